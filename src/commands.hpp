@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "reply.hpp"
+
+namespace mentorvale {
+
+// One page call as the shell delivers it to the dispatcher.
+struct CommandRequest {
+    std::string name;
+    nlohmann::json args;  // the page's arguments object
+    Reply reply;
+};
+
+struct CredentialResult {
+    bool ok = true;
+    std::optional<std::string> value;  // credential_get: the stored text, or nullopt if none
+    std::string error;
+};
+
+// The desktop's protected credential store. Calls answer through the callback, possibly
+// later on the main loop.
+class CredentialStore {
+  public:
+    using Callback = std::function<void(CredentialResult)>;
+    virtual ~CredentialStore() = default;
+    virtual void get(const std::string& name, Callback done) = 0;
+    virtual void set(const std::string& name, const std::string& value, Callback done) = 0;
+    virtual void remove(const std::string& name, Callback done) = 0;
+};
+
+// Starts a program from PATH without waiting; answers 0 or an errno.
+using Spawner =
+    std::function<int(const std::string& program, const std::vector<std::string>& args)>;
+
+struct CommandServices {
+    Spawner spawn;
+    CredentialStore* credentials = nullptr;  // null: the credential commands fail
+};
+
+inline constexpr std::string_view kInsecureLinkText =
+    "Only secure HTTPS links can be opened externally.";
+inline constexpr std::string_view kBrowserFailurePrefix = "Could not open the browser: ";
+inline constexpr std::string_view kUrlOpener = "xdg-open";
+
+// The text a call gets when an argument is missing or has the wrong type.
+std::string argument_error_text(std::string_view command, std::string_view argument,
+                                std::string_view reason);
+
+// Hands a secure web address to the desktop's URL opener. nullopt on success, else the error.
+std::optional<std::string> open_external_url(std::string_view url, const Spawner& spawn);
+
+// The host's command handler. Takes the request; answers whether it handled it. A request it
+// does not handle is released unanswered (the shell then answers it).
+bool dispatch_command(CommandRequest request, const CommandServices& services);
+
+}  // namespace mentorvale

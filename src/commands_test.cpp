@@ -1,0 +1,239 @@
+#include "commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mentorvale {
+namespace {
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+struct RecordingSpawner {
+    std::vector<Launch> launches;
+    int result = 0;
+    Spawner fn() {
+        return [this](const std::string& program, const std::vector<std::string>& args) {
+            launches.push_back({program, args});
+            return result;
+        };
+    }
+};
+
+// A page call whose outcome the test can read.
+struct Call {
+    std::optional<CallOutcome> outcome;
+    Reply reply{[this](CallOutcome o) { outcome = std::move(o); }, "dropped"};
+};
+
+TEST(OpenExternalUrl, AcceptsOnlySecureAddressesWithoutLineBreaks) {
+    const struct {
+        std::string url;
+        bool accepted;
+    } cases[] = {
+        {"https://", true},
+        {"https://example.org/a?b=c#d", true},
+        {"https://example.org/with space", true},
+        {"HTTPS://example.org", false},
+        {"Https://example.org", false},
+        {"http://example.org", false},
+        {"mailto:help@example.org", false},
+        {"", false},
+        {"https:/", false},
+        {"https://example.org\n", false},
+        {"https://example.org/\r\nX-Injected: 1", false},
+        {" https://example.org", false},
+    };
+    for (const auto& c : cases) {
+        RecordingSpawner spawner;
+        const auto error = open_external_url(c.url, spawner.fn());
+        if (c.accepted) {
+            EXPECT_FALSE(error.has_value()) << c.url;
+            ASSERT_EQ(spawner.launches.size(), 1u) << c.url;
+            EXPECT_EQ(spawner.launches[0].program, "xdg-open");
+            EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{c.url});
+        } else {
+            EXPECT_EQ(error, "Only secure HTTPS links can be opened externally.") << c.url;
+            EXPECT_TRUE(spawner.launches.empty()) << c.url;
+        }
+    }
+}
+
+TEST(OpenExternalUrl, ReportsALauncherThatCannotStart) {
+    RecordingSpawner spawner;
+    spawner.result = ENOENT;
+    EXPECT_EQ(open_external_url("https://example.org", spawner.fn()),
+              "Could not open the browser: No such file or directory");
+}
+
+TEST(DispatchCommand, OpensTheAddressAndResolvesWithNull) {
+    RecordingSpawner spawner;
+    Call call;
+    EXPECT_TRUE(
+        dispatch_command({"open_external_url", {{"url", "https://example.org"}}, call.reply},
+                         {spawner.fn(), nullptr}));
+    ASSERT_TRUE(call.outcome);
+    EXPECT_TRUE(call.outcome->ok);
+    EXPECT_TRUE(call.outcome->value.is_null());
+    ASSERT_EQ(spawner.launches.size(), 1u);
+}
+
+TEST(DispatchCommand, RejectsBadUrlArgumentsWithoutLaunching) {
+    const struct {
+        nlohmann::json args;
+        std::string error;
+    } cases[] = {
+        {nlohmann::json::object(),
+         "Command \"open_external_url\" got a bad \"url\" argument: it is missing."},
+        {nullptr, "Command \"open_external_url\" got a bad \"url\" argument: it is missing."},
+        {{{"url", 5}},
+         "Command \"open_external_url\" got a bad \"url\" argument: expected a string, got a "
+         "number."},
+        {{{"url", nullptr}},
+         "Command \"open_external_url\" got a bad \"url\" argument: expected a string, got null."},
+        {{{"url", {"https://a"}}},
+         "Command \"open_external_url\" got a bad \"url\" argument: expected a string, got an "
+         "array."},
+        {{{"url", "http://example.org"}}, "Only secure HTTPS links can be opened externally."},
+    };
+    for (const auto& c : cases) {
+        RecordingSpawner spawner;
+        Call call;
+        EXPECT_TRUE(
+            dispatch_command({"open_external_url", c.args, call.reply}, {spawner.fn(), nullptr}));
+        ASSERT_TRUE(call.outcome) << c.args;
+        EXPECT_FALSE(call.outcome->ok);
+        EXPECT_EQ(call.outcome->error, c.error);
+        EXPECT_TRUE(spawner.launches.empty());
+    }
+}
+
+TEST(DispatchCommand, LeavesOtherNamesUnhandledAndUnanswered) {
+    for (const char* name :
+         {"Open_External_Url", "open_external_url ", "OPEN_EXTERNAL_URL", "", "log"}) {
+        RecordingSpawner spawner;
+        Call call;
+        Reply keep = call.reply;  // the shell keeps its own handle on the call
+        EXPECT_FALSE(dispatch_command({name, {{"url", "https://example.org"}}, call.reply},
+                                      {spawner.fn(), nullptr}))
+            << name;
+        EXPECT_FALSE(keep.answered()) << name;
+        EXPECT_TRUE(spawner.launches.empty());
+    }
+}
+
+class FakeCredentials final : public CredentialStore {
+  public:
+    std::map<std::string, std::string> items;
+    std::optional<std::string> failure;
+
+    void get(const std::string& name, Callback done) override {
+        if (failure)
+            return done({false, std::nullopt, *failure});
+        auto it = items.find(name);
+        done({true, it == items.end() ? std::nullopt : std::optional(it->second), {}});
+    }
+    void set(const std::string& name, const std::string& value, Callback done) override {
+        if (failure)
+            return done({false, std::nullopt, *failure});
+        items[name] = value;
+        done({});
+    }
+    void remove(const std::string& name, Callback done) override {
+        if (failure)
+            return done({false, std::nullopt, *failure});
+        items.erase(name);
+        done({});
+    }
+};
+
+CallOutcome run(const std::string& name, nlohmann::json args, CredentialStore* store) {
+    Call call;
+    RecordingSpawner spawner;
+    EXPECT_TRUE(dispatch_command({name, std::move(args), call.reply}, {spawner.fn(), store}));
+    EXPECT_TRUE(call.outcome) << name;
+    return call.outcome.value_or(CallOutcome{false, nullptr, "no answer"});
+}
+
+TEST(CredentialCommands, StoreReadAndDeleteTheTwoTokens) {
+    FakeCredentials store;
+    EXPECT_TRUE(run("credential_get", {{"name", "userToken"}}, &store).value.is_null());
+    EXPECT_TRUE(run("credential_set", {{"name", "userToken"}, {"value", "abc"}}, &store).ok);
+    EXPECT_TRUE(run("credential_set", {{"name", "refreshToken"}, {"value", "r"}}, &store).ok);
+    EXPECT_EQ(run("credential_get", {{"name", "userToken"}}, &store).value, "abc");
+    EXPECT_TRUE(run("credential_delete", {{"name", "userToken"}}, &store).ok);
+    EXPECT_TRUE(run("credential_get", {{"name", "userToken"}}, &store).value.is_null());
+    EXPECT_EQ(store.items.at("refreshToken"), "r");
+}
+
+TEST(CredentialCommands, RefuseOtherNamesBadArgumentsAndAMissingStore) {
+    FakeCredentials store;
+    const struct {
+        std::string command;
+        nlohmann::json args;
+        std::string error;
+    } cases[] = {
+        {"credential_get",
+         {{"name", "password"}},
+         "Command \"credential_get\" got a bad \"name\" argument: only \"userToken\" and "
+         "\"refreshToken\" are kept."},
+        {"credential_set",
+         {{"name", "USERTOKEN"}, {"value", "x"}},
+         "Command \"credential_set\" got a bad \"name\" argument: only \"userToken\" and "
+         "\"refreshToken\" are kept."},
+        {"credential_delete", nlohmann::json::object(),
+         "Command \"credential_delete\" got a bad \"name\" argument: it is missing."},
+        {"credential_set",
+         {{"name", "userToken"}},
+         "Command \"credential_set\" got a bad \"value\" argument: it is missing."},
+        {"credential_set",
+         {{"name", "userToken"}, {"value", 7}},
+         "Command \"credential_set\" got a bad \"value\" argument: expected a string, got a "
+         "number."},
+    };
+    for (const auto& c : cases) {
+        const CallOutcome outcome = run(c.command, c.args, &store);
+        EXPECT_FALSE(outcome.ok) << c.command << " " << c.args;
+        EXPECT_EQ(outcome.error, c.error);
+    }
+    EXPECT_TRUE(store.items.empty());
+
+    const CallOutcome missing = run("credential_get", {{"name", "userToken"}}, nullptr);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "The desktop credential store is not available.");
+
+    store.failure = "The desktop credential store is not available: no Secret Service";
+    const CallOutcome failed =
+        run("credential_set", {{"name", "userToken"}, {"value", "v"}}, &store);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, *store.failure);
+}
+
+TEST(Reply, SettlesOnceAndRejectsWhenDroppedUnanswered) {
+    std::vector<CallOutcome> seen;
+    {
+        Reply reply([&](CallOutcome o) { seen.push_back(o); }, "gone");
+        reply.resolve("first");
+        reply.reject("second");
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].value, "first");
+
+    seen.clear();
+    {
+        Reply reply([&](CallOutcome o) { seen.push_back(o); }, "gone");
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].ok);
+    EXPECT_EQ(seen[0].error, "gone");
+}
+
+}  // namespace
+}  // namespace mentorvale

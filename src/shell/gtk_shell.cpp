@@ -1,0 +1,249 @@
+// GTK 3 + WebKitGTK 4.1 window shell.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../launcher.hpp"
+#include "secret_store.hpp"
+#include "shell.hpp"
+
+namespace mentorvale::shell {
+
+namespace {
+
+constexpr const char* kMessageHandler = "mentorvale";
+
+// GObject references released at scope end.
+template <typename T>
+struct GUnref {
+    void operator()(T* p) const {
+        if (p != nullptr) {
+            g_object_unref(p);
+        }
+    }
+};
+template <typename T>
+using GRef = std::unique_ptr<T, GUnref<T>>;
+
+struct GFreeString {
+    void operator()(gchar* p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<gchar, GFreeString>;
+
+class GtkWindowQueries final : public WindowQueries {
+  public:
+    void attach(GtkWindow* window) { window_ = window; }
+
+    std::string title() const override {
+        const gchar* t = gtk_window_get_title(window_);
+        return t != nullptr ? t : "";
+    }
+    WindowSize inner_size() const override {
+        int w = 0;
+        int h = 0;
+        gtk_window_get_size(window_, &w, &h);
+        return {w, h};
+    }
+    WindowSize outer_size() const override {
+        const GdkRectangle r = frame();
+        return {r.width, r.height};
+    }
+    WindowPosition position() const override {
+        const GdkRectangle r = frame();
+        return {r.x, r.y};
+    }
+    double scale_factor() const override {
+        return gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    }
+    bool is_maximized() const override { return gtk_window_is_maximized(window_) != FALSE; }
+
+  private:
+    GdkRectangle frame() const {
+        GdkRectangle r{0, 0, 0, 0};
+        if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) {
+            gdk_window_get_frame_extents(gdk, &r);
+        }
+        return r;
+    }
+
+    GtkWindow* window_ = nullptr;
+};
+
+// Everything one window needs while the event loop runs.
+struct WindowState {
+    const AppContext* context = nullptr;
+    GtkWindowQueries queries;
+    std::unique_ptr<PageChannel> channel;
+    WebKitWebView* view = nullptr;
+};
+
+std::string app_page_prefix() {
+    return std::string(kAppOrigin) + "/";
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* context = static_cast<const AppContext*>(data);
+    const gchar* path = webkit_uri_scheme_request_get_path(request);
+    const AssetEntry* entry = resolve_asset(*context->assets, path != nullptr ? path : "");
+    std::optional<std::string> content;
+    if (entry != nullptr) {
+        content = read_asset(*context->assets, *entry);
+    }
+    if (!content) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                            entry == nullptr ? "No such file in the application"
+                                                             : "The application file is damaged");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* owned = new std::string(std::move(*content));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        owned);
+    const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+    GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    const std::string type(content_type_for(entry->key));
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
+                         WebKitScriptMessageReply* reply, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    std::string body;
+    if (jsc_value_is_string(value)) {
+        GString_ text(jsc_value_to_string(value));
+        body = text.get();
+    }
+    const gchar* uri = webkit_web_view_get_uri(state->view);
+    const bool local_page = uri != nullptr && std::string_view(uri).starts_with(app_page_prefix());
+
+    webkit_script_message_reply_ref(reply);
+    JSCContext* js = jsc_value_get_context(value);
+    g_object_ref(js);
+    Reply pending(
+        [reply, js](CallOutcome outcome) {
+            nlohmann::json answer = outcome.ok
+                                        ? nlohmann::json{{"ok", true}, {"value", outcome.value}}
+                                        : nlohmann::json{{"ok", false}, {"error", outcome.error}};
+            const std::string text =
+                answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            GRef<JSCValue> result(jsc_value_new_string(js, text.c_str()));
+            webkit_script_message_reply_return_value(reply, result.get());
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(js);
+        },
+        std::string(kDroppedCallText));
+    state->channel->receive(body, local_page, std::move(pending));
+    return TRUE;
+}
+
+GtkWidget* create_window(const AppContext& context, WindowState& state,
+                         const CommandHandler& handler, CommandServices services) {
+    const WindowConfig& config = context.window;
+    GString_ data_dir(g_build_filename(g_get_user_data_dir(), context.identity.identifier.c_str(),
+                                       "webview", nullptr));
+    GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), context.identity.identifier.c_str(),
+                                        "webview", nullptr));
+    GRef<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+    GRef<WebKitWebContext> web_context(
+        webkit_web_context_new_with_website_data_manager(data_manager.get()));
+
+    const std::string scheme(kAppScheme);
+    webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve_asset,
+                                           const_cast<AppContext*>(&context), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+    const std::string run_key = make_run_key();
+    GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const std::string script = page_interface_script(run_key, kMessageHandler);
+    const std::string allowed = app_page_prefix() + "*";
+    const gchar* allow_list[] = {allowed.c_str(), nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content.get(), user_script);
+    webkit_user_script_unref(user_script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), kMessageHandler, nullptr);
+    const std::string signal =
+        std::string("script-message-with-reply-received::") + kMessageHandler;
+    g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(on_page_message), &state);
+
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                "user-content-manager", content.get(), nullptr));
+    state.view = WEBKIT_WEB_VIEW(view);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(GTK_WINDOW(window), config.resizable ? TRUE : FALSE);
+    if (config.centred) {
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    }
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    state.context = &context;
+    state.queries.attach(GTK_WINDOW(window));
+    state.channel = std::make_unique<PageChannel>(context, handler, std::move(services), run_key,
+                                                  config.label, state.queries);
+
+    const std::string page = app_page_prefix() + config.page;
+    webkit_web_view_load_uri(state.view, page.c_str());
+    gtk_widget_show_all(window);
+    return window;
+}
+
+}  // namespace
+
+Builder::Builder()
+    : handler_([](CommandRequest, const CommandServices&) { return false; }),
+      setup_([] { return true; }) {}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+std::optional<std::string> Builder::run(const AppContext& context) {
+    if (context.assets == nullptr) {
+        return "the application has no asset set";
+    }
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    }
+    if (!setup_()) {
+        return "the setup hook failed";
+    }
+    SecretStore credentials;
+    WindowState state;
+    if (context.window.create_at_start) {
+        create_window(context, state, handler_, CommandServices{spawn_detached, &credentials});
+    }
+    gtk_main();
+    return std::nullopt;
+}
+
+}  // namespace mentorvale::shell
