@@ -1,0 +1,296 @@
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  HOST,
+  PROBE,
+  closeWindow,
+  geometry,
+  recordingOpener,
+  sleep,
+  startAgent,
+  startDisplay,
+  startHost,
+  tempDir,
+  waitFor,
+  x,
+} from './harness.mjs';
+
+let screen;
+let agent;
+const cleanups = [];
+
+before(async () => {
+  screen = await startDisplay();
+  agent = await startAgent();
+});
+
+after(async () => {
+  for (const clean of cleanups.reverse()) clean();
+  await agent?.stop();
+  await screen?.stop();
+});
+
+// A fresh student profile: data and cache folders of its own.
+function profile() {
+  const home = tempDir('mv-home-');
+  cleanups.push(() => rmSync(home, { recursive: true, force: true }));
+  return {
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+  };
+}
+
+const invoke = (command, args) =>
+  `try { return { value: await window.__MENTORVALE__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}) }; }
+   catch (error) { return { error, type: typeof error }; }`;
+
+describe('the application window', () => {
+  let host;
+  let id;
+
+  before(async () => {
+    host = startHost(HOST, { display: screen.display, env: profile() });
+    id = await host.window();
+  });
+  after(() => host.kill());
+
+  test('opens titled and centred at 1280 by 820', async () => {
+    const g = await waitFor('the configured size', async () => {
+      const now = await geometry(screen.display, id);
+      return now.width === 1280 && now.height === 820 ? now : null;
+    });
+    // Centred on the 1920x1080 screen, give or take the window manager's frame.
+    assert.ok(Math.abs(g.x - (1920 - 1280) / 2) <= 40, `x ${g.x}`);
+    assert.ok(Math.abs(g.y - (1080 - 820) / 2) <= 40, `y ${g.y}`);
+    assert.equal((await x(screen.display, 'xdotool', ['getwindowname', id])).trim(), 'Mentorvale');
+  });
+
+  test('shows the page, not a blank window', async () => {
+    const shot = path.join(tempDir('mv-shot-'), 'window.png');
+    const colours = await waitFor('a painted page', async () => {
+      await x(screen.display, 'import', ['-window', id, shot]);
+      const count = Number(await x(screen.display, 'convert', [shot, '-format', '%k', 'info:']));
+      return count >= 8 ? count : null;
+    });
+    assert.ok(colours >= 8);
+  });
+
+  test('keeps its minimum size and grows freely', async () => {
+    await x(screen.display, 'xdotool', ['windowsize', id, '800', '600']);
+    const small = await waitFor('the size limit', async () => {
+      const g = await geometry(screen.display, id);
+      return g.width === 1024 && g.height === 640 ? g : null;
+    });
+    assert.deepEqual([small.width, small.height], [1024, 640]);
+
+    await x(screen.display, 'xdotool', ['windowsize', id, '1600', '1000']);
+    const large = await waitFor('a larger size', async () => {
+      const g = await geometry(screen.display, id);
+      return g.width === 1600 && g.height === 1000 ? g : null;
+    });
+    assert.deepEqual([large.width, large.height], [1600, 1000]);
+  });
+});
+
+describe('the page interface', () => {
+  let host;
+  let opener;
+
+  before(async () => {
+    opener = recordingOpener();
+    cleanups.push(() => opener.remove());
+    host = startHost(PROBE, {
+      display: screen.display,
+      env: { ...profile(), PATH: `${opener.dir}:${process.env.PATH}` },
+    });
+    await host.window();
+  });
+  after(() => host.kill());
+
+  test('exists before the page runs its own script', async () => {
+    assert.equal(await agent.value('return window.__probeSeenAtStart;'), true);
+    assert.equal(await agent.value('return location.href;'), 'mentorvale://localhost/index.html');
+  });
+
+  test('opens a secure address with the desktop opener, one argument per call', async () => {
+    const address = 'https://example.org/path with space?q=$(id)&r=`x`';
+    assert.deepEqual(await agent.value(invoke('open_external_url', { url: address })), { value: null });
+    const two = await agent.value(`return Promise.all([
+        window.__MENTORVALE__.invoke('open_external_url', { url: 'https://example.org/one' }),
+        window.__MENTORVALE__.invoke('open_external_url', { url: 'https://example.org/two' })]);`);
+    assert.deepEqual(two, [null, null]);
+    const calls = await waitFor('three launches', () => (opener.calls().length === 3 ? opener.calls() : null));
+    assert.deepEqual(calls[0], [`[${address}]`]);
+    assert.deepEqual(calls.slice(1).map((c) => c[0]).sort(), ['[https://example.org/one]', '[https://example.org/two]']);
+  });
+
+  test('refuses insecure addresses and bad arguments without launching anything', async () => {
+    const before = opener.calls().length;
+    const cases = [
+      [{ url: 'http://example.org' }, 'Only secure HTTPS links can be opened externally.'],
+      [{ url: 'HTTPS://example.org' }, 'Only secure HTTPS links can be opened externally.'],
+      [{ url: 'https://example.org\n' }, 'Only secure HTTPS links can be opened externally.'],
+      [{ url: 5 }, 'Command "open_external_url" got a bad "url" argument: expected a string, got a number.'],
+      [{}, 'Command "open_external_url" got a bad "url" argument: it is missing.'],
+    ];
+    for (const [args, error] of cases) {
+      assert.deepEqual(await agent.value(invoke('open_external_url', args)), { error, type: 'string' });
+    }
+    await sleep(300);
+    assert.equal(opener.calls().length, before);
+  });
+
+  test('answers granted shell commands and refuses every other one', async () => {
+    assert.deepEqual(await agent.value(invoke('core:app|version', {})), { value: '1.1.0' });
+    assert.deepEqual(await agent.value(invoke('core:window|title', {})), { value: 'Mentorvale' });
+    assert.deepEqual(await agent.value(invoke('core:window|set_title', { title: 'x' })), {
+      error: "This command is not allowed by the window's permissions.",
+      type: 'string',
+    });
+    assert.deepEqual(await agent.value(invoke('no_such_command', {})), {
+      error: 'The desktop host has no command "no_such_command".',
+      type: 'string',
+    });
+  });
+
+  test('cannot be reached from a frame inside the page', async () => {
+    const result = await agent.value(`
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = \`<script>
+        const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.mentorvale;
+        const report = (r) => parent.postMessage(r, '*');
+        if (!channel) report({ interface: typeof window.__MENTORVALE__, channel: false });
+        else channel.postMessage(JSON.stringify({ key: 'guess', command: 'open_external_url', args: { url: 'https://example.org/frame' } }))
+          .then((raw) => report({ interface: typeof window.__MENTORVALE__, channel: true, answer: String(raw) }),
+                (e) => report({ interface: typeof window.__MENTORVALE__, channel: true, answer: String(e) }));
+      <\\/script>\`;
+      const answer = new Promise((resolve) => window.addEventListener('message', (e) => resolve(e.data), { once: true }));
+      document.body.append(frame);
+      return await answer;`);
+    assert.equal(result.interface, 'undefined');
+    if (result.channel) assert.match(result.answer, /This page may not call the desktop host\./);
+    await sleep(300);
+    assert.ok(!opener.calls().some((c) => c[0].includes('/frame')));
+  });
+});
+
+describe('web storage', () => {
+  test('localStorage and IndexedDB survive closing and starting the program again', async () => {
+    const env = profile();
+    const stamp = `kept-${Date.now()}`;
+    const first = startHost(PROBE, { display: screen.display, env });
+    await first.window();
+    await agent.value(`
+      localStorage.setItem('mv-e2e', ${JSON.stringify(stamp)});
+      const db = await new Promise((resolve, reject) => {
+        const open = indexedDB.open('mv-e2e', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('kv');
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+      await new Promise((resolve, reject) => {
+        const tx = db.transaction('kv', 'readwrite');
+        tx.objectStore('kv').put(${JSON.stringify(stamp)}, 'stamp');
+        tx.oncomplete = resolve;
+        tx.onerror = () => reject(tx.error);
+      });
+      db.close();
+      return true;`);
+    // Give the storage process a moment to write through before the window closes.
+    await sleep(1500);
+    const ended = await closeWindow(screen.display, first);
+    assert.equal(ended.code, 0, first.stderr());
+
+    const second = startHost(PROBE, { display: screen.display, env });
+    try {
+      await second.window();
+      const kept = await agent.value(`
+        const db = await new Promise((resolve, reject) => {
+          const open = indexedDB.open('mv-e2e', 1);
+          open.onsuccess = () => resolve(open.result);
+          open.onerror = () => reject(open.error);
+        });
+        const value = await new Promise((resolve, reject) => {
+          const request = db.transaction('kv').objectStore('kv').get('stamp');
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        });
+        return { local: localStorage.getItem('mv-e2e'), indexed: value };`);
+      assert.deepEqual(kept, { local: stamp, indexed: stamp });
+    } finally {
+      await second.kill();
+    }
+  });
+});
+
+describe('the credential commands', () => {
+  test('store, read and delete a token in a real Secret Service', async () => {
+    const env = profile();
+    // A private session bus with an unlocked keyring, as a desktop session has.
+    const host = startHost(PROBE, {
+      display: screen.display,
+      env,
+      wrap: [
+        'dbus-run-session',
+        '--',
+        'sh',
+        '-c',
+        'printf mentorvale-e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$0"',
+      ],
+    });
+    try {
+      await host.window();
+      assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' })), { value: null });
+      assert.deepEqual(await agent.value(invoke('credential_set', { name: 'userToken', value: 'tok-123' })), {
+        value: null,
+      });
+      assert.deepEqual(await agent.value(invoke('credential_set', { name: 'refreshToken', value: 'ref-9' })), {
+        value: null,
+      });
+      assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' })), { value: 'tok-123' });
+      assert.deepEqual(await agent.value(invoke('credential_delete', { name: 'userToken' })), { value: null });
+      assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' })), { value: null });
+      assert.deepEqual(await agent.value(invoke('credential_get', { name: 'refreshToken' })), { value: 'ref-9' });
+      const refused = await agent.value(invoke('credential_get', { name: 'password' }));
+      assert.equal(refused.type, 'string');
+      assert.match(refused.error, /only "userToken" and "refreshToken" are kept/);
+    } finally {
+      await host.kill();
+    }
+  });
+
+  test('fail with a plain text when no Secret Service answers', async () => {
+    const host = startHost(PROBE, {
+      display: screen.display,
+      env: { ...profile(), DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/mentorvale-bus' },
+    });
+    try {
+      await host.window();
+      const result = await agent.value(invoke('credential_get', { name: 'userToken' }));
+      assert.equal(result.type, 'string', JSON.stringify(result));
+      assert.match(result.error, /^The desktop credential store is not available: /);
+    } finally {
+      await host.kill();
+    }
+  });
+});
+
+test('without a display the host writes one line and exits with status 101', async () => {
+  const env = { ...process.env, ...profile() };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(HOST, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  assert.equal(code, 101);
+  const lines = stderr.trimEnd().split('\n');
+  assert.equal(lines.length, 1, stderr);
+  assert.match(lines[0], /error while building the application: cannot open a display/);
+});

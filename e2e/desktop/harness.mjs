@@ -1,0 +1,250 @@
+// Drives the real desktop window under Xvfb: a private X display with a window manager (so
+// size limits are enforced as on a desktop), the host started as a student would start it,
+// and an agent page inside the probe build that runs pieces of script on request.
+
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync, chmodSync, readFileSync, existsSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const root = path.resolve(import.meta.dirname, '..', '..');
+const buildDir = path.resolve(root, process.env.MV_BUILD_DIR ?? 'build');
+export const HOST = path.join(buildDir, 'src', 'mentorvale');
+export const PROBE = path.join(buildDir, 'src', 'mentorvale-probe');
+// The probe page calls back to this fixed port (the host reads nothing at run time).
+const AGENT_PORT = 47831;
+
+export async function waitFor(what, check, timeoutMs = 15000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(everyMs);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : last})`);
+}
+
+export function tempDir(prefix) {
+  return mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Xvfb on a free display number plus openbox.
+export async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  xvfb.stderr.on('data', (d) => (stderr += d));
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}: ${stderr}`)));
+  });
+  const display = `:${number}`;
+  const env = { ...process.env, DISPLAY: display };
+  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  await waitFor('the window manager', async () => {
+    const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+    return stdout.includes('window id');
+  });
+  return {
+    display,
+    async stop() {
+      wm.kill();
+      xvfb.kill();
+      await sleep(100);
+    },
+  };
+}
+
+// A stand-in for the desktop's URL opener that records each argument on its own line.
+export function recordingOpener() {
+  const dir = tempDir('mv-opener-');
+  const log = path.join(dir, 'calls.log');
+  writeFileSync(
+    path.join(dir, 'xdg-open'),
+    `#!/bin/sh\nfor a in "$@"; do printf '[%s]\\n' "$a" >> '${log}'; done\nprintf -- '--\\n' >> '${log}'\n`,
+  );
+  chmodSync(path.join(dir, 'xdg-open'), 0o755);
+  return {
+    dir,
+    calls() {
+      if (!existsSync(log)) return [];
+      return readFileSync(log, 'utf8')
+        .split('--\n')
+        .filter(Boolean)
+        .map((block) => block.split('\n').filter(Boolean));
+    },
+    remove() {
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// The harness side of the probe page: hands out scripts, collects their results.
+export async function startAgent() {
+  const queue = [];
+  const waitingPolls = [];
+  const pending = new Map();
+  let nextId = 1;
+
+  const sendTask = (res, task) => {
+    res.setHeader('Content-Type', 'application/json');
+    res.end(JSON.stringify(task));
+  };
+  const server = http.createServer((req, res) => {
+    res.setHeader('Access-Control-Allow-Origin', '*');
+    if (req.method === 'GET' && req.url === '/task') {
+      const task = queue.shift();
+      if (task) return sendTask(res, task);
+      const poll = { res, timer: setTimeout(() => sendTask(res, null), 20000) };
+      waitingPolls.push(poll);
+      res.on('close', () => {
+        clearTimeout(poll.timer);
+        const i = waitingPolls.indexOf(poll);
+        if (i >= 0) waitingPolls.splice(i, 1);
+      });
+      return;
+    }
+    if (req.method === 'POST' && req.url === '/result') {
+      let body = '';
+      req.on('data', (d) => (body += d));
+      req.on('end', () => {
+        res.end('{}');
+        const result = JSON.parse(body);
+        pending.get(result.id)?.(result);
+        pending.delete(result.id);
+      });
+      return;
+    }
+    res.statusCode = 404;
+    res.end();
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', (error) =>
+      reject(new Error(`port ${AGENT_PORT} for the probe page is taken: ${error.message}`)),
+    );
+    server.listen(AGENT_PORT, '127.0.0.1', resolve);
+  });
+
+  return {
+    // Runs `code` (the body of an async function) in the page; answers {ok, value|error}.
+    run(code, timeoutMs = 20000) {
+      const id = nextId++;
+      const result = new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+          pending.delete(id);
+          reject(new Error(`the probe page did not answer: ${code}`));
+        }, timeoutMs);
+        pending.set(id, (r) => {
+          clearTimeout(timer);
+          resolve(r);
+        });
+      });
+      const task = { id, code };
+      const poll = waitingPolls.shift();
+      if (poll) {
+        clearTimeout(poll.timer);
+        sendTask(poll.res, task);
+      } else {
+        queue.push(task);
+      }
+      return result;
+    },
+    // Answers once the value is what the page returned, failing the test otherwise.
+    async value(code, timeoutMs) {
+      const r = await this.run(code, timeoutMs);
+      if (!r.ok) throw new Error(`page script failed: ${r.error}\n${code}`);
+      return r.value;
+    },
+    async stop() {
+      for (const poll of waitingPolls.splice(0)) sendTask(poll.res, null);
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Starts a host program on the display. `wrap` puts a command (e.g. dbus-run-session) around it.
+export function startHost(binary, { display, env = {}, wrap = [] }) {
+  const argv = [...wrap, binary];
+  const child = spawn(argv[0], argv.slice(1), {
+    env: { ...process.env, DISPLAY: display, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+    // Its own process group, so that a wrapper's children end with it.
+    detached: true,
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  child.stdout.resume();
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    child,
+    exited,
+    stderr: () => stderr,
+    async window() {
+      return waitFor('the Mentorvale window', async () => {
+        const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Mentorvale$'], {
+          env: { ...process.env, DISPLAY: display },
+        });
+        return stdout.trim().split('\n')[0];
+      });
+    },
+    async kill() {
+      const groupAlive = () => {
+        try {
+          process.kill(-child.pid, 0);
+          return true;
+        } catch {
+          return false;
+        }
+      };
+      if (groupAlive()) process.kill(-child.pid, 'SIGTERM');
+      await exited;
+      await waitFor('the host and its children to end', () => !groupAlive(), 10000, 50).catch(() =>
+        process.kill(-child.pid, 'SIGKILL'),
+      );
+    },
+  };
+}
+
+export async function geometry(display, id) {
+  const { stdout } = await run('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: display } });
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(stdout)?.[1]);
+  return {
+    x: field('Absolute upper-left X'),
+    y: field('Absolute upper-left Y'),
+    width: field('Width'),
+    height: field('Height'),
+  };
+}
+
+export async function x(display, command, args) {
+  const { stdout } = await run(command, args, { env: { ...process.env, DISPLAY: display } });
+  return stdout;
+}
+
+// Closes the window the way a student does (the window manager's close), then waits for exit.
+export async function closeWindow(display, host) {
+  const id = await host.window();
+  await x(display, 'wmctrl', ['-i', '-c', id]);
+  const timeout = sleep(10000).then(() => 'timeout');
+  const result = await Promise.race([host.exited, timeout]);
+  if (result === 'timeout') {
+    await host.kill();
+    throw new Error('the window closed but the host did not exit');
+  }
+  return result;
+}

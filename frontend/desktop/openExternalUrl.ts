@@ -1,0 +1,38 @@
+import { invokeHost, isDesktopHost } from './hostBridge';
+
+export const INVALID_LINK = 'The download link is invalid.';
+export const INSECURE_LINK = 'Only secure HTTPS download links are allowed.';
+export const POPUP_BLOCKED = 'Allow pop-ups to open the download link.';
+
+/**
+ * Opens a secure web address outside the application window: through the
+ * host's "open_external_url" command in the desktop host, in a new tab that
+ * cannot reach back to this page in a plain browser.
+ *
+ * Resolves once the address was handed on. Rejects with an Error whose message
+ * is INVALID_LINK, INSECURE_LINK or POPUP_BLOCKED, or, when the host refuses,
+ * the host's own rejection text as the Error's message.
+ */
+export async function openExternalUrl(url: string | null | undefined): Promise<void> {
+  let parsed: URL;
+  try {
+    parsed = new URL(url ?? '');
+  } catch {
+    throw new Error(INVALID_LINK);
+  }
+  if (parsed.protocol !== 'https:' || parsed.username !== '' || parsed.password !== '') {
+    throw new Error(INSECURE_LINK);
+  }
+
+  if (isDesktopHost()) {
+    await invokeHost('open_external_url', { url: parsed.href });
+    return;
+  }
+
+  // Opened blank first: a window opened with "noopener" is not returned, so
+  // a blocked pop-up could not be told apart from an opened one.
+  const opened = window.open('about:blank', '_blank');
+  if (!opened) throw new Error(POPUP_BLOCKED);
+  opened.opener = null;
+  opened.location.href = parsed.href;
+}

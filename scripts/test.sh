@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every test suite: installs what is missing, checks formatting and types, runs the
+# front-end unit tests, the host's unit tests and the desktop end-to-end tests.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+need_node_modules
+cd "$ROOT"
+
+log "Checking C++ formatting (clang-format)"
+git ls-files -- '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+
+log "Type-checking and linting the front end"
+npm run --silent typecheck
+npm run --silent lint
+
+log "Front-end unit tests"
+npm run --silent test:unit
+
+build_frontend
+build_host
+
+log "Host unit tests"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+
+log "Desktop end-to-end tests (Xvfb)"
+node --test --test-reporter=spec e2e/desktop/

@@ -1,0 +1,88 @@
+import { readFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
+import { defineConfig } from 'vitest/config';
+
+const repoPath = (relative: string): string => fileURLToPath(new URL(relative, import.meta.url));
+
+// Hex content hash in every emitted name, so names change with the bytes.
+// 21 digits is the longest hash the bundler writes.
+const HASH = '[hash:21]';
+
+/** Copies the application icon into the build, so the artwork exists once (under icons/). */
+function favicon(): Plugin {
+  return {
+    name: 'mentorvale-favicon',
+    apply: 'build',
+    async generateBundle() {
+      this.emitFile({
+        type: 'asset',
+        fileName: 'favicon.ico',
+        source: await readFile(repoPath('./icons/icon.ico')),
+      });
+    },
+  };
+}
+
+/**
+ * Vite puts the entry script in the head; the page loads it at the end of the
+ * body instead, as one deferred script. It stays a module script so lazily
+ * loaded chunks keep working.
+ */
+function entryScriptAtEndOfBody(): Plugin {
+  return {
+    name: 'mentorvale-entry-script',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, ctx) {
+        const entry = ctx.chunk;
+        if (!entry) throw new Error('[vite.config] index.html has no entry chunk');
+        const src = `/${entry.fileName}`;
+        const injected = /\s*<script\b[^>]*\bsrc="([^"]+)"[^>]*><\/script>/g;
+        const found = [...html.matchAll(injected)].map((match) => match[1]);
+        if (found.length !== 1 || found[0] !== src) {
+          throw new Error(`[vite.config] expected one script tag for ${src}, found ${found.join(', ')}`);
+        }
+        return html
+          .replace(injected, '')
+          .replace('</body>', `  <script type="module" defer src="${src}"></script>\n  </body>`);
+      },
+    },
+  };
+}
+
+export default defineConfig({
+  root: 'frontend',
+  // Keep caches with the installed packages rather than under frontend/.
+  cacheDir: repoPath('./node_modules/.vite'),
+  envPrefix: 'MV_',
+  plugins: [react(), favicon(), entryScriptAtEndOfBody()],
+  server: { port: 8081, strictPort: true },
+  build: {
+    outDir: repoPath('./dist'),
+    emptyOutDir: true,
+    // Lazy chunks still preload their own imports; the page itself gets no
+    // preload links and no inline polyfill.
+    modulePreload: {
+      polyfill: false,
+      resolveDependencies: (_file, deps, { hostType }) => (hostType === 'html' ? [] : deps),
+    },
+    rolldownOptions: {
+      output: {
+        hashCharacters: 'hex',
+        entryFileNames: `assets/js/[name]-${HASH}.js`,
+        chunkFileNames: `assets/js/[name]-${HASH}.js`,
+        assetFileNames: `assets/[name]-${HASH}[extname]`,
+      },
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['**/*.test.{ts,tsx}'],
+    setupFiles: [repoPath('./frontend/testSetup.ts')],
+    restoreMocks: true,
+    unstubGlobals: true,
+  },
+});
