@@ -8,6 +8,7 @@ export default defineConfig([
   globalIgnores(['dist/', 'node_modules/']),
   {
     files: ['**/*.{ts,tsx,js}'],
+    ignores: ['e2e/**', 'bench/**'],
     extends: [js.configs.recommended, tseslint.configs.strictTypeChecked],
     languageOptions: {
       ecmaVersion: 2022,
@@ -25,5 +26,16 @@ export default defineConfig([
   {
     files: ['*.{js,ts}'],
     languageOptions: { globals: globals.node },
+  },
+  {
+    // Test and benchmark scripts run by Node directly, without type information.
+    files: ['e2e/**/*.mjs', 'bench/**/*.mjs'],
+    extends: [js.configs.recommended],
+    languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: globals.node },
+  },
+  {
+    files: ['e2e/desktop/probe/*.js'],
+    extends: [js.configs.recommended],
+    languageOptions: { ecmaVersion: 2024, sourceType: 'script', globals: globals.browser },
   },
 ]);
