@@ -1,0 +1,34 @@
+// The front end's build settings, read once.
+
+/** The local stand-in backend, used when the build names no other. */
+export const DEFAULT_BASE_URL = 'http://127.0.0.1:4780';
+
+function setting(value: string | undefined): string {
+  return value?.trim() ?? '';
+}
+
+/** The backend's base address: the build setting without a trailing slash, or the default. */
+export function baseUrlFrom(value: string | undefined): string {
+  return (setting(value) || DEFAULT_BASE_URL).replace(/\/+$/, '');
+}
+
+/** The base address without a trailing "/api" (or "/api/"); media paths hang on it. */
+export function rootUrlOf(baseUrl: string): string {
+  return baseUrl.replace(/\/api\/?$/, '');
+}
+
+/** The "/privacy" page of the backend's host, unless the build names another address. */
+export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string): string {
+  const configured = setting(value);
+  if (configured) return configured;
+  try {
+    return new URL('/privacy', baseUrl).href;
+  } catch {
+    return '';
+  }
+}
+
+export const BASE_URL = baseUrlFrom(import.meta.env.MV_BASE_URL);
+export const ROOT_URL = rootUrlOf(BASE_URL);
+export const GOOGLE_WEB_CLIENT_ID = setting(import.meta.env.MV_GOOGLE_WEB_CLIENT_ID);
+export const PRIVACY_POLICY_URL = privacyPolicyUrlFrom(import.meta.env.MV_PRIVACY_POLICY_URL, BASE_URL);

@@ -1,0 +1,9 @@
+// Build settings, given as MV_* environment variables when the front end is built.
+interface ImportMetaEnv {
+  /** The REST backend's base address. */
+  readonly MV_BASE_URL?: string;
+  /** The Google web client identifier; Google sign-in is offered only when it is set. */
+  readonly MV_GOOGLE_WEB_CLIENT_ID?: string;
+  /** The privacy-policy address; by default the "/privacy" page of the backend's host. */
+  readonly MV_PRIVACY_POLICY_URL?: string;
+}

@@ -1,0 +1,26 @@
+import { describe, expect, it } from 'vitest';
+import { ApiError } from './apiClient';
+import { getErrorMessage } from './errorMessage';
+
+const UPDATING = "This isn't available yet: we're updating Mentorvale. Please try again a little later.";
+
+describe('getErrorMessage', () => {
+  it.each<[string, unknown, string]>([
+    ['no error', null, 'Could not load subjects.'],
+    ['a 404 "route not found" in capitals with spaces', new ApiError('x', 404, { message: '  ROUTE NOT FOUND ' }), UPDATING],
+    ['a 404 with another message', new ApiError('Quiz not found', 404, { message: 'Quiz not found' }), 'Quiz not found'],
+    ['"route not found" with another status', new ApiError('x', 400, { message: 'route not found' }), 'route not found'],
+    ['the body message first', new ApiError('Session expired', 401, { message: 'Invalid email or password' }), 'Invalid email or password'],
+    ['the body error', new ApiError('Bad Request', 400, { error: 'Email is taken' }), 'Email is taken'],
+    ['data.message', new ApiError('Bad Request', 400, { data: { message: 'Too short' } }), 'Too short'],
+    ['the error message without a body', new TypeError('Failed to fetch'), 'Failed to fetch'],
+    ['a record shaped like an error', { message: 'Plain object' }, 'Plain object'],
+    ['nothing usable', new Error(''), 'Could not load subjects.'],
+  ])('%s', (_name, error, expected) => {
+    expect(getErrorMessage(error, 'Could not load subjects.')).toBe(expected);
+  });
+
+  it('falls back to the general sentence', () => {
+    expect(getErrorMessage(undefined)).toBe('Something went wrong. Please try again.');
+  });
+});
