@@ -1,0 +1,183 @@
+import fc from 'fast-check';
+import katex from 'katex';
+import { describe, expect, it, vi } from 'vitest';
+import { isRichText, toSafeHtml } from './questionText';
+
+const MATHML = 'http://www.w3.org/1998/Math/MathML';
+
+function parse(html: string): HTMLElement {
+  return new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html').body;
+}
+
+/**
+ * The HTML with each typeset span replaced by ⟦i:tex⟧ (inline), ⟦d:tex⟧ (display) or ⟦error:source⟧,
+ * so a case reads as the text around the maths plus what KaTeX was given.
+ */
+function outline(html: string): string {
+  const body = parse(html);
+  for (const span of [...body.querySelectorAll('.katex, .katex-error')]) {
+    let label: string;
+    if (span.classList.contains('katex-error')) {
+      label = `error:${span.textContent}`;
+    } else {
+      const math = span.querySelector('math');
+      const tex = span.querySelector('annotation')?.textContent ?? '?';
+      label = `${math?.getAttribute('display') === 'block' ? 'd' : 'i'}:${tex}`;
+    }
+    const outer = span.parentElement?.classList.contains('katex-display') ? span.parentElement : span;
+    outer.replaceWith(`⟦${label}⟧`);
+  }
+  return body.innerHTML;
+}
+
+describe('isRichText', () => {
+  it.each([
+    ['The price rose from $5 and $10', false],
+    ['a < b', false],
+    ['Solve $x^2 = 4$', true],
+    ['$x$', true],
+    ['costs $5', false],
+    ['line one $a\nb$ line two', false],
+    ['\\(a\\)', true],
+    ['\\[x\\]', true],
+    ['x $$ y', true],
+    ['half is \\frac12', true],
+    ['\\text{speed}', true],
+    ['Note <B>this</B>', true],
+    ['one<br/>two', true],
+    ['H<sub>2</sub>O', true],
+    ['<script>alert(1)</script>', false],
+  ])('%j → %s', (content, rich) => {
+    expect(isRichText(content)).toBe(rich);
+  });
+
+  it('is never rich for a value that is not text', () => {
+    expect(isRichText(12)).toBe(false);
+    expect(isRichText(null)).toBe(false);
+    expect(isRichText({ toString: () => '$x$' })).toBe(false);
+  });
+});
+
+describe('toSafeHtml', () => {
+  it.each([
+    ['inline dollars', 'Solve $x^2 = 4$', 'Solve ⟦i:x^2 = 4⟧'],
+    ['display dollars', '$$\\frac{1}{2}$$', '⟦d:\\frac{1}{2}⟧'],
+    ['display brackets', '\\[\\frac{1}{2}\\]', '⟦d:\\frac{1}{2}⟧'],
+    ['inline parentheses', 'so \\(a\\) holds', 'so ⟦i:a⟧ holds'],
+    ['display dollars span lines', '$$a\n+b$$', '⟦d:a\n+b⟧'],
+    ['inline dollars stop at a line break', 'a $x\ny$ b', 'a $x\ny$ b'],
+    ['display wins over inline at one position', '$$x$$ and $y$', '⟦d:x⟧ and ⟦i:y⟧'],
+    ['tag-only richness turns a later price pair into maths', '<b>Note</b> $5 and $10', '<b>Note</b> ⟦i:5 and ⟧10'],
+    ['a lone angle bracket stays text', '<b>a</b> < c', '<b>a</b> &lt; c'],
+    ['a bare tag keeps its letter case, self-closing slash dropped', 'one<BR/>two<br />three', 'one<br>two<br>three'],
+    ['an entity shows as its characters', '<b>a</b>&nbsp;b', '<b>a</b>&amp;nbsp;b'],
+    [
+      'a span with a style stays text, its bare closing tag is restored',
+      '<span style="color:red">x</span>',
+      '&lt;span style="color:red"&gt;x',
+    ],
+    ['a script tag is text', '<b>x</b><script>alert(1)</script>', '<b>x</b>&lt;script&gt;alert(1)&lt;/script&gt;'],
+    ['an escaped dollar stays inside its span', '$a \\$ b$', '⟦i:a \\$ b⟧'],
+    ['an escaped dollar never closes a span', '<b>x</b> $a \\$', '<b>x</b> $a \\$'],
+    ['a lone dollar stays text', '<b>x</b> costs $5', '<b>x</b> costs $5'],
+    ['bad TeX shows its source in KaTeX’s error form', '$\\frac{1}$', '⟦error:\\frac{1}⟧'],
+    ['nothing', '', ''],
+  ])('%s', (_name, content, expected) => {
+    expect(outline(toSafeHtml(content))).toBe(expected);
+  });
+
+  it('keeps the closing tag the span with a style left unmatched', () => {
+    // The parser drops a stray closing tag, so check the raw text for this one.
+    expect(toSafeHtml('<span style="color:red">x</span>')).toBe('&lt;span style="color:red"&gt;x</span>');
+  });
+
+  it('takes a missing value as empty and any other value as its text', () => {
+    expect(toSafeHtml(undefined)).toBe('');
+    expect(toSafeHtml(null)).toBe('');
+    expect(toSafeHtml(42)).toBe('42');
+  });
+
+  it('typesets with MathML output only and without trust', () => {
+    const render = vi.spyOn(katex, 'renderToString');
+    toSafeHtml('$$a$$ then $b$');
+    expect(render.mock.calls).toEqual([
+      ['a', { displayMode: true, output: 'mathml', throwOnError: false, strict: 'ignore', trust: false }],
+      ['b', { displayMode: false, output: 'mathml', throwOnError: false, strict: 'ignore', trust: false }],
+    ]);
+  });
+
+  it('shows the escaped source with its delimiters when KaTeX fails outright', () => {
+    vi.spyOn(katex, 'renderToString').mockImplementation(() => {
+      throw new RangeError('out of stack');
+    });
+    expect(toSafeHtml('\\[x<y\\] and \\(z\\)')).toBe('$$x&lt;y$$ and $z$');
+  });
+});
+
+// What the page may ever receive: the bare allowed tags, KaTeX's wrapper spans and its MathML.
+const ALLOWED_BARE = new Set(['b', 'i', 'u', 'em', 'strong', 'sub', 'sup', 'br', 'p', 'span', 'small']);
+const KATEX_SPAN_CLASSES = new Set(['katex', 'katex-display', 'katex-error']);
+const KATEX_SPAN_ATTRIBUTES = new Set(['class', 'title', 'style']);
+const MATHML_ELEMENTS = new Set(
+  (
+    'math semantics annotation mrow mi mn mo ms mtext mspace msub msup msubsup mfrac msqrt mroot ' +
+    'mover munder munderover mtable mtr mtd mstyle mpadded mphantom menclose'
+  ).split(' '),
+);
+const MATHML_ATTRIBUTES = new Set(
+  (
+    'xmlns display encoding mathvariant stretchy fence separator lspace rspace minsize maxsize accent ' +
+    'accentunder largeop linethickness columnalign columnlines columnspacing rowlines rowspacing width ' +
+    'height depth voffset mathcolor mathbackground mathsize scriptlevel displaystyle notation linebreak style'
+  ).split(' '),
+);
+
+/** The first element or attribute outside what is allowed, or null. */
+function firstForeign(root: Element): string | null {
+  for (const element of root.querySelectorAll('*')) {
+    const name = element.localName;
+    const attributes = [...element.attributes].map((attribute) => attribute.name);
+    if (element.namespaceURI === MATHML) {
+      if (!MATHML_ELEMENTS.has(name)) return `<${name}>`;
+      const extra = attributes.find((attribute) => !MATHML_ATTRIBUTES.has(attribute));
+      if (extra) return `<${name} ${extra}>`;
+    } else if (name === 'span' && attributes.length > 0) {
+      if (!KATEX_SPAN_CLASSES.has(element.getAttribute('class') ?? '')) return `<span class=${String(element.getAttribute('class'))}>`;
+      const extra = attributes.find((attribute) => !KATEX_SPAN_ATTRIBUTES.has(attribute));
+      if (extra) return `<span ${extra}>`;
+    } else if (!ALLOWED_BARE.has(name) || attributes.length > 0) {
+      return `<${name}${attributes.map((attribute) => ` ${attribute}`).join('')}>`;
+    }
+  }
+  return null;
+}
+
+describe('toSafeHtml never lets markup through', () => {
+  const pieces = fc.constantFrom(
+    '$', '$$', '\\(', '\\)', '\\[', '\\]', '\\$', '\\', '\n', ' ', '&', '<', '>', '"', "'", '/', '=',
+    '<b>', '</b>', '<BR/>', '<p >', '</span>', '<span class="katex">', '<span style="x">', '<small/>',
+    '<script>', '</script>', '<img src=x onerror=alert(1)>', '<svg onload=alert(1)>', '<math>', '</math>',
+    '<a href="javascript:alert(1)">', '<iframe srcdoc="x">', '<style>', '<!--', '-->', '<![CDATA[', '&lt;b&gt;',
+    '\\frac{1}{2}', '\\sqrt{x}', '\\text{<b>}', '\\href{javascript:alert(1)}{x}', '\\url{https://x.test}',
+    '\\includegraphics{x.png}', '\\htmlClass{x}{y}', '\\htmlStyle{color:red}{y}', '\\htmlData{a=b}{y}',
+    '\\htmlId{x}{y}', '\\color{red}', '\\textcolor{#f00}{x}', '\\colorbox{red}{x}', '\\begin{matrix}a&b\\end{matrix}',
+    '\\def\\x{<b>}', '\\x', '\\operatorname{<i>}', 'x^2', '_{n}', '{', '}',
+  );
+  const text = fc.array(fc.oneof(pieces, fc.string({ maxLength: 6 })), { maxLength: 24 }).map((parts) => parts.join(''));
+
+  it('yields only the allowed tags and KaTeX’s MathML', () => {
+    fc.assert(
+      fc.property(text, (content) => {
+        expect(firstForeign(parse(toSafeHtml(content)))).toBeNull();
+      }),
+      { numRuns: 600 },
+    );
+  });
+
+  it('catches markup when it is there', () => {
+    // The checker itself must see a foreign element or attribute.
+    expect(firstForeign(parse('<b>x</b><img src=x>'))).toBe('<img src>');
+    expect(firstForeign(parse('<b onclick="x">y</b>'))).toBe('<b onclick>');
+    expect(firstForeign(parse('<math><mi href="x">a</mi></math>'))).toBe('<mi href>');
+  });
+});

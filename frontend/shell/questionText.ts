@@ -1,0 +1,71 @@
+// Question, option, explanation and AI text reaches the page only through here. Everything that is
+// not one of a few bare formatting tags or KaTeX's MathML is escaped, so the text can never add
+// markup of its own.
+import katex from 'katex';
+
+/** What question text may arrive as; only a text can be rich. */
+export type QuestionContent = string | number | boolean | null | undefined;
+
+const TEX_SIGNS = ['\\(', '\\[', '$$', '\\frac', '\\sqrt', '\\text{', '\\begin{'];
+const TAG_SIGNS = ['<u>', '<br', '<p', '<b', '<i', '<span', '<sub', '<sup', '<strong', '<em'];
+// A dollar, a non-blank, a run without dollars or line breaks, a non-blank, a dollar: "$x + 1$"
+// counts, "$5 and $10" does not (its closing sign follows a blank); or "$x$".
+const DOLLAR_PAIR = /\$\S[^$\n]*\S\$|\$\S\$/;
+
+/** Whether the content needs the rich renderer; only a text can be rich. */
+export function isRichText(content: unknown): content is string {
+  if (typeof content !== 'string') return false;
+  if (DOLLAR_PAIR.test(content) || TEX_SIGNS.some((sign) => content.includes(sign))) return true;
+  const lower = content.toLowerCase();
+  return TAG_SIGNS.some((sign) => lower.includes(sign));
+}
+
+// Tried in this order at each position, the leftmost match winning: $$…$$, \[…\], \(…\), $…$.
+// An inline span's body may hold escaped dollars; a backslash directly before a dollar always
+// escapes it, so "\$" never closes a span.
+const MATH_SPAN = /\$\$([\s\S]+?)\$\$|\\\[([\s\S]+?)\\\]|\\\(([\s\S]+?)\\\)|\$((?:\\\$|\\(?!\$)|[^$\n\\])+?)\$/g;
+
+const ALLOWED_TAG = /&lt;(\/?)(b|i|u|em|strong|sub|sup|br|p|span|small)\s*\/?&gt;/gi;
+
+/** Escapes a stretch of ordinary text, then brings back the bare allowed tags (no attributes). */
+export function escapeText(text: string): string {
+  return text
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(ALLOWED_TAG, (_match, slash: string, name: string) => `<${slash}${name}>`);
+}
+
+function typeset(body: string, displayMode: boolean): string {
+  try {
+    return katex.renderToString(body, {
+      displayMode,
+      output: 'mathml',
+      throwOnError: false,
+      strict: 'ignore',
+      trust: false,
+    });
+  } catch {
+    // TeX errors are drawn by KaTeX itself; this is anything else going wrong inside it.
+    const fence = displayMode ? '$$' : '$';
+    return escapeText(`${fence}${body}${fence}`);
+  }
+}
+
+/** The content as safe HTML: escaped text, bare allowed tags and typeset maths. */
+export function toSafeHtml(content: QuestionContent): string {
+  const text = content === null || content === undefined ? '' : String(content);
+  let html = '';
+  let from = 0;
+  for (const match of text.matchAll(MATH_SPAN)) {
+    const [, displayDollars, displayBrackets, inlineParens, inlineDollars] = match;
+    html += escapeText(text.slice(from, match.index));
+    if (displayDollars !== undefined || displayBrackets !== undefined) {
+      html += typeset(displayDollars ?? displayBrackets ?? '', true);
+    } else {
+      html += typeset(inlineParens ?? inlineDollars ?? '', false);
+    }
+    from = match.index + match[0].length;
+  }
+  return html + escapeText(text.slice(from));
+}
