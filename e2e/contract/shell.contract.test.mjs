@@ -1,0 +1,221 @@
+// Signs a new student up and out through the front end's own services, against the real stand-in
+// backend started here, checking what is stored on the device at every step.
+import 'fake-indexeddb/auto';
+import { spawn } from 'node:child_process';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { act, cleanup, render } from '@testing-library/react';
+import { createElement, useEffect } from 'react';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+// Set by the configuration: under jsdom this module's own address is not a file address.
+const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
+const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
+const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
+
+let server;
+let folder;
+let mailbox;
+let shell;
+
+/** Starts the backend on a free port and answers its base address. */
+async function startBackend() {
+  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-contract-'));
+  mailbox = path.join(folder, 'mailbox');
+  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
+    const read = (chunk) => {
+      output += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    };
+    server.stdout.on('data', read);
+    server.stderr.on('data', read);
+    server.on('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    server.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the backend stopped with ${code}:\n${output}`));
+    });
+  });
+}
+
+/** The one-time code in the newest message to the address in the development mailbox. */
+async function codeFor(address) {
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
+    for (const name of names) {
+      const text = await readFile(path.join(mailbox, name), 'utf8');
+      if (!text.includes(`To: ${address}\r\n`)) continue;
+      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
+      if (code) return code;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no code was mailed to ${address}`);
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+
+async function plainStore() {
+  const pairs = await shell.storage.multiGet(await shell.storage.getAllKeys());
+  return Object.fromEntries(pairs.filter(([, value]) => value !== null));
+}
+
+async function tokens() {
+  return [await shell.credentialStore.get('userToken'), await shell.credentialStore.get('refreshToken')];
+}
+
+/** Nothing in the plain store may hold either token. */
+async function expectNoTokenInPlainStore() {
+  const plain = JSON.stringify(await plainStore());
+  for (const token of await tokens()) {
+    if (token) expect(plain).not.toContain(token);
+  }
+}
+
+beforeAll(async () => {
+  // The front end reads its backend address when its modules load, so they load after the start.
+  process.env.MV_BASE_URL = await startBackend();
+  const [config, auth, authService, onboarding, activity, presence, storage, credentials, visibility] = await Promise.all([
+    import('../../frontend/shell/config.ts'),
+    import('../../frontend/shell/AuthContext.tsx'),
+    import('../../frontend/shell/authService.ts'),
+    import('../../frontend/shell/onboardingService.ts'),
+    import('../../frontend/shell/activityTracker.ts'),
+    import('../../frontend/shell/presence.ts'),
+    import('../../frontend/shell/storage.ts'),
+    import('../../frontend/shell/credentialStore.ts'),
+    import('../../frontend/shell/testing/visibility.ts'),
+  ]);
+  shell = { ...config, ...auth, ...authService, ...onboarding, ...activity, ...presence, ...storage, ...credentials, ...visibility };
+});
+
+afterAll(async () => {
+  cleanup();
+  if (server && server.exitCode === null) {
+    const stopped = new Promise((resolve) => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await stopped;
+  }
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+describe('a student on a new device', () => {
+  const email = `contract.${Date.now()}@example.ng`;
+  const password = 'study-hard-2026';
+  let context;
+
+  function Probe() {
+    const value = shell.useAuth();
+    useEffect(() => {
+      context = value;
+    });
+    return null;
+  }
+
+  it('talks to the backend started here, through the base-address build setting', () => {
+    expect(shell.BASE_URL).toBe(process.env.MV_BASE_URL);
+  });
+
+  it('signs up, verifies the mailed code and is signed in with the tokens kept apart', async () => {
+    render(createElement(shell.AuthProvider, null, createElement(Probe)));
+    await act(settle);
+    expect(context.loading).toBe(false);
+    expect(context.user).toBeNull();
+
+    const registered = await shell.authService.register(' Chidi Okafor ', email.toUpperCase(), password);
+    expect(registered.status).toBe(201);
+    expect(Object.keys(await plainStore())).toEqual(['device_id']);
+
+    const { data } = await shell.authService.verify(email, await codeFor(email));
+    await act(async () => {
+      await context.completeVerification(data);
+    });
+    expect(context.user).toMatchObject({ email, name: 'Chidi Okafor' });
+    const [access, refresh] = await tokens();
+    expect(access).toBeTruthy();
+    expect(refresh).toBeTruthy();
+    const plain = await plainStore();
+    expect(Object.keys(plain).sort()).toEqual(['device_id', 'savedEmail', 'user']);
+    expect(plain.savedEmail).toBe(email);
+    expect(JSON.parse(plain.user)).toMatchObject({ email, name: 'Chidi Okafor' });
+    await expectNoTokenInPlainStore();
+    // In a plain browser the tokens live in this tab's sessionStorage only.
+    expect(Object.values(sessionStorage)).toEqual(expect.arrayContaining([access, refresh]));
+  });
+
+  it('refreshes the profile with the stored token', async () => {
+    let profile;
+    await act(async () => {
+      profile = await context.refreshProfile();
+    });
+    expect(profile).toMatchObject({ email, isVerified: true });
+    expect(context.isOffline).toBe(false);
+    await expectNoTokenInPlainStore();
+  });
+
+  it('syncs the onboarding answers, which a new device then takes over', async () => {
+    const synced = await shell.onboardingService.syncToProfile({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null });
+    expect(synced).toBe(true);
+    expect(await shell.onboardingService.resolveEntryRoute(new Set(['Onboarding', 'MainTabs']))).toBe('MainTabs');
+    expect(JSON.parse((await plainStore()).onboarding_profile)).toMatchObject({
+      completed: true,
+      motivation: 'admission',
+      weakSubjects: ['Physics'],
+      syncedToProfile: true,
+    });
+  });
+
+  it('sends its activity queue and empties it', async () => {
+    const tracker = shell.createActivityTracker();
+    await tracker.trackActivity({ kind: 'pdf', itemId: 12, title: 'Waves and optics', seconds: 95, position: 4, total: 30, progress: 0.14, url: 'https://files.example.ng/waves.pdf' });
+    expect(JSON.parse((await plainStore())['activity.queue'])).toHaveLength(1);
+    await tracker.flushActivity();
+    expect(JSON.parse((await plainStore())['activity.queue'])).toEqual([]);
+  });
+
+  it('sends a presence beat and hears the online count', async () => {
+    const presence = shell.createPresenceHub({ visibility: shell.manualVisibility(true) });
+    const counts = [];
+    presence.onOnline((count) => counts.push(count));
+    presence.startPresence();
+    for (let wait = 0; wait < 50 && counts.length === 0; wait += 1) await settle();
+    presence.stopPresence();
+    expect(counts[0]).toBeGreaterThanOrEqual(1);
+  });
+
+  it('signs out, keeping the device id, the saved address and the study data', async () => {
+    await act(async () => {
+      await context.logout();
+    });
+    expect(context.user).toBeNull();
+    expect(await tokens()).toEqual([null, null]);
+    expect(sessionStorage.length).toBe(0);
+    const plain = await plainStore();
+    expect(Object.keys(plain).sort()).toEqual(['activity.queue', 'device_id', 'onboarding_profile', 'savedEmail']);
+  });
+
+  it('keeps guest mode and the backend message on a wrong password', async () => {
+    await act(async () => {
+      await context.startGuestMode();
+    });
+    let failure;
+    await act(async () => {
+      failure = await context.login(email, 'not-the-password').catch((error) => error);
+    });
+    expect(failure).toMatchObject({ status: 401, message: 'Invalid email or password.' });
+    expect(context.isGuest).toBe(true);
+    expect((await plainStore()).mentorvale_guest_mode).toBe('true');
+  });
+});
