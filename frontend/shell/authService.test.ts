@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authService } from './authService';
 import { credentialStore } from './credentialStore';
 import { storage } from './storage';
@@ -102,6 +102,28 @@ describe('the stored session', () => {
     failStorage('multiSet');
     await expect(authService.saveSession({ name: 'Ada', token: 't1' })).resolves.toBeUndefined();
     expect(warn).toHaveBeenCalledWith('[authService] Error saving session:', expect.any(Error));
+  });
+});
+
+describe('inside the desktop host', () => {
+  afterEach(() => {
+    delete window.__MENTORVALE__;
+  });
+
+  it('keeps a session for this run when no Secret Service answers; the next start is signed out', async () => {
+    const invoke = vi.fn((command: string) =>
+      command.startsWith('credential_') ? Promise.reject(new Error('No Secret Service is available.')) : Promise.resolve(null),
+    );
+    window.__MENTORVALE__ = { invoke };
+    await authService.saveSession({ name: 'Ada', email: 'ada@example.ng', token: 't1', refreshToken: 'r1' });
+    expect(warn).toHaveBeenCalledWith('[authService] Error saving session:', expect.any(Error));
+    expect(invoke).toHaveBeenCalledWith('credential_set', { name: 'userToken', value: 't1' });
+    expect(await authService.getSession()).toMatchObject({ name: 'Ada', token: 't1' });
+    expect(JSON.stringify(await storedEntries())).not.toContain('t1');
+
+    vi.resetModules();
+    const restarted = await import('./authService');
+    expect(await restarted.authService.getSession()).toMatchObject({ name: 'Ada', token: null });
   });
 });
 
