@@ -112,14 +112,18 @@ export const onboardingService = {
     }
   },
 
-  async needsOnboarding(): Promise<boolean> {
-    if ((await onboardingService.load()).completed) return false;
-    return !(await onboardingService.adoptAccountProfile());
-  },
-
-  /** Where a freshly signed-in student goes: onboarding while it is due and the route exists. */
-  async resolveEntryRoute(routes: RouteNames): Promise<'Onboarding' | 'MainTabs'> {
-    const due = await onboardingService.needsOnboarding();
-    return due && routes.has('Onboarding') ? 'Onboarding' : 'MainTabs';
-  },
+  needsOnboarding,
+  resolveEntryRoute,
 };
+
+/** Whether onboarding is due: not done on this device, and not done by the signed-in account. */
+export async function needsOnboarding(): Promise<boolean> {
+  if ((await onboardingService.load()).completed) return false;
+  return !(await onboardingService.adoptAccountProfile());
+}
+
+/** Where a freshly signed-in student goes: onboarding while it is due and the route exists. */
+export async function resolveEntryRoute(routes: RouteNames): Promise<'Onboarding' | 'MainTabs'> {
+  const due = await needsOnboarding();
+  return due && routes.has('Onboarding') ? 'Onboarding' : 'MainTabs';
+}
