@@ -4,10 +4,11 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${MV_BUILD_DIR:-$ROOT/build}"
 
-# Debian packages the host needs to build and run.
+# Debian packages the host and the stand-in backend need to build and run.
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev
+  libcpp-httplib-dev libsodium-dev libsqlite3-dev
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
 # window manager and X tools, a Secret Service, and screenshots.

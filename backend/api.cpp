@@ -1,0 +1,97 @@
+#include "api.hpp"
+
+#include <sstream>
+
+std::string Request::header(const std::string& lower_name) const {
+    const auto it = headers.find(lower_name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+std::optional<std::string> Request::query_value(const std::string& name) const {
+    const auto it = query.find(name);
+    if (it == query.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+namespace {
+
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(path);
+    while (std::getline(in, part, '/')) {
+        if (!part.empty()) {
+            out.push_back(part);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void Router::add(std::string method, std::string pattern, Handler handler) {
+    routes_.push_back(Route{std::move(method), split_path(pattern), std::move(handler)});
+}
+
+Reply Router::dispatch(App& app, Request request) const {
+    auto segments = split_path(request.path);
+    // The front end's base address may end in "/api"; both forms reach the same routes.
+    if (!segments.empty() && segments.front() == "api") {
+        segments.erase(segments.begin());
+    }
+    bool path_known = false;
+    for (const auto& route : routes_) {
+        if (route.segments.size() != segments.size()) {
+            continue;
+        }
+        std::map<std::string, std::string> params;
+        bool match = true;
+        for (std::size_t i = 0; i < segments.size() && match; ++i) {
+            const auto& p = route.segments[i];
+            if (!p.empty() && p.front() == ':') {
+                params[p.substr(1)] = segments[i];
+            } else {
+                match = p == segments[i];
+            }
+        }
+        if (!match) {
+            continue;
+        }
+        path_known = true;
+        if (route.method != request.method) {
+            continue;
+        }
+        request.params = std::move(params);
+        try {
+            return route.handler(app, request);
+        } catch (const ApiError& e) {
+            return error_reply(e.status, e.what(), e.code);
+        }
+    }
+    if (path_known) {
+        return error_reply(405, "Method not allowed");
+    }
+    return error_reply(404, "Route not found");
+}
+
+Reply error_reply(int status, const std::string& message, const std::string& code) {
+    Reply r;
+    r.status = status;
+    r.body = json{{"message", message}};
+    if (!code.empty()) {
+        r.body["code"] = code;
+    }
+    return r;
+}
+
+Router build_router() {
+    Router r;
+    add_auth_routes(r);
+    add_quiz_routes(r);
+    add_admission_routes(r);
+    add_stats_routes(r);
+    add_misc_routes(r);
+    return r;
+}

@@ -1,0 +1,99 @@
+// The transport-free core of the server: requests, replies, errors, routing and the context
+// that every handler receives. The socket layer (http_server) only converts to and from these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "crypto.hpp"
+#include "database.hpp"
+
+struct Bank;
+struct Mailbox;
+
+using json = nlohmann::json;
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    std::map<std::string, std::string> params;  // filled by the router
+
+    std::string header(const std::string& lower_name) const;
+    std::optional<std::string> query_value(const std::string& name) const;
+};
+
+struct Reply {
+    int status = 200;
+    json body = json::object();
+    // Set for non-JSON content (the bank's pictures).
+    std::string raw;
+    std::string content_type = "application/json";
+};
+
+// A failure answered to the caller: status outside 2xx, `message` and an optional `code`.
+struct ApiError : std::runtime_error {
+    ApiError(int status, std::string message, std::string code = {})
+        : std::runtime_error(std::move(message)), status(status), code(std::move(code)) {}
+    int status;
+    std::string code;
+};
+
+struct Clock {
+    std::function<std::int64_t()> now_ms;
+};
+
+// What every handler can reach. Owned by main (or a test fixture), shared read-only.
+struct App {
+    db::Pool& pool;
+    const Bank& bank;
+    const Mailbox& mailbox;
+    crypto::HashCost hash_cost;
+    Clock clock;
+};
+
+using Handler = std::function<Reply(App&, const Request&)>;
+
+class Router {
+  public:
+    // Pattern segments beginning with ':' capture a path parameter.
+    void add(std::string method, std::string pattern, Handler handler);
+    Reply dispatch(App& app, Request request) const;
+
+  private:
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;
+        Handler handler;
+    };
+    std::vector<Route> routes_;
+};
+
+Reply error_reply(int status, const std::string& message, const std::string& code = {});
+
+// Every route of the backend.
+Router build_router();
+
+// The signed-in account behind the request's bearer token; throws ApiError 401 otherwise.
+struct Caller {
+    std::int64_t account_id;
+    std::int64_t session_id;
+};
+Caller require_caller(App& app, db::Connection& c, const Request& request);
+std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request);
+
+// Route groups (one file each).
+void add_auth_routes(Router& r);
+void add_quiz_routes(Router& r);
+void add_admission_routes(Router& r);
+void add_stats_routes(Router& r);
+void add_misc_routes(Router& r);

@@ -1,0 +1,520 @@
+// Accounts: sign-up with an e-mailed code, sign-in, sessions, password reset and change,
+// and the profile.
+#include <string>
+
+#include "accounts.hpp"
+#include "api.hpp"
+#include "json_body.hpp"
+#include "mailbox.hpp"
+#include "timeutil.hpp"
+
+namespace {
+
+constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 3600 * 1000;
+constexpr std::int64_t kCodeLifetimeMs = 10LL * 60 * 1000;
+constexpr int kCodeTries = 5;
+
+std::int64_t now(App& app) {
+    return app.clock.now_ms();
+}
+
+void check_password_rule(const std::string& password, std::string_view field) {
+    if (password.size() < 8) {
+        throw ApiError(400, std::string(field) + " must be at least 8 characters long",
+                       "WEAK_PASSWORD");
+    }
+    if (password.size() > 1024) {
+        throw ApiError(400, std::string(field) + " must be at most 1024 characters long",
+                       "VALIDATION_ERROR");
+    }
+}
+
+struct AccountRow {
+    std::int64_t id = 0;
+    std::string password_hash;
+    bool verified = false;
+    std::string name;
+};
+
+std::optional<AccountRow> find_account(db::Connection& c, const std::string& email) {
+    std::optional<AccountRow> out;
+    db::for_each(c, "SELECT id, password_hash, verified, name FROM accounts WHERE email = ?",
+                 {email}, [&](const db::Statement& st) {
+                     out = AccountRow{st.integer(0), st.text(1), st.integer(2) != 0, st.text(3)};
+                 });
+    return out;
+}
+
+// Starts a session; with one session per account, every other open one is marked replaced.
+json start_session(App& app, db::Connection& c, std::int64_t account_id, bool single) {
+    const std::string access = crypto::random_token();
+    const std::string refresh = crypto::random_token();
+    const auto t = now(app);
+    if (single) {
+        db::execute(c,
+                    "UPDATE sessions SET ended_at = ?, ended_reason = 'replaced' "
+                    "WHERE account_id = ? AND ended_at IS NULL",
+                    {t, account_id});
+    }
+    db::execute(
+        c,
+        "INSERT INTO sessions (account_id, access_hash, refresh_hash, created_at, "
+        "expires_at) VALUES (?, ?, ?, ?, ?)",
+        {account_id, crypto::digest(access), crypto::digest(refresh), t, t + kSessionLifetimeMs});
+    return json{{"accessToken", access}, {"token", access}, {"refreshToken", refresh}};
+}
+
+bool single_session(const Request& r) {
+    return trim(r.header("x-mv-sessions")) == "1";
+}
+
+// Replaces any earlier code of that purpose and writes the message to the mailbox.
+bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& email,
+                const std::string& purpose) {
+    const std::string code = crypto::random_code();
+    const std::string salt = crypto::random_id();
+    db::execute(
+        c,
+        "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at, attempts) "
+        "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (account_id, purpose) DO UPDATE SET "
+        "salt = excluded.salt, code_hash = excluded.code_hash, "
+        "expires_at = excluded.expires_at, attempts = 0",
+        {account_id, purpose, salt, crypto::digest(salt + code), now(app) + kCodeLifetimeMs});
+    const bool reset = purpose == "reset";
+    const std::string subject =
+        reset ? "Your Mentorvale password reset code" : "Your Mentorvale verification code";
+    const std::string text =
+        std::string(reset ? "Use this code to reset your Mentorvale password:\r\n\r\n"
+                          : "Use this code to verify your Mentorvale account:\r\n\r\n") +
+        "    " + code +
+        "\r\n\r\nThe code expires in 10 minutes. If you did not ask for it, "
+        "you can ignore this message.\r\n";
+    return deliver(app.mailbox, email, subject, text);
+}
+
+// Checks a code and uses it up. Wrong tries are counted outside any transaction, so they stay
+// counted when the request fails.
+void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
+              const std::string& otp) {
+    std::optional<std::tuple<std::string, std::string, std::int64_t, std::int64_t>> row;
+    db::for_each(c,
+                 "SELECT salt, code_hash, expires_at, attempts FROM codes "
+                 "WHERE account_id = ? AND purpose = ?",
+                 {account_id, purpose}, [&](const db::Statement& st) {
+                     row.emplace(st.text(0), st.text(1), st.integer(2), st.integer(3));
+                 });
+    if (!row) {
+        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+    }
+    const auto& [salt, hash, expires, attempts] = *row;
+    if (attempts >= kCodeTries) {
+        throw ApiError(429, "Too many wrong codes. Request a new code.", "OTP_TOO_MANY_ATTEMPTS");
+    }
+    if (expires < now(app)) {
+        throw ApiError(400, "That code has expired. Request a new code.", "OTP_EXPIRED");
+    }
+    if (!crypto::equal_constant_time(crypto::digest(salt + trim(otp)), hash)) {
+        db::execute(c,
+                    "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND purpose = ?",
+                    {account_id, purpose});
+        const auto left = kCodeTries - attempts - 1;
+        if (left <= 0) {
+            throw ApiError(429, "Too many wrong codes. Request a new code.",
+                           "OTP_TOO_MANY_ATTEMPTS");
+        }
+        throw ApiError(400,
+                       "That code is not right. " + std::to_string(left) +
+                           (left == 1 ? " try" : " tries") + " left.",
+                       "OTP_INVALID");
+    }
+    if (db::execute(c, "DELETE FROM codes WHERE account_id = ? AND purpose = ? AND code_hash = ?",
+                    {account_id, purpose, hash}) != 1) {
+        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+    }
+}
+
+json signed_in_reply(db::Connection& c, std::int64_t account_id, json tokens,
+                     const std::string& message) {
+    tokens["message"] = message;
+    tokens["user"] = profile_json(c, account_id);
+    return tokens;
+}
+
+Reply ok(json body, int status = 200) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+Reply register_account(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string name = require_text(b, "name");
+    const std::string email = normalise_email(b, "email");
+    const std::string password = require_string(b, "password");
+    const auto referral = optional_string(b, "referralCode");
+    check_password_rule(password, "password");
+    if (name.size() > 200) {
+        throw ApiError(400, "name must be at most 200 characters long", "VALIDATION_ERROR");
+    }
+    auto c = app.pool.acquire();
+    if (find_account(*c, email)) {
+        throw ApiError(409, "An account already exists for this email.", "EMAIL_TAKEN");
+    }
+    const std::string hash = crypto::hash_password(password, app.hash_cost);
+    db::Transaction t(*c);
+    if (find_account(*c, email)) {
+        throw ApiError(409, "An account already exists for this email.", "EMAIL_TAKEN");
+    }
+    db::execute(
+        *c,
+        "INSERT INTO accounts (email, name, password_hash, referral_code, created_at) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {email, name, hash,
+         referral && !trim(*referral).empty() ? db::Value(trim(*referral)) : db::Value(nullptr),
+         now(app)});
+    const auto id = c->last_insert_id();
+    const bool sent = issue_code(app, *c, id, email, "verify");
+    t.commit();
+    return ok(json{{"message", sent ? "Account created. Check your email for the code."
+                                    : "Account created, but the code email could not be sent."},
+                   {"email", email},
+                   {"emailSent", sent}},
+              201);
+}
+
+Reply verify(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string email = normalise_email(b, "email");
+    const std::string otp = require_string(b, "otp");
+    auto c = app.pool.acquire();
+    const auto account = find_account(*c, email);
+    if (!account) {
+        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+    }
+    if (account->verified) {
+        throw ApiError(400, "This email is already verified. Please sign in.", "ALREADY_VERIFIED");
+    }
+    use_code(app, *c, account->id, "verify", otp);
+    db::Transaction t(*c);
+    db::execute(*c, "UPDATE accounts SET verified = 1 WHERE id = ?", {account->id});
+    auto tokens = start_session(app, *c, account->id, single_session(r));
+    t.commit();
+    return ok(signed_in_reply(*c, account->id, std::move(tokens), "Email verified."));
+}
+
+Reply request_code(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string email = normalise_email(b, "email");
+    auto c = app.pool.acquire();
+    const auto account = find_account(*c, email);
+    bool sent = true;
+    if (account && !account->verified) {
+        sent = issue_code(app, *c, account->id, email, "verify");
+    }
+    // The same answer whether or not the address has an account that needs a code.
+    return ok(
+        json{{"message", "If this account still needs verification, a new code is on its way."},
+             {"emailSent", sent}});
+}
+
+Reply login(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string email = normalise_email(b, "email");
+    const std::string password = require_string(b, "password");
+    auto c = app.pool.acquire();
+    const auto account = find_account(*c, email);
+    if (!account) {
+        throw ApiError(404, "No account uses that email. User not found.", "USER_NOT_FOUND");
+    }
+    if (!crypto::verify_password(account->password_hash, password)) {
+        throw ApiError(401, "Invalid email or password.", "INVALID_CREDENTIALS");
+    }
+    if (!account->verified) {
+        throw ApiError(403, "This account is not verified yet. Please verify your email.",
+                       "EMAIL_NOT_VERIFIED");
+    }
+    db::Transaction t(*c);
+    auto tokens = start_session(app, *c, account->id, single_session(r));
+    t.commit();
+    return ok(signed_in_reply(*c, account->id, std::move(tokens), "Signed in."));
+}
+
+Reply forgot_password(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string email = normalise_email(b, "email");
+    auto c = app.pool.acquire();
+    if (const auto account = find_account(*c, email)) {
+        issue_code(app, *c, account->id, email, "reset");
+    }
+    return ok(json{{"message", "If an account uses this email, a reset code is on its way."}});
+}
+
+Reply reset_password(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string email = normalise_email(b, "email");
+    const std::string otp = require_string(b, "otp");
+    const std::string password = require_string(b, "newPassword");
+    check_password_rule(password, "newPassword");
+    auto c = app.pool.acquire();
+    const auto account = find_account(*c, email);
+    if (!account) {
+        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+    }
+    use_code(app, *c, account->id, "reset", otp);
+    const std::string hash = crypto::hash_password(password, app.hash_cost);
+    db::Transaction t(*c);
+    // The code reached the address, so it is verified too; old sessions end.
+    db::execute(*c, "UPDATE accounts SET password_hash = ?, verified = 1 WHERE id = ?",
+                {hash, account->id});
+    db::execute(*c,
+                "UPDATE sessions SET ended_at = ?, ended_reason = 'password_reset' "
+                "WHERE account_id = ? AND ended_at IS NULL",
+                {now(app), account->id});
+    t.commit();
+    return ok(json{{"message", "Password reset. You can sign in with your new password."}});
+}
+
+Reply change_password(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string current = require_string(b, "currentPassword");
+    const std::string next = require_string(b, "newPassword");
+    check_password_rule(next, "newPassword");
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    std::string stored;
+    db::for_each(*c, "SELECT password_hash FROM accounts WHERE id = ?", {caller.account_id},
+                 [&](const db::Statement& st) { stored = st.text(0); });
+    if (!crypto::verify_password(stored, current)) {
+        // 400, not 401: the session is still good.
+        throw ApiError(400, "Your current password is incorrect.", "WRONG_PASSWORD");
+    }
+    const std::string hash = crypto::hash_password(next, app.hash_cost);
+    db::Transaction t(*c);
+    db::execute(*c, "UPDATE accounts SET password_hash = ? WHERE id = ?",
+                {hash, caller.account_id});
+    db::execute(*c,
+                "UPDATE sessions SET ended_at = ?, ended_reason = 'password_changed' "
+                "WHERE account_id = ? AND ended_at IS NULL",
+                {now(app), caller.account_id});
+    auto tokens = start_session(app, *c, caller.account_id, false);
+    t.commit();
+    tokens["message"] = "Password updated.";
+    return ok(std::move(tokens));
+}
+
+Reply google_unavailable(App&, const Request&) {
+    throw ApiError(503,
+                   "Google sign-in is not configured on this server. Sign in with your email "
+                   "and password.",
+                   "GOOGLE_NOT_CONFIGURED");
+}
+
+Reply get_profile(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    return ok(profile_json(*c, caller.account_id));
+}
+
+Reply put_profile(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    // Read and check every field first, so that a bad one changes nothing.
+    std::vector<std::pair<std::string, db::Value>> sets;
+    std::optional<std::string> name;
+    if (b.contains("fullName") && !b["fullName"].is_null()) {
+        name = require_text(b, "fullName");
+    }
+    if (b.contains("name") && !b["name"].is_null()) {
+        name = require_text(b, "name");
+    }
+    if (name) {
+        if (name->size() > 200) {
+            throw ApiError(400, "name must be at most 200 characters long", "VALIDATION_ERROR");
+        }
+        sets.emplace_back("name", *name);
+    }
+    auto nullable_text = [&](const char* field, const char* column, std::size_t max) {
+        if (!b.contains(field)) {
+            return;
+        }
+        const auto v = optional_string(b, field);
+        if (v && v->size() > max) {
+            throw ApiError(400, std::string(field) + " is too long", "VALIDATION_ERROR");
+        }
+        sets.emplace_back(column, v ? db::Value(trim(*v)) : db::Value(nullptr));
+    };
+    nullable_text("phone", "phone", 40);
+    nullable_text("studyMotivation", "study_motivation", 100);
+    nullable_text("onboardingCompletedAt", "onboarding_completed_at", 40);
+    if (b.contains("valeCharacter")) {
+        const auto v = optional_string(b, "valeCharacter");
+        if (v && !is_voice(*v)) {
+            throw ApiError(400, "valeCharacter must be one of the study bot's voices",
+                           "VALIDATION_ERROR");
+        }
+        sets.emplace_back("vale_character", v ? db::Value(*v) : db::Value(nullptr));
+    }
+    if (const auto v = optional_bool(b, "pushOptOut")) {
+        sets.emplace_back("push_opt_out", std::int64_t{*v ? 1 : 0});
+    }
+    if (b.contains("weakSubjects") && !b["weakSubjects"].is_null()) {
+        json list = json::array();
+        for (const auto& item : require_array(b, "weakSubjects")) {
+            if (!item.is_string() || item.get<std::string>().size() > 100) {
+                throw ApiError(400, "weakSubjects must be a list of subject names",
+                               "VALIDATION_ERROR");
+            }
+            list.push_back(item);
+        }
+        if (list.size() > 50) {
+            throw ApiError(400, "weakSubjects must hold at most 50 names", "VALIDATION_ERROR");
+        }
+        sets.emplace_back("weak_subjects", list.dump());
+    }
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    if (!sets.empty()) {
+        // Column names come from the fixed list above, never from the request.
+        std::string sql = "UPDATE accounts SET ";
+        std::vector<db::Value> values;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            sql += (i ? ", " : "") + sets[i].first + " = ?";
+            values.push_back(sets[i].second);
+        }
+        sql += " WHERE id = ?";
+        values.emplace_back(caller.account_id);
+        db::execute(*c, sql, values);
+    }
+    return ok(profile_json(*c, caller.account_id));
+}
+
+Reply delete_profile(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    // Every table that holds the account's records cascades from accounts.
+    db::execute(*c, "DELETE FROM accounts WHERE id = ?", {caller.account_id});
+    return ok(json{{"message", "Your account and everything in it has been deleted."}});
+}
+
+}  // namespace
+
+const std::vector<Voice>& voices() {
+    static const std::vector<Voice> list = {
+        {"friendly", "Friendly", "Warm and patient. Explains without making you feel slow.",
+         "Close — you used the right method, just slipped on the sign. Let's redo that line."},
+        {"strict", "Strict", "No sugar. Tells you plainly what you got wrong and what to fix.",
+         "Wrong. You ignored the sign on the second line. Do it again, properly this time."},
+        {"sarcastic", "Nigerian sarcastic",
+         "Dry wit, Naija style. Will drag you a little, then teach you properly.",
+         "Ah ah. You wrote +2 for sulphur in H₂SO₄? Oxygen alone is carrying −8. Let's count "
+         "again, slowly."},
+        {"calm", "Calm", "Steady and unhurried. Good when the exam pressure is getting to you.",
+         "That is a common slip, and it is fixable. Take it one line at a time — start with the "
+         "oxygen."},
+        {"coach", "Coach", "High energy. Pushes you for one more set, every time.",
+         "That's 3 in a row on oxidation numbers. You've got this one — give me five more and we "
+         "move to bonding."},
+    };
+    return list;
+}
+
+bool is_voice(const std::string& key) {
+    for (const auto& v : voices()) {
+        if (key == v.key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+json profile_json(db::Connection& c, std::int64_t account_id) {
+    json out;
+    db::for_each(c,
+                 "SELECT id, email, name, phone, vale_character, push_opt_out, study_motivation, "
+                 "weak_subjects, onboarding_completed_at, verified, created_at FROM accounts "
+                 "WHERE id = ?",
+                 {account_id}, [&](const db::Statement& st) {
+                     auto text_or_null = [&](int col) {
+                         return st.is_null(col) ? json(nullptr) : json(st.text(col));
+                     };
+                     json weak = json::parse(st.text(7), nullptr, false);
+                     out = json{{"id", st.integer(0)},
+                                {"_id", st.integer(0)},
+                                {"email", st.text(1)},
+                                {"name", st.text(2)},
+                                {"fullName", st.text(2)},
+                                {"phone", text_or_null(3)},
+                                {"valeCharacter", text_or_null(4)},
+                                {"pushOptOut", st.integer(5) != 0},
+                                {"studyMotivation", text_or_null(6)},
+                                {"weakSubjects", weak.is_array() ? weak : json::array()},
+                                {"onboardingCompletedAt", text_or_null(8)},
+                                {"isVerified", st.integer(9) != 0},
+                                {"createdAt", iso_time(st.integer(10))}};
+                 });
+    if (out.is_null()) {
+        throw ApiError(401, "Your session has ended. Please sign in again.", "SESSION_ENDED");
+    }
+    return out;
+}
+
+std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request) {
+    try {
+        return require_caller(app, c, request);
+    } catch (const ApiError&) {
+        return std::nullopt;
+    }
+}
+
+Caller require_caller(App& app, db::Connection& c, const Request& request) {
+    const std::string header = trim(request.header("authorization"));
+    const auto space = header.find(' ');
+    const std::string scheme = lower_ascii(header.substr(0, space));
+    const std::string token = space == std::string::npos ? "" : trim(header.substr(space + 1));
+    if (scheme != "bearer" || token.size() != 64) {
+        throw ApiError(401, "You are not signed in.", "UNAUTHORIZED");
+    }
+    std::optional<Caller> caller;
+    std::optional<std::string> ended;
+    std::int64_t expires = 0;
+    db::for_each(c,
+                 "SELECT id, account_id, ended_reason, ended_at, expires_at FROM sessions "
+                 "WHERE access_hash = ?",
+                 {crypto::digest(token)}, [&](const db::Statement& st) {
+                     caller = Caller{st.integer(1), st.integer(0)};
+                     if (!st.is_null(3)) {
+                         ended = st.optional_text(2).value_or("ended");
+                     }
+                     expires = st.integer(4);
+                 });
+    if (!caller) {
+        throw ApiError(401, "You are not signed in.", "UNAUTHORIZED");
+    }
+    if (ended && *ended == "replaced") {
+        throw ApiError(401, "Your account was signed in on another device, so this session ended.",
+                       "SESSION_REPLACED");
+    }
+    if (ended) {
+        throw ApiError(401, "Your session has ended. Please sign in again.", "SESSION_ENDED");
+    }
+    if (expires < app.clock.now_ms()) {
+        throw ApiError(401, "Your session has expired. Please sign in again.", "SESSION_EXPIRED");
+    }
+    return *caller;
+}
+
+void add_auth_routes(Router& r) {
+    r.add("POST", "/auth/register", register_account);
+    r.add("POST", "/auth/verify", verify);
+    r.add("POST", "/auth/request-otp", request_code);
+    r.add("POST", "/auth/login", login);
+    r.add("POST", "/auth/forgot-password", forgot_password);
+    r.add("POST", "/auth/reset-password", reset_password);
+    r.add("POST", "/auth/change-password", change_password);
+    r.add("POST", "/auth/google", google_unavailable);
+    r.add("POST", "/auth/desktop/start", google_unavailable);
+    r.add("POST", "/auth/desktop/poll", google_unavailable);
+    r.add("GET", "/users/profile", get_profile);
+    r.add("PUT", "/users/profile", put_profile);
+    r.add("DELETE", "/users/profile", delete_profile);
+}

@@ -1,0 +1,24 @@
+#include "backend.hpp"
+
+#include "schema.hpp"
+#include "timeutil.hpp"
+
+Backend::Backend(const Settings& s, Clock clock)
+    : settings(s),
+      pool((crypto::init(), s.database), static_cast<std::size_t>(s.threads) + 1),
+      mailbox{s.mailbox},
+      app{pool, bank, mailbox, s.fast_hashing ? crypto::test_cost() : crypto::interactive_cost(),
+          std::move(clock)},
+      router(build_router()) {
+    if (!app.clock.now_ms) {
+        app.clock.now_ms = system_now_ms;
+    }
+    prepare_mailbox(mailbox);
+    auto c = pool.acquire();
+    migrate(*c);
+    if (s.seed) {
+        seed_bank_if_empty(*c);
+        seed_admission_if_empty(*c);
+    }
+    bank = load_bank(*c);
+}

@@ -1,0 +1,24 @@
+// The whole server without its socket layer: database, bank, mailbox, routes.
+#pragma once
+
+#include <memory>
+
+#include "api.hpp"
+#include "bank.hpp"
+#include "mailbox.hpp"
+#include "settings.hpp"
+
+struct Backend {
+    // Opens (and creates) the database, migrates it, seeds an empty one when asked and
+    // reads the bank. Throws on failure.
+    explicit Backend(const Settings& settings, Clock clock = {});
+
+    Settings settings;
+    db::Pool pool;
+    Bank bank;
+    Mailbox mailbox;
+    App app;
+    Router router;
+
+    Reply handle(Request request) { return router.dispatch(app, std::move(request)); }
+};

@@ -1,0 +1,83 @@
+#include "crypto.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace crypto {
+
+namespace {
+
+std::string hex(const unsigned char* data, std::size_t size) {
+    std::string out(size * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), data, size);
+    out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+HashCost interactive_cost() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+HashCost test_cost() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+void init() {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium could not be initialised");
+    }
+}
+
+std::string hash_password(std::string_view password, HashCost cost) {
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    if (crypto_pwhash_str(out.data(), password.data(), password.size(), cost.ops, cost.mem) != 0) {
+        throw std::runtime_error("password hashing ran out of memory");
+    }
+    return std::string(out.data());
+}
+
+bool verify_password(std::string_view hash, std::string_view password) {
+    const std::string stored(hash);
+    return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string random_token() {
+    std::array<unsigned char, 32> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    return hex(bytes.data(), bytes.size());
+}
+
+std::string random_id() {
+    std::array<unsigned char, 16> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    return hex(bytes.data(), bytes.size());
+}
+
+std::string random_code() {
+    const auto n = randombytes_uniform(1000000);
+    std::string code = std::to_string(n);
+    return std::string(6 - code.size(), '0') + code;
+}
+
+std::uint64_t random_u64() {
+    std::uint64_t v = 0;
+    randombytes_buf(&v, sizeof v);
+    return v;
+}
+
+std::string digest(std::string_view text) {
+    std::array<unsigned char, 32> out{};
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), nullptr, 0);
+    return hex(out.data(), out.size());
+}
+
+bool equal_constant_time(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace crypto

@@ -1,0 +1,198 @@
+#include "database.hpp"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* handle, std::string_view what) {
+    throw Error(std::string(what) + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory"));
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &handle_, flags, nullptr) != SQLITE_OK) {
+        std::string message = handle_ ? sqlite3_errmsg(handle_) : "out of memory";
+        sqlite3_close(handle_);
+        handle_ = nullptr;
+        throw Error("cannot open database " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(handle_, 10000);
+    exec_script(
+        "PRAGMA journal_mode = WAL;"
+        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA foreign_keys = ON;"
+        "PRAGMA secure_delete = ON;");
+}
+
+Connection::~Connection() {
+    sqlite3_close_v2(handle_);
+}
+
+void Connection::exec_script(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw Error("SQL script failed: " + text);
+    }
+}
+
+Statement Connection::prepare(std::string_view sql) {
+    return Statement(*this, sql);
+}
+
+std::int64_t Connection::last_insert_id() const {
+    return sqlite3_last_insert_rowid(handle_);
+}
+
+int Connection::changes() const {
+    return sqlite3_changes(handle_);
+}
+
+Statement::Statement(Connection& connection, std::string_view sql) : db_(connection.handle_) {
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+        fail(db_, "prepare");
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::bind_all(const std::vector<Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        bind(static_cast<int>(i) + 1, values[i]);
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, const Value& value) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        rc = sqlite3_bind_int64(stmt_, index, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt_, index, *d);
+    } else {
+        const auto& s = std::get<std::string>(value);
+        rc =
+            sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) {
+        fail(db_, "bind");
+    }
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    fail(db_, "step");
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::is_null(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+std::string Statement::text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::optional<std::string> Statement::optional_text(int column) const {
+    if (is_null(column)) {
+        return std::nullopt;
+    }
+    return text(column);
+}
+
+std::optional<std::int64_t> Statement::optional_integer(int column) const {
+    if (is_null(column)) {
+        return std::nullopt;
+    }
+    return integer(column);
+}
+
+int execute(Connection& c, std::string_view sql, const std::vector<Value>& params) {
+    auto st = c.prepare(sql);
+    st.bind_all(params);
+    st.run();
+    return c.changes();
+}
+
+Transaction::Transaction(Connection& c) : c_(c) {
+    c_.exec_script("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            c_.exec_script("ROLLBACK");
+        } catch (const Error&) {
+            // Nothing more can be done; the connection rolls back when it closes.
+        }
+    }
+}
+
+void Transaction::commit() {
+    c_.exec_script("COMMIT");
+    done_ = true;
+}
+
+Pool::Pool(const std::filesystem::path& file, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        idle_.push_back(std::make_unique<Connection>(file));
+    }
+}
+
+Pool::Lease Pool::acquire() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return !idle_.empty(); });
+    auto c = std::move(idle_.back());
+    idle_.pop_back();
+    return Lease(*this, std::move(c));
+}
+
+Pool::Lease::~Lease() {
+    if (c_) {
+        std::lock_guard lock(pool_->mutex_);
+        pool_->idle_.push_back(std::move(c_));
+        pool_->available_.notify_one();
+    }
+}
+
+}  // namespace db

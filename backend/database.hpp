@@ -1,0 +1,135 @@
+// Thin RAII layer over SQLite: connections, prepared statements with bound parameters,
+// transactions and a small connection pool. Nothing else in the backend includes sqlite3.h.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A value bound to a statement parameter.
+using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+class Statement;
+
+class Connection {
+  public:
+    explicit Connection(const std::filesystem::path& file);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one or more statements without parameters (schema set-up only).
+    void exec_script(const std::string& sql);
+    Statement prepare(std::string_view sql);
+    std::int64_t last_insert_id() const;
+    int changes() const;
+
+  private:
+    friend class Statement;
+    sqlite3* handle_ = nullptr;
+};
+
+class Statement {
+  public:
+    Statement(Connection& connection, std::string_view sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+
+    // Binds parameters 1..n in order.
+    Statement& bind_all(const std::vector<Value>& values);
+    Statement& bind(int index, const Value& value);
+    // Advances to the next row; false when done.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    bool is_null(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
+    std::optional<std::int64_t> optional_integer(int column) const;
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs a query with parameters and gives every row to the callback.
+template <typename F>
+void for_each(Connection& c, std::string_view sql, const std::vector<Value>& params, F&& row) {
+    auto st = c.prepare(sql);
+    st.bind_all(params);
+    while (st.step()) {
+        row(st);
+    }
+}
+
+// Runs a statement that returns no rows; answers the number of changed rows.
+int execute(Connection& c, std::string_view sql, const std::vector<Value>& params = {});
+
+// BEGIN IMMEDIATE ... COMMIT; rolls back when destroyed without commit().
+class Transaction {
+  public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+  private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+// A fixed set of connections to one database file, lent out one request at a time.
+class Pool {
+  public:
+    Pool(const std::filesystem::path& file, std::size_t size);
+
+    class Lease {
+      public:
+        Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(&pool), c_(std::move(c)) {}
+        ~Lease();
+        Lease(Lease&& other) noexcept = default;
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Lease& operator=(Lease&&) = delete;
+        Connection& operator*() const { return *c_; }
+        Connection* operator->() const { return c_.get(); }
+
+      private:
+        Pool* pool_;
+        std::unique_ptr<Connection> c_;
+    };
+
+    Lease acquire();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace db

@@ -1,0 +1,38 @@
+// Reading request bodies and query values: every failure is an ApiError 400 that names the field.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api.hpp"
+
+// An empty body counts as {}; anything else must be a JSON object.
+json parse_object(const std::string& body);
+
+std::string require_string(const json& o, std::string_view field);
+std::optional<std::string> optional_string(const json& o, std::string_view field);
+// Text that must not be empty after trimming.
+std::string require_text(const json& o, std::string_view field);
+std::int64_t require_integer(const json& o, std::string_view field);
+std::optional<std::int64_t> optional_integer(const json& o, std::string_view field);
+std::optional<double> optional_number(const json& o, std::string_view field);
+std::optional<bool> optional_bool(const json& o, std::string_view field);
+const json& require_array(const json& o, std::string_view field);
+const json& require_object(const json& o, std::string_view field);
+// An id sent as a whole number or as its decimal text.
+std::int64_t require_id(const json& o, std::string_view field);
+std::optional<std::int64_t> id_value(const json& v);
+
+// A whole number from a query parameter within [low, high]; absent gives the fallback.
+std::int64_t query_integer(const Request& r, const std::string& name, std::int64_t fallback,
+                           std::int64_t low, std::int64_t high);
+// A path parameter that must be a positive whole number; otherwise 404 with the message.
+std::int64_t path_id(const Request& r, const std::string& name, const std::string& not_found);
+
+std::string trim(std::string_view text);
+std::string lower_ascii(std::string_view text);
+// Trimmed, lower-case address; 400 when it does not look like one.
+std::string normalise_email(const json& o, std::string_view field);

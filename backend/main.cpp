@@ -1,0 +1,57 @@
+// mentorvale-backend: the local stand-in for the REST backend.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "http_server.hpp"
+
+int main(int argc, char** argv) {
+    const auto parsed = parse_settings(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.settings) {
+        (parsed.error ? std::cerr : std::cout) << parsed.message;
+        return parsed.error ? 2 : 0;
+    }
+    // Block the stop signals in every thread; one thread waits for them and stops the server.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::mutex log_mutex;
+    auto log = [&log_mutex](const std::string& line) {
+        std::lock_guard lock(log_mutex);
+        std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    try {
+        Backend backend(*parsed.settings);
+        HttpServer server(backend, log);
+        const int port = server.bind(parsed.settings->port);
+        if (port < 0) {
+            log("cannot listen on 127.0.0.1:" + std::to_string(parsed.settings->port));
+            return 1;
+        }
+        std::thread waiter([&] {
+            int sig = 0;
+            sigwait(&stop_signals, &sig);
+            log(std::string("stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+            server.stop();
+        });
+        std::printf("listening on http://127.0.0.1:%d\n", port);
+        std::fflush(stdout);
+        server.listen();
+        // listen() can also end on its own (a socket failure); wake the waiter then.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        log("stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        log(std::string("mentorvale-backend: ") + e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,446 @@
+// Subjects, availability, offline packs, pictures, and quizzes: start, submit, offline sync.
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "api.hpp"
+#include "bank.hpp"
+#include "json_body.hpp"
+#include "quiz_logic.hpp"
+#include "timeutil.hpp"
+
+namespace {
+
+Reply ok(json body, int status = 200) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+Reply list_subjects(App& app, const Request&) {
+    json out = json::array();
+    for (const auto& s : app.bank.subjects) {
+        out.push_back(
+            {{"id", s.id}, {"_id", s.id}, {"name", s.name}, {"questionCount", s.questions.size()}});
+    }
+    return ok(out);
+}
+
+Reply available_years(App& app, const Request& r) {
+    json out = json::array();
+    std::set<std::int64_t> seen;
+    std::istringstream ids(r.query_value("subjectIds").value_or(""));
+    std::string part;
+    while (std::getline(ids, part, ',')) {
+        const auto id = id_value(json(trim(part)));
+        if (!id) {
+            throw ApiError(400, "subjectIds must be subject ids joined by commas",
+                           "VALIDATION_ERROR");
+        }
+        if (!seen.insert(*id).second) {
+            continue;
+        }
+        if (const Subject* s = app.bank.subject(*id)) {
+            out.push_back(availability(app.bank, *s));
+        }
+    }
+    return ok(out);
+}
+
+Reply offline_packs(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    require_caller(app, *c, r);
+    json packs = json::array();
+    for (const auto& s : app.bank.subjects) {
+        packs.push_back({{"subjectId", s.id},
+                         {"name", s.name},
+                         {"count", s.questions.size()},
+                         {"version", s.version}});
+    }
+    return ok(json{{"packs", packs}});
+}
+
+Reply offline_pack(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    require_caller(app, *c, r);
+    const Subject* s = app.bank.subject(path_id(r, "subjectId", "Subject not found"));
+    if (!s) {
+        throw ApiError(404, "Subject not found", "NOT_FOUND");
+    }
+    json questions = json::array();
+    for (const auto i : s->questions) {
+        questions.push_back(question_for_pack(app.bank.questions[i]));
+    }
+    return ok(json{{"subjectId", s->id},
+                   {"name", s->name},
+                   {"version", s->version},
+                   {"count", questions.size()},
+                   {"bank", availability(app.bank, *s)},
+                   {"questions", questions}});
+}
+
+Reply media(App& app, const Request& r) {
+    const std::string name = r.params.at("name");
+    auto c = app.pool.acquire();
+    Reply out;
+    bool found = false;
+    db::for_each(*c, "SELECT content_type, body FROM media WHERE name = ?", {name},
+                 [&](const db::Statement& st) {
+                     out.content_type = st.text(0);
+                     out.raw = st.text(1);
+                     found = true;
+                 });
+    if (!found) {
+        throw ApiError(404, "Picture not found", "NOT_FOUND");
+    }
+    return out;
+}
+
+std::optional<int> optional_small(const json& o, std::string_view field) {
+    const auto v = optional_integer(o, field);
+    if (v && (*v < 1 || *v > 100000)) {
+        throw ApiError(400, std::string(field) + " is out of range", "VALIDATION_ERROR");
+    }
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+std::string require_mode(const json& b) {
+    const std::string mode = require_string(b, "mode");
+    if (mode != "exam" && mode != "practice") {
+        throw ApiError(400, "mode must be \"exam\" or \"practice\"", "VALIDATION_ERROR");
+    }
+    return mode;
+}
+
+std::map<std::int64_t, std::int64_t> read_seconds(const json& b) {
+    std::map<std::int64_t, std::int64_t> out;
+    if (!b.contains("timeSpentPerSubject") || b["timeSpentPerSubject"].is_null()) {
+        return out;
+    }
+    for (const auto& [key, value] : require_object(b, "timeSpentPerSubject").items()) {
+        const auto id = id_value(json(key));
+        if (!id || !value.is_number() || value.get<double>() < 0 || value.get<double>() > 864000) {
+            throw ApiError(400, "timeSpentPerSubject." + key + " must be a number of seconds",
+                           "VALIDATION_ERROR");
+        }
+        out[*id] = static_cast<std::int64_t>(value.get<double>());
+    }
+    return out;
+}
+
+std::map<std::int64_t, std::string> read_answers(const json& b) {
+    std::map<std::int64_t, std::string> out;
+    for (const auto& [key, value] : require_object(b, "answers").items()) {
+        const auto id = id_value(json(key));
+        if (!id) {
+            throw ApiError(400, "answers." + key + " is not a question id", "VALIDATION_ERROR");
+        }
+        if (value.is_null()) {
+            continue;
+        }
+        if (!value.is_string()) {
+            throw ApiError(400, "answers." + key + " must be a string", "VALIDATION_ERROR");
+        }
+        out[*id] = value.get<std::string>();
+    }
+    return out;
+}
+
+Reply start_quiz(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const std::string mode = require_mode(b);
+    const json& list = require_array(b, "subjects");
+    if (list.empty()) {
+        throw ApiError(400, "subjects must hold at least one subject", "VALIDATION_ERROR");
+    }
+    const auto duration = optional_integer(b, "durationInMinutes").value_or(0);
+    if (duration < 0 || duration > 600) {
+        throw ApiError(400, "durationInMinutes must be from 0 to 600", "VALIDATION_ERROR");
+    }
+    std::vector<std::pair<SubjectRequest, const Subject*>> asked;
+    std::set<std::int64_t> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "subjects[" + std::to_string(i) + "].";
+        const json& item = list[i];
+        if (!item.is_object()) {
+            throw ApiError(400, "subjects[" + std::to_string(i) + "] must be an object",
+                           "VALIDATION_ERROR");
+        }
+        SubjectRequest req;
+        try {
+            req.subject_id = require_id(item, "subjectId");
+            req.year = optional_small(item, "year");
+            req.paper = optional_small(item, "paperModel");
+            const auto n = optional_small(item, "numberOfQuestions");
+            if (!n) {
+                throw ApiError(400, "numberOfQuestions is required", "VALIDATION_ERROR");
+            }
+            req.count = *n;
+        } catch (const ApiError& e) {
+            throw ApiError(400, at + e.what(), e.code);
+        }
+        const Subject* s = app.bank.subject(req.subject_id);
+        if (!s) {
+            throw ApiError(400, at + "subjectId names no subject", "VALIDATION_ERROR");
+        }
+        if (!seen.insert(s->id).second) {
+            throw ApiError(400, at + "subjectId is listed twice", "VALIDATION_ERROR");
+        }
+        asked.emplace_back(req, s);
+    }
+    std::mt19937_64 rng(crypto::random_u64());
+    std::vector<std::pair<const Subject*, std::vector<const Question*>>> drawn;
+    for (const auto& [req, s] : asked) {
+        auto pool = matching_questions(app.bank, req);
+        if (pool.size() < static_cast<std::size_t>(req.count)) {
+            throw ApiError(400,
+                           "Not enough questions available for subject " + s->name + ": " +
+                               std::to_string(req.count) + " asked, " +
+                               std::to_string(pool.size()) + " in the bank for that choice.",
+                           "NOT_ENOUGH_QUESTIONS");
+        }
+        drawn.emplace_back(s, draw(std::move(pool), static_cast<std::size_t>(req.count), rng));
+    }
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const std::string id = crypto::random_id();
+    const auto started = app.clock.now_ms();
+    {
+        db::Transaction t(*c);
+        db::execute(*c,
+                    "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at) "
+                    "VALUES (?, ?, ?, ?, ?)",
+                    {id, caller.account_id, mode,
+                     mode == "exam" ? db::Value(duration) : db::Value(nullptr), started});
+        auto add = c->prepare(
+            "INSERT INTO quiz_questions (quiz_id, position, subject_id, question_id) "
+            "VALUES (?, ?, ?, ?)");
+        std::int64_t position = 0;
+        for (const auto& [s, questions] : drawn) {
+            for (const Question* q : questions) {
+                add.reset();
+                add.bind_all({id, position++, s->id, q->id}).run();
+            }
+        }
+        t.commit();
+    }
+    const bool answers = mode != "exam";
+    json groups = json::array();
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const auto& [s, questions] = drawn[i];
+        json qs = json::array();
+        for (const Question* q : questions) {
+            qs.push_back(question_for_quiz(*q, answers));
+        }
+        total += questions.size();
+        const auto& req = asked[i].first;
+        groups.push_back({{"subjectId", s->id},
+                          {"name", s->name},
+                          {"year", req.year ? json(*req.year) : json(nullptr)},
+                          {"paperModel", req.year && req.paper ? json(*req.paper) : json(nullptr)},
+                          {"numberOfQuestions", questions.size()},
+                          {"questions", std::move(qs)}});
+    }
+    json quiz{{"id", id},
+              {"_id", id},
+              {"mode", mode},
+              {"durationInMinutes", mode == "exam" ? json(duration) : json(nullptr)},
+              {"totalQuestions", total},
+              {"startedAt", iso_time(started)},
+              {"groupedQuestions", std::move(groups)}};
+    return ok(json{{"quiz", std::move(quiz)}}, 201);
+}
+
+// Stores a marked quiz's figures; the caller holds the transaction.
+void store_result(db::Connection& c, const std::string& quiz_id, const json& result,
+                  std::int64_t submitted_at) {
+    db::execute(c,
+                "UPDATE quizzes SET submitted_at = ?, score = ?, total = ?, percentage = ?, "
+                "seconds = ?, result = ? WHERE id = ?",
+                {submitted_at, result["totalScore"].get<std::int64_t>(),
+                 result["totalQuestions"].get<std::int64_t>(),
+                 result["totalPercentage"].get<std::int64_t>(),
+                 result["totalTimeSpentSeconds"].get<std::int64_t>(), result.dump(), quiz_id});
+    auto add = c.prepare(
+        "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    std::int64_t position = 0;
+    for (const auto& s : result["subjectResults"]) {
+        add.reset();
+        add.bind_all({quiz_id, position++, s["subjectId"].get<std::int64_t>(),
+                      s["score"].get<std::int64_t>(), s["outOf"].get<std::int64_t>(),
+                      s["timeSpentSeconds"].get<std::int64_t>()})
+            .run();
+    }
+}
+
+Reply submit_quiz(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const auto answers = read_answers(b);
+    const auto seconds = read_seconds(b);
+    const std::string& quiz_id = r.params.at("id");
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    db::Transaction t(*c);
+    std::optional<std::string> mode;
+    bool submitted = false;
+    // Another account's quiz reads exactly like a missing one.
+    db::for_each(*c, "SELECT mode, submitted_at FROM quizzes WHERE id = ? AND account_id = ?",
+                 {quiz_id, caller.account_id}, [&](const db::Statement& st) {
+                     mode = st.text(0);
+                     submitted = !st.is_null(1);
+                 });
+    if (!mode) {
+        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+    }
+    if (submitted) {
+        throw ApiError(409, "This quiz has already been submitted.", "QUIZ_ALREADY_SUBMITTED");
+    }
+    MarkInput in{quiz_id, *mode, {}, answers, seconds, iso_time(app.clock.now_ms())};
+    db::for_each(*c,
+                 "SELECT subject_id, question_id FROM quiz_questions WHERE quiz_id = ? "
+                 "ORDER BY position",
+                 {quiz_id}, [&](const db::Statement& st) {
+                     const auto sid = st.integer(0);
+                     if (in.subjects.empty() || in.subjects.back().subject_id != sid) {
+                         const Subject* s = app.bank.subject(sid);
+                         in.subjects.push_back({sid, s ? s->name : "Subject", {}});
+                     }
+                     if (const Question* q = app.bank.question(st.integer(1))) {
+                         in.subjects.back().questions.push_back(q);
+                     }
+                 });
+    json result = mark_quiz(in);
+    store_result(*c, quiz_id, result, app.clock.now_ms());
+    t.commit();
+    return ok(json{{"message", "Quiz submitted."}, {"result", std::move(result)}});
+}
+
+// Marks one offline result; answers the stored quiz id, or throws a message for a rejection.
+std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::int64_t account,
+                                            const json& s, const std::string& client_id) {
+    const std::string mode = require_mode(s);
+    std::map<std::int64_t, std::size_t> subject_at;
+    MarkInput in;
+    in.mode = mode;
+    for (const auto& item : require_array(s, "subjects")) {
+        if (!item.is_object()) {
+            throw ApiError(400, "subjects must hold objects", "VALIDATION_ERROR");
+        }
+        const auto sid = require_id(item, "subjectId");
+        const Subject* subject = app.bank.subject(sid);
+        if (!subject) {
+            throw ApiError(400, "subjectId " + std::to_string(sid) + " names no subject",
+                           "VALIDATION_ERROR");
+        }
+        if (!subject_at.count(sid)) {
+            subject_at[sid] = in.subjects.size();
+            in.subjects.push_back({sid, subject->name, {}});
+        }
+    }
+    std::set<std::int64_t> seen;
+    for (const auto& qid : require_array(s, "questions")) {
+        const auto id = id_value(qid);
+        const Question* q = id ? app.bank.question(*id) : nullptr;
+        if (!q || !subject_at.count(q->subject_id)) {
+            throw ApiError(400, "questions lists a question that is not in its subjects",
+                           "VALIDATION_ERROR");
+        }
+        if (seen.insert(q->id).second) {
+            in.subjects[subject_at[q->subject_id]].questions.push_back(q);
+        }
+    }
+    if (seen.empty()) {
+        throw ApiError(400, "questions must list at least one question", "VALIDATION_ERROR");
+    }
+    std::erase_if(in.subjects, [](const MarkSubject& m) { return m.questions.empty(); });
+    in.answers = read_answers(s);
+    in.seconds = read_seconds(s);
+    const auto now = app.clock.now_ms();
+    const auto ended = optional_string(s, "endedAt");
+    const auto started = optional_string(s, "startedAt");
+    const auto ended_ms = ended ? parse_iso_time(*ended).value_or(now) : now;
+    const auto started_ms = started ? parse_iso_time(*started).value_or(ended_ms) : ended_ms;
+    const auto duration = optional_integer(s, "durationInMinutes");
+    const std::string id = crypto::random_id();
+    in.quiz_id = id;
+    in.completed_at = iso_time(std::min(ended_ms, now));
+    json result = mark_quiz(in);
+    db::execute(c,
+                "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
+                "client_quiz_id) VALUES (?, ?, ?, ?, ?, ?)",
+                {id, account, mode, duration ? db::Value(*duration) : db::Value(nullptr),
+                 std::min(started_ms, now), client_id});
+    auto add = c.prepare(
+        "INSERT INTO quiz_questions (quiz_id, position, subject_id, question_id) VALUES (?, ?, "
+        "?, ?)");
+    std::int64_t position = 0;
+    for (const auto& m : in.subjects) {
+        for (const Question* q : m.questions) {
+            add.reset();
+            add.bind_all({id, position++, m.subject_id, q->id}).run();
+        }
+    }
+    store_result(c, id, result, std::min(ended_ms, now));
+    return {id, result};
+}
+
+Reply sync_quizzes(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    const json& sessions = require_array(b, "sessions");
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    json results = json::array();
+    json rejected = json::array();
+    for (const auto& s : sessions) {
+        std::string client_id;
+        if (s.is_object() && s.contains("clientQuizId") && s["clientQuizId"].is_string()) {
+            client_id = trim(s["clientQuizId"].get<std::string>());
+        }
+        if (client_id.empty() || client_id.size() > 100) {
+            rejected.push_back(
+                {{"clientQuizId", client_id.empty() ? json(nullptr) : json(client_id)},
+                 {"permanent", true},
+                 {"message", "clientQuizId is required"}});
+            continue;
+        }
+        db::Transaction t(*c);
+        std::optional<std::pair<std::string, std::string>> known;
+        db::for_each(*c,
+                     "SELECT id, result FROM quizzes WHERE account_id = ? AND client_quiz_id = ?",
+                     {caller.account_id, client_id},
+                     [&](const db::Statement& st) { known.emplace(st.text(0), st.text(1)); });
+        if (known) {
+            // Sent again (the earlier reply was lost): accepted, but counted once.
+            results.push_back({{"clientQuizId", client_id},
+                               {"quizId", known->first},
+                               {"duplicate", true},
+                               {"result", json::parse(known->second, nullptr, false)}});
+            continue;
+        }
+        try {
+            auto [id, result] = accept_offline(app, *c, caller.account_id, s, client_id);
+            t.commit();
+            results.push_back({{"clientQuizId", client_id}, {"quizId", id}, {"result", result}});
+        } catch (const ApiError& e) {
+            rejected.push_back(
+                {{"clientQuizId", client_id}, {"permanent", true}, {"message", e.what()}});
+        }
+    }
+    return ok(json{{"results", results}, {"rejected", rejected}});
+}
+
+}  // namespace
+
+void add_quiz_routes(Router& r) {
+    r.add("GET", "/subjects", list_subjects);
+    r.add("GET", "/questions/available-years", available_years);
+    r.add("GET", "/questions/offline-packs", offline_packs);
+    r.add("GET", "/questions/offline-pack/:subjectId", offline_pack);
+    r.add("GET", "/media/:name", media);
+    r.add("POST", "/quiz/start", start_quiz);
+    r.add("POST", "/quiz/:id/submit", submit_quiz);
+    r.add("POST", "/quiz/sync", sync_quizzes);
+}

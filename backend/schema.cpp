@@ -1,0 +1,204 @@
+#include "schema.hpp"
+
+#include <array>
+
+namespace {
+
+// Each entry is one migration step; append new steps, never edit an applied one.
+constexpr std::array kSteps = {
+    R"sql(
+CREATE TABLE accounts (
+  id INTEGER PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  verified INTEGER NOT NULL DEFAULT 0,
+  phone TEXT,
+  vale_character TEXT,
+  push_opt_out INTEGER NOT NULL DEFAULT 0,
+  study_motivation TEXT,
+  weak_subjects TEXT NOT NULL DEFAULT '[]',
+  onboarding_completed_at TEXT,
+  referral_code TEXT,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE sessions (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  access_hash TEXT NOT NULL UNIQUE,
+  refresh_hash TEXT NOT NULL UNIQUE,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  ended_at INTEGER,
+  ended_reason TEXT
+);
+CREATE INDEX sessions_account ON sessions(account_id);
+CREATE TABLE codes (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  purpose TEXT NOT NULL,
+  salt TEXT NOT NULL,
+  code_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, purpose)
+);
+CREATE TABLE subjects (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  position INTEGER NOT NULL
+);
+CREATE TABLE questions (
+  id INTEGER PRIMARY KEY,
+  subject_id INTEGER NOT NULL REFERENCES subjects(id),
+  year INTEGER NOT NULL,
+  paper INTEGER NOT NULL,
+  topic TEXT NOT NULL,
+  question TEXT NOT NULL,
+  options TEXT NOT NULL,
+  correct INTEGER NOT NULL,
+  explanation TEXT NOT NULL,
+  image TEXT,
+  image_position TEXT,
+  explanation_image TEXT
+);
+CREATE INDEX questions_subject ON questions(subject_id, year, paper);
+CREATE TABLE media (
+  name TEXT PRIMARY KEY,
+  content_type TEXT NOT NULL,
+  body BLOB NOT NULL
+);
+CREATE TABLE quizzes (
+  id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  mode TEXT NOT NULL,
+  duration_minutes INTEGER,
+  started_at INTEGER NOT NULL,
+  submitted_at INTEGER,
+  client_quiz_id TEXT,
+  score INTEGER,
+  total INTEGER,
+  percentage INTEGER,
+  seconds INTEGER,
+  result TEXT,
+  UNIQUE (account_id, client_quiz_id)
+);
+CREATE INDEX quizzes_account ON quizzes(account_id, submitted_at);
+CREATE TABLE quiz_questions (
+  quiz_id TEXT NOT NULL REFERENCES quizzes(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  subject_id INTEGER NOT NULL,
+  question_id INTEGER NOT NULL,
+  PRIMARY KEY (quiz_id, position)
+);
+CREATE TABLE quiz_subjects (
+  quiz_id TEXT NOT NULL REFERENCES quizzes(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  subject_id INTEGER NOT NULL,
+  score INTEGER,
+  out_of INTEGER,
+  seconds INTEGER,
+  PRIMARY KEY (quiz_id, position)
+);
+CREATE TABLE crash_reports (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
+  device_id TEXT,
+  received_at INTEGER NOT NULL,
+  report TEXT NOT NULL
+);
+CREATE TABLE activity (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  item_id TEXT NOT NULL,
+  title TEXT,
+  seconds INTEGER NOT NULL,
+  count INTEGER,
+  position REAL,
+  total REAL,
+  progress REAL,
+  url TEXT,
+  at_ms INTEGER NOT NULL,
+  at_text TEXT NOT NULL,
+  UNIQUE (account_id, kind, item_id, at_text)
+);
+CREATE INDEX activity_account ON activity(account_id, at_ms);
+CREATE TABLE presence (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  status TEXT NOT NULL,
+  beat_at INTEGER NOT NULL
+);
+CREATE INDEX presence_beat ON presence(beat_at);
+CREATE TABLE vale_messages (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  content TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE vale_reports (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  reason TEXT NOT NULL,
+  content TEXT NOT NULL,
+  prompt TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE universities (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  short_name TEXT NOT NULL,
+  state TEXT NOT NULL,
+  city TEXT NOT NULL,
+  ownership TEXT NOT NULL
+);
+CREATE TABLE courses (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  slug TEXT NOT NULL,
+  category TEXT NOT NULL
+);
+CREATE TABLE university_courses (
+  university_id INTEGER NOT NULL REFERENCES universities(id),
+  course_id INTEGER NOT NULL REFERENCES courses(id),
+  PRIMARY KEY (university_id, course_id)
+);
+CREATE TABLE cutoffs (
+  university_id INTEGER NOT NULL REFERENCES universities(id),
+  course_id INTEGER NOT NULL REFERENCES courses(id),
+  year INTEGER NOT NULL,
+  status TEXT NOT NULL,
+  jamb_cutoff INTEGER,
+  post_utme_cutoff INTEGER,
+  aggregate_cutoff REAL,
+  source_name TEXT NOT NULL,
+  source_url TEXT,
+  PRIMARY KEY (university_id, course_id, year)
+);
+CREATE TABLE goals (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  state TEXT,
+  university_id INTEGER,
+  university_name TEXT,
+  course_id INTEGER,
+  course_name TEXT,
+  target_year INTEGER,
+  updated_at INTEGER NOT NULL
+);
+)sql",
+};
+
+}  // namespace
+
+void migrate(db::Connection& c) {
+    auto st = c.prepare("PRAGMA user_version");
+    st.step();
+    const auto applied = static_cast<std::size_t>(st.integer(0));
+    for (std::size_t i = applied; i < kSteps.size(); ++i) {
+        db::Transaction t(c);
+        c.exec_script(kSteps[i]);
+        c.exec_script("PRAGMA user_version = " + std::to_string(i + 1));
+        t.commit();
+    }
+}

@@ -1,0 +1,69 @@
+#include "settings.hpp"
+
+#include <charconv>
+
+namespace {
+
+std::optional<int> parse_int(const std::string& text, int low, int high) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "Usage: mentorvale-backend [options]\n"
+           "  --port N          TCP port on 127.0.0.1 (default 4780; 0 picks a free one)\n"
+           "  --db FILE         SQLite database file (default mentorvale.db)\n"
+           "  --mailbox DIR     development mailbox folder for e-mailed codes (default mailbox)\n"
+           "  --no-seed         do not seed an empty database with the question bank\n"
+           "  --threads N       worker threads (default 8)\n"
+           "  --fast-hashing    cheap password hashing, for test suites only\n"
+           "  --help            this text\n";
+}
+
+ParsedSettings parse_settings(const std::vector<std::string>& args) {
+    Settings s;
+    auto error = [](std::string message) {
+        return ParsedSettings{std::nullopt, std::move(message) + "\n" + usage_text(), true};
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            return ParsedSettings{std::nullopt, usage_text(), false};
+        } else if (a == "--no-seed") {
+            s.seed = false;
+        } else if (a == "--fast-hashing") {
+            s.fast_hashing = true;
+        } else if (a == "--port" || a == "--threads") {
+            const auto v = value();
+            const auto n = v ? parse_int(*v, a == "--port" ? 0 : 1, a == "--port" ? 65535 : 256)
+                             : std::nullopt;
+            if (!n) {
+                return error(a + " needs a number" +
+                             (a == "--port" ? " from 0 to 65535" : " from 1 to 256"));
+            }
+            (a == "--port" ? s.port : s.threads) = *n;
+        } else if (a == "--db" || a == "--mailbox") {
+            const auto v = value();
+            if (!v || v->empty()) {
+                return error(a + " needs a path");
+            }
+            (a == "--db" ? s.database : s.mailbox) = *v;
+        } else {
+            return error("unknown option: " + a);
+        }
+    }
+    return ParsedSettings{s, "", false};
+}

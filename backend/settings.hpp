@@ -1,0 +1,26 @@
+// Command-line settings of the stand-in backend.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Settings {
+    int port = 4780;
+    std::filesystem::path database = "mentorvale.db";
+    std::filesystem::path mailbox = "mailbox";
+    bool seed = true;
+    // Cheap Argon2id limits for the test suites; never for real accounts.
+    bool fast_hashing = false;
+    int threads = 8;
+};
+
+struct ParsedSettings {
+    std::optional<Settings> settings;  // none when the program should stop
+    std::string message;               // help text or the error
+    bool error = false;
+};
+
+ParsedSettings parse_settings(const std::vector<std::string>& args);
+std::string usage_text();

@@ -1,0 +1,15 @@
+// Times as the API writes them (ISO 8601, UTC) and study days (West Africa Time, UTC+1).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+std::int64_t system_now_ms();
+std::string iso_time(std::int64_t ms);
+std::optional<std::int64_t> parse_iso_time(const std::string& text);
+// Day number (days since 1970-01-01) of a moment in West Africa Time.
+std::int64_t study_day(std::int64_t ms);
+std::string day_text(std::int64_t day);
+// 0 for Monday .. 6 for Sunday.
+int weekday(std::int64_t day);
