@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { createRef } from 'react';
+import { createRef, useLayoutEffect } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { WebView, type WebViewHandle } from './WebView';
 
@@ -53,6 +53,26 @@ describe('WebView', () => {
     post(theirs.contentWindow, 'from the other frame');
     post(window, 'from the page itself');
     expect(onMessage.mock.calls).toEqual([[{ nativeEvent: { data: 'page 1' } }], [{ nativeEvent: { data: 'plain' } }]]);
+  });
+
+  it('hears a message that the frame posts as soon as it is in the page', () => {
+    // A frame's first script may run before passive effects; a layout effect of a later sibling
+    // runs at that moment too.
+    function FrameScriptRunsNow() {
+      useLayoutEffect(() => {
+        const frame = document.querySelector('iframe');
+        window.dispatchEvent(new MessageEvent('message', { data: 'first words', source: frame?.contentWindow ?? null }));
+      }, []);
+      return null;
+    }
+    const onMessage = vi.fn();
+    render(
+      <>
+        <WebView source={{ html: '<p>x</p>' }} onMessage={onMessage} />
+        <FrameScriptRunsNow />
+      </>,
+    );
+    expect(onMessage).toHaveBeenCalledWith({ nativeEvent: { data: 'first words' } });
   });
 
   it('sends injected code and messages to the frame’s window', () => {

@@ -1,4 +1,4 @@
-import { type CSSProperties, type ReactNode, type Ref, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { type CSSProperties, type ReactNode, type Ref, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ADDRESS_FRAME_SANDBOX, frameAddress, frameMessageData, HTML_FRAME_SANDBOX, nextWebViewId, prepareHtml } from './frameBridge';
 
 export type WebViewSource = { html?: string; baseUrl?: string } | { uri: string };
@@ -54,11 +54,12 @@ export function WebView({ source = {}, onMessage, onLoad, onLoadEnd, style, star
   }, [uri, address]);
 
   const latest = useRef({ onMessage, onLoad, onLoadEnd });
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { onMessage, onLoad, onLoadEnd };
   });
 
-  useEffect(() => {
+  // Listening from the commit on: a frame's first script can run before passive effects do.
+  useLayoutEffect(() => {
     const listener = (event: MessageEvent) => {
       const data = frameMessageData(event, frame.current?.contentWindow ?? null, id);
       if (data !== null) latest.current.onMessage?.({ nativeEvent: { data } });
