@@ -155,6 +155,9 @@ int execute(Connection& c, std::string_view sql, const std::vector<Value>& param
 }
 
 Transaction::Transaction(Connection& c) : c_(c) {
+    if (c_.writer) {
+        lock_ = std::unique_lock(*c_.writer);
+    }
     c_.exec_script("BEGIN IMMEDIATE");
 }
 
@@ -176,6 +179,7 @@ void Transaction::commit() {
 Pool::Pool(const std::filesystem::path& file, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         idle_.push_back(std::make_unique<Connection>(file));
+        idle_.back()->writer = &writer_;
     }
 }
 

@@ -41,6 +41,10 @@ class Connection {
     std::int64_t last_insert_id() const;
     int changes() const;
 
+    // Connections of one pool share this lock, so that their write transactions queue in
+    // order instead of polling SQLite's busy handler.
+    std::mutex* writer = nullptr;
+
   private:
     friend class Statement;
     sqlite3* handle_ = nullptr;
@@ -100,6 +104,7 @@ class Transaction {
 
   private:
     Connection& c_;
+    std::unique_lock<std::mutex> lock_;
     bool done_ = false;
 };
 
@@ -127,6 +132,7 @@ class Pool {
     Lease acquire();
 
   private:
+    std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;

@@ -41,6 +41,7 @@ struct HttpServer::Impl {
     httplib::Server server;
     // httplib ignores a stop() that comes before its loop runs; these close that gap.
     std::atomic<bool> listening{false};
+    std::atomic<bool> finished{false};
     std::atomic<bool> stopping{false};
 
     void cors(const httplib::Request& req, httplib::Response& res) const {
@@ -112,6 +113,7 @@ HttpServer::HttpServer(Backend& backend, LogSink log)
     const auto threads = static_cast<std::size_t>(backend.settings.threads);
     s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     s.set_payload_max_length(kMaxBody);
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(30, 0);
     s.set_write_timeout(30, 0);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -151,12 +153,13 @@ void HttpServer::listen() {
     if (!impl_->stopping) {
         impl_->server.listen_after_bind();
     }
+    impl_->finished = true;
 }
 
 void HttpServer::stop() {
     impl_->stopping = true;
     if (impl_->listening) {
-        for (int i = 0; i < 500 && !impl_->server.is_running(); ++i) {
+        for (int i = 0; i < 500 && !impl_->finished && !impl_->server.is_running(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }

@@ -147,6 +147,30 @@ std::map<std::int64_t, std::string> read_answers(const json& b) {
     return out;
 }
 
+// A quiz's questions as stored: [[subject id, question id], ...] in the order shown.
+std::string question_list(
+    const std::vector<std::pair<const Subject*, std::vector<const Question*>>>& drawn) {
+    std::string out = "[";
+    for (const auto& [s, questions] : drawn) {
+        for (const Question* q : questions) {
+            out += (out.size() > 1 ? ",[" : "[") + std::to_string(s->id) + "," +
+                   std::to_string(q->id) + "]";
+        }
+    }
+    return out + "]";
+}
+
+// The stored form of a result: its figures without the per-question details.
+std::string result_summary(const json& result) {
+    json summary = json::object();
+    for (const auto& [key, value] : result.items()) {
+        if (key != "detailedResults") {
+            summary[key] = value;
+        }
+    }
+    return summary.dump();
+}
+
 Reply start_quiz(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string mode = require_mode(b);
@@ -206,25 +230,12 @@ Reply start_quiz(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const std::string id = crypto::random_id();
     const auto started = app.clock.now_ms();
-    {
-        db::Transaction t(*c);
-        db::execute(*c,
-                    "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at) "
-                    "VALUES (?, ?, ?, ?, ?)",
-                    {id, caller.account_id, mode,
-                     mode == "exam" ? db::Value(duration) : db::Value(nullptr), started});
-        auto add = c->prepare(
-            "INSERT INTO quiz_questions (quiz_id, position, subject_id, question_id) "
-            "VALUES (?, ?, ?, ?)");
-        std::int64_t position = 0;
-        for (const auto& [s, questions] : drawn) {
-            for (const Question* q : questions) {
-                add.reset();
-                add.bind_all({id, position++, s->id, q->id}).run();
-            }
-        }
-        t.commit();
-    }
+    db::execute(
+        *c,
+        "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
+        "questions) VALUES (?, ?, ?, ?, ?, ?)",
+        {id, caller.account_id, mode, mode == "exam" ? db::Value(duration) : db::Value(nullptr),
+         started, question_list(drawn)});
     const bool answers = mode != "exam";
     json groups = json::array();
     std::size_t total = 0;
@@ -254,15 +265,20 @@ Reply start_quiz(App& app, const Request& r) {
 }
 
 // Stores a marked quiz's figures; the caller holds the transaction.
-void store_result(db::Connection& c, const std::string& quiz_id, const json& result,
+// Answers false when the quiz was submitted meanwhile.
+bool store_result(db::Connection& c, const std::string& quiz_id, const json& result,
                   std::int64_t submitted_at) {
-    db::execute(c,
-                "UPDATE quizzes SET submitted_at = ?, score = ?, total = ?, percentage = ?, "
-                "seconds = ?, result = ? WHERE id = ?",
-                {submitted_at, result["totalScore"].get<std::int64_t>(),
-                 result["totalQuestions"].get<std::int64_t>(),
-                 result["totalPercentage"].get<std::int64_t>(),
-                 result["totalTimeSpentSeconds"].get<std::int64_t>(), result.dump(), quiz_id});
+    const int changed = db::execute(
+        c,
+        "UPDATE quizzes SET submitted_at = ?, score = ?, total = ?, percentage = ?, "
+        "seconds = ?, result = ? WHERE id = ? AND submitted_at IS NULL",
+        {submitted_at, result["totalScore"].get<std::int64_t>(),
+         result["totalQuestions"].get<std::int64_t>(),
+         result["totalPercentage"].get<std::int64_t>(),
+         result["totalTimeSpentSeconds"].get<std::int64_t>(), result_summary(result), quiz_id});
+    if (changed != 1) {
+        return false;
+    }
     auto add = c.prepare(
         "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
         "VALUES (?, ?, ?, ?, ?, ?)");
@@ -274,6 +290,7 @@ void store_result(db::Connection& c, const std::string& quiz_id, const json& res
                       s["timeSpentSeconds"].get<std::int64_t>()})
             .run();
     }
+    return true;
 }
 
 Reply submit_quiz(App& app, const Request& r) {
@@ -283,37 +300,44 @@ Reply submit_quiz(App& app, const Request& r) {
     const std::string& quiz_id = r.params.at("id");
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    db::Transaction t(*c);
     std::optional<std::string> mode;
+    std::string questions;
     bool submitted = false;
     // Another account's quiz reads exactly like a missing one.
-    db::for_each(*c, "SELECT mode, submitted_at FROM quizzes WHERE id = ? AND account_id = ?",
+    db::for_each(*c,
+                 "SELECT mode, submitted_at, questions FROM quizzes WHERE id = ? AND "
+                 "account_id = ?",
                  {quiz_id, caller.account_id}, [&](const db::Statement& st) {
                      mode = st.text(0);
                      submitted = !st.is_null(1);
+                     questions = st.text(2);
                  });
     if (!mode) {
         throw ApiError(404, "Quiz not found", "NOT_FOUND");
     }
+    const auto already = [] {
+        return ApiError(409, "This quiz has already been submitted.", "QUIZ_ALREADY_SUBMITTED");
+    };
     if (submitted) {
-        throw ApiError(409, "This quiz has already been submitted.", "QUIZ_ALREADY_SUBMITTED");
+        throw already();
     }
+    // Marking runs outside the write transaction, which then only stores the figures.
     MarkInput in{quiz_id, *mode, {}, answers, seconds, iso_time(app.clock.now_ms())};
-    db::for_each(*c,
-                 "SELECT subject_id, question_id FROM quiz_questions WHERE quiz_id = ? "
-                 "ORDER BY position",
-                 {quiz_id}, [&](const db::Statement& st) {
-                     const auto sid = st.integer(0);
-                     if (in.subjects.empty() || in.subjects.back().subject_id != sid) {
-                         const Subject* s = app.bank.subject(sid);
-                         in.subjects.push_back({sid, s ? s->name : "Subject", {}});
-                     }
-                     if (const Question* q = app.bank.question(st.integer(1))) {
-                         in.subjects.back().questions.push_back(q);
-                     }
-                 });
+    for (const auto& pair : json::parse(questions)) {
+        const auto sid = pair[0].get<std::int64_t>();
+        if (in.subjects.empty() || in.subjects.back().subject_id != sid) {
+            const Subject* s = app.bank.subject(sid);
+            in.subjects.push_back({sid, s ? s->name : "Subject", {}});
+        }
+        if (const Question* q = app.bank.question(pair[1].get<std::int64_t>())) {
+            in.subjects.back().questions.push_back(q);
+        }
+    }
     json result = mark_quiz(in);
-    store_result(*c, quiz_id, result, app.clock.now_ms());
+    db::Transaction t(*c);
+    if (!store_result(*c, quiz_id, result, app.clock.now_ms())) {
+        throw already();
+    }
     t.commit();
     return ok(json{{"message", "Quiz submitted."}, {"result", std::move(result)}});
 }
@@ -368,21 +392,19 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
     in.quiz_id = id;
     in.completed_at = iso_time(std::min(ended_ms, now));
     json result = mark_quiz(in);
-    db::execute(c,
-                "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
-                "client_quiz_id) VALUES (?, ?, ?, ?, ?, ?)",
-                {id, account, mode, duration ? db::Value(*duration) : db::Value(nullptr),
-                 std::min(started_ms, now), client_id});
-    auto add = c.prepare(
-        "INSERT INTO quiz_questions (quiz_id, position, subject_id, question_id) VALUES (?, ?, "
-        "?, ?)");
-    std::int64_t position = 0;
+    std::string list = "[";
     for (const auto& m : in.subjects) {
         for (const Question* q : m.questions) {
-            add.reset();
-            add.bind_all({id, position++, m.subject_id, q->id}).run();
+            list += (list.size() > 1 ? ",[" : "[") + std::to_string(m.subject_id) + "," +
+                    std::to_string(q->id) + "]";
         }
     }
+    list += "]";
+    db::execute(c,
+                "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
+                "client_quiz_id, questions) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {id, account, mode, duration ? db::Value(*duration) : db::Value(nullptr),
+                 std::min(started_ms, now), client_id, list});
     store_result(c, id, result, std::min(ended_ms, now));
     return {id, result};
 }

@@ -79,17 +79,11 @@ CREATE TABLE quizzes (
   total INTEGER,
   percentage INTEGER,
   seconds INTEGER,
+  questions TEXT NOT NULL,
   result TEXT,
   UNIQUE (account_id, client_quiz_id)
 );
 CREATE INDEX quizzes_account ON quizzes(account_id, submitted_at);
-CREATE TABLE quiz_questions (
-  quiz_id TEXT NOT NULL REFERENCES quizzes(id) ON DELETE CASCADE,
-  position INTEGER NOT NULL,
-  subject_id INTEGER NOT NULL,
-  question_id INTEGER NOT NULL,
-  PRIMARY KEY (quiz_id, position)
-);
 CREATE TABLE quiz_subjects (
   quiz_id TEXT NOT NULL REFERENCES quizzes(id) ON DELETE CASCADE,
   position INTEGER NOT NULL,

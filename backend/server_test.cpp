@@ -251,7 +251,7 @@ TEST_F(ServerTest, SignUpCodeSignInProfileAndDeletion) {
         404);
     auto c = backend->pool.acquire();
     for (const char* table :
-         {"accounts", "sessions", "quizzes", "quiz_questions", "goals", "codes"}) {
+         {"accounts", "sessions", "quizzes", "quiz_subjects", "goals", "codes"}) {
         auto st = c->prepare(std::string("SELECT COUNT(*) FROM ") + table);
         st.step();
         EXPECT_EQ(st.integer(0), 0) << table;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs Mentorvale: installs what is missing, builds the front end and the host, opens the window.
+# Runs Mentorvale: installs what is missing, builds the front end, the host and the stand-in
+# backend, starts the backend on 127.0.0.1, opens the window, and stops the backend when the
+# window closes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -12,5 +14,40 @@ need_packages "${BUILD_PACKAGES[@]}"
 need_node_modules
 build_frontend
 build_host
+
+BACKEND_PORT="${MENTORVALE_BACKEND_PORT:-4780}"
+BACKEND_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/com.mentorvale.desktop/backend"
+mkdir -p "$BACKEND_DIR"
+chmod 700 "$BACKEND_DIR"
+
+log "Starting the stand-in backend on http://127.0.0.1:$BACKEND_PORT (data and log in $BACKEND_DIR)"
+"$BUILD_DIR/backend/mentorvale-backend" --port "$BACKEND_PORT" \
+  --db "$BACKEND_DIR/mentorvale.db" --mailbox "$BACKEND_DIR/mailbox" \
+  >/dev/null 2>>"$BACKEND_DIR/backend.log" &
+BACKEND_PID=$!
+
+stop_backend() {
+  if kill -0 "$BACKEND_PID" 2>/dev/null; then
+    kill -TERM "$BACKEND_PID" 2>/dev/null || true
+    wait "$BACKEND_PID" 2>/dev/null || true
+  fi
+}
+trap stop_backend EXIT
+trap 'exit 130' INT TERM
+
+# Wait until it accepts connections; a backend that exits (port taken, bad database) is fatal.
+for _ in $(seq 1 100); do
+  if ! kill -0 "$BACKEND_PID" 2>/dev/null; then
+    echo "The stand-in backend did not start; see $BACKEND_DIR/backend.log" >&2
+    exit 1
+  fi
+  if (exec 3<>"/dev/tcp/127.0.0.1/$BACKEND_PORT") 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+
 log "Starting Mentorvale"
-exec "$BUILD_DIR/src/mentorvale"
+status=0
+"$BUILD_DIR/src/mentorvale" || status=$?
+exit "$status"

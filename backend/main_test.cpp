@@ -1,0 +1,111 @@
+// Runs the real executable: flags, the listening line, a request, and a clean stop on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "crypto.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child spawn(const std::vector<std::string>& args, const fs::path& err) {
+    int pipe_fds[2];
+    EXPECT_EQ(pipe(pipe_fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    std::string exe = MENTORVALE_BACKEND_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    Child c;
+    EXPECT_EQ(posix_spawn(&c.pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    c.out = pipe_fds[0];
+    return c;
+}
+
+std::string read_line(int fd) {
+    std::string line;
+    char ch = 0;
+    while (read(fd, &ch, 1) == 1 && ch != '\n') {
+        line += ch;
+    }
+    return line;
+}
+
+int wait_exit(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
+                     (dir / "mail").string(), "--fast-hashing", "--threads", "2"},
+                    dir / "err.log");
+    const std::string line = read_line(c.out);
+    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    httplib::Client client("127.0.0.1", port);
+    const auto r = client.Get("/api/subjects?secret=abc");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(fs::is_directory(dir / "mail"));
+    EXPECT_TRUE(fs::exists(dir / "x.db"));
+
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid), 0);
+    close(c.out);
+    std::ifstream in(dir / "err.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("GET /api/subjects 200"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("secret=abc"), std::string::npos);
+    EXPECT_NE(log.str().find("stopped"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(Executable, RefusesUnknownFlags) {
+    const fs::path err = fs::temp_directory_path() / ("mv-main-" + crypto::random_id() + ".log");
+    Child c = spawn({"--listen-everywhere"}, err);
+    EXPECT_EQ(wait_exit(c.pid), 2);
+    close(c.out);
+    fs::remove(err);
+}
