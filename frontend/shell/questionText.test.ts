@@ -153,25 +153,37 @@ function firstForeign(root: Element): string | null {
 }
 
 describe('toSafeHtml never lets markup through', () => {
-  const pieces = fc.constantFrom(
+  const markup = fc.constantFrom(
     '$', '$$', '\\(', '\\)', '\\[', '\\]', '\\$', '\\', '\n', ' ', '&', '<', '>', '"', "'", '/', '=',
     '<b>', '</b>', '<BR/>', '<p >', '</span>', '<span class="katex">', '<span style="x">', '<small/>',
     '<script>', '</script>', '<img src=x onerror=alert(1)>', '<svg onload=alert(1)>', '<math>', '</math>',
     '<a href="javascript:alert(1)">', '<iframe srcdoc="x">', '<style>', '<!--', '-->', '<![CDATA[', '&lt;b&gt;',
+  );
+  const tex = fc.constantFrom(
     '\\frac{1}{2}', '\\sqrt{x}', '\\text{<b>}', '\\href{javascript:alert(1)}{x}', '\\url{https://x.test}',
     '\\includegraphics{x.png}', '\\htmlClass{x}{y}', '\\htmlStyle{color:red}{y}', '\\htmlData{a=b}{y}',
     '\\htmlId{x}{y}', '\\color{red}', '\\textcolor{#f00}{x}', '\\colorbox{red}{x}', '\\begin{matrix}a&b\\end{matrix}',
-    '\\def\\x{<b>}', '\\x', '\\operatorname{<i>}', 'x^2', '_{n}', '{', '}',
+    '\\def\\x{<b>}', '\\x', '\\operatorname{<i>}', '\\mathrm{"onload=}', 'x^2', '_{n}', '{', '}', '\\', '\\$', ' ',
   );
-  const text = fc.array(fc.oneof(pieces, fc.string({ maxLength: 6 })), { maxLength: 24 }).map((parts) => parts.join(''));
+  const loose = fc.oneof(markup, tex, fc.string({ maxLength: 6 }));
+  // A maths span with a hostile body, so KaTeX itself is fed markup and trust-only commands.
+  const span = fc
+    .tuple(fc.constantFrom(['$', '$'], ['$$', '$$'], ['\\(', '\\)'], ['\\[', '\\]']), fc.array(fc.oneof(tex, markup, fc.string({ maxLength: 4 })), { minLength: 1, maxLength: 6 }))
+    .map(([[open, close], body]) => `${open}${body.join('').replace(/[$\n]/g, 'x') || 'y'}${close}`);
+  const text = fc.array(fc.oneof(loose, span), { maxLength: 16 }).map((parts) => parts.join(''));
 
   it('yields only the allowed tags and KaTeX’s MathML', () => {
+    let typeset = 0;
     fc.assert(
       fc.property(text, (content) => {
-        expect(firstForeign(parse(toSafeHtml(content)))).toBeNull();
+        const body = parse(toSafeHtml(content));
+        expect(firstForeign(body)).toBeNull();
+        if (body.querySelector('math')) typeset += 1;
       }),
       { numRuns: 600 },
     );
+    // The inputs must reach KaTeX often enough for the check to mean something.
+    expect(typeset).toBeGreaterThan(100);
   });
 
   it('catches markup when it is there', () => {
