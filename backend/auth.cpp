@@ -92,10 +92,14 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
     return deliver(app.mailbox, email, subject, text);
 }
 
-// Checks a code and uses it up. Wrong tries are counted outside any transaction, so they stay
-// counted when the request fails.
+// Checks a code and uses it up. Each try first claims one of the code's tries in a single
+// statement, so that concurrent guesses cannot exceed the limit; the claim is not inside a
+// transaction, so a wrong try stays counted when the request fails.
 void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
               const std::string& otp) {
+    const ApiError invalid(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+    const ApiError locked(429, "Too many wrong codes. Request a new code.",
+                          "OTP_TOO_MANY_ATTEMPTS");
     std::optional<std::tuple<std::string, std::string, std::int64_t, std::int64_t>> row;
     db::for_each(c,
                  "SELECT salt, code_hash, expires_at, attempts FROM codes "
@@ -104,23 +108,28 @@ void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::s
                      row.emplace(st.text(0), st.text(1), st.integer(2), st.integer(3));
                  });
     if (!row) {
-        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+        throw invalid;
     }
     const auto& [salt, hash, expires, attempts] = *row;
     if (attempts >= kCodeTries) {
-        throw ApiError(429, "Too many wrong codes. Request a new code.", "OTP_TOO_MANY_ATTEMPTS");
+        throw locked;
     }
     if (expires < now(app)) {
         throw ApiError(400, "That code has expired. Request a new code.", "OTP_EXPIRED");
     }
+    std::optional<std::int64_t> used;
+    db::for_each(c,
+                 "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND purpose = ? "
+                 "AND code_hash = ? AND attempts < ? RETURNING attempts",
+                 {account_id, purpose, hash, std::int64_t{kCodeTries}},
+                 [&](const db::Statement& st) { used = st.integer(0); });
+    if (!used) {
+        throw locked;  // the last try was taken meanwhile (or the code was replaced)
+    }
     if (!crypto::equal_constant_time(crypto::digest(salt + trim(otp)), hash)) {
-        db::execute(c,
-                    "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND purpose = ?",
-                    {account_id, purpose});
-        const auto left = kCodeTries - attempts - 1;
+        const auto left = kCodeTries - *used;
         if (left <= 0) {
-            throw ApiError(429, "Too many wrong codes. Request a new code.",
-                           "OTP_TOO_MANY_ATTEMPTS");
+            throw locked;
         }
         throw ApiError(400,
                        "That code is not right. " + std::to_string(left) +
@@ -129,7 +138,7 @@ void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::s
     }
     if (db::execute(c, "DELETE FROM codes WHERE account_id = ? AND purpose = ? AND code_hash = ?",
                     {account_id, purpose, hash}) != 1) {
-        throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
+        throw invalid;
     }
 }
 

@@ -817,3 +817,52 @@ TEST_F(ServerTest, BankPicturesAndRemoteSettingsAreServed) {
     EXPECT_EQ(google.status, 503);
     EXPECT_EQ(google.body["code"], "GOOGLE_NOT_CONFIGURED");
 }
+
+TEST_F(ServerTest, ConcurrentRequestsCannotBeatTheOnceOnlyRules) {
+    // Twelve wrong guesses at once: the code allows five tries, whatever the timing.
+    ASSERT_EQ(call("POST", "/api/auth/register",
+                   {{"name", "Cy"}, {"email", "cy@example.com"}, {"password", "password-1"}})
+                  .status,
+              201);
+    const std::string code = code_for("cy@example.com");
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+    std::vector<std::thread> threads;
+    std::atomic<int> refused_with_tries_left{0};
+    for (int i = 0; i < 12; ++i) {
+        threads.emplace_back([&] {
+            const Res r =
+                call("POST", "/api/auth/verify", {{"email", "cy@example.com"}, {"otp", wrong}});
+            refused_with_tries_left += r.status == 400 ? 1 : 0;
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(refused_with_tries_left.load(), 4);
+    EXPECT_EQ(call("POST", "/api/auth/verify", {{"email", "cy@example.com"}, {"otp", code}}).status,
+              429);
+
+    // Eight submissions of one quiz at once: one is marked, the others are refused.
+    const Account a = sign_up("race@example.com");
+    const json quiz = start(a.token, "exam", {{{"subjectId", 1}, {"numberOfQuestions", 10}}});
+    const std::string path = "/api/quiz/" + quiz["id"].get<std::string>() + "/submit";
+    threads.clear();
+    std::atomic<int> accepted{0};
+    std::atomic<int> refused{0};
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            const Res r = call("POST", path, {{"answers", json::object()}}, a.token);
+            accepted += r.status == 200 ? 1 : 0;
+            refused += r.status == 409 ? 1 : 0;
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_EQ(refused.load(), 7);
+    auto c = backend->pool.acquire();
+    auto st = c->prepare("SELECT COUNT(*) FROM quiz_subjects");
+    st.step();
+    EXPECT_EQ(st.integer(0), 1);
+}
