@@ -4,12 +4,6 @@
 
 namespace {
 
-Reply ok(json body) {
-    Reply r;
-    r.body = std::move(body);
-    return r;
-}
-
 json university_row(const db::Statement& st) {
     return json{{"id", st.integer(0)}, {"name", st.text(1)}, {"shortName", st.text(2)},
                 {"state", st.text(3)}, {"city", st.text(4)}, {"ownership", st.text(5)}};
@@ -36,8 +30,9 @@ Reply universities(App& app, const Request& r) {
                  "OR instr(lower(short_name), lower(?2)) > 0) ORDER BY id LIMIT ?3",
                  {state, q, limit},
                  [&](const db::Statement& st) { rows.push_back(university_row(st)); });
-    return ok(json{{"data", rows},
-                   {"meta", {{"count", rows.size()}, {"limit", limit}, {"source", "database"}}}});
+    return json_reply(
+        json{{"data", rows},
+             {"meta", {{"count", rows.size()}, {"limit", limit}, {"source", "database"}}}});
 }
 
 Reply courses(App& app, const Request& r) {
@@ -63,7 +58,8 @@ Reply courses(App& app, const Request& r) {
                                      {"slug", st.text(2)},
                                      {"category", st.text(3)}});
                  });
-    return ok(json{{"data", rows}, {"meta", {{"source", "university"}, {"count", rows.size()}}}});
+    return json_reply(
+        json{{"data", rows}, {"meta", {{"source", "university"}, {"count", rows.size()}}}});
 }
 
 Reply cutoff(App& app, const Request& r) {
@@ -97,15 +93,15 @@ Reply cutoff(App& app, const Request& r) {
                  });
     json meta{{"universityId", university}, {"courseId", course}};
     if (status == "verified") {
-        return ok(json{{"status", "verified"}, {"data", data}, {"meta", meta}});
+        return json_reply(json{{"status", "verified"}, {"data", data}, {"meta", meta}});
     }
     if (status == "unverified") {
         meta["reason"] = "The mark for this course has not been confirmed from a publication.";
         meta["source"] = data["source"];
-        return ok(json{{"status", "unverified"}, {"data", nullptr}, {"meta", meta}});
+        return json_reply(json{{"status", "unverified"}, {"data", nullptr}, {"meta", meta}});
     }
     meta["reason"] = "No cut-off mark is held for this university and course.";
-    return ok(json{{"status", "unavailable"}, {"data", nullptr}, {"meta", meta}});
+    return json_reply(json{{"status", "unavailable"}, {"data", nullptr}, {"meta", meta}});
 }
 
 json goal_json(db::Connection& c, std::int64_t account) {
@@ -130,7 +126,7 @@ json goal_json(db::Connection& c, std::int64_t account) {
 Reply get_goal(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    return ok(json{{"data", goal_json(*c, caller.account_id)}});
+    return json_reply(json{{"data", goal_json(*c, caller.account_id)}});
 }
 
 Reply put_goal(App& app, const Request& r) {
@@ -167,7 +163,7 @@ Reply put_goal(App& app, const Request& r) {
                 "excluded.updated_at",
                 {caller.account_id, state, university, university_name, course, course_name, year,
                  app.clock.now_ms()});
-    return ok(json{{"message", "Goal saved."}, {"data", goal_json(*c, caller.account_id)}});
+    return json_reply(json{{"message", "Goal saved."}, {"data", goal_json(*c, caller.account_id)}});
 }
 
 }  // namespace

@@ -76,6 +76,13 @@ Reply Router::dispatch(App& app, Request request) const {
     return error_reply(404, "Route not found");
 }
 
+Reply json_reply(json body, int status) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
 Reply error_reply(int status, const std::string& message, const std::string& code) {
     Reply r;
     r.status = status;

@@ -78,6 +78,7 @@ class Router {
     std::vector<Route> routes_;
 };
 
+Reply json_reply(json body, int status = 200);
 Reply error_reply(int status, const std::string& message, const std::string& code = {});
 
 // Every route of the backend.

@@ -2,8 +2,8 @@
 // and the profile.
 #include <string>
 
-#include "accounts.hpp"
 #include "api.hpp"
+#include "auth.hpp"
 #include "json_body.hpp"
 #include "mailbox.hpp"
 #include "timeutil.hpp"
@@ -149,13 +149,6 @@ json signed_in_reply(db::Connection& c, std::int64_t account_id, json tokens,
     return tokens;
 }
 
-Reply ok(json body, int status = 200) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
-
 Reply register_account(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string name = require_text(b, "name");
@@ -185,11 +178,12 @@ Reply register_account(App& app, const Request& r) {
     const auto id = c->last_insert_id();
     const bool sent = issue_code(app, *c, id, email, "verify");
     t.commit();
-    return ok(json{{"message", sent ? "Account created. Check your email for the code."
-                                    : "Account created, but the code email could not be sent."},
-                   {"email", email},
-                   {"emailSent", sent}},
-              201);
+    return json_reply(
+        json{{"message", sent ? "Account created. Check your email for the code."
+                              : "Account created, but the code email could not be sent."},
+             {"email", email},
+             {"emailSent", sent}},
+        201);
 }
 
 Reply verify(App& app, const Request& r) {
@@ -209,7 +203,7 @@ Reply verify(App& app, const Request& r) {
     db::execute(*c, "UPDATE accounts SET verified = 1 WHERE id = ?", {account->id});
     auto tokens = start_session(app, *c, account->id, single_session(r));
     t.commit();
-    return ok(signed_in_reply(*c, account->id, std::move(tokens), "Email verified."));
+    return json_reply(signed_in_reply(*c, account->id, std::move(tokens), "Email verified."));
 }
 
 Reply request_code(App& app, const Request& r) {
@@ -222,7 +216,7 @@ Reply request_code(App& app, const Request& r) {
         sent = issue_code(app, *c, account->id, email, "verify");
     }
     // The same answer whether or not the address has an account that needs a code.
-    return ok(
+    return json_reply(
         json{{"message", "If this account still needs verification, a new code is on its way."},
              {"emailSent", sent}});
 }
@@ -247,7 +241,7 @@ Reply login(App& app, const Request& r) {
     db::Transaction t(*c);
     auto tokens = start_session(app, *c, account->id, single_session(r));
     t.commit();
-    return ok(signed_in_reply(*c, account->id, std::move(tokens), "Signed in."));
+    return json_reply(signed_in_reply(*c, account->id, std::move(tokens), "Signed in."));
 }
 
 Reply forgot_password(App& app, const Request& r) {
@@ -257,7 +251,8 @@ Reply forgot_password(App& app, const Request& r) {
     if (const auto account = find_account(*c, email)) {
         issue_code(app, *c, account->id, email, "reset");
     }
-    return ok(json{{"message", "If an account uses this email, a reset code is on its way."}});
+    return json_reply(
+        json{{"message", "If an account uses this email, a reset code is on its way."}});
 }
 
 Reply reset_password(App& app, const Request& r) {
@@ -282,7 +277,7 @@ Reply reset_password(App& app, const Request& r) {
                 "WHERE account_id = ? AND ended_at IS NULL",
                 {now(app), account->id});
     t.commit();
-    return ok(json{{"message", "Password reset. You can sign in with your new password."}});
+    return json_reply(json{{"message", "Password reset. You can sign in with your new password."}});
 }
 
 Reply change_password(App& app, const Request& r) {
@@ -310,7 +305,7 @@ Reply change_password(App& app, const Request& r) {
     auto tokens = start_session(app, *c, caller.account_id, false);
     t.commit();
     tokens["message"] = "Password updated.";
-    return ok(std::move(tokens));
+    return json_reply(std::move(tokens));
 }
 
 Reply google_unavailable(App&, const Request&) {
@@ -323,7 +318,7 @@ Reply google_unavailable(App&, const Request&) {
 Reply get_profile(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    return ok(profile_json(*c, caller.account_id));
+    return json_reply(profile_json(*c, caller.account_id));
 }
 
 Reply put_profile(App& app, const Request& r) {
@@ -395,7 +390,7 @@ Reply put_profile(App& app, const Request& r) {
         values.emplace_back(caller.account_id);
         db::execute(*c, sql, values);
     }
-    return ok(profile_json(*c, caller.account_id));
+    return json_reply(profile_json(*c, caller.account_id));
 }
 
 Reply delete_profile(App& app, const Request& r) {
@@ -403,7 +398,7 @@ Reply delete_profile(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     // Every table that holds the account's records cascades from accounts.
     db::execute(*c, "DELETE FROM accounts WHERE id = ?", {caller.account_id});
-    return ok(json{{"message", "Your account and everything in it has been deleted."}});
+    return json_reply(json{{"message", "Your account and everything in it has been deleted."}});
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // here has no AI service behind it and says so.
 #include <set>
 
-#include "accounts.hpp"
 #include "api.hpp"
+#include "auth.hpp"
 #include "bank.hpp"
 #include "json_body.hpp"
 #include "quiz_logic.hpp"
@@ -15,13 +15,6 @@ constexpr std::int64_t kOnlineWindowMs = 20000;
 const char* const kNoAi =
     "Vale can't reply here: this local Mentorvale server has no AI service connected. "
     "Explanations of bank questions in your answer review still work.";
-
-Reply ok(json body, int status = 200) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
 
 // Cuts text to at most `max` bytes without splitting a UTF-8 sequence.
 std::string cut(std::string text, std::size_t max) {
@@ -55,16 +48,16 @@ Reply crash_report(App& app, const Request& r) {
                 "?, ?, ?)",
                 {caller ? db::Value(caller->account_id) : db::Value(nullptr),
                  cut(r.header("x-device-id"), 100), app.clock.now_ms(), report.dump()});
-    return ok(json{{"message", "Report received."}}, 201);
+    return json_reply(json{{"message", "Report received."}}, 201);
 }
 
 Reply desktop_release(App&, const Request&) {
     // No installer is published by the stand-in, so the update card never shows.
-    return ok(json{{"enabled", false}, {"version", "1.1.0"}, {"downloadUrl", ""}});
+    return json_reply(json{{"enabled", false}, {"version", "1.1.0"}, {"downloadUrl", ""}});
 }
 
 Reply question_reports(App&, const Request&) {
-    return ok(json{{"whatsappNumber", ""}});
+    return json_reply(json{{"whatsappNumber", ""}});
 }
 
 std::optional<double> optional_finite(const json& e, const char* field) {
@@ -152,7 +145,7 @@ Reply post_activity(App& app, const Request& r) {
         stored += c->changes();
     }
     t.commit();
-    return ok(json{{"accepted", rows.size()}, {"stored", stored}});
+    return json_reply(json{{"accepted", rows.size()}, {"stored", stored}});
 }
 
 Reply resume_points(App& app, const Request& r) {
@@ -179,7 +172,7 @@ Reply resume_points(App& app, const Request& r) {
                                       {"url", st.text(6)},
                                       {"updatedAt", iso_time(st.integer(7))}});
                  });
-    return ok(json{{"items", items}});
+    return json_reply(json{{"items", items}});
 }
 
 Reply presence(App& app, const Request& r) {
@@ -199,7 +192,7 @@ Reply presence(App& app, const Request& r) {
     std::int64_t online = 0;
     db::for_each(*c, "SELECT COUNT(*) FROM presence WHERE beat_at >= ?", {now - kOnlineWindowMs},
                  [&](const db::Statement& st) { online = st.integer(0); });
-    return ok(json{{"online", online}, {"serverNow", iso_time(now)}});
+    return json_reply(json{{"online", online}, {"serverNow", iso_time(now)}});
 }
 
 json voices_json() {
@@ -221,11 +214,11 @@ Reply characters(App& app, const Request& r) {
                          selected = st.text(0);
                      }
                  });
-    return ok(json{{"characters", voices_json()}, {"selected", selected}});
+    return json_reply(json{{"characters", voices_json()}, {"selected", selected}});
 }
 
 Reply character_list(App&, const Request&) {
-    return ok(json{{"characters", voices_json()}});
+    return json_reply(json{{"characters", voices_json()}});
 }
 
 Reply set_character(App& app, const Request& r) {
@@ -238,7 +231,7 @@ Reply set_character(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     db::execute(*c, "UPDATE accounts SET vale_character = ? WHERE id = ?",
                 {key, caller.account_id});
-    return ok(json{{"selected", key}});
+    return json_reply(json{{"selected", key}});
 }
 
 // Reads "B. option text" (the review's form) or a bare option text into an option index.
@@ -284,7 +277,7 @@ Reply explain(App& app, const Request& r) {
                 q->options[static_cast<std::size_t>(picked)].text + ", which is not right.\n\n";
     }
     text += "Why: " + q->explanation;
-    return ok(json{{"text", text}, {"source", "bank"}});
+    return json_reply(json{{"text", text}, {"source", "bank"}});
 }
 
 json conversation_json(db::Connection& c, std::int64_t account) {
@@ -301,17 +294,17 @@ json conversation_json(db::Connection& c, std::int64_t account) {
 Reply get_conversation(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    return ok(json{{"messages", conversation_json(*c, caller.account_id)},
-                   {"opener", kNoAi},
-                   {"suggestions", json::array()},
-                   {"aiAvailable", false}});
+    return json_reply(json{{"messages", conversation_json(*c, caller.account_id)},
+                           {"opener", kNoAi},
+                           {"suggestions", json::array()},
+                           {"aiAvailable", false}});
 }
 
 Reply delete_conversation(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     db::execute(*c, "DELETE FROM vale_messages WHERE account_id = ?", {caller.account_id});
-    return ok(json{{"message", "Conversation cleared."}});
+    return json_reply(json{{"message", "Conversation cleared."}});
 }
 
 Reply post_message(App& app, const Request& r) {
@@ -336,7 +329,7 @@ Reply post_message(App& app, const Request& r) {
                 "'model', ?, ?)",
                 {caller.account_id, std::string(kNoAi), now});
     t.commit();
-    return ok(json{{"reply", kNoAi}, {"aiAvailable", false}});
+    return json_reply(json{{"reply", kNoAi}, {"aiAvailable", false}});
 }
 
 Reply post_report(App& app, const Request& r) {
@@ -360,7 +353,7 @@ Reply post_report(App& app, const Request& r) {
                 "INSERT INTO vale_reports (account_id, kind, reason, content, prompt, created_at) "
                 "VALUES (?, ?, ?, ?, ?, ?)",
                 {caller.account_id, kind, reason, content, prompt, app.clock.now_ms()});
-    return ok(json{{"message", "Thanks. The report is stored for review."}}, 201);
+    return json_reply(json{{"message", "Thanks. The report is stored for review."}}, 201);
 }
 
 }  // namespace

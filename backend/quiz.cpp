@@ -11,20 +11,13 @@
 
 namespace {
 
-Reply ok(json body, int status = 200) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
-
 Reply list_subjects(App& app, const Request&) {
     json out = json::array();
     for (const auto& s : app.bank.subjects) {
         out.push_back(
             {{"id", s.id}, {"_id", s.id}, {"name", s.name}, {"questionCount", s.questions.size()}});
     }
-    return ok(out);
+    return json_reply(out);
 }
 
 Reply available_years(App& app, const Request& r) {
@@ -45,7 +38,7 @@ Reply available_years(App& app, const Request& r) {
             out.push_back(availability(app.bank, *s));
         }
     }
-    return ok(out);
+    return json_reply(out);
 }
 
 Reply offline_packs(App& app, const Request& r) {
@@ -58,7 +51,7 @@ Reply offline_packs(App& app, const Request& r) {
                          {"count", s.questions.size()},
                          {"version", s.version}});
     }
-    return ok(json{{"packs", packs}});
+    return json_reply(json{{"packs", packs}});
 }
 
 Reply offline_pack(App& app, const Request& r) {
@@ -72,12 +65,12 @@ Reply offline_pack(App& app, const Request& r) {
     for (const auto i : s->questions) {
         questions.push_back(question_for_pack(app.bank.questions[i]));
     }
-    return ok(json{{"subjectId", s->id},
-                   {"name", s->name},
-                   {"version", s->version},
-                   {"count", questions.size()},
-                   {"bank", availability(app.bank, *s)},
-                   {"questions", questions}});
+    return json_reply(json{{"subjectId", s->id},
+                           {"name", s->name},
+                           {"version", s->version},
+                           {"count", questions.size()},
+                           {"bank", availability(app.bank, *s)},
+                           {"questions", questions}});
 }
 
 Reply media(App& app, const Request& r) {
@@ -261,7 +254,7 @@ Reply start_quiz(App& app, const Request& r) {
               {"totalQuestions", total},
               {"startedAt", iso_time(started)},
               {"groupedQuestions", std::move(groups)}};
-    return ok(json{{"quiz", std::move(quiz)}}, 201);
+    return json_reply(json{{"quiz", std::move(quiz)}}, 201);
 }
 
 // Stores a marked quiz's figures; the caller holds the transaction.
@@ -339,7 +332,7 @@ Reply submit_quiz(App& app, const Request& r) {
         throw already();
     }
     t.commit();
-    return ok(json{{"message", "Quiz submitted."}, {"result", std::move(result)}});
+    return json_reply(json{{"message", "Quiz submitted."}, {"result", std::move(result)}});
 }
 
 // Marks one offline result; answers the stored quiz id, or throws a message for a rejection.
@@ -451,7 +444,7 @@ Reply sync_quizzes(App& app, const Request& r) {
                 {{"clientQuizId", client_id}, {"permanent", true}, {"message", e.what()}});
         }
     }
-    return ok(json{{"results", results}, {"rejected", rejected}});
+    return json_reply(json{{"results", results}, {"rejected", rejected}});
 }
 
 }  // namespace

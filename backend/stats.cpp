@@ -11,12 +11,6 @@
 
 namespace {
 
-Reply ok(json body) {
-    Reply r;
-    r.body = std::move(body);
-    return r;
-}
-
 struct StudyDays {
     std::set<std::int64_t> days;
     int current_streak(std::int64_t today) const {
@@ -125,13 +119,13 @@ Reply dashboard(App& app, const Request& r) {
                              {"isFuture", future}});
     }
     const double avg = quizzes > 0 ? one_decimal(percent_sum / quizzes) : 0.0;
-    return ok(json{{"avgScore", avg},
-                   {"quizzesTaken", quizzes},
-                   {"subjects", subjects},
-                   {"lastSession", last},
-                   {"studyStreak", {{"current", days.current_streak(today)}}},
-                   {"today", {{"questionsAnswered", questions_per_day[today]}}},
-                   {"week", {{"days", week_days}, {"daysStudied", studied}}}});
+    return json_reply(json{{"avgScore", avg},
+                           {"quizzesTaken", quizzes},
+                           {"subjects", subjects},
+                           {"lastSession", last},
+                           {"studyStreak", {{"current", days.current_streak(today)}}},
+                           {"today", {{"questionsAnswered", questions_per_day[today]}}},
+                           {"week", {{"days", week_days}, {"daysStudied", studied}}}});
 }
 
 Reply progress(App& app, const Request& r) {
@@ -204,26 +198,27 @@ Reply progress(App& app, const Request& r) {
     auto minutes = [&](const std::string& kind) {
         return static_cast<int>(std::lround(kinds[kind].minutes));
     };
-    return ok(json{{"streak",
-                    {{"current", days.current_streak(today)},
-                     {"best", days.best_streak()},
-                     {"studiedToday", days.days.count(today) > 0}}},
-                   {"week", {{"days", week_days}, {"daysStudied", studied}}},
-                   {"cbt",
-                    {{"quizzes", quizzes},
-                     {"questions", questions},
-                     {"averageScore", quizzes > 0 ? one_decimal(percent_sum / quizzes) : 0.0}}},
-                   {"pdf", {{"items", kinds["pdf"].items.size()}, {"minutes", minutes("pdf")}}},
-                   {"video",
-                    {{"items", kinds["video"].items.size()},
-                     {"completed", kinds["video"].completed.size()},
-                     {"minutes", minutes("video")}}},
-                   {"flashcards",
-                    {{"count", kinds["flashcards"].count},
-                     {"sessions", kinds["flashcards"].sessions},
-                     {"minutes", minutes("flashcards")}}},
-                   {"games", {{"sessions", kinds["game"].sessions}}},
-                   {"recent", recent}});
+    return json_reply(
+        json{{"streak",
+              {{"current", days.current_streak(today)},
+               {"best", days.best_streak()},
+               {"studiedToday", days.days.count(today) > 0}}},
+             {"week", {{"days", week_days}, {"daysStudied", studied}}},
+             {"cbt",
+              {{"quizzes", quizzes},
+               {"questions", questions},
+               {"averageScore", quizzes > 0 ? one_decimal(percent_sum / quizzes) : 0.0}}},
+             {"pdf", {{"items", kinds["pdf"].items.size()}, {"minutes", minutes("pdf")}}},
+             {"video",
+              {{"items", kinds["video"].items.size()},
+               {"completed", kinds["video"].completed.size()},
+               {"minutes", minutes("video")}}},
+             {"flashcards",
+              {{"count", kinds["flashcards"].count},
+               {"sessions", kinds["flashcards"].sessions},
+               {"minutes", minutes("flashcards")}}},
+             {"games", {{"sessions", kinds["game"].sessions}}},
+             {"recent", recent}});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Shared account helpers used by more than one route group.
+// Account helpers that other route groups use too.
 #pragma once
 
 #include <cstdint>
