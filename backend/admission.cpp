@@ -130,6 +130,8 @@ Reply get_goal(App& app, const Request& r) {
 }
 
 Reply put_goal(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     auto text = [&](const char* field) -> db::Value {
         const auto v = optional_string(b, field);
@@ -151,8 +153,6 @@ Reply put_goal(App& app, const Request& r) {
     const auto university = number("universityId", 1, 1000000000);
     const auto course = number("courseId", 1, 1000000000);
     const auto year = number("targetYear", 2000, 2100);
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     db::execute(*c,
                 "INSERT INTO goals (account_id, state, university_id, university_name, course_id, "
                 "course_name, target_year, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "

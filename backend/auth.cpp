@@ -281,12 +281,12 @@ Reply reset_password(App& app, const Request& r) {
 }
 
 Reply change_password(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string current = require_string(b, "currentPassword");
     const std::string next = require_string(b, "newPassword");
     check_password_rule(next, "newPassword");
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     std::string stored;
     db::for_each(*c, "SELECT password_hash FROM accounts WHERE id = ?", {caller.account_id},
                  [&](const db::Statement& st) { stored = st.text(0); });
@@ -322,6 +322,8 @@ Reply get_profile(App& app, const Request& r) {
 }
 
 Reply put_profile(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     // Read and check every field first, so that a bad one changes nothing.
     std::vector<std::pair<std::string, db::Value>> sets;
@@ -376,8 +378,6 @@ Reply put_profile(App& app, const Request& r) {
         }
         sets.emplace_back("weak_subjects", list.dump());
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     if (!sets.empty()) {
         // Column names come from the fixed list above, never from the request.
         std::string sql = "UPDATE accounts SET ";

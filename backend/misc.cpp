@@ -69,6 +69,8 @@ std::optional<double> optional_finite(const json& e, const char* field) {
 }
 
 Reply post_activity(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const json& events = require_array(b, "events");
     if (events.size() > 300) {
@@ -122,8 +124,6 @@ Reply post_activity(App& app, const Request& r) {
             throw ApiError(400, at + err.what(), err.code);
         }
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     auto number = [](const std::optional<double>& v) {
         return v ? db::Value(*v) : db::Value(nullptr);
     };
@@ -176,13 +176,13 @@ Reply resume_points(App& app, const Request& r) {
 }
 
 Reply presence(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string status = require_string(b, "status");
     if (status != "available" && status != "busy") {
         throw ApiError(400, "status must be \"available\" or \"busy\"", "VALIDATION_ERROR");
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     const auto now = app.clock.now_ms();
     db::execute(*c,
                 "INSERT INTO presence (account_id, status, beat_at) VALUES (?, ?, ?) "
@@ -222,13 +222,13 @@ Reply character_list(App&, const Request&) {
 }
 
 Reply set_character(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string key = require_string(b, "character");
     if (!is_voice(key)) {
         throw ApiError(400, "character must be one of the study bot's voices", "VALIDATION_ERROR");
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     db::execute(*c, "UPDATE accounts SET vale_character = ? WHERE id = ?",
                 {key, caller.account_id});
     return json_reply(json{{"selected", key}});
@@ -252,11 +252,11 @@ std::string upper_letter(int index) {
 }
 
 Reply explain(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const auto id = require_id(b, "questionId");
     const std::string chosen = optional_string(b, "chosenAnswer").value_or("");
-    auto c = app.pool.acquire();
-    require_caller(app, *c, r);
     const Question* q = app.bank.question(id);
     if (!q) {
         throw ApiError(404, "Question not found", "NOT_FOUND");
@@ -308,6 +308,8 @@ Reply delete_conversation(App& app, const Request& r) {
 }
 
 Reply post_message(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string message = require_text(b, "message");
     if (message.size() > 8000) {
@@ -316,8 +318,6 @@ Reply post_message(App& app, const Request& r) {
     if (b.contains("reading") && !b["reading"].is_null()) {
         require_object(b, "reading");
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     const auto now = app.clock.now_ms();
     db::Transaction t(*c);
     db::execute(*c,
@@ -333,6 +333,8 @@ Reply post_message(App& app, const Request& r) {
 }
 
 Reply post_report(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string kind = require_string(b, "kind");
     const std::string reason = require_string(b, "reason");
@@ -347,8 +349,6 @@ Reply post_report(App& app, const Request& r) {
     }
     const std::string content = cut(optional_string(b, "content").value_or(""), 16000);
     const std::string prompt = cut(optional_string(b, "prompt").value_or(""), 8000);
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     db::execute(*c,
                 "INSERT INTO vale_reports (account_id, kind, reason, content, prompt, created_at) "
                 "VALUES (?, ?, ?, ?, ?, ?)",

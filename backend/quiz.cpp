@@ -165,6 +165,8 @@ std::string result_summary(const json& result) {
 }
 
 Reply start_quiz(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const std::string mode = require_mode(b);
     const json& list = require_array(b, "subjects");
@@ -219,8 +221,6 @@ Reply start_quiz(App& app, const Request& r) {
         }
         drawn.emplace_back(s, draw(std::move(pool), static_cast<std::size_t>(req.count), rng));
     }
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     const std::string id = crypto::random_id();
     const auto started = app.clock.now_ms();
     db::execute(
@@ -287,12 +287,12 @@ bool store_result(db::Connection& c, const std::string& quiz_id, const json& res
 }
 
 Reply submit_quiz(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const auto answers = read_answers(b);
     const auto seconds = read_seconds(b);
     const std::string& quiz_id = r.params.at("id");
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
     std::optional<std::string> mode;
     std::string questions;
     bool submitted = false;
@@ -403,10 +403,10 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
 }
 
 Reply sync_quizzes(App& app, const Request& r) {
-    const json b = parse_object(r.body);
-    const json& sessions = require_array(b, "sessions");
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
+    const json b = parse_object(r.body);
+    const json& sessions = require_array(b, "sessions");
     json results = json::array();
     json rejected = json::array();
     for (const auto& s : sessions) {

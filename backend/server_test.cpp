@@ -351,6 +351,9 @@ TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
         {"GET", "/api/users/profile", "", "", 401, ""},
         {"GET", "/api/users/profile", "", std::string(64, 'a'), 401, ""},
         {"GET", "/api/users/profile", "", "short", 401, ""},
+        // The session is checked before the body.
+        {"POST", "/api/quiz/start", "{\"mode\": ", "", 401, ""},
+        {"PUT", "/api/users/profile", "{\"pushOptOut\": 1}", "", 401, ""},
         {"POST", "/api/auth/login", "{\"email\": ", "", 400, "not valid JSON"},
         {"POST", "/api/auth/login", "[1, 2]", "", 400, "JSON object"},
         {"POST", "/api/auth/login", "{\"password\": \"x\"}", "", 400, "email is required"},
