@@ -32,3 +32,6 @@ export const BASE_URL = baseUrlFrom(import.meta.env.MV_BASE_URL);
 export const ROOT_URL = rootUrlOf(BASE_URL);
 export const GOOGLE_WEB_CLIENT_ID = setting(import.meta.env.MV_GOOGLE_WEB_CLIENT_ID);
 export const PRIVACY_POLICY_URL = privacyPolicyUrlFrom(import.meta.env.MV_PRIVACY_POLICY_URL, BASE_URL);
+
+/** The application's own version, as the host's manifest gives it. */
+export const APP_VERSION = '1.1.0';
