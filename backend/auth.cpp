@@ -231,8 +231,7 @@ Reply login(App& app, const Request& r) {
         throw ApiError(404, "No account uses that email. User not found.", "USER_NOT_FOUND");
     }
     if (!crypto::verify_password(account->password_hash, password)) {
-        // 400, not 401: a 401 always means that a session is over.
-        throw ApiError(400, "Invalid email or password.", "INVALID_CREDENTIALS");
+        throw ApiError(401, "Invalid email or password.", "INVALID_CREDENTIALS");
     }
     if (!account->verified) {
         throw ApiError(403, "This account is not verified yet. Please verify your email.",

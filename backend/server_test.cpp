@@ -184,7 +184,7 @@ TEST_F(ServerTest, SignUpCodeSignInProfileAndDeletion) {
     EXPECT_EQ(call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}}).status, 400);
 
     r = call("POST", "/api/auth/login", {{"email", "ADA@example.com"}, {"password", "wrong-one"}});
-    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.body["code"], "INVALID_CREDENTIALS");
     EXPECT_EQ(call("POST", "/api/auth/login",
                    {{"email", "nobody@example.com"}, {"password", "password-1"}})
@@ -239,7 +239,7 @@ TEST_F(ServerTest, SignUpCodeSignInProfileAndDeletion) {
     EXPECT_EQ(call("GET", "/api/users/profile", nullptr, rotated).status, 200);
     EXPECT_EQ(
         call("POST", "/api/auth/login", {{"email", email}, {"password", "password-1"}}).status,
-        400);
+        401);
 
     start(rotated, "practice", {{{"subjectId", "2"}, {"numberOfQuestions", 3}}});
     EXPECT_EQ(call("PUT", "/api/admission/goal", {{"state", "Lagos"}}, rotated).status, 200);
