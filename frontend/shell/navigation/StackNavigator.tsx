@@ -24,6 +24,8 @@ export interface NavigationActions {
   reset(routes: readonly RouteRequest[]): void;
   goBack(): void;
   canGoBack(): boolean;
+  /** Whether the route has a registered screen. */
+  canOpen(name: RouteName): boolean;
   getState(): stack.StackState;
 }
 
@@ -143,9 +145,10 @@ export function StackNavigator({ screens, initialRouteName, onStateChange, ref }
         if (next) commit(next);
       },
       canGoBack: () => current.current.routes.length > 1,
+      canOpen: (name) => screens[name] !== undefined,
       getState: () => current.current,
     }),
-    [commit, makeKey, registered],
+    [commit, makeKey, registered, screens],
   );
   useImperativeHandle(ref, () => actions, [actions]);
 
