@@ -3,8 +3,8 @@ import { baseUrlFrom, privacyPolicyUrlFrom, rootUrlOf } from './config';
 
 describe('build settings', () => {
   it.each<[string | undefined, string, string]>([
-    [undefined, 'http://127.0.0.1:4780', 'http://127.0.0.1:4780'],
-    ['  ', 'http://127.0.0.1:4780', 'http://127.0.0.1:4780'],
+    [undefined, 'http://127.0.0.1:4780/api', 'http://127.0.0.1:4780'],
+    ['  ', 'http://127.0.0.1:4780/api', 'http://127.0.0.1:4780'],
     ['https://api.example.ng/api', 'https://api.example.ng/api', 'https://api.example.ng'],
     ['https://api.example.ng/api/', 'https://api.example.ng/api', 'https://api.example.ng'],
     ['https://api.example.ng/v2', 'https://api.example.ng/v2', 'https://api.example.ng/v2'],

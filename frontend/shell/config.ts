@@ -1,7 +1,7 @@
 // The front end's build settings, read once.
 
 /** The local stand-in backend, used when the build names no other. */
-export const DEFAULT_BASE_URL = 'http://127.0.0.1:4780';
+export const DEFAULT_BASE_URL = 'http://127.0.0.1:4780/api';
 
 function setting(value: string | undefined): string {
   return value?.trim() ?? '';
