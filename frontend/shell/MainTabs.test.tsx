@@ -5,7 +5,12 @@ import { MainTabs } from './MainTabs';
 import { type NavigationActions, type ScreenProps, StackNavigator } from './navigation/StackNavigator';
 import { resetLocalState } from './testing/localState';
 
-const auth = vi.hoisted(() => ({ isGuest: false, user: { name: 'Ada Okafor' } as { name?: string } | null, refreshProfile: vi.fn(() => Promise.resolve(null)) }));
+interface FakeAuth {
+  isGuest: boolean;
+  user: { name?: string } | null;
+  refreshProfile: () => Promise<null>;
+}
+const auth = vi.hoisted((): FakeAuth => ({ isGuest: false, user: { name: 'Ada Okafor' }, refreshProfile: vi.fn(() => Promise.resolve(null)) }));
 vi.mock('./AuthContext', () => ({ useAuth: () => auth }));
 const api = vi.hoisted(() => ({ get: vi.fn() }));
 vi.mock('./apiClient', () => ({ apiClient: api }));
