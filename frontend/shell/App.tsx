@@ -1,24 +1,75 @@
-import type { CSSProperties } from 'react';
+import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useState } from 'react';
+import { AppNavigator } from './AppNavigator';
+import { AuthProvider } from './AuthContext';
+import { installCrashHandlers } from './crashReporter';
+import { DatabaseProvider } from './DatabaseContext';
+import { ErrorBoundary } from './ErrorBoundary';
+import { loadFonts } from './fonts';
+import { OnboardingProvider } from './OnboardingContext';
+import { hidePlatformSplash } from './platformSplash';
+import { SafeAreaProvider } from './SafeArea';
+import { ThemeProvider } from './ThemeContext';
+import { ToastHost } from './toast';
 
-const screen: CSSProperties = {
-  flex: 1,
-  display: 'flex',
-  alignItems: 'center',
-  justifyContent: 'center',
-  background: 'linear-gradient(160deg, #eef4ff 0%, #dfe9fb 100%)',
-};
+// Errors are reported from the moment the root module loads.
+installCrashHandlers();
 
-const title: CSSProperties = {
-  margin: 0,
-  color: '#1e3a8a',
-  font: '600 40px/1.2 system-ui, sans-serif',
-  letterSpacing: '0.01em',
-};
+type FontState = 'loading' | 'ready';
 
-export function App() {
+function useFonts(load: () => Promise<void>): FontState {
+  const [state, setState] = useState<FontState>('loading');
+  useEffect(() => {
+    let active = true;
+    load().then(
+      () => {
+        if (active) setState('ready');
+      },
+      (error: unknown) => {
+        console.warn('[App] Fonts failed to load, falling back to system fonts:', error);
+        if (active) setState('ready');
+      },
+    );
+    return () => {
+      active = false;
+    };
+  }, [load]);
+  return state;
+}
+
+const rootView: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, height: '100%' };
+
+/** The full-size view under the providers; its first layout lets the page's splash go. */
+function RootView({ children }: { children: ReactNode }) {
+  useLayoutEffect(() => {
+    hidePlatformSplash();
+  }, []);
+  return <div style={rootView}>{children}</div>;
+}
+
+export interface AppProps {
+  fonts?: () => Promise<void>;
+}
+
+export function App({ fonts = loadFonts }: AppProps) {
+  const state = useFonts(fonts);
+  // Nothing is drawn until the faces are ready, so no text changes face as it appears.
+  if (state === 'loading') return null;
   return (
-    <main style={screen}>
-      <h1 style={title}>Mentorvale</h1>
-    </main>
+    <SafeAreaProvider>
+      <ErrorBoundary>
+        <AuthProvider>
+          <ThemeProvider>
+            <DatabaseProvider>
+              <OnboardingProvider>
+                <RootView>
+                  <AppNavigator initialRouteName="Splash" />
+                </RootView>
+              </OnboardingProvider>
+            </DatabaseProvider>
+          </ThemeProvider>
+        </AuthProvider>
+      </ErrorBoundary>
+      <ToastHost />
+    </SafeAreaProvider>
   );
 }
