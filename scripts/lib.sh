@@ -11,11 +11,12 @@ BUILD_PACKAGES=(
   libcpp-httplib-dev libsodium-dev libsqlite3-dev
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
-# window manager and X tools, a Secret Service, and screenshots.
+# window manager and X tools, a Secret Service, screenshots, and Chromium for the browser tests.
 TEST_PACKAGES=(
   googletest libgtest-dev clang-format
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
   dbus dbus-bin gnome-keyring
+  chromium
 )
 
 log() { printf '==> %s\n' "$*"; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite: installs what is missing, checks formatting and types, runs the
 # front-end unit tests, the host's and backend's unit tests, the contract tests against the
-# stand-in backend and the desktop end-to-end tests.
+# stand-in backend, the browser end-to-end tests in Chromium and the desktop end-to-end tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -27,6 +27,9 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 
 log "Front-end services against the stand-in backend"
 MV_BUILD_DIR="$BUILD_DIR" npx vitest run --config e2e/contract/vitest.config.mjs
+
+log "Browser end-to-end tests (Chromium, screenshots under $BUILD_DIR/artifacts)"
+MV_BUILD_DIR="$BUILD_DIR" node --test --test-reporter=spec e2e/browser/
 
 log "Desktop end-to-end tests (Xvfb)"
 node --test --test-reporter=spec e2e/desktop/

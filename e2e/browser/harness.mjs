@@ -1,0 +1,190 @@
+// Shared set-up for the browser end-to-end tests: a front end built against a stand-in backend
+// started on a free port with a temporary database, a tiny static server for that build, and
+// Debian's Chromium driven through playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdir, mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const ROOT = fileURLToPath(new URL('../..', import.meta.url));
+export const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
+export const ARTIFACTS = path.join(BUILD_DIR, 'artifacts');
+const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
+const CHROMIUM = process.env.MV_CHROMIUM ?? '/usr/bin/chromium';
+const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+function waitForLine(child, pattern, what) {
+  return new Promise((resolve, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`${what} did not start:\n${output}`)), 60_000);
+    const read = (chunk) => {
+      output += chunk;
+      const match = pattern.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match);
+      }
+    };
+    child.stdout?.on('data', read);
+    child.stderr?.on('data', read);
+    child.on('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${what} stopped with ${code}:\n${output}`));
+    });
+  });
+}
+
+/** Starts the stand-in backend on a free port with a temporary database; answers its address and a stop function. */
+export async function startBackend() {
+  const folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-browser-'));
+  const child = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', path.join(folder, 'mailbox'), '--fast-hashing'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const [, url] = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 'the backend');
+  return {
+    url,
+    folder,
+    async stop() {
+      child.removeAllListeners('exit');
+      child.kill('SIGTERM');
+      await rm(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Builds the front end into `outDir` with the backend at `backendUrl` (its "/api" base). */
+export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
+  const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
+    cwd: ROOT,
+    env: { ...process.env, MV_BASE_URL: `${backendUrl}/api`, ...extraEnv },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  if (code !== 0) throw new Error(`the front-end build failed (${code}):\n${output}`);
+  return outDir;
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.ico': 'image/x-icon',
+  '.png': 'image/png',
+};
+
+/** Serves a folder on 127.0.0.1, answering index.html for paths that name no file. */
+export async function serveStatic(folder) {
+  const server = createServer(async (request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
+    let file = path.join(folder, path.normalize(pathname).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(folder)) file = path.join(folder, 'index.html');
+    try {
+      if (!(await stat(file)).isFile()) throw new Error('not a file');
+    } catch {
+      file = path.join(folder, 'index.html');
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-store' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}`,
+    stop: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_FLAGS });
+}
+
+/**
+ * Everything a browser test needs: the backend, a build against it, its server and a browser.
+ * `stop` ends them all.
+ */
+export async function startStack() {
+  const backend = await startBackend();
+  const dist = path.join(BUILD_DIR, 'e2e-browser-dist');
+  await buildFrontend(dist, backend.url);
+  const site = await serveStatic(dist);
+  const browser = await launchBrowser();
+  await mkdir(ARTIFACTS, { recursive: true });
+  return {
+    backend,
+    site,
+    browser,
+    /** A fresh page (its own storage) of the given size. */
+    async page({ width = 1280, height = 820, colorScheme = 'light', reducedMotion = 'no-preference' } = {}) {
+      const context = await browser.newContext({ viewport: { width, height }, colorScheme, reducedMotion });
+      const page = await context.newPage();
+      page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
+      return page;
+    },
+    async stop() {
+      await browser.close().catch(() => undefined);
+      await site.stop();
+      await backend.stop();
+    },
+  };
+}
+
+/** Writes one entry into the application's key-value store (IndexedDB "mentorvale", store "kv"). */
+export function setStoredItem(page, key, value) {
+  return page.evaluate(
+    ([k, v]) =>
+      new Promise((resolve, reject) => {
+        const open = globalThis.indexedDB.open('mentorvale', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('kv');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('kv', 'readwrite');
+          tx.objectStore('kv').put(v, k);
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    [key, value],
+  );
+}
+
+/** Reads one entry of the application's key-value store. */
+export function getStoredItem(page, key) {
+  return page.evaluate(
+    (k) =>
+      new Promise((resolve, reject) => {
+        const open = globalThis.indexedDB.open('mentorvale', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('kv');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const request = open.result.transaction('kv').objectStore('kv').get(k);
+          request.onsuccess = () => {
+            open.result.close();
+            resolve(request.result ?? null);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+    key,
+  );
+}

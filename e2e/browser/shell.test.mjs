@@ -1,0 +1,115 @@
+// The shell in Chromium, as a student meets it: the splash, the two arrangements of the main tabs,
+// the kept theme and the error boundary, against the real stand-in backend.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { ARTIFACTS, setStoredItem, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const LOGO = 'role=img[name="Mentorvale UTME"]';
+const SIDE_NAV = 'nav[aria-label="Main"]';
+const BOTTOM_BAR = 'nav[aria-label="Tabs"]';
+
+async function openApp(options) {
+  const page = await stack.page(options);
+  await page.goto(stack.site.url);
+  return page;
+}
+
+const background = (page, selector) => page.locator(selector).evaluate((element) => globalThis.getComputedStyle(element).backgroundColor);
+
+describe('splash screen', () => {
+  for (const colorScheme of ['light', 'dark']) {
+    test(`shows the logo for 3.1 seconds, then the main tabs (${colorScheme})`, async () => {
+      const page = await stack.page({ colorScheme });
+      await page.goto(stack.site.url);
+      await page.locator(LOGO).waitFor();
+      const shownAt = Date.now();
+      assert.equal(await page.getByText('Mentorvale UTME 2027').count(), 1);
+      await page.waitForTimeout(2800);
+      await page.screenshot({ path: path.join(ARTIFACTS, `splash-${colorScheme}.png`) });
+      assert.equal(await page.locator(SIDE_NAV).count(), 0, 'the splash is still up before 3.1 s');
+      await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+      const elapsed = Date.now() - shownAt;
+      assert.ok(elapsed >= 3000, `the splash left after ${elapsed} ms`);
+      assert.equal(await page.locator(LOGO).count(), 0);
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: path.join(ARTIFACTS, `main-tabs-${colorScheme}.png`) });
+      await page.context().close();
+    });
+  }
+});
+
+describe('main tabs', () => {
+  test('at 1024 pixels the side navigation shows, at 1023 the bottom bar', async () => {
+    const page = await openApp({ width: 1024, height: 800 });
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    assert.equal(await page.locator(BOTTOM_BAR).count(), 0);
+    await page.setViewportSize({ width: 1023, height: 800 });
+    await page.locator(BOTTOM_BAR).waitFor();
+    assert.equal(await page.locator(SIDE_NAV).count(), 0);
+    assert.deepEqual(await page.locator(`${BOTTOM_BAR} [role="tab"]`).allTextContents(), ['Home', 'Videos', 'Study', 'Profile']);
+    await page.context().close();
+  });
+
+  test('the shown tab is kept for the next start', async () => {
+    const page = await openApp();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.getByRole('link', { name: 'Video lessons' }).click();
+    assert.equal(await page.getByRole('link', { name: 'Video lessons' }).getAttribute('aria-current'), 'page');
+    await page.waitForTimeout(200);
+    await page.reload();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.getByRole('link', { name: 'Video lessons', exact: true }).and(page.locator('[aria-current="page"]')).waitFor();
+    await page.context().close();
+  });
+});
+
+describe('theme', () => {
+  test('a stored choice wins over the system scheme and is kept after a reload', async () => {
+    const page = await openApp({ colorScheme: 'light' });
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    assert.equal(await background(page, SIDE_NAV), 'rgb(255, 255, 255)');
+    await setStoredItem(page, 'theme', 'dark');
+    await page.reload();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    assert.equal(await background(page, SIDE_NAV), 'rgb(19, 28, 46)');
+    await page.reload();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    assert.equal(await background(page, SIDE_NAV), 'rgb(19, 28, 46)');
+    await setStoredItem(page, 'theme', 'sepia');
+    await page.reload();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    assert.equal(await background(page, SIDE_NAV), 'rgb(255, 255, 255)', 'any other value follows the system');
+    await page.context().close();
+  });
+});
+
+describe('error boundary', () => {
+  test('a screen that fails to draw shows the fallback, is reported, and "Try again" draws again', async () => {
+    const page = await stack.page();
+    // The main tabs' code fails as it loads, so drawing the route fails.
+    await page.route('**/assets/js/MainTabs-*.js', (route) => route.fulfill({ contentType: 'text/javascript', body: 'throw new Error("the tabs could not load");' }));
+    const reported = page.waitForRequest((request) => request.url().endsWith('/api/crash-reports') && request.method() === 'POST', { timeout: 15_000 });
+    await page.goto(stack.site.url);
+    await page.getByRole('heading', { name: 'Something went wrong' }).waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByText('Mentorvale hit a problem on this screen. It has been reported, so we can fix it.').count(), 1);
+    const report = JSON.parse((await reported).postData() ?? '{}');
+    assert.equal(report.source, 'render');
+    assert.equal(report.screen, 'MainTabs');
+    await page.getByRole('button', { name: 'Try again' }).click();
+    // A fresh tree starts again at the splash.
+    await page.locator(LOGO).waitFor();
+    assert.equal(await page.getByRole('heading', { name: 'Something went wrong' }).count(), 0);
+    await page.context().close();
+  });
+});
