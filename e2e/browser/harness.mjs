@@ -74,6 +74,17 @@ export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
   return outDir;
 }
 
+/** Builds the page that draws texts through QuestionText (window.renderPaper) into `outDir`. */
+export async function buildQuestionTextFixture(outDir) {
+  const child = spawn('npx', ['vite', 'build', '--config', 'e2e/browser/fixture/vite.config.mjs', '--outDir', outDir], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  if (code !== 0) throw new Error(`the fixture build failed (${code}):\n${output}`);
+  return outDir;
+}
+
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
