@@ -1,11 +1,13 @@
 import { act, screen } from '@testing-library/react';
-import 'fake-indexeddb/auto';
 import { expect, it, vi } from 'vitest';
 import { showDialog } from './desktop/dialogShim';
 
+// The root's own behaviour is tested beside it; here only that the entry mounts it.
+vi.mock('./shell/App', () => ({ App: () => <h1>Mentorvale</h1> }));
+
 it('installs the desktop adaptations, then mounts the application into #root', async () => {
   document.body.innerHTML = '<div id="root"></div>';
-  window.matchMedia = () => ({ matches: true, addEventListener: () => undefined, removeEventListener: () => undefined }) as unknown as MediaQueryList;
+  window.matchMedia = () => ({ matches: true }) as MediaQueryList;
   document.elementFromPoint = () => null;
   const alert = vi.fn();
   vi.stubGlobal('alert', alert);
@@ -17,6 +19,6 @@ it('installs the desktop adaptations, then mounts the application into #root', a
   expect(window.__mvDesktopScroll).toBe(true);
   showDialog('Saved');
   expect(alert).toHaveBeenCalledWith('Saved');
-  const logo = await screen.findByRole('img', { name: 'Mentorvale UTME' });
-  expect(document.getElementById('root')?.contains(logo)).toBe(true);
+  const heading = screen.getByRole('heading', { name: 'Mentorvale' });
+  expect(document.getElementById('root')?.contains(heading)).toBe(true);
 });

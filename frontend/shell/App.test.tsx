@@ -3,6 +3,7 @@ import { act, render, screen } from '@testing-library/react';
 import { expect, it, vi } from 'vitest';
 import { App } from './App';
 import { PLATFORM_SPLASH_ID } from './platformSplash';
+import { flushIo } from './testing/clock';
 
 it('draws nothing until the faces load, then the splash, and lets the page splash go', async () => {
   document.body.insertAdjacentHTML('beforeend', `<div id="${PLATFORM_SPLASH_ID}"></div>`);
@@ -17,6 +18,8 @@ it('draws nothing until the faces load, then the splash, and lets the page splas
   });
   expect(await screen.findByRole('img', { name: 'Mentorvale UTME' })).toBeTruthy();
   expect(document.getElementById(PLATFORM_SPLASH_ID)).toBeNull();
+  // The providers' start-up reads finish before the page goes away.
+  await act(() => flushIo());
 });
 
 it('starts with the system faces when the faces fail to load', async () => {
@@ -25,4 +28,5 @@ it('starts with the system faces when the faces fail to load', async () => {
   render(<App fonts={() => Promise.reject(failure)} />);
   expect(await screen.findByText('Mentorvale UTME 2027')).toBeTruthy();
   expect(warn).toHaveBeenCalledWith('[App] Fonts failed to load, falling back to system fonts:', failure);
+  await act(() => flushIo());
 });

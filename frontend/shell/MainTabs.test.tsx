@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createRef } from 'react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MainTabs } from './MainTabs';
 import { type NavigationActions, type ScreenProps, StackNavigator } from './navigation/StackNavigator';
+import { flushIo } from './testing/clock';
 import { resetLocalState } from './testing/localState';
 
 interface FakeAuth {
@@ -38,6 +39,11 @@ beforeEach(async () => {
   auth.user = { name: 'Ada Okafor' };
   api.get.mockResolvedValue({ status: 200, data: { enabled: false } });
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+// The last tab's reads and writes finish while the screen is still mounted.
+afterEach(async () => {
+  await act(() => flushIo());
 });
 
 describe('MainTabs', () => {
