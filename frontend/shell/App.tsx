@@ -60,6 +60,7 @@ export function App({ fonts = loadFonts }: AppProps) {
         <AuthProvider>
           <ThemeProvider>
             <DatabaseProvider>
+              {/* The flagged-questions provider joins here, between the local lists and onboarding. */}
               <OnboardingProvider>
                 <RootView>
                   <AppNavigator initialRouteName="Splash" />

@@ -23,6 +23,8 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
   const navigation = useRef<NavigationActions>(null);
 
   // Started again for every new user record; each service treats a repeated start as harmless.
+  // Push set-up, the offline outbox, the offline maths files and the study reminders join here as
+  // they are built, as do duel join links, push-tap routing and the duel-invite overlay.
   useEffect(() => {
     if (user) {
       startActivitySync();

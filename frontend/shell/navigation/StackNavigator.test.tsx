@@ -96,6 +96,17 @@ describe('StackNavigator', () => {
     expect(warn).toHaveBeenCalledWith('[StackNavigator] navigate: no screen is registered for "Games"');
   });
 
+  it('keeps each screen\'s navigation when the registry object is replaced', () => {
+    const seen = new Set<unknown>();
+    function Recording({ navigation }: ScreenProps) {
+      seen.add(navigation);
+      return null;
+    }
+    const view = render(<StackNavigator screens={{ Splash: Recording }} initialRouteName="Splash" />);
+    view.rerender(<StackNavigator screens={{ Splash: Recording, Quiz: Named }} initialRouteName="Splash" />);
+    expect(seen.size).toBe(1);
+  });
+
   it('goBack from the only route stays put', () => {
     const { nav, shown } = setup();
     act(() => { nav().goBack(); });

@@ -117,14 +117,17 @@ export function StackNavigator({ screens, initialRouteName, onStateChange, ref }
     setStateValue(next);
   }, []);
 
-  const registered = useCallback(
-    (name: string, action: string): boolean => {
-      if (screens[name as RouteName]) return true;
-      console.warn(`[StackNavigator] ${action}: no screen is registered for "${name}"`);
-      return false;
-    },
-    [screens],
-  );
+  // Read through a ref, so a new registry object does not give screens a new navigation (and
+  // restart what they keyed on it).
+  const registry = useRef(screens);
+  useEffect(() => {
+    registry.current = screens;
+  });
+  const registered = useCallback((name: string, action: string): boolean => {
+    if (registry.current[name as RouteName]) return true;
+    console.warn(`[StackNavigator] ${action}: no screen is registered for "${name}"`);
+    return false;
+  }, []);
 
   const actions = useMemo<NavigationActions>(
     () => ({
@@ -145,10 +148,10 @@ export function StackNavigator({ screens, initialRouteName, onStateChange, ref }
         if (next) commit(next);
       },
       canGoBack: () => current.current.routes.length > 1,
-      canOpen: (name) => screens[name] !== undefined,
+      canOpen: (name) => registry.current[name] !== undefined,
       getState: () => current.current,
     }),
-    [commit, makeKey, registered, screens],
+    [commit, makeKey, registered],
   );
   useImperativeHandle(ref, () => actions, [actions]);
 
