@@ -49,6 +49,20 @@ describe('splash screen', () => {
   }
 });
 
+describe('splash screen with reduced motion', () => {
+  test('shows the finished logo at once and still waits the full 3.1 seconds', async () => {
+    const page = await stack.page({ reducedMotion: 'reduce' });
+    await page.goto(stack.site.url);
+    await page.locator(LOGO).waitFor();
+    const shownAt = Date.now();
+    assert.equal(await page.locator('[data-part="finished"]').evaluate((element) => element.style.opacity), '1');
+    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    const elapsed = Date.now() - shownAt;
+    assert.ok(elapsed >= 3000, `the splash left after ${elapsed} ms`);
+    await page.context().close();
+  });
+});
+
 describe('main tabs', () => {
   test('at 1024 pixels the side navigation shows, at 1023 the bottom bar', async () => {
     const page = await openApp({ width: 1024, height: 800 });
