@@ -1,22 +1,16 @@
 #include "quiz_logic.hpp"
 
+#include "json_body.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 namespace {
 
+// Option texts compare trimmed and without regard to letter case.
 std::string fold(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && space(text[b])) {
-        ++b;
-    }
-    while (e > b && space(text[e - 1])) {
-        --e;
-    }
-    std::string out(text.substr(b, e - b));
+    std::string out = trim(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
