@@ -3,6 +3,7 @@ import { reportCrash } from './crashReporter';
 import { Icon } from './Icon';
 import { type ColorSchemeSource, systemColorScheme } from './systemColorScheme';
 import { darkTheme, lightTheme } from './theme';
+import { messagePageStyle } from './messagePageStyle';
 
 export const FALLBACK_TITLE = 'Something went wrong';
 export const FALLBACK_TEXT = 'Mentorvale hit a problem on this screen. It has been reported, so we can fix it.';
@@ -62,20 +63,7 @@ function ErrorFallback({ onRetry, colorScheme }: { onRetry: () => void; colorSch
   // The boundary sits outside the theme provider, so it follows the system's scheme.
   const dark = useSyncExternalStore(colorScheme.subscribe, colorScheme.isDark, colorScheme.isDark);
   const theme = dark ? darkTheme : lightTheme;
-  const page: CSSProperties = {
-    flex: 1,
-    display: 'flex',
-    flexDirection: 'column',
-    alignItems: 'center',
-    justifyContent: 'center',
-    gap: 14,
-    padding: 24,
-    background: theme.background,
-    color: theme.text,
-    fontFamily: 'DMSans-Regular, system-ui, sans-serif',
-    textAlign: 'center',
-  };
-  const disc: CSSProperties = { display: 'flex', alignItems: 'center', justifyContent: 'center', width: 84, height: 84, borderRadius: 42, background: theme.tint };
+  const { page, disc } = messagePageStyle(theme);
   const button: CSSProperties = {
     marginTop: 8,
     padding: '12px 28px',

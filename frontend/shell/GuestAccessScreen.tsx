@@ -1,6 +1,7 @@
 import type { CSSProperties } from 'react';
 import { DEFAULT_FEATURE, GUEST_GATE_TITLE, guestGateText } from './guestAccess';
 import { Icon } from './Icon';
+import { messagePageStyle } from './messagePageStyle';
 import { useNavigation, useRoute } from './navigation/StackNavigator';
 import { useTheme } from './ThemeContext';
 
@@ -18,20 +19,7 @@ export function GuestAccessScreen({ feature }: GuestAccessScreenProps) {
   const fromRoute = typeof params?.feature === 'string' ? params.feature : undefined;
   const title = feature ?? fromRoute ?? DEFAULT_FEATURE;
 
-  const page: CSSProperties = {
-    flex: 1,
-    display: 'flex',
-    flexDirection: 'column',
-    alignItems: 'center',
-    justifyContent: 'center',
-    gap: 14,
-    padding: 24,
-    background: theme.background,
-    color: theme.text,
-    fontFamily: 'DMSans-Regular, system-ui, sans-serif',
-    textAlign: 'center',
-  };
-  const disc: CSSProperties = { display: 'flex', alignItems: 'center', justifyContent: 'center', width: 84, height: 84, borderRadius: 42, background: theme.tint };
+  const { page, disc } = messagePageStyle(theme);
   const button = (filled: boolean): CSSProperties => ({
     width: '100%',
     maxWidth: 360,
