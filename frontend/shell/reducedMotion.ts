@@ -1,4 +1,5 @@
 import { useSyncExternalStore } from 'react';
+import { mediaQueryFlag } from './mediaQuery';
 
 // Whether the system asks for reduced motion, with change events.
 export interface ReducedMotionSource {
@@ -6,23 +7,9 @@ export interface ReducedMotionSource {
   subscribe: (listener: () => void) => () => void;
 }
 
-const QUERY = '(prefers-reduced-motion: reduce)';
+const reduced = mediaQueryFlag('(prefers-reduced-motion: reduce)');
 
-function query(): MediaQueryList | null {
-  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' ? window.matchMedia(QUERY) : null;
-}
-
-export const systemReducedMotion: ReducedMotionSource = {
-  isReduced: () => query()?.matches ?? false,
-  subscribe(listener) {
-    const list = query();
-    if (!list) return () => undefined;
-    list.addEventListener('change', listener);
-    return () => {
-      list.removeEventListener('change', listener);
-    };
-  },
-};
+export const systemReducedMotion: ReducedMotionSource = { isReduced: reduced.matches, subscribe: reduced.subscribe };
 
 /** Read at mount and followed as the setting changes. */
 export function useReducedMotion(source: ReducedMotionSource = systemReducedMotion): boolean {

@@ -1,4 +1,5 @@
 // Whether the system asks for a dark colour scheme, with change events.
+import { mediaQueryFlag } from './mediaQuery';
 
 export interface ColorSchemeSource {
   isDark: () => boolean;
@@ -6,21 +7,7 @@ export interface ColorSchemeSource {
   subscribe: (listener: () => void) => () => void;
 }
 
-const DARK_QUERY = '(prefers-color-scheme: dark)';
-
-function darkQuery(): MediaQueryList | null {
-  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' ? window.matchMedia(DARK_QUERY) : null;
-}
+const dark = mediaQueryFlag('(prefers-color-scheme: dark)');
 
 /** The page's own media query; a page without one counts as light. */
-export const systemColorScheme: ColorSchemeSource = {
-  isDark: () => darkQuery()?.matches ?? false,
-  subscribe(listener) {
-    const query = darkQuery();
-    if (!query) return () => undefined;
-    query.addEventListener('change', listener);
-    return () => {
-      query.removeEventListener('change', listener);
-    };
-  },
-};
+export const systemColorScheme: ColorSchemeSource = { isDark: dark.matches, subscribe: dark.subscribe };
