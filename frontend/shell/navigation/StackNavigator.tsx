@@ -231,9 +231,9 @@ function StackCard({ route, focused, screen: Screen, navigationFor }: StackCardP
   const routeProp = useMemo(() => ({ key: route.key, name: route.name, params: route.params }) as RouteProp, [route.key, route.name, route.params]);
   const context = useMemo(() => ({ navigation, route: routeProp, focused }), [navigation, routeProp, focused]);
   if (!Screen) return null;
-  const spec = ROUTES[route.name as RouteName];
+  const entry = ROUTES[route.name as RouteName];
   // Screens below the top stay mounted, so going back finds them as they were.
-  const card: CSSProperties = { ...(spec.card === 'full' ? fill : centred), ...(focused ? null : { display: 'none' }) };
+  const card: CSSProperties = { ...(entry.card === 'full' ? fill : centred), ...(focused ? null : { display: 'none' }) };
   return (
     <div style={card} data-route={route.name} aria-hidden={focused ? undefined : true}>
       <ScreenContext.Provider value={context}>
