@@ -1,6 +1,11 @@
 // Every route of the application's stack, in order, with the guest gate's feature title (null
 // when a guest may open it) and the width of its card. A screen joins the registry
 // (screenRegistry.tsx) when it is built; this table already holds every route.
+import type { AccountRouteParams } from '../../accounts/routes';
+import type { AdmissionRouteParams } from '../../admission/routes';
+import type { ExamSetupRouteParams } from '../../exam-setup/routes';
+import type { OfflineRouteParams } from '../../offline/routes';
+import type { QuizRouteParamMap } from '../../quiz/routes';
 
 export type CardWidth = 'centred' | 'full';
 
@@ -72,17 +77,20 @@ export function isRouteName(name: string): name is RouteName {
 export type TabName = 'Home' | 'Videos' | 'Study' | 'Profile';
 
 /** Params a gated route may carry: the gate shows `feature` when it is opened directly. */
-interface GateParams {
+export interface GateParams {
   feature?: string;
 }
 
 // Routes whose screens are not built yet take any params until their screens name them.
 type OpenParams = Readonly<Record<string, unknown>> | undefined;
 
-/** The params of each route; a screen's issue narrows its entry when it builds the screen. */
+/** The params of each route: each subsystem's folder narrows its own routes in its routes.ts. */
 export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   Splash: undefined;
   MainTabs: { tab?: TabName; at?: number } | undefined;
-  ExamConfig: (GateParams & { initialMode?: 'practice' | 'exam' }) | undefined;
   StudyMaterials: GateParams | undefined;
-};
+} & AccountRouteParams &
+  AdmissionRouteParams &
+  OfflineRouteParams &
+  ExamSetupRouteParams &
+  QuizRouteParamMap;
