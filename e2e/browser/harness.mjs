@@ -133,7 +133,9 @@ export function launchBrowser() {
  */
 export async function startStack() {
   const backend = await startBackend();
-  const dist = path.join(BUILD_DIR, 'e2e-browser-dist');
+  // Each test file builds against its own backend's address, and files may run side by side.
+  await mkdir(BUILD_DIR, { recursive: true });
+  const dist = await mkdtemp(path.join(BUILD_DIR, 'e2e-browser-dist-'));
   await buildFrontend(dist, backend.url);
   const site = await serveStatic(dist);
   const browser = await launchBrowser();
@@ -153,6 +155,7 @@ export async function startStack() {
       await browser.close().catch(() => undefined);
       await site.stop();
       await backend.stop();
+      await rm(dist, { recursive: true, force: true });
     },
   };
 }
