@@ -1,6 +1,8 @@
 import type { GateParams } from '../shell/navigation/routes';
+import type { QuizCorrectionParams, QuizRouteParams } from './types';
 
 /** The params of this folder's routes; each narrows the application's open params. */
 export interface QuizRouteParamMap {
-  QuizCorrection: GateParams | undefined;
+  Quiz: QuizRouteParams & GateParams;
+  QuizCorrection: (QuizCorrectionParams & GateParams) | undefined;
 }

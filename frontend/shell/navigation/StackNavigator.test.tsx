@@ -47,8 +47,8 @@ describe('StackNavigator', () => {
     const { nav, shown } = setup();
     act(() => { nav().replace('MainTabs'); });
     fireEvent.click(screen.getByRole('button', { name: 'count 0' }));
-    act(() => { nav().push('Quiz', { subjectId: 3 }); });
-    expect(shown()).toEqual(['Quiz']);
+    act(() => { nav().push('Login', { subjectId: 3 }); });
+    expect(shown()).toEqual(['Login']);
     expect(screen.getByText('params {"subjectId":3}')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'back' }));
     expect(shown()).toEqual(['MainTabs']);
