@@ -1,4 +1,5 @@
 import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useState } from 'react';
+import { FlaggedQuestionsProvider } from '../quiz/FlaggedQuestionsProvider';
 import { AppNavigator } from './AppNavigator';
 import { AuthProvider } from './AuthContext';
 import { installCrashHandlers } from './crashReporter';
@@ -60,12 +61,13 @@ export function App({ fonts = loadFonts }: AppProps) {
         <AuthProvider>
           <ThemeProvider>
             <DatabaseProvider>
-              {/* The flagged-questions provider joins here, between the local lists and onboarding. */}
-              <OnboardingProvider>
-                <RootView>
-                  <AppNavigator initialRouteName="Splash" />
-                </RootView>
-              </OnboardingProvider>
+              <FlaggedQuestionsProvider>
+                <OnboardingProvider>
+                  <RootView>
+                    <AppNavigator initialRouteName="Splash" />
+                  </RootView>
+                </OnboardingProvider>
+              </FlaggedQuestionsProvider>
             </DatabaseProvider>
           </ThemeProvider>
         </AuthProvider>
