@@ -1,0 +1,483 @@
+// The admission goal on the device and on the account, universities and courses from the backend
+// with the built-in tables behind them, and cut-off marks with a local copy for when the backend
+// cannot be reached.
+import { apiClient } from '../shell/apiClient';
+import { pathId } from '../shell/ids';
+import { errorText, isRecord, nonEmptyText, parseJson, type JsonRecord } from '../shell/json';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import {
+  type CourseRow,
+  FALLBACK_UNIVERSITIES,
+  fallbackUniversitiesInState,
+  isLocalRow,
+  type Ownership,
+  searchFallbackCourses,
+  searchFallbackUniversities,
+  type UniversityRow,
+} from './admissionTables';
+
+export const GOAL_KEY = 'admission_goal';
+export const CUTOFF_CACHE_KEY = 'admission_cutoff_cache';
+/** How long a cached cut-off may stand in for the backend's answer. */
+export const CUTOFF_CACHE_MAX_DAYS = 14;
+const DAY_MS = 86_400_000;
+
+export interface AdmissionGoalRecord {
+  /** A `name` of the state table. */
+  state: string | null;
+  /** The backend's id (above 0); a negative id is a built-in row. */
+  universityId: number | null;
+  universityName: string | null;
+  courseId: number | null;
+  courseName: string | null;
+  targetYear: number | null;
+  /** True when this goal has reached the account. */
+  syncedToProfile: boolean;
+}
+
+export const EMPTY_GOAL: Readonly<AdmissionGoalRecord> = Object.freeze({
+  state: null,
+  universityId: null,
+  universityName: null,
+  courseId: null,
+  courseName: null,
+  targetYear: null,
+  syncedToProfile: false,
+});
+
+export interface CutoffSource {
+  name: string | null;
+  url: string | null;
+}
+
+/** The backend's figures for one university and course. */
+export interface CutoffData {
+  /** The UTME mark; null when the reply had none. */
+  jambCutoff: number | null;
+  postUtmeCutoff: number | null;
+  aggregateCutoff: number | null;
+  /** The admission year of the figures. */
+  year: number | null;
+  courseName: string | null;
+  source: CutoffSource;
+  /** Set on the cached copy: when it was stored (ISO time). */
+  cachedAt?: string;
+}
+
+export type CutoffStatus = 'verified' | 'unverified' | 'unavailable' | 'offline';
+
+export interface CutoffResult {
+  status: CutoffStatus;
+  data: CutoffData | null;
+  /** Only with "verified": whether the figures came from the backend or the local copy. */
+  source?: 'api' | 'cache';
+  /** The backend's `meta`, with "unverified" and "unavailable" answers. */
+  meta?: JsonRecord;
+  /** "local_row" when a built-in (negative) id was asked about. */
+  reason?: 'local_row';
+}
+
+export interface GapAnalysis {
+  /** The cut-off mark. */
+  target: number;
+  /** The practice average on the 400-mark scale. */
+  projected: number;
+  /** Cut-off minus projected; negative when ahead. */
+  gap: number;
+  onTrack: boolean;
+  /** Marks to find in each of the four subjects. */
+  perSubject: number;
+  year: number | null;
+}
+
+export interface UniversityQuery {
+  state?: string | null;
+  q?: string | null;
+  limit?: number;
+}
+
+export interface UniversityList {
+  data: UniversityRow[];
+  source: 'api' | 'fallback';
+  meta?: JsonRecord;
+}
+
+export interface CourseQuery {
+  universityId?: number | string | null;
+  q?: string | null;
+  limit?: number;
+}
+
+export interface CourseList {
+  data: CourseRow[];
+  source: 'api' | 'fallback';
+  /** What the list is for: the backend's `meta.source` (e.g. "university"), or "catalogue". */
+  listedFor: string;
+}
+
+export interface CutoffQuery {
+  universityId?: number | string | null;
+  courseId?: number | string | null;
+  year?: number | null;
+}
+
+// ---- reading untrusted values ----
+
+function finiteNumber(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : null;
+  if (typeof value === 'string' && value.trim() !== '') {
+    const number = Number(value);
+    return Number.isFinite(number) ? number : null;
+  }
+  return null;
+}
+
+const textOrNull = (value: unknown): string | null => nonEmptyText(value) ?? null;
+const recordOrUndefined = (value: unknown): JsonRecord | undefined => (isRecord(value) ? value : undefined);
+
+/** Any stored or received goal laid over `EMPTY_GOAL`; fields of the wrong kind read as empty. */
+export function goalFrom(value: unknown): AdmissionGoalRecord {
+  if (!isRecord(value)) return { ...EMPTY_GOAL };
+  return {
+    state: textOrNull(value.state),
+    universityId: finiteNumber(value.universityId),
+    universityName: textOrNull(value.universityName),
+    courseId: finiteNumber(value.courseId),
+    courseName: textOrNull(value.courseName),
+    targetYear: finiteNumber(value.targetYear),
+    syncedToProfile: value.syncedToProfile === true,
+  };
+}
+
+const OWNERSHIPS: readonly string[] = ['federal', 'state', 'private'] satisfies Ownership[];
+
+function universityFrom(value: unknown): UniversityRow | null {
+  if (!isRecord(value)) return null;
+  const id = finiteNumber(value.id);
+  const name = nonEmptyText(value.name);
+  if (id === null || name === undefined) return null;
+  const ownership = typeof value.ownership === 'string' && OWNERSHIPS.includes(value.ownership) ? (value.ownership as Ownership) : 'federal';
+  return {
+    id,
+    name,
+    shortName: nonEmptyText(value.shortName) ?? '',
+    state: nonEmptyText(value.state) ?? '',
+    city: nonEmptyText(value.city) ?? '',
+    ownership,
+  };
+}
+
+function courseFrom(value: unknown): CourseRow | null {
+  if (!isRecord(value)) return null;
+  const id = finiteNumber(value.id);
+  const name = nonEmptyText(value.name);
+  if (id === null || name === undefined) return null;
+  return { id, name, slug: nonEmptyText(value.slug) ?? '', category: nonEmptyText(value.category) ?? '' };
+}
+
+function rowsFrom<Row>(reply: unknown, read: (value: unknown) => Row | null): Row[] {
+  const list = isRecord(reply) ? reply.data : undefined;
+  if (!Array.isArray(list)) return [];
+  return list.map(read).filter((row): row is Row => row !== null);
+}
+
+function cutoffDataFrom(value: unknown): CutoffData | null {
+  if (!isRecord(value)) return null;
+  const source = isRecord(value.source) ? value.source : {};
+  const data: CutoffData = {
+    jambCutoff: finiteNumber(value.jambCutoff),
+    postUtmeCutoff: finiteNumber(value.postUtmeCutoff),
+    aggregateCutoff: finiteNumber(value.aggregateCutoff),
+    year: finiteNumber(value.year),
+    courseName: textOrNull(value.courseName),
+    source: { name: textOrNull(source.name), url: textOrNull(source.url) },
+  };
+  const cachedAt = nonEmptyText(value.cachedAt);
+  if (cachedAt !== undefined) data.cachedAt = cachedAt;
+  return data;
+}
+
+/** An id as a number, or null when there is none (absent, empty, 0 or not a number). */
+function idFrom(value: unknown): number | null {
+  const id = finiteNumber(value);
+  return id === null || id === 0 ? null : id;
+}
+
+const positiveIdOrNull = (id: number | null): number | null => (id !== null && id > 0 ? id : null);
+
+const queryText = (text: string | null | undefined): string | undefined => {
+  const trimmed = text?.trim();
+  return trimmed ? trimmed : undefined;
+};
+
+// ---- pure rules ----
+
+/**
+ * How far the practice average (per cent) stands from the cut-off, on the 400-mark scale. Null when
+ * there is no usable cut-off (missing, 0 or below, or not a finite number) or no usable average.
+ */
+export function analyseGap({ cutoff, practiceAveragePercent }: { cutoff: CutoffData | null | undefined; practiceAveragePercent: unknown }): GapAnalysis | null {
+  const target = cutoff?.jambCutoff;
+  if (typeof target !== 'number' || !Number.isFinite(target) || target <= 0) return null;
+  if (typeof practiceAveragePercent !== 'number' || !Number.isFinite(practiceAveragePercent)) return null;
+  // percent × 4 is percent / 100 × 400 without the rounding error of the division.
+  const projected = Math.round(practiceAveragePercent * 4);
+  const gap = target - projected;
+  const year = cutoff?.year;
+  return {
+    target,
+    projected,
+    gap,
+    onTrack: gap <= 0,
+    perSubject: gap > 0 ? Math.ceil(gap / 4) : 0,
+    year: typeof year === 'number' && Number.isFinite(year) ? year : null,
+  };
+}
+
+/** The fallback list for a university query, as the backend would have filtered it. */
+export function fallbackUniversities({ state, q, limit = 60 }: UniversityQuery): UniversityRow[] {
+  const place = queryText(state);
+  const text = queryText(q);
+  let rows: UniversityRow[];
+  if (text === undefined) rows = place === undefined ? [...FALLBACK_UNIVERSITIES] : fallbackUniversitiesInState(place);
+  else rows = searchFallbackUniversities(text).filter((row) => place === undefined || row.state === place);
+  return rows.slice(0, Math.max(0, limit));
+}
+
+/** Whether a cached copy stored at `cachedAt` may still stand in at `now`. */
+export function cacheEntryIsFresh(cachedAt: string | undefined, now: number): boolean {
+  if (cachedAt === undefined) return false;
+  const stored = Date.parse(cachedAt);
+  return Number.isFinite(stored) && (now - stored) / DAY_MS <= CUTOFF_CACHE_MAX_DAYS;
+}
+
+const sameGoal = (a: AdmissionGoalRecord, b: AdmissionGoalRecord): boolean =>
+  a.state === b.state &&
+  a.universityId === b.universityId &&
+  a.universityName === b.universityName &&
+  a.courseId === b.courseId &&
+  a.courseName === b.courseName &&
+  a.targetYear === b.targetYear;
+
+// ---- the service ----
+
+export interface AdmissionServiceOptions {
+  /** The clock, in milliseconds since 1970. */
+  now?: () => number;
+  store?: KeyValueStore;
+}
+
+export function createAdmissionService({ now = Date.now, store = storage }: AdmissionServiceOptions = {}) {
+  async function getUniversities(query: UniversityQuery = {}): Promise<UniversityList> {
+    const limit = query.limit ?? 60;
+    try {
+      const { data } = await apiClient.get('/admission/universities', { state: queryText(query.state), q: queryText(query.q), limit });
+      const rows = rowsFrom(data, universityFrom);
+      if (rows.length > 0) return { data: rows, source: 'api', meta: isRecord(data) ? recordOrUndefined(data.meta) : undefined };
+    } catch (error) {
+      console.warn('[admission] Could not list universities:', errorText(error));
+    }
+    return { data: fallbackUniversities({ ...query, limit }), source: 'fallback' };
+  }
+
+  async function getCourses(query: CourseQuery = {}): Promise<CourseList> {
+    const limit = query.limit ?? 300;
+    const universityId = idFrom(query.universityId);
+    if (universityId !== null && universityId > 0) {
+      try {
+        const { data } = await apiClient.get(`/admission/universities/${pathId(universityId)}/courses`, { q: queryText(query.q), limit });
+        const rows = rowsFrom(data, courseFrom);
+        if (rows.length > 0) {
+          const meta = isRecord(data) ? recordOrUndefined(data.meta) : undefined;
+          return { data: rows, source: 'api', listedFor: nonEmptyText(meta?.source) ?? 'catalogue' };
+        }
+      } catch (error) {
+        console.warn('[admission] Could not list courses:', errorText(error));
+      }
+    }
+    return { data: searchFallbackCourses(query.q).slice(0, Math.max(0, limit)), source: 'fallback', listedFor: 'catalogue' };
+  }
+
+  async function readCutoffCache(): Promise<JsonRecord> {
+    const cache = parseJson(await store.getItem(CUTOFF_CACHE_KEY));
+    return isRecord(cache) ? cache : {};
+  }
+
+  async function cacheCutoff(key: string, data: CutoffData): Promise<void> {
+    try {
+      await updateItem(
+        CUTOFF_CACHE_KEY,
+        (text) => {
+          const cache = parseJson(text);
+          return JSON.stringify({ ...(isRecord(cache) ? cache : {}), [key]: { ...data, cachedAt: new Date(now()).toISOString() } });
+        },
+        store,
+      );
+    } catch (error) {
+      console.warn('[admission] Could not cache cutoff:', errorText(error));
+    }
+  }
+
+  async function getCutoff(query: CutoffQuery = {}): Promise<CutoffResult> {
+    const universityId = idFrom(query.universityId);
+    const courseId = idFrom(query.courseId);
+    if (universityId === null || courseId === null) return { status: 'unavailable', data: null };
+    if (universityId < 0 || courseId < 0) return { status: 'unavailable', data: null, reason: 'local_row' };
+    const key = `${String(universityId)}:${String(courseId)}`;
+    let reply: unknown;
+    try {
+      const year = finiteNumber(query.year);
+      ({ data: reply } = await apiClient.get('/admission/cutoff', { universityId, courseId, year: year ?? undefined }));
+    } catch (error) {
+      console.warn('[admission] Could not fetch cutoff:', errorText(error));
+      try {
+        const cached = cutoffDataFrom((await readCutoffCache())[key]);
+        if (cached && cacheEntryIsFresh(cached.cachedAt, now())) return { status: 'verified', data: cached, source: 'cache' };
+      } catch (cacheError) {
+        console.warn('[admission] Could not read cached cutoff:', errorText(cacheError));
+      }
+      return { status: 'offline', data: null };
+    }
+    const answer = isRecord(reply) ? reply : {};
+    const meta = recordOrUndefined(answer.meta);
+    const data = cutoffDataFrom(answer.data);
+    if (answer.status === 'verified' && data) {
+      await cacheCutoff(key, data);
+      return { status: 'verified', data, source: 'api' };
+    }
+    if (answer.status === 'unverified') return { status: 'unverified', data: null, meta };
+    return { status: 'unavailable', data: null, meta };
+  }
+
+  async function loadGoal(): Promise<AdmissionGoalRecord> {
+    try {
+      const text = await store.getItem(GOAL_KEY);
+      if (text === null) return { ...EMPTY_GOAL };
+      return goalFrom(JSON.parse(text));
+    } catch (error) {
+      console.warn('[admission] Could not read saved goal:', errorText(error));
+      return { ...EMPTY_GOAL };
+    }
+  }
+
+  async function saveGoalLocally(goal: AdmissionGoalRecord): Promise<boolean> {
+    try {
+      await store.setItem(GOAL_KEY, JSON.stringify(goalFrom(goal)));
+      return true;
+    } catch (error) {
+      console.warn('[admission] Could not save goal:', errorText(error));
+      return false;
+    }
+  }
+
+  async function syncGoal(goal: AdmissionGoalRecord | null | undefined): Promise<boolean> {
+    if (!isRecord(goal)) return false;
+    const clean = goalFrom(goal);
+    try {
+      await apiClient.put('/admission/goal', {
+        state: clean.state,
+        courseName: clean.courseName,
+        universityName: clean.universityName,
+        targetYear: clean.targetYear,
+        // Built-in rows are unknown to the backend: only their names travel.
+        universityId: positiveIdOrNull(clean.universityId),
+        courseId: positiveIdOrNull(clean.courseId),
+      });
+      return true;
+    } catch (error) {
+      console.warn('[admission] Could not sync goal:', errorText(error));
+      return false;
+    }
+  }
+
+  /** Marks the stored goal as on the account, unless it was changed meanwhile. */
+  async function markSynced(goal: AdmissionGoalRecord): Promise<AdmissionGoalRecord> {
+    const synced = { ...goalFrom(goal), syncedToProfile: true };
+    try {
+      await updateItem(GOAL_KEY, (text) => (sameGoal(goalFrom(parseJson(text)), synced) ? JSON.stringify(synced) : text), store);
+    } catch (error) {
+      console.warn('[admission] Could not save goal:', errorText(error));
+    }
+    return synced;
+  }
+
+  async function saveGoal(changes: Partial<AdmissionGoalRecord>): Promise<AdmissionGoalRecord> {
+    let merged: AdmissionGoalRecord;
+    try {
+      // One read-modify-write, so two quick changes (a state, then a university) both stay.
+      const written = await updateItem(GOAL_KEY, (text) => JSON.stringify(goalFrom({ ...goalFrom(parseJson(text)), ...changes, syncedToProfile: false })), store);
+      merged = goalFrom(parseJson(written));
+    } catch (error) {
+      console.warn('[admission] Could not save goal:', errorText(error));
+      merged = goalFrom({ ...EMPTY_GOAL, ...changes, syncedToProfile: false });
+    }
+    return (await syncGoal(merged)) ? markSynced(merged) : merged;
+  }
+
+  async function fetchGoal(): Promise<AdmissionGoalRecord> {
+    let stored: string | null;
+    try {
+      stored = await store.getItem(GOAL_KEY);
+    } catch (error) {
+      console.warn('[admission] Could not read saved goal:', errorText(error));
+      stored = null;
+    }
+    const parsed = parseJson(stored);
+    if (isRecord(parsed)) {
+      const local = goalFrom(parsed);
+      // A goal that has not reached the account is sent first, never replaced by the account's copy.
+      if (!local.syncedToProfile) return (await syncGoal(local)) ? markSynced(local) : local;
+    }
+    try {
+      const { data: reply } = await apiClient.get('/admission/goal');
+      const remote = isRecord(reply) && isRecord(reply.data) ? reply.data : null;
+      if (remote) {
+        const goal = goalFrom({ ...remote, syncedToProfile: true });
+        let kept = goal;
+        try {
+          await updateItem(
+            GOAL_KEY,
+            (text) => {
+              // A change made on this device while the request ran wins over the account's copy.
+              const current = parseJson(text);
+              if (isRecord(current) && current.syncedToProfile !== true) {
+                kept = goalFrom(current);
+                return text;
+              }
+              return JSON.stringify(goal);
+            },
+            store,
+          );
+        } catch (error) {
+          console.warn('[admission] Could not save goal:', errorText(error));
+        }
+        return kept;
+      }
+    } catch (error) {
+      console.warn('[admission] Could not fetch goal:', errorText(error));
+    }
+    return loadGoal();
+  }
+
+  return {
+    getUniversities,
+    getCourses,
+    getCutoff,
+    loadGoal,
+    saveGoal,
+    saveGoalLocally,
+    syncGoal,
+    fetchGoal,
+    analyseGap,
+    isLocalRow,
+  };
+}
+
+export type AdmissionService = ReturnType<typeof createAdmissionService>;
+
+export const admissionService: AdmissionService = createAdmissionService();
+
+export const { getUniversities, getCourses, getCutoff, loadGoal, saveGoal, saveGoalLocally, syncGoal, fetchGoal } = admissionService;
+export { isLocalRow };
+
+export default admissionService;
