@@ -230,7 +230,7 @@ describe('marking on the device', () => {
     const quiz = await service.startOfflineQuiz({ mode: 'practice', subjects: [subject('2')], durationInMinutes: 0 });
     failStorage('setItem');
     await expect(service.submitOfflineQuiz(quiz.id, { answers: {}, timeSpentPerSubject: {} })).rejects.toThrow();
-    vi.mocked(storage.setItem).mockRestore();
+    vi.restoreAllMocks();
     expect(await storage.getItem(`offline.session.${quiz.id}`)).not.toBeNull();
   });
 });
