@@ -1,5 +1,8 @@
+import { lazy } from 'react';
 import type { RouteName } from '../shell/navigation/routes';
 import type { ScreenComponent } from '../shell/navigation/StackNavigator';
 
 /** This folder's screens, as the application's stack registers them. */
-export const ACCOUNT_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {};
+export const ACCOUNT_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  Login: lazy(() => import('./LoginScreen').then((module) => ({ default: module.LoginScreen }))) as ScreenComponent,
+};

@@ -1,0 +1,116 @@
+import { type CSSProperties, useEffect, useRef, useState } from 'react';
+import { useAuth } from '../shell/AuthContext';
+import type { UserSession } from '../shell/authService';
+import { googleAuth } from '../shell/googleAuth';
+import { nonEmptyText } from '../shell/json';
+import { useIsFocused } from '../shell/navigation/StackNavigator';
+import { useTheme } from '../shell/ThemeContext';
+import { showToast } from '../shell/toast';
+import { GoogleMark } from './GoogleMark';
+import { type BrowserChoice, type BrowserTarget, browserChoice, prepareBrowser } from './googleSignIn';
+import { BusySpinner } from './BusySpinner';
+
+export interface GoogleSignInButtonProps {
+  onSuccess?: (user: UserSession) => void;
+  label?: string;
+  style?: CSSProperties;
+  /** How the browser is reached; the page's own by default. */
+  browser?: () => BrowserChoice;
+}
+
+const FAILED_FALLBACK = 'Could not complete sign-in. Please try again.';
+
+/** Google sign-in through the system browser, from the welcome, login and sign-up screens. */
+export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', style, browser = browserChoice }: GoogleSignInButtonProps) {
+  const { theme } = useTheme();
+  const auth = useAuth();
+  const focused = useIsFocused();
+  const [busy, setBusy] = useState(false);
+  // Set within the press, so a second press in the same tick is ignored.
+  const running = useRef(false);
+  // Each time the screen is left the visit changes; a sign-in from an earlier visit is abandoned.
+  const visit = useRef(0);
+  const successRef = useRef(onSuccess);
+  useEffect(() => {
+    successRef.current = onSuccess;
+  });
+  useEffect(() => {
+    if (!focused) visit.current += 1;
+  }, [focused]);
+  useEffect(
+    () => () => {
+      visit.current += 1;
+    },
+    [],
+  );
+
+  const press = () => {
+    if (running.current) return;
+    if (!googleAuth.isAvailable()) {
+      showToast({ type: 'info', text1: 'Google sign-in is not ready', text2: 'The desktop Google client ID is missing from this build.', durationMs: 5000 });
+      return;
+    }
+    running.current = true;
+    setBusy(true);
+    const startedIn = visit.current;
+    const stillHere = () => visit.current === startedIn;
+    let target: BrowserTarget | null = null;
+    void (async () => {
+      try {
+        target = prepareBrowser(browser());
+        const opened = target;
+        const session = await googleAuth.signInWithDesktopBrowser((url) => opened.open(url));
+        opened.close();
+        if (!stillHere()) return;
+        const user = await auth.loginWithDesktopSession(session);
+        const name = nonEmptyText(user.name);
+        showToast({ type: 'success', text1: 'Signed in', text2: name ? `Welcome, ${name}!` : 'Welcome!' });
+        successRef.current?.(user);
+      } catch (error) {
+        target?.close();
+        if (!stillHere()) return;
+        const message = error instanceof Error ? nonEmptyText(error.message) : nonEmptyText(error);
+        showToast({ type: 'error', text1: 'Google Sign-In failed', text2: message ?? FAILED_FALLBACK });
+      } finally {
+        running.current = false;
+        setBusy(false);
+      }
+    })();
+  };
+
+  return (
+    <button
+      type="button"
+      onClick={press}
+      disabled={busy}
+      aria-busy={busy}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+        gap: 10,
+        width: '100%',
+        minHeight: 50,
+        padding: '12px 16px',
+        borderRadius: 14,
+        border: `1.2px solid ${theme.border}`,
+        background: theme.card,
+        color: theme.text,
+        fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
+        fontSize: 16,
+        cursor: busy ? 'default' : 'pointer',
+        opacity: busy ? 0.7 : 1,
+        ...style,
+      }}
+    >
+      {busy ? (
+        <BusySpinner color={theme.primary} label="Signing in with Google" size={20} />
+      ) : (
+        <>
+          <GoogleMark />
+          {label}
+        </>
+      )}
+    </button>
+  );
+}
