@@ -191,7 +191,7 @@ describe('downloading a pack', () => {
     const store = createPackStore();
     await download(store, 3, pack([question(2)], { subjectId: 3 }));
     let answer: () => void = () => undefined;
-    backend.on('GET', '/questions/offline-pack/2', () => new Promise((resolve) => (answer = () => resolve({ json: pack([question(1)]) }))));
+    backend.on('GET', '/questions/offline-pack/2', () => new Promise((resolve) => (answer = () => { resolve({ json: pack([question(1)]) }); })));
     const running = store.downloadPack(2);
     await vi.waitFor(() => {
       expect(backend.to('GET', '/questions/offline-pack/2')).toHaveLength(1);
