@@ -1,0 +1,199 @@
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { DialogButton } from '../desktop/dialogShim';
+import { DesktopQuizLayout, type DesktopQuizLayoutProps } from './DesktopQuizLayout';
+import type { QuizQuestion } from './types';
+
+const dialogs = vi.hoisted(() => ({ calls: [] as { title: string; message?: string; buttons?: readonly DialogButton[] }[] }));
+vi.mock('../desktop/dialogShim', () => ({
+  showDialog: (title: string, message?: string, buttons?: readonly DialogButton[]) => {
+    dialogs.calls.push({ title, message, buttons });
+  },
+}));
+
+const question = (id: string, text: string, options = ['4', '5', '6', '7']): QuizQuestion => ({
+  id,
+  _id: id,
+  question: text,
+  options: options.map((option, index) => ({ text: option, image: null, isCorrect: index === 0 })),
+  correctOption: 'a',
+  explanation: 'Two and two make four.',
+  questionImage: null,
+  explanationImage: null,
+  imagePosition: 'top',
+  topic: null,
+});
+
+const Q1 = question('q1', 'What is 2 + 2?');
+const Q2 = question('q2', 'What is 10 ÷ 2?');
+const QUESTIONS = [Q1, Q2, question('q3', 'What is 3 + 3?')];
+
+function props(overrides: Partial<DesktopQuizLayoutProps> = {}): DesktopQuizLayoutProps {
+  return {
+    mode: 'exam',
+    timeLeft: 1800,
+    formatTime: (seconds) => `${String(Math.floor((seconds ?? 0) / 60))}:${String((seconds ?? 0) % 60).padStart(2, '0')}`,
+    subjects: [
+      { id: '1', name: 'Use of English', total: 60, answered: 2 },
+      { id: '2', name: 'Mathematics', total: 3, answered: 1 },
+    ],
+    currentSubjectIndex: 1,
+    onSelectSubject: vi.fn(),
+    question: Q2,
+    questionIndex: 1,
+    questionCount: 3,
+    subjectName: 'Mathematics',
+    subjectYear: 2022,
+    questions: QUESTIONS,
+    answers: { 0: 2 },
+    selectedIndex: undefined,
+    isFlagged: (item) => item.id === 'q1',
+    flaggedCurrent: false,
+    onToggleFlag: vi.fn(),
+    onSelectOption: vi.fn(),
+    onNext: vi.fn(),
+    onPrev: vi.fn(),
+    onJump: vi.fn(),
+    onSubmit: vi.fn(),
+    isSubmitting: false,
+    nextLabel: 'Next',
+    reveal: false,
+    isOptionCorrect: (index) => index === 0,
+    showExplanation: false,
+    mainImageUrl: null,
+    imagePos: 'top',
+    explanationImageUrl: null,
+    resolveMediaUrl: () => null,
+    onLeave: vi.fn(),
+    onToggleCalculator: vi.fn(),
+    userName: 'Ada',
+    ...overrides,
+  };
+}
+
+const press = (key: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(window, { key, ...init });
+
+beforeEach(() => {
+  dialogs.calls = [];
+});
+
+describe('DesktopQuizLayout', () => {
+  it('draws the header, tabs, question card and the side panel', () => {
+    const p = props();
+    render(<DesktopQuizLayout {...p} />);
+    expect(screen.getByRole('heading', { name: 'Mock exam' })).toBeTruthy();
+    expect(screen.getByText('Ada · Use of English, Mathematics')).toBeTruthy();
+    expect(screen.getByRole('timer', { name: '30:00 left' })).toBeTruthy();
+    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['Use of English  2/60', 'Mathematics  1/3']);
+    expect(screen.getByRole('tab', { name: /Mathematics/ }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByText('QUESTION 2 OF 3')).toBeTruthy();
+    expect(screen.getByText('Mathematics · 2022')).toBeTruthy();
+    expect(screen.getAllByRole('radio').map((radio) => radio.getAttribute('aria-label'))).toEqual(['Option A: 4', 'Option B: 5', 'Option C: 6', 'Option D: 7']);
+    expect(screen.getByText('1 of 3 answered')).toBeTruthy();
+    const grid = screen.getByRole('complementary', { name: 'Questions in this subject' });
+    expect(within(grid).getAllByRole('button').map((cell) => cell.getAttribute('aria-label'))).toEqual([
+      'Question 1, answered, flagged',
+      'Question 2, not answered, current',
+      'Question 3, not answered',
+    ]);
+    expect(screen.getByText('Saved as you go. If the power goes off, open Mentorvale again and carry on from here with the same time left.')).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('tab', { name: /Use of English/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Question 3, not answered' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Option C: 6' }));
+    fireEvent.click(screen.getByRole('button', { name: /Flag and report/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Calculator' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save and leave' }));
+    expect(p.onSelectSubject).toHaveBeenCalledWith(0);
+    expect(p.onJump).toHaveBeenCalledWith(2);
+    expect(p.onSelectOption).toHaveBeenCalledWith(2);
+    expect([p.onToggleFlag, p.onToggleCalculator, p.onLeave].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([1, 1, 1]);
+  });
+
+  it('shows practice without a clock, the check label, the reveal and the explanation', () => {
+    const { rerender } = render(<DesktopQuizLayout {...props({ mode: 'practice', timeLeft: null, nextLabel: 'Check answer', subjectYear: undefined, questionIndex: 0, question: Q1 })} />);
+    expect(screen.getByRole('heading', { name: 'Practice' })).toBeTruthy();
+    expect(screen.queryByRole('timer')).toBeNull();
+    expect(screen.getByText('Mathematics · Mixed years')).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Check answer/ })).toBeTruthy();
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: /Previous/ }).disabled).toBe(true);
+    expect(screen.getByText(/carry on from here\.$/)).toBeTruthy();
+
+    rerender(<DesktopQuizLayout {...props({ mode: 'practice', timeLeft: null, selectedIndex: 1, reveal: true, showExplanation: true, questionIndex: 0, question: Q1 })} />);
+    expect(screen.getByRole('button', { name: /Next question/ })).toBeTruthy();
+    expect(within(screen.getByRole('radio', { name: 'Option A: 4' })).getByRole('img', { name: 'Correct answer' })).toBeTruthy();
+    expect(within(screen.getByRole('radio', { name: 'Option B: 5' })).getByRole('img', { name: 'Your answer is wrong' })).toBeTruthy();
+    expect(screen.getByRole('note').textContent).toContain('Two and two make four.');
+  });
+
+  it('answers, moves, flags and submits from the keyboard', () => {
+    const p = props();
+    render(<DesktopQuizLayout {...p} />);
+    press('b');
+    press('N', { shiftKey: true });
+    press('ArrowLeft');
+    press('f');
+    press('e');
+    press('c', { ctrlKey: true });
+    expect(p.onSelectOption).toHaveBeenCalledTimes(1);
+    expect(p.onSelectOption).toHaveBeenCalledWith(1);
+    expect([p.onNext, p.onPrev, p.onToggleFlag].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([1, 1, 1]);
+
+    const input = document.createElement('input');
+    document.body.append(input);
+    fireEvent.keyDown(input, { key: 'a' });
+    input.remove();
+    expect(p.onSelectOption).toHaveBeenCalledTimes(1);
+
+    press('s');
+    expect(dialogs.calls).toHaveLength(1);
+    const dialog = dialogs.calls[0];
+    expect(dialog?.title).toBe('60 questions not answered');
+    expect(dialog?.message).toBe('You have answered 3 of 63. Unanswered questions are marked wrong.\n\nUse of English: 2 of 60 (not all answered)\nMathematics: 1 of 3 (not all answered)');
+    expect(dialog?.buttons?.map((button) => button.text)).toEqual(['Keep going', 'Submit now']);
+    dialog?.buttons?.[0]?.onPress?.();
+    expect(p.onSubmit).not.toHaveBeenCalled();
+    dialog?.buttons?.[1]?.onPress?.();
+    expect(p.onSubmit).toHaveBeenCalledTimes(1);
+  });
+
+  it('leaves the keys to the report sheet while it is open', () => {
+    const p = props({ reportOpen: true });
+    render(<DesktopQuizLayout {...p} />);
+    for (const key of ['a', 'n', 'ArrowRight', 'p', 's', 'f']) press(key);
+    expect([p.onSelectOption, p.onNext, p.onPrev, p.onToggleFlag].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0, 0, 0]);
+    expect(dialogs.calls).toHaveLength(0);
+  });
+
+  it('keeps a submitted quiz as it was and leads back to the result', () => {
+    const p = props({ submitted: true, isSubmitting: true, onShowResult: vi.fn() });
+    render(<DesktopQuizLayout {...p} />);
+    fireEvent.click(screen.getByRole('radio', { name: 'Option A: 4' }));
+    press('a');
+    press('s');
+    expect(p.onSelectOption).not.toHaveBeenCalled();
+    expect(dialogs.calls).toHaveLength(0);
+    expect(screen.queryByRole('button', { name: /^Submit/ })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'See my result' }));
+    expect(p.onShowResult).toHaveBeenCalledTimes(1);
+    press('n');
+    expect(p.onNext).toHaveBeenCalledTimes(1);
+  });
+
+  it('reads "Submitting…" and offers no dialog while a submission is under way', () => {
+    render(<DesktopQuizLayout {...props({ isSubmitting: true })} />);
+    const submit = screen.getByRole<HTMLButtonElement>('button', { name: 'Submitting…' });
+    expect(submit.disabled).toBe(true);
+    press('s');
+    expect(dialogs.calls).toHaveLength(0);
+  });
+
+  it('marks a flagged question and stops listening when it goes away', () => {
+    const p = props({ flaggedCurrent: true });
+    const { unmount } = render(<DesktopQuizLayout {...p} />);
+    expect(screen.getByRole('button', { name: /Flagged · report again/ }).getAttribute('aria-pressed')).toBe('true');
+    unmount();
+    press('n');
+    expect(p.onNext).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,441 @@
+import { type CSSProperties, type ReactNode, useEffect, useRef, useState } from 'react';
+import { showDialog } from '../desktop/dialogShim';
+import { Icon, type IconName } from '../shell/Icon';
+import { Mascot } from '../shell/Mascot';
+import { QuestionText } from '../shell/QuestionText';
+import { useTheme } from '../shell/ThemeContext';
+import type { ThemePalette } from '../shell/theme';
+import {
+  decideQuizKey,
+  gridCellLabel,
+  gridCellLook,
+  headerSubline,
+  isEditableTarget,
+  OPTION_LETTERS,
+  pageBackground,
+  type QuizKeyAction,
+  submitDialogCopy,
+  timerLook,
+} from './desktopQuizRules';
+import type { QuizMode, QuizQuestion, QuizSubjectSummary } from './types';
+
+export interface DesktopQuizLayoutProps {
+  mode: QuizMode;
+  timeLeft: number | null;
+  formatTime: (seconds: number | null | undefined) => string;
+  subjects: readonly QuizSubjectSummary[];
+  currentSubjectIndex: number;
+  onSelectSubject: (index: number) => void;
+  question: QuizQuestion;
+  questionIndex: number;
+  questionCount: number;
+  subjectName: string;
+  subjectYear?: number | null;
+  questions: readonly QuizQuestion[];
+  /** The current subject's answers: question index → chosen option index. */
+  answers: Readonly<Record<string, number>>;
+  selectedIndex: number | undefined;
+  isFlagged: (question: QuizQuestion) => boolean;
+  flaggedCurrent: boolean;
+  onToggleFlag: () => void;
+  onSelectOption: (index: number) => void;
+  onNext: () => void;
+  onPrev: () => void;
+  onJump: (index: number) => void;
+  onSubmit: () => void;
+  isSubmitting: boolean;
+  nextLabel: string;
+  reveal: boolean;
+  isOptionCorrect: (index: number) => boolean;
+  showExplanation: boolean;
+  mainImageUrl: string | null;
+  imagePos: string;
+  explanationImageUrl: string | null;
+  resolveMediaUrl: (value: unknown) => string | null;
+  onLeave: () => void;
+  onToggleCalculator: () => void;
+  /** The signed-in student's name, shown in the header. */
+  userName?: string | null;
+  /** The report sheet is open: it has the keyboard. */
+  reportOpen?: boolean;
+  /** The quiz was submitted: answers are fixed and the result is one press away. */
+  submitted?: boolean;
+  onShowResult?: () => void;
+}
+
+const FONT = 'DMSans-Regular, system-ui, sans-serif';
+const MEDIUM = 'DMSans-Medium, system-ui, sans-serif';
+const SEMIBOLD = 'DMSans-SemiBold, system-ui, sans-serif';
+const BOLD = 'DMSans-Bold, system-ui, sans-serif';
+const DARK = '#0F172A';
+const GREEN = '#16A34A';
+const RED = '#DC2626';
+// The nearest pictures the icon set offers for an alarm and a bulb.
+const ALARM_ICON: IconName = 'timer-outline';
+const BULB_ICON: IconName = 'flash-outline';
+
+function KeyCap({ children, dark = false, theme }: { children: ReactNode; dark?: boolean; theme: ThemePalette }) {
+  const look: CSSProperties = {
+    display: 'inline-flex',
+    alignItems: 'center',
+    justifyContent: 'center',
+    minWidth: 20,
+    height: 20,
+    padding: '0 5px',
+    boxSizing: 'border-box',
+    borderRadius: 5,
+    border: `1px solid ${dark ? 'rgba(255,255,255,0.35)' : theme.border}`,
+    background: dark ? 'rgba(255,255,255,0.12)' : theme.card,
+    color: dark ? '#FFFFFF' : theme.textSecondary,
+    fontFamily: SEMIBOLD,
+    fontSize: 11,
+    lineHeight: 1,
+  };
+  return (
+    <kbd aria-hidden="true" style={look}>
+      {children}
+    </kbd>
+  );
+}
+
+/** The wide-window quiz, laid out like the exam's own computer-based test. */
+export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
+  const {
+    mode,
+    timeLeft,
+    formatTime,
+    subjects,
+    currentSubjectIndex,
+    onSelectSubject,
+    question,
+    questionIndex,
+    questionCount,
+    subjectName,
+    subjectYear,
+    questions,
+    answers,
+    selectedIndex,
+    isFlagged,
+    flaggedCurrent,
+    onToggleFlag,
+    onNext,
+    onPrev,
+    nextLabel,
+    reveal,
+    isOptionCorrect,
+    showExplanation,
+    mainImageUrl,
+    imagePos,
+    explanationImageUrl,
+    resolveMediaUrl,
+    onLeave,
+    onToggleCalculator,
+    onJump,
+    isSubmitting,
+    userName,
+    submitted = false,
+    onShowResult,
+  } = props;
+  const { theme } = useTheme();
+  const [hovered, setHovered] = useState<number | null>(null);
+  const dialogOpen = useRef(false);
+
+  // The key listener reads the newest props through this, so it is added once.
+  const latest = useRef(props);
+  useEffect(() => {
+    latest.current = props;
+  });
+
+  const choose = (index: number) => {
+    if (latest.current.submitted === true) return;
+    latest.current.onSelectOption(index);
+  };
+
+  const openSubmitDialog = () => {
+    const current = latest.current;
+    if (current.submitted === true || current.isSubmitting || dialogOpen.current) return;
+    const copy = submitDialogCopy(current.subjects);
+    const rows = copy.rows.map((row) => `${row.name}: ${row.count}${row.short ? ' (not all answered)' : ''}`).join('\n');
+    dialogOpen.current = true;
+    showDialog(copy.title, `${copy.text}\n\n${rows}`, [
+      { text: 'Keep going', style: 'cancel', onPress: () => { dialogOpen.current = false; } },
+      {
+        text: 'Submit now',
+        onPress: () => {
+          dialogOpen.current = false;
+          latest.current.onSubmit();
+        },
+      },
+    ]);
+    // The browser's own dialog answers before it returns; a presenter that shows nothing leaves it closed too.
+    dialogOpen.current = false;
+  };
+
+  const run = (action: QuizKeyAction) => {
+    const current = latest.current;
+    switch (action.kind) {
+      case 'select':
+        choose(action.index);
+        break;
+      case 'next':
+        current.onNext();
+        break;
+      case 'prev':
+        current.onPrev();
+        break;
+      case 'openDialog':
+        openSubmitDialog();
+        break;
+      case 'flag':
+        current.onToggleFlag();
+        break;
+      case 'closeDialog':
+        dialogOpen.current = false;
+        break;
+      case 'confirmSubmit':
+        dialogOpen.current = false;
+        current.onSubmit();
+        break;
+      case 'none':
+        break;
+    }
+  };
+  const runRef = useRef(run);
+  useEffect(() => {
+    runRef.current = run;
+  });
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const current = latest.current;
+      const decision = decideQuizKey({
+        key: event.key,
+        ctrlKey: event.ctrlKey,
+        metaKey: event.metaKey,
+        altKey: event.altKey,
+        editableTarget: isEditableTarget(event.target),
+        dialogOpen: dialogOpen.current,
+        reportOpen: current.reportOpen === true,
+        submitted: current.submitted === true,
+        optionCount: current.question.options.length,
+      });
+      if (decision.preventDefault) event.preventDefault();
+      if (decision.stopPropagation) event.stopPropagation();
+      runRef.current(decision.action);
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+    };
+  }, []);
+
+  const answeredHere = Object.keys(answers).filter((key) => questions[Number(key)] !== undefined).length;
+  const timer = mode === 'exam' && timeLeft !== null ? timerLook(timeLeft, theme) : null;
+  const subline = headerSubline(userName, subjects.map((subject) => subject.name));
+  const pictureFirst = imagePos === 'top' || imagePos === 'above';
+  const pictureAfter = imagePos === 'bottom' || imagePos === 'below';
+  const explanation = question.explanation.trim() === '' ? 'No explanation for this one yet.' : question.explanation;
+  const nextText = nextLabel === 'Next' ? 'Next question' : nextLabel;
+  const firstQuestion = questionIndex <= 0;
+
+  const button: CSSProperties = { display: 'inline-flex', alignItems: 'center', gap: 8, padding: '9px 14px', borderRadius: 10, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text, fontFamily: MEDIUM, fontSize: 14, cursor: 'pointer' };
+  const card: CSSProperties = { background: theme.card, border: `1px solid ${theme.border}`, borderRadius: 16 };
+  const picture = mainImageUrl ? <img src={mainImageUrl} alt="" style={{ display: 'block', width: '100%', height: 300, objectFit: 'contain', margin: '12px 0' }} /> : null;
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', minHeight: '100%', flex: 1, background: pageBackground(theme), color: theme.text, fontFamily: FONT }}>
+      <header style={{ display: 'flex', alignItems: 'center', gap: 14, padding: '12px 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
+        <button type="button" onClick={onLeave} style={button}>
+          <Icon name="arrow-back" size={18} />
+          Save and leave
+        </button>
+        <Mascot size={30} animate={false} />
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <h1 style={{ margin: 0, fontFamily: BOLD, fontSize: 18 }}>{mode === 'exam' ? 'Mock exam' : 'Practice'}</h1>
+          {subline !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 13, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{subline}</p>}
+        </div>
+        <button type="button" onClick={onToggleCalculator} style={button}>
+          <Icon name="calculator" size={18} />
+          Calculator
+        </button>
+        {timer && timeLeft !== null && (
+          <div role="timer" aria-label={`${formatTime(timeLeft)} left`} style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: '8px 12px', borderRadius: 10, background: timer.background, color: timer.color, fontFamily: SEMIBOLD, fontSize: 15 }}>
+            <Icon name={timer.icon === 'alarm' ? ALARM_ICON : 'time'} size={18} color={timer.color} />
+            <span style={{ fontVariantNumeric: 'tabular-nums' }}>{formatTime(timeLeft)}</span>
+            <span style={{ fontFamily: FONT, fontSize: 13 }}>left</span>
+          </div>
+        )}
+        {submitted ? (
+          <button type="button" onClick={onShowResult} style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
+            See my result
+          </button>
+        ) : (
+          <button
+            type="button"
+            onClick={openSubmitDialog}
+            disabled={isSubmitting}
+            style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD, opacity: isSubmitting ? 0.6 : 1, cursor: isSubmitting ? 'default' : 'pointer' }}
+          >
+            {isSubmitting ? 'Submitting…' : 'Submit'}
+            {!isSubmitting && <KeyCap dark theme={theme}>S</KeyCap>}
+          </button>
+        )}
+      </header>
+
+      <div role="tablist" aria-label="Subjects" style={{ display: 'flex', gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
+        {subjects.map((subject, index) => {
+          const selected = index === currentSubjectIndex;
+          return (
+            <button
+              key={subject.id}
+              type="button"
+              role="tab"
+              aria-selected={selected}
+              onClick={() => { onSelectSubject(index); }}
+              style={{ padding: '12px 14px', border: 'none', borderBottom: `3px solid ${selected ? theme.primary : 'transparent'}`, background: 'transparent', color: selected ? theme.primaryDark : theme.text, fontFamily: selected ? BOLD : MEDIUM, fontSize: 14, whiteSpace: 'pre', cursor: 'pointer' }}
+            >
+              {subject.name}
+              <span style={{ color: theme.textSecondary, fontFamily: FONT }}>{`  ${String(subject.answered)}/${String(subject.total)}`}</span>
+            </button>
+          );
+        })}
+      </div>
+
+      <div style={{ display: 'flex', gap: 20, padding: 24, alignItems: 'flex-start', flex: 1 }}>
+        <main style={{ flex: 1, minWidth: 0 }}>
+          <section aria-label="Question" style={{ ...card, padding: 24 }}>
+            <div style={{ display: 'flex', alignItems: 'flex-start', gap: 12 }}>
+              <div style={{ flex: 1 }}>
+                <p style={{ margin: 0, fontFamily: BOLD, fontSize: 13, letterSpacing: 1, color: theme.textSecondary }}>{`QUESTION ${String(questionIndex + 1)} OF ${String(questionCount)}`}</p>
+                <p style={{ margin: '2px 0 0', fontSize: 13, color: theme.textSecondary }}>{`${subjectName} · ${typeof subjectYear === 'number' ? String(subjectYear) : 'Mixed years'}`}</p>
+              </div>
+              <button
+                type="button"
+                aria-pressed={flaggedCurrent}
+                onClick={onToggleFlag}
+                style={flaggedCurrent ? { ...button, background: '#FEF3C7', border: '1px solid #D97706', color: '#92400E' } : button}
+              >
+                <Icon name={flaggedCurrent ? 'flag' : 'flag-outline'} size={16} color={flaggedCurrent ? '#B45309' : undefined} />
+                {flaggedCurrent ? 'Flagged · report again' : 'Flag and report'}
+                <KeyCap theme={theme}>F</KeyCap>
+              </button>
+            </div>
+
+            {pictureFirst && picture}
+            <QuestionText content={question.question} fontSize={20} textColor={theme.text} style={{ marginTop: 14 }} />
+            {pictureAfter && picture}
+
+            <div role="radiogroup" aria-label="Options" style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 18 }}>
+              {question.options.map((option, index) => {
+                const letter = OPTION_LETTERS[index];
+                const chosen = selectedIndex === index;
+                const right = reveal && isOptionCorrect(index);
+                const wrong = reveal && chosen && !right;
+                const image = resolveMediaUrl(option.image);
+                const border = right ? `2px solid ${GREEN}` : wrong ? `2px solid ${RED}` : chosen ? `2px solid ${theme.primary}` : `1px solid ${hovered === index && !reveal && !submitted ? theme.primaryLight : theme.border}`;
+                const ground = right ? 'rgba(22, 163, 74, 0.08)' : wrong ? 'rgba(220, 38, 38, 0.08)' : chosen ? theme.tint : theme.card;
+                return (
+                  <button
+                    key={index}
+                    type="button"
+                    role="radio"
+                    aria-checked={chosen}
+                    aria-disabled={submitted}
+                    aria-label={`Option ${letter?.toUpperCase() ?? String(index + 1)}: ${option.text === '' ? 'image' : option.text}`}
+                    onClick={() => { choose(index); }}
+                    onMouseEnter={() => { setHovered(index); }}
+                    onMouseLeave={() => { setHovered((current) => (current === index ? null : current)); }}
+                    style={{ display: 'flex', alignItems: 'center', gap: 14, padding: chosen || right || wrong ? '11px 13px' : '12px 14px', borderRadius: 12, border, background: ground, color: theme.text, textAlign: 'left', fontFamily: FONT, cursor: submitted ? 'default' : 'pointer' }}
+                  >
+                    {letter !== undefined && (
+                      <span aria-hidden="true" style={{ display: 'inline-flex', alignItems: 'center', justifyContent: 'center', width: 30, height: 30, flexShrink: 0, borderRadius: 15, border: `1px solid ${chosen ? theme.primary : theme.border}`, background: chosen ? theme.primary : 'transparent', color: chosen ? '#FFFFFF' : theme.text, fontFamily: BOLD, fontSize: 14 }}>
+                        {letter.toUpperCase()}
+                      </span>
+                    )}
+                    <span style={{ flex: 1, minWidth: 0 }}>
+                      <QuestionText content={option.text} fontSize={17} textColor={theme.text} />
+                      {image && <img src={image} alt="" style={{ display: 'block', width: 220, height: 120, objectFit: 'contain', marginTop: 6 }} />}
+                    </span>
+                    {right && <Icon name="checkmark-circle" size={22} color={GREEN} label="Correct answer" />}
+                    {wrong && <Icon name="close-circle" size={22} color={RED} label="Your answer is wrong" />}
+                  </button>
+                );
+              })}
+            </div>
+
+            {showExplanation && (
+              <div role="note" style={{ marginTop: 18, padding: 16, borderRadius: 12, background: theme.tint }}>
+                <p style={{ display: 'flex', alignItems: 'center', gap: 6, margin: '0 0 6px', fontFamily: SEMIBOLD, fontSize: 15 }}>
+                  <Icon name={BULB_ICON} size={18} color="#D97706" />
+                  Explanation
+                </p>
+                <QuestionText content={explanation} fontSize={15} textColor={theme.text} />
+                {explanationImageUrl && <img src={explanationImageUrl} alt="" style={{ display: 'block', maxWidth: '100%', maxHeight: 260, objectFit: 'contain', marginTop: 8 }} />}
+              </div>
+            )}
+
+            <div style={{ display: 'flex', justifyContent: 'space-between', marginTop: 22 }}>
+              <button type="button" onClick={onPrev} disabled={firstQuestion} style={{ ...button, opacity: firstQuestion ? 0.45 : 1, cursor: firstQuestion ? 'default' : 'pointer' }}>
+                <Icon name="arrow-back" size={16} />
+                Previous
+                <KeyCap theme={theme}>P</KeyCap>
+              </button>
+              <button type="button" onClick={onNext} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
+                <KeyCap dark theme={theme}>N</KeyCap>
+                {nextText}
+                <Icon name="arrow-back" size={16} style={{ transform: 'rotate(180deg)' }} />
+              </button>
+            </div>
+          </section>
+
+          <p style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 6, margin: '14px 4px 0', color: theme.textSecondary, fontSize: 13 }}>
+            Keyboard, like the real CBT:
+            {['A', 'B', 'C', 'D'].map((key) => <KeyCap key={key} theme={theme}>{key}</KeyCap>)}
+            answer ·<KeyCap theme={theme}>N</KeyCap>next ·<KeyCap theme={theme}>P</KeyCap>previous ·<KeyCap theme={theme}>S</KeyCap>submit ·<KeyCap theme={theme}>F</KeyCap>flag
+          </p>
+        </main>
+
+        <aside aria-label="Questions in this subject" style={{ ...card, width: 340, flexShrink: 0, boxSizing: 'border-box', padding: 18 }}>
+          <p style={{ margin: 0, fontFamily: BOLD, fontSize: 16, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{subjectName}</p>
+          <p style={{ margin: '2px 0 12px', color: theme.textSecondary, fontSize: 13 }}>{`${String(answeredHere)} of ${String(questionCount)} answered`}</p>
+          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, 44px)', gap: 8 }}>
+            {questions.map((item, index) => {
+              const cell = { number: index + 1, answered: answers[String(index)] !== undefined, flagged: isFlagged(item), current: index === questionIndex };
+              const look = gridCellLook(cell, theme);
+              return (
+                <button
+                  key={index}
+                  type="button"
+                  aria-label={gridCellLabel(cell)}
+                  aria-current={cell.current ? 'true' : undefined}
+                  onClick={() => { onJump(index); }}
+                  style={{ width: 44, height: 44, boxSizing: 'border-box', borderRadius: 8, border: `${String(look.borderWidth)}px solid ${look.borderColor}`, background: look.background, color: look.color, fontFamily: SEMIBOLD, fontSize: 14, cursor: 'pointer' }}
+                >
+                  {index + 1}
+                </button>
+              );
+            })}
+          </div>
+          <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 8, marginTop: 16, fontSize: 12, color: theme.textSecondary }}>
+            <Legend swatch={{ background: theme.primary, border: `1px solid ${theme.primary}` }} text="Answered" />
+            <Legend swatch={{ background: theme.card, border: `1px solid ${theme.border}` }} text="Not answered" />
+            <Legend swatch={{ background: '#FEF3C7', border: '1px solid #D97706' }} text="Flagged" />
+            <Legend swatch={{ background: theme.card, border: `2.5px solid ${theme.text}` }} text="You are here" />
+          </div>
+          <p style={{ margin: '16px 0 0', color: theme.textSecondary, fontSize: 12, lineHeight: 1.5 }}>
+            {`Saved as you go. If the power goes off, open Mentorvale again and carry on from here${mode === 'exam' ? ' with the same time left' : ''}.`}
+          </p>
+        </aside>
+      </div>
+    </div>
+  );
+}
+
+function Legend({ swatch, text }: { swatch: CSSProperties; text: string }) {
+  return (
+    <span style={{ display: 'flex', alignItems: 'center', gap: 6 }}>
+      <span aria-hidden="true" style={{ width: 14, height: 14, borderRadius: 4, boxSizing: 'border-box', ...swatch }} />
+      {text}
+    </span>
+  );
+}
