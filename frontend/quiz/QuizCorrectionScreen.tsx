@@ -56,6 +56,10 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
 
   const scroller = useRef<HTMLDivElement>(null);
   const marker = useRef<HTMLDivElement>(null);
+  // A new subject or filter shows its list from the top.
+  const toTop = () => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  };
   const drawn = useCardBatches(shown.length, `${subjectId ?? ''}|${filter}`, scroller, marker);
 
   // A question whose consent or answer is still on its way is not asked twice.
@@ -128,6 +132,7 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
                 onClick={() => {
                   setSubjectId(idText(subject._id));
                   setFilter('all');
+                  toTop();
                 }}
                 style={chip(chosen, theme.primary)}
               >
@@ -139,7 +144,10 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
       )}
       <div role="group" aria-label="Answers to show" style={chipRow}>
         {OUTCOME_FILTERS.map(({ key, label }) => (
-          <button key={key} type="button" aria-pressed={filter === key} onClick={() => { setFilter(key); }} style={chip(filter === key, theme.text)}>
+          <button key={key} type="button" aria-pressed={filter === key} onClick={() => {
+              setFilter(key);
+              toTop();
+            }} style={chip(filter === key, theme.text)}>
             {`${label} ${String(counts[key])}`}
           </button>
         ))}
