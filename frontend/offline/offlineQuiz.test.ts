@@ -102,7 +102,7 @@ describe('choosing the questions of a subject', () => {
   });
 
   it('takes what there is when more is asked: 40 of 25 gives 25, and the group says so', async () => {
-    const onlyPaper = { ...PACKS, '4': { name: 'Biology', questions: bankOf(4, 25).filter((q) => q.year === 2021 && q.paperModel === 1) } };
+    const onlyPaper: Record<string, JsonRecord> = { '4': { name: 'Biology', questions: bankOf(4, 25).filter((q) => q.year === 2021 && q.paperModel === 1) } };
     const service = createOfflineQuiz({
       packs: { getIndex: () => Promise.resolve({ '4': {} } as unknown as PackIndex), loadPack: (id) => Promise.resolve(onlyPaper[String(id)] ?? null) },
       account: () => Promise.resolve(signedIn),
@@ -191,7 +191,7 @@ describe('marking on the device', () => {
     ['nothing chosen', undefined, false],
     ['a text that matches nothing', 'Beta!', false],
   ])('%s', (_name, chosen, right) => {
-    const answers = chosen === undefined ? {} : { '100': chosen };
+    const answers: Record<string, string> = chosen === undefined ? {} : { '100': chosen };
     const { result } = markOfflineQuiz(record(1), { answers, timeSpentPerSubject: {} }, 'now');
     expect(result.detailedResults?.[0]).toMatchObject({ questionId: 100, userAnswer: chosen ?? null, correctAnswer: 'b', isCorrect: right });
   });
