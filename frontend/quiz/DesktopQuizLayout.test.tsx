@@ -1,15 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DialogButton } from '../desktop/dialogShim';
+import { describe, expect, it, vi } from 'vitest';
 import { DesktopQuizLayout, type DesktopQuizLayoutProps } from './DesktopQuizLayout';
 import type { QuizQuestion } from './types';
-
-const dialogs = vi.hoisted(() => ({ calls: [] as { title: string; message?: string; buttons?: readonly DialogButton[] }[] }));
-vi.mock('../desktop/dialogShim', () => ({
-  showDialog: (title: string, message?: string, buttons?: readonly DialogButton[]) => {
-    dialogs.calls.push({ title, message, buttons });
-  },
-}));
 
 const question = (id: string, text: string, options = ['4', '5', '6', '7']): QuizQuestion => ({
   id,
@@ -72,10 +64,6 @@ function props(overrides: Partial<DesktopQuizLayoutProps> = {}): DesktopQuizLayo
 }
 
 const press = (key: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(window, { key, ...init });
-
-beforeEach(() => {
-  dialogs.calls = [];
-});
 
 describe('DesktopQuizLayout', () => {
   it('draws the header, tabs, question card and the side panel', () => {
@@ -145,16 +133,44 @@ describe('DesktopQuizLayout', () => {
     input.remove();
     expect(p.onSelectOption).toHaveBeenCalledTimes(1);
 
+  });
+
+  it('asks before submitting, with the count per subject; Enter submits once, Escape and Keep going close', () => {
+    const p = props();
+    render(<DesktopQuizLayout {...p} />);
     press('s');
-    expect(dialogs.calls).toHaveLength(1);
-    const dialog = dialogs.calls[0];
-    expect(dialog?.title).toBe('60 questions not answered');
-    expect(dialog?.message).toBe('You have answered 3 of 63. Unanswered questions are marked wrong.\n\nUse of English: 2 of 60 (not all answered)\nMathematics: 1 of 3 (not all answered)');
-    expect(dialog?.buttons?.map((button) => button.text)).toEqual(['Keep going', 'Submit now']);
-    dialog?.buttons?.[0]?.onPress?.();
+    const dialog = screen.getByRole('alert');
+    expect(within(dialog).getByRole('heading').textContent).toBe('60 questions not answered');
+    expect(dialog.textContent).toContain('You have answered 3 of 63. Unanswered questions are marked wrong.');
+    expect(within(dialog).getAllByRole('listitem').map((row) => [row.textContent, row.style.color])).toEqual([
+      ['Use of English2 of 60', 'rgb(180, 83, 9)'],
+      ['Mathematics1 of 3', 'rgb(180, 83, 9)'],
+    ]);
+    // Keys other than Escape and Enter do nothing while it is open.
+    press('a');
+    press('n');
+    expect([p.onSelectOption, p.onNext].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0]);
+    press('Escape');
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: /^Submit/ }));
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: /Keep going/ }));
+    expect(screen.queryByRole('alert')).toBeNull();
     expect(p.onSubmit).not.toHaveBeenCalled();
-    dialog?.buttons?.[1]?.onPress?.();
+
+    press('s');
+    press('Enter');
+    press('Enter');
     expect(p.onSubmit).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('reads the dialog title for a paper with everything answered', () => {
+    render(<DesktopQuizLayout {...props({ subjects: [{ id: '2', name: 'Mathematics', total: 3, answered: 3 }] })} />);
+    press('s');
+    expect(within(screen.getByRole('alert')).getByRole('heading').textContent).toBe('Submit your paper?');
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: /Submit now/ }));
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('leaves the keys to the report sheet while it is open', () => {
@@ -162,7 +178,7 @@ describe('DesktopQuizLayout', () => {
     render(<DesktopQuizLayout {...p} />);
     for (const key of ['a', 'n', 'ArrowRight', 'p', 's', 'f']) press(key);
     expect([p.onSelectOption, p.onNext, p.onPrev, p.onToggleFlag].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0, 0, 0]);
-    expect(dialogs.calls).toHaveLength(0);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('keeps a submitted quiz as it was and leads back to the result', () => {
@@ -172,7 +188,7 @@ describe('DesktopQuizLayout', () => {
     press('a');
     press('s');
     expect(p.onSelectOption).not.toHaveBeenCalled();
-    expect(dialogs.calls).toHaveLength(0);
+    expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByRole('button', { name: /^Submit/ })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'See my result' }));
     expect(p.onShowResult).toHaveBeenCalledTimes(1);
@@ -185,7 +201,7 @@ describe('DesktopQuizLayout', () => {
     const submit = screen.getByRole<HTMLButtonElement>('button', { name: 'Submitting…' });
     expect(submit.disabled).toBe(true);
     press('s');
-    expect(dialogs.calls).toHaveLength(0);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('marks a flagged question and stops listening when it goes away', () => {

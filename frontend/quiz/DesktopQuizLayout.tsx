@@ -1,5 +1,4 @@
 import { type CSSProperties, type ReactNode, useEffect, useRef, useState } from 'react';
-import { showDialog } from '../desktop/dialogShim';
 import { Icon, type IconName } from '../shell/Icon';
 import { Mascot } from '../shell/Mascot';
 import { QuestionText } from '../shell/QuestionText';
@@ -138,7 +137,13 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
   } = props;
   const { theme } = useTheme();
   const [hovered, setHovered] = useState<number | null>(null);
+  const [dialogShown, setDialogShown] = useState(false);
+  // The key listener reads this rather than the state, so a second Enter in the same moment finds it closed.
   const dialogOpen = useRef(false);
+  const setDialog = (open: boolean) => {
+    dialogOpen.current = open;
+    setDialogShown(open);
+  };
 
   // The key listener reads the newest props through this, so it is added once.
   const latest = useRef(props);
@@ -154,21 +159,15 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
   const openSubmitDialog = () => {
     const current = latest.current;
     if (current.submitted === true || current.isSubmitting || dialogOpen.current) return;
-    const copy = submitDialogCopy(current.subjects);
-    const rows = copy.rows.map((row) => `${row.name}: ${row.count}${row.short ? ' (not all answered)' : ''}`).join('\n');
-    dialogOpen.current = true;
-    showDialog(copy.title, `${copy.text}\n\n${rows}`, [
-      { text: 'Keep going', style: 'cancel', onPress: () => { dialogOpen.current = false; } },
-      {
-        text: 'Submit now',
-        onPress: () => {
-          dialogOpen.current = false;
-          latest.current.onSubmit();
-        },
-      },
-    ]);
-    // The browser's own dialog answers before it returns; a presenter that shows nothing leaves it closed too.
-    dialogOpen.current = false;
+    setDialog(true);
+  };
+  const closeSubmitDialog = () => {
+    setDialog(false);
+  };
+  const confirmSubmit = () => {
+    if (!dialogOpen.current) return;
+    setDialog(false);
+    latest.current.onSubmit();
   };
 
   const run = (action: QuizKeyAction) => {
@@ -190,11 +189,10 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
         current.onToggleFlag();
         break;
       case 'closeDialog':
-        dialogOpen.current = false;
+        closeSubmitDialog();
         break;
       case 'confirmSubmit':
-        dialogOpen.current = false;
-        current.onSubmit();
+        confirmSubmit();
         break;
       case 'none':
         break;
@@ -426,6 +424,53 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
             {`Saved as you go. If the power goes off, open Mentorvale again and carry on from here${mode === 'exam' ? ' with the same time left' : ''}.`}
           </p>
         </aside>
+      </div>
+      {dialogShown && <SubmitDialog subjects={subjects} theme={theme} onKeepGoing={closeSubmitDialog} onSubmitNow={confirmSubmit} />}
+    </div>
+  );
+}
+
+interface SubmitDialogProps {
+  subjects: readonly QuizSubjectSummary[];
+  theme: ThemePalette;
+  onKeepGoing: () => void;
+  onSubmitNow: () => void;
+}
+
+function SubmitDialog({ subjects, theme, onKeepGoing, onSubmitNow }: SubmitDialogProps) {
+  const copy = submitDialogCopy(subjects);
+  const box = useRef<HTMLDivElement>(null);
+  const submitButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    submitButton.current?.focus();
+    const element = box.current;
+    if (element && typeof element.animate === 'function') element.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 160, easing: 'ease-out' });
+  }, []);
+  const button: CSSProperties = { display: 'inline-flex', alignItems: 'center', gap: 8, padding: '11px 16px', borderRadius: 10, fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' };
+  return (
+    <div ref={box} style={{ position: 'fixed', inset: 0, zIndex: 900, display: 'flex', alignItems: 'center', justifyContent: 'center', padding: 24 }}>
+      <button type="button" aria-label="Close" tabIndex={-1} onClick={onKeepGoing} style={{ position: 'absolute', inset: 0, border: 'none', padding: 0, background: 'rgba(15, 23, 42, 0.6)', cursor: 'default' }} />
+      <div role="alert" aria-labelledby="mv-submit-title" style={{ position: 'relative', width: '100%', maxWidth: 460, boxSizing: 'border-box', padding: 24, borderRadius: 16, background: theme.card, color: theme.text, boxShadow: '0 20px 50px rgba(0, 0, 0, 0.3)' }}>
+        <h2 id="mv-submit-title" style={{ margin: 0, fontFamily: BOLD, fontSize: 20 }}>{copy.title}</h2>
+        <p style={{ margin: '8px 0 14px', color: theme.textSecondary, fontSize: 15, lineHeight: 1.45 }}>{copy.text}</p>
+        <ul style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+          {copy.rows.map((row, index) => (
+            <li key={`${row.name}-${String(index)}`} style={{ display: 'flex', justifyContent: 'space-between', padding: '6px 0', borderTop: `1px solid ${theme.border}`, fontSize: 14, color: row.short ? '#B45309' : theme.text }}>
+              <span>{row.name}</span>
+              <span style={{ fontFamily: SEMIBOLD }}>{row.count}</span>
+            </li>
+          ))}
+        </ul>
+        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 10, marginTop: 18 }}>
+          <button type="button" onClick={onKeepGoing} style={{ ...button, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text }}>
+            Keep going
+            <KeyCap theme={theme}>Esc</KeyCap>
+          </button>
+          <button ref={submitButton} type="button" onClick={onSubmitNow} style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF' }}>
+            Submit now
+            <KeyCap dark theme={theme}>Enter</KeyCap>
+          </button>
+        </div>
       </div>
     </div>
   );
