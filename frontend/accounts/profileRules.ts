@@ -1,0 +1,46 @@
+// Rules of the profile and password screens.
+import { ApiError } from '../shell/apiClient';
+import { getErrorMessage } from '../shell/errorMessage';
+import { isRecord } from '../shell/json';
+
+export interface ProfileFields {
+  name: string;
+  email: string;
+  phone: string;
+}
+
+/** The form's values from a profile or a cached session: each from the record, else its `user`, else empty. */
+export function profileFields(record: unknown): ProfileFields {
+  const own = isRecord(record) ? record : {};
+  const nested = isRecord(own.user) ? own.user : {};
+  const pick = (field: keyof ProfileFields) => {
+    for (const value of [own[field], nested[field]]) {
+      if (typeof value === 'string') return value;
+    }
+    return '';
+  };
+  return { name: pick('name'), email: pick('email'), phone: pick('phone') };
+}
+
+/** The avatar's letter: the name's first letter in capitals, "U" without a name. */
+export function avatarLetter(name: string): string {
+  const first = name.trim().charAt(0);
+  return first ? first.toUpperCase() : 'U';
+}
+
+/** Why the password form cannot be sent, or null. The backend owns the password rules. */
+export function passwordChangeProblem(current: string, next: string, confirmation: string): string | null {
+  if (current === '' || next === '' || confirmation === '') return 'Please fill all fields';
+  if (next !== confirmation) return 'New passwords do not match';
+  return null;
+}
+
+const PASSWORD_CHANGE_FAILED = 'Failed to update password';
+
+/**
+ * What a failed password change tells the student: the backend's own words when it answered (a
+ * wrong current password is a 400, and the session stays); without an answer, the plain failure.
+ */
+export function passwordChangeFailure(error: unknown): string {
+  return error instanceof ApiError ? getErrorMessage(error, PASSWORD_CHANGE_FAILED) : PASSWORD_CHANGE_FAILED;
+}
