@@ -1,0 +1,476 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { QuizSnapshot } from '../shell/resumeStore';
+import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
+import { resetLocalState } from '../shell/testing/localState';
+import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { manualVisibility } from '../shell/testing/visibility';
+import { noOfflinePath, type OfflinePath } from './offlinePath';
+import { NOT_ENOUGH_MESSAGE, NO_QUESTIONS_MESSAGE } from './quizRules';
+import type { QuizRouteParams, QuizSession } from './types';
+import { type QuizSessionOptions, SAVE_DELAY_MS, useQuizSession } from './useQuizSession';
+
+const question = (id: number, correct = 'a', topic: string | null = null) => ({
+  id,
+  question: `Question ${String(id)}`,
+  options: [{ text: `A${String(id)}` }, { text: `B${String(id)}` }, { text: `C${String(id)}` }, { text: `D${String(id)}` }],
+  correctOption: correct,
+  topic,
+});
+
+const QUIZ = {
+  id: 'quiz-1',
+  _id: 'quiz-1',
+  mode: 'exam',
+  durationInMinutes: 1,
+  totalQuestions: 4,
+  startedAt: '2026-01-05T09:00:00.000Z',
+  groupedQuestions: [
+    { subjectId: 12, name: 'English', year: null, numberOfQuestions: 2, questions: [question(11), question(12, 'b')] },
+    { subjectId: 2, name: 'Physics', year: 2022, numberOfQuestions: 2, questions: [question(21, 'c'), question(22)] },
+  ],
+};
+
+const PARAMS: QuizRouteParams = {
+  subjects: [
+    { subjectId: '12', numberOfQuestions: 2 },
+    { subjectId: '2', year: 2022, numberOfQuestions: 2 },
+  ],
+  originalSubjects: [
+    { id: 12, name: 'English' },
+    { _id: '2', name: 'Physics' },
+  ],
+  mode: 'exam',
+  duration: 1,
+};
+const PRACTICE: QuizRouteParams = { ...PARAMS, mode: 'practice', duration: 30 };
+
+const RESULT = {
+  quizId: 'quiz-1',
+  mode: 'exam',
+  totalScore: 3,
+  totalQuestions: 4,
+  totalPercentage: 75,
+  totalTimeSpentSeconds: 89,
+  completedAt: '2026-01-05T09:01:00.000Z',
+  subjectResults: [
+    { subjectId: 12, subjectName: 'English', score: 2, outOf: 2, timeSpentSeconds: 50 },
+    { subjectId: 2, subjectName: 'Physics', score: 1, outOf: 2, timeSpentSeconds: 39 },
+  ],
+  detailedResults: [{ questionId: 21, userAnswer: null, correctAnswer: 'c', isCorrect: false, explanation: 'Because.', options: [], explanationImage: null }],
+};
+
+let backend: ScriptedFetch;
+
+beforeEach(async () => {
+  await resetLocalState();
+  useFakeClock();
+  backend = scriptedFetch();
+  vi.stubGlobal('fetch', backend.fetch);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessionOptions> = {}) {
+  const navigation = { goBack: vi.fn(), navigate: vi.fn(), reset: vi.fn(), canOpen: vi.fn(() => true) };
+  const saved: QuizSnapshot[] = [];
+  const events: string[] = [];
+  const store = {
+    save: vi.fn((snapshot: QuizSnapshot) => {
+      saved.push(snapshot);
+      events.push('save');
+      return Promise.resolve();
+    }),
+    clear: vi.fn(() => {
+      events.push('clear');
+      return Promise.resolve();
+    }),
+  };
+  const toast = vi.fn();
+  const setBusy = vi.fn();
+  const visibility = manualVisibility();
+  const offline: OfflinePath = { ...noOfflinePath, isDownloaded: vi.fn(() => Promise.resolve(false)) };
+  const hook = renderHook(() => useQuizSession({ params, navigation, store, toast, setBusy, visibility, offline, ...options }));
+  await act(() => flushIo());
+  return { hook, engine: () => hook.result.current, navigation, store, saved, events, toast, setBusy, visibility };
+}
+
+const act1 = (run: () => unknown) => {
+  act(() => {
+    run();
+  });
+};
+const submits = () => backend.to('POST', '/quiz/quiz-1/submit');
+const wait = (ms: number) => act(() => advance(ms));
+
+describe('starting', () => {
+  it.each<[string, object]>([
+    ['the quiz under `quiz`', { json: { quiz: QUIZ } }],
+    ['a bare quiz with `_id`', { json: { ...QUIZ, id: undefined } }],
+  ])('starts %s, matching group ids by value and naming subjects from the route', async (_name, reply) => {
+    backend.on('POST', '/quiz/start', reply).on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine } = await open();
+    expect(engine().loading).toBe(false);
+    expect(engine().question?.question).toBe('Question 11');
+    expect(engine().subjects).toEqual([
+      { id: '12', name: 'English', total: 2, answered: 0 },
+      { id: '2', name: 'Physics', total: 2, answered: 0 },
+    ]);
+    expect(backend.to('POST', '/quiz/start')[0]?.body).toEqual({ mode: 'exam', subjects: PARAMS.subjects, durationInMinutes: 1 });
+    await act(() => engine().onSubmit());
+    expect(submits()).toHaveLength(1);
+  });
+
+  it('shows no question for a bare reply without `_id`, and for a subject without a group', async () => {
+    backend.on('POST', '/quiz/start', { json: { id: 'quiz-1', groupedQuestions: QUIZ.groupedQuestions } });
+    const { engine, toast } = await open();
+    expect(engine().loading).toBe(false);
+    expect(engine().question).toBeNull();
+    expect(toast).not.toHaveBeenCalled();
+
+    backend.on('POST', '/quiz/start', { json: { quiz: { ...QUIZ, groupedQuestions: [QUIZ.groupedQuestions[1]] } } });
+    const other = await open();
+    expect(other.engine().question).toBeNull();
+    expect(other.engine().subjects.map((subject) => subject.total)).toEqual([0, 2]);
+  });
+
+  it('takes a started quiz as it is, with the clock from its `secondsLeft`', async () => {
+    const startedQuiz = { ...QUIZ, secondsLeft: 42 } as QuizSession;
+    const { engine } = await open({ ...PARAMS, startedQuiz, challengeId: 'week-3' });
+    expect(backend.requests).toHaveLength(0);
+    expect(engine().question?.question).toBe('Question 11');
+    expect(engine().timeLeft).toBe(42);
+  });
+
+  it('restores a snapshot without a request, keeping answers, positions, subject and time left', async () => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
+    const first = await open();
+    act1(() => { first.engine().onSelectOption(1); });
+    act1(() => { first.engine().onSelectSubject(1); });
+    act1(() => { first.engine().onNext(); });
+    await wait(5000);
+    first.hook.unmount();
+    const snapshot = first.saved.at(-1);
+    expect(snapshot).toMatchObject({ quizId: 'quiz-1', timeLeft: 55, answered: 1, total: 4, title: 'English · Physics', currentSubjectIndex: 1 });
+
+    backend.requests.length = 0;
+    const { engine } = await open({ ...PARAMS, resumeSnapshot: snapshot });
+    expect(backend.requests).toHaveLength(0);
+    expect(engine().currentSubjectIndex).toBe(1);
+    expect(engine().question?.question).toBe('Question 22');
+    expect(engine().subjects[0]?.answered).toBe(1);
+    expect(engine().timeLeft).toBe(55);
+  });
+
+  it.each<[string, object, string]>([
+    ['a 400 about the bank', { status: 400, json: { message: 'Not enough questions available for subject English: 40 asked, 12 in the bank for that choice.' } }, NOT_ENOUGH_MESSAGE],
+    ['another failure, with its message', { status: 500, json: { message: 'Database is locked' } }, 'Database is locked'],
+    ['a quiz without groups', { json: { quiz: { ...QUIZ, groupedQuestions: [] } } }, NO_QUESTIONS_MESSAGE],
+  ])('fails the start for %s and goes back', async (_name, reply, message) => {
+    backend.on('POST', '/quiz/start', reply);
+    const { engine, toast, navigation } = await open();
+    expect(engine().loading).toBe(false);
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: message });
+    expect(navigation.goBack).toHaveBeenCalledTimes(1);
+  });
+
+  it('starts from the downloads when the backend cannot be reached, and marks on the device', async () => {
+    backend.on('POST', '/quiz/start', { networkError: 'Failed to fetch' });
+    const local = { ...QUIZ, id: 'local-1', _id: undefined, offline: true } as QuizSession;
+    const startOfflineQuiz = vi.fn(() => Promise.resolve(local));
+    const submitOfflineQuiz = vi.fn(() => Promise.resolve({ ...RESULT, quizId: 'local-1', offline: true } as never));
+    const offline: OfflinePath = { ...noOfflinePath, startOfflineQuiz, submitOfflineQuiz };
+    const { engine, toast } = await open(PARAMS, { offline });
+    expect(startOfflineQuiz).toHaveBeenCalledWith({ mode: 'exam', subjects: PARAMS.subjects, durationInMinutes: 1, names: { '12': 'English', '2': 'Physics' } });
+    expect(toast).toHaveBeenCalledWith(expect.objectContaining({ text1: "You're offline: using your downloads" }));
+    expect(engine().question?.question).toBe('Question 11');
+    await act(() => engine().onSubmit());
+    expect(submitOfflineQuiz).toHaveBeenCalledWith('local-1', expect.objectContaining({ answers: {} }));
+    expect(engine().figures?.finalScore).toBe(150);
+  });
+
+  it("reports the downloads' refusal as a start failure", async () => {
+    backend.on('POST', '/quiz/start', { networkError: 'Failed to fetch' });
+    const offline: OfflinePath = { ...noOfflinePath, startOfflineQuiz: () => Promise.reject(new Error("You're offline, and Physics isn't downloaded.")) };
+    const { toast, navigation } = await open(PARAMS, { offline });
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: "You're offline, and Physics isn't downloaded." });
+    expect(navigation.goBack).toHaveBeenCalled();
+  });
+
+  it('gives the backend 12 s when every subject is downloaded, and no limit otherwise', async () => {
+    backend.on('POST', '/quiz/start', { hang: true });
+    const startOfflineQuiz = vi.fn(() => Promise.resolve({ ...QUIZ, id: 'local-2' } as QuizSession));
+    const downloaded = await open(PARAMS, { offline: { ...noOfflinePath, isDownloaded: () => Promise.resolve(true), startOfflineQuiz } });
+    await wait(11_900);
+    expect(startOfflineQuiz).not.toHaveBeenCalled();
+    await wait(200);
+    expect(startOfflineQuiz).toHaveBeenCalledTimes(1);
+    expect(downloaded.engine().loading).toBe(false);
+
+    const partly = await open(PARAMS, { offline: { ...noOfflinePath, isDownloaded: (id) => Promise.resolve(id === '12'), startOfflineQuiz } });
+    await wait(30_000);
+    expect(startOfflineQuiz).toHaveBeenCalledTimes(1);
+    expect(partly.engine().loading).toBe(true);
+  });
+
+  it('marks the student busy while the screen is open', async () => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
+    const { hook, setBusy } = await open();
+    expect(setBusy).toHaveBeenLastCalledWith('quiz', true);
+    hook.unmount();
+    expect(setBusy).toHaveBeenLastCalledWith('quiz', false);
+  });
+});
+
+describe('the exam clock', () => {
+  beforeEach(() => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } }).on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+  });
+
+  it('runs a one-minute exam down from 1:00 and submits exactly once when it runs out', async () => {
+    const { engine } = await open();
+    expect(engine().formatTime(engine().timeLeft)).toBe('1:00');
+    await wait(1000);
+    expect(engine().formatTime(engine().timeLeft)).toBe('0:59');
+    await wait(58_000);
+    expect(engine().formatTime(engine().timeLeft)).toBe('0:01');
+    expect(submits()).toHaveLength(0);
+    await wait(1000);
+    expect(engine().timeLeft).toBe(0);
+    expect(submits()).toHaveLength(1);
+    expect(engine().resultShown).toBe(true);
+    await wait(5000);
+    expect(submits()).toHaveLength(1);
+  });
+
+  it('submits once when the clock runs out during a submission the student started', async () => {
+    let answer: (value: ScriptedReply) => void = () => undefined;
+    backend.on('POST', '/quiz/quiz-1/submit', () => new Promise<ScriptedReply>((resolve) => { answer = resolve; }));
+    const { engine } = await open();
+    await wait(59_500);
+    let pending: Promise<void> = Promise.resolve();
+    act1(() => { pending = engine().onSubmit(); });
+    await wait(1000);
+    expect(engine().timeLeft).toBe(0);
+    answer({ json: { result: RESULT } });
+    await act(() => pending);
+    await wait(1000);
+    expect(submits()).toHaveLength(1);
+    expect(engine().submitted).toBe(true);
+  });
+
+  it('keeps the deadline and the seconds per subject against the clock, however late the timer fires', async () => {
+    const { engine } = await open();
+    await wait(10_000);
+    act1(() => { engine().onSelectSubject(1); });
+    // A blocking dialog or a hidden window: 30 s pass with no timer firing.
+    act1(() => { vi.setSystemTime(Date.now() + 30_000); });
+    await wait(1000);
+    expect(engine().timeLeft).toBe(19);
+    await act(() => engine().onSubmit());
+    expect(submits()[0]?.body).toMatchObject({ timeSpentPerSubject: { '12': 10, '2': 31 } });
+  });
+
+  it('resumes a snapshot whose time ran out as an expired exam and submits at once', async () => {
+    const first = await open();
+    await wait(SAVE_DELAY_MS);
+    first.hook.unmount();
+    const snapshot = { ...(first.saved.at(-1) as QuizSnapshot), timeLeft: 0 };
+    const { engine } = await open({ ...PARAMS, resumeSnapshot: snapshot });
+    expect(engine().timeLeft).toBe(0);
+    expect(submits()).toHaveLength(1);
+    expect(engine().resultShown).toBe(true);
+  });
+
+  it('has no clock in practice and sends 0 seconds for every subject', async () => {
+    const { engine } = await open(PRACTICE);
+    expect(backend.to('POST', '/quiz/start')[0]?.body).toMatchObject({ mode: 'practice', durationInMinutes: 0 });
+    await wait(20_000);
+    expect(engine().timeLeft).toBeNull();
+    await act(() => engine().onSubmit());
+    expect(submits()[0]?.body).toEqual({ answers: {}, timeSpentPerSubject: { '12': 0, '2': 0 } });
+  });
+});
+
+describe('answering and submitting', () => {
+  beforeEach(() => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
+  });
+
+  it('sends the chosen texts by question id, leaving unanswered questions out', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine } = await open();
+    act1(() => { engine().onSelectOption(2); });
+    act1(() => { engine().onSelectOption(1); });
+    act1(() => { engine().onSelectOption(7); });
+    act1(() => { engine().onSelectSubject(1); });
+    act1(() => { engine().onJump(1); });
+    act1(() => { engine().onSelectOption(0); });
+    expect(engine().subjects.map((subject) => subject.answered)).toEqual([1, 1]);
+    await act(() => engine().onSubmit());
+    expect(submits()[0]?.body).toEqual({ answers: { '11': 'B11', '22': 'A22' }, timeSpentPerSubject: { '12': 0, '2': 0 } });
+    expect(engine().figures).toMatchObject({ finalScore: 150, finalTotal: 200, correct: 3, totalQuestions: 4, answered: 2, minutes: 1 });
+  });
+
+  it('keeps everything after a failed submission, and a retry sends again', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { status: 500, json: { message: 'Try later' } }, { json: { result: RESULT } });
+    const { engine, toast, store } = await open();
+    act1(() => { engine().onSelectOption(3); });
+    await act(() => engine().onSubmit());
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Submission Failed', text2: 'Could not submit quiz results. Try later' });
+    expect(engine().isSubmitting).toBe(false);
+    expect(engine().submitted).toBe(false);
+    expect(engine().selectedIndex).toBe(3);
+    expect(store.clear).not.toHaveBeenCalled();
+    await wait(SAVE_DELAY_MS);
+    expect(store.save).toHaveBeenCalled();
+    await act(() => engine().onSubmit());
+    expect(submits().map((request) => request.body)).toEqual([submits()[0]?.body, submits()[0]?.body]);
+    expect(engine().resultShown).toBe(true);
+    expect(store.clear).toHaveBeenCalledTimes(1);
+  });
+
+  it('fixes the answers once submitted, opens the review and can show the result again', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine, navigation } = await open();
+    act1(() => { engine().onSelectOption(0); });
+    await act(() => engine().onSubmit());
+    act1(() => { engine().onReview(); });
+    expect(engine().resultShown).toBe(false);
+    const [, reviewParams] = navigation.navigate.mock.calls[0] as [string, { correctionsData: { questionId: number; userSelectedIndex: number; serverCorrect?: boolean }[] }];
+    expect(navigation.navigate.mock.calls[0]?.[0]).toBe('QuizCorrection');
+    expect(reviewParams.correctionsData.map((item) => [item.questionId, item.userSelectedIndex, item.serverCorrect])).toEqual([
+      [11, 0, undefined],
+      [12, -1, undefined],
+      [21, -1, false],
+      [22, -1, undefined],
+    ]);
+    act1(() => { engine().onSelectOption(2); });
+    act1(() => { engine().onNext(); });
+    await act(() => engine().onSubmit());
+    expect(engine().selectedIndex).toBe(0);
+    expect(submits()).toHaveLength(1);
+    act1(() => { engine().onShowResult(); });
+    expect(engine().resultShown).toBe(true);
+  });
+
+  it('stays on the result when the review cannot be opened, and goes home with a reset', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine, navigation } = await open();
+    navigation.canOpen.mockReturnValue(false);
+    await act(() => engine().onSubmit());
+    act1(() => { engine().onReview(); });
+    expect(navigation.navigate).not.toHaveBeenCalled();
+    expect(engine().resultShown).toBe(true);
+    act1(() => { engine().onHome(); });
+    expect(navigation.reset).toHaveBeenCalledWith([{ name: 'MainTabs' }]);
+  });
+
+  it('moves on to the next subject with a toast, and submits from the last question without asking', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine, toast } = await open();
+    act1(() => { engine().onNext(); });
+    act1(() => { engine().onPrev(); });
+    expect(engine().questionIndex).toBe(0);
+    act1(() => { engine().onPrev(); });
+    expect([engine().currentSubjectIndex, engine().questionIndex]).toEqual([0, 0]);
+    act1(() => { engine().onNext(); });
+    act1(() => { engine().onNext(); });
+    expect(engine().currentSubjectIndex).toBe(1);
+    expect(toast).toHaveBeenCalledWith({ type: 'info', text1: 'Next Subject', text2: 'Switched to Physics' });
+    act1(() => { engine().onNext(); });
+    act1(() => { engine().onNext(); });
+    await act(() => flushIo());
+    expect(submits()).toHaveLength(1);
+  });
+
+  it('checks practice answers: a choice first, then locked until another question is shown', async () => {
+    const { engine, toast } = await open(PRACTICE);
+    expect(engine().nextLabel).toBe('Check answer');
+    act1(() => { engine().onNext(); });
+    expect(toast).toHaveBeenCalledWith({ type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' });
+    act1(() => { engine().onSelectOption(1); });
+    act1(() => { engine().onNext(); });
+    expect(engine()).toMatchObject({ checked: true, reveal: true, showExplanation: true, nextLabel: 'Next', selectedIndex: 1 });
+    expect([0, 1].map((index) => engine().isOptionCorrect(index))).toEqual([true, false]);
+    act1(() => { engine().onSelectOption(0); });
+    expect(engine().selectedIndex).toBe(1);
+    act1(() => { engine().onSelectSubject(1); });
+    expect(engine().checked).toBe(false);
+  });
+
+  it('flags the shown question once, opens the report, and suspends the keys while it is open', async () => {
+    const flags = { isFlagged: vi.fn(() => false), toggleFlag: vi.fn(() => Promise.resolve(true)) };
+    const { engine, toast } = await open(PARAMS, { flags });
+    act1(() => { engine().onSelectSubject(1); });
+    act1(() => { engine().onToggleFlag(); });
+    expect(flags.toggleFlag).toHaveBeenCalledWith(expect.objectContaining({ id: 21 }), { subjectId: '2', subjectName: 'Physics', year: 2022 });
+    expect(engine().report).toEqual({ questionId: '21', subjectName: 'Physics', year: 2022, position: 1, total: 2, questionText: 'Question 21' });
+    expect(engine()).toMatchObject({ reportTimed: true, keysSuspended: true });
+    act1(() => { engine().onCloseReport(true); });
+    expect(engine().keysSuspended).toBe(false);
+    expect(toast).toHaveBeenCalledWith({ type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' });
+    flags.isFlagged.mockReturnValue(true);
+    act1(() => { engine().onToggleFlag(); });
+    expect(flags.toggleFlag).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('autosave', () => {
+  beforeEach(() => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
+  });
+
+  it('saves 600 ms after the last change, every 10 s, when the page is hidden and when the screen closes', async () => {
+    const { engine, store, visibility, hook } = await open();
+    await wait(SAVE_DELAY_MS - 100);
+    expect(store.save).not.toHaveBeenCalled();
+    await wait(100);
+    expect(store.save).toHaveBeenCalledTimes(1);
+    act1(() => { engine().onSelectOption(0); });
+    await wait(400);
+    act1(() => { engine().onSelectOption(1); });
+    await wait(400);
+    expect(store.save).toHaveBeenCalledTimes(1);
+    await wait(200);
+    expect(store.save).toHaveBeenCalledTimes(2);
+    expect(store.save.mock.calls[1]?.[0].userAnswers).toEqual({ '12': { '0': 1 }, '2': {} });
+    await wait(10_000 - 1600);
+    expect(store.save).toHaveBeenCalledTimes(3);
+    act1(() => { visibility.set(false); });
+    expect(store.save).toHaveBeenCalledTimes(4);
+    hook.unmount();
+    expect(store.save).toHaveBeenCalledTimes(5);
+  });
+
+  it('never writes the snapshot back after a successful submission', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine, events, visibility, hook } = await open();
+    await wait(SAVE_DELAY_MS);
+    act1(() => { engine().onSelectOption(2); });
+    await act(() => engine().onSubmit());
+    await wait(20_000);
+    act1(() => { visibility.set(false); });
+    hook.unmount();
+    expect(events).toEqual(['save', 'clear']);
+  });
+
+  it('saves on leaving, with a toast only when something was answered', async () => {
+    const quiet = await open();
+    act1(() => { quiet.engine().onLeave(); });
+    expect(quiet.store.save).toHaveBeenCalledTimes(1);
+    expect(quiet.toast).not.toHaveBeenCalled();
+    expect(quiet.navigation.goBack).toHaveBeenCalled();
+
+    const answered = await open();
+    act1(() => { answered.engine().onSelectOption(0); });
+    act1(() => { answered.engine().onLeave(); });
+    expect(answered.saved.at(-1)?.answered).toBe(1);
+    expect(answered.toast).toHaveBeenCalledWith({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready." });
+  });
+});
