@@ -27,7 +27,7 @@ function Named({ navigation, route }: ScreenProps) {
   );
 }
 
-const screens: ScreenRegistry = { Splash: Named, MainTabs: Named, Quiz: Named, Welcome: Named, Login: Named };
+const screens: ScreenRegistry = { Splash: Named, MainTabs: Named, Quiz: Named, Welcome: Named, Login: Named, HelpSupport: Named };
 
 function setup() {
   log.length = 0;
@@ -47,8 +47,8 @@ describe('StackNavigator', () => {
     const { nav, shown } = setup();
     act(() => { nav().replace('MainTabs'); });
     fireEvent.click(screen.getByRole('button', { name: 'count 0' }));
-    act(() => { nav().push('Login', { subjectId: 3 }); });
-    expect(shown()).toEqual(['Login']);
+    act(() => { nav().push('HelpSupport', { subjectId: 3 }); });
+    expect(shown()).toEqual(['HelpSupport']);
     expect(screen.getByText('params {"subjectId":3}')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'back' }));
     expect(shown()).toEqual(['MainTabs']);
