@@ -184,7 +184,8 @@ describe('toSafeHtml never lets markup through', () => {
     );
     // The inputs must reach KaTeX often enough for the check to mean something.
     expect(typeset).toBeGreaterThan(100);
-  });
+    // Several hundred typesetting runs take seconds on a loaded machine.
+  }, 60_000);
 
   it('catches markup when it is there', () => {
     // The checker itself must see a foreign element or attribute.
