@@ -5,4 +5,5 @@ import type { ScreenComponent } from '../shell/navigation/StackNavigator';
 /** This folder's screens, as the application's stack registers them. */
 export const EXAM_SETUP_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   Calculator: lazy(() => import('./CalculatorScreen').then((module) => ({ default: module.CalculatorScreen }))) as ScreenComponent,
+  ExamConfig: lazy(() => import('./ExamConfigScreen').then((module) => ({ default: module.ExamConfigScreen }))) as ScreenComponent,
 };

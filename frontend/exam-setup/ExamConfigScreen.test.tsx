@@ -1,0 +1,84 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Navigation, RouteProp } from '../shell/navigation/StackNavigator';
+import { flushIo } from '../shell/testing/clock';
+import { resetLocalState } from '../shell/testing/localState';
+import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { ExamConfigScreen } from './ExamConfigScreen';
+
+const SUBJECTS = [
+  { id: 9, name: 'Literature in English' },
+  { id: 1, name: 'Use of English' },
+  { id: 3, name: 'Mathematics' },
+  { id: 4, name: 'Physics' },
+];
+
+let backend: ScriptedFetch;
+
+beforeEach(async () => {
+  await resetLocalState();
+  backend = scriptedFetch();
+  vi.stubGlobal('fetch', backend.fetch);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  backend.on('GET', '/subjects', { json: SUBJECTS });
+});
+
+async function show(params: RouteProp<'ExamConfig'>['params']) {
+  const navigate = vi.fn();
+  const navigation = { navigate, goBack: vi.fn() } as unknown as Navigation;
+  const route: RouteProp<'ExamConfig'> = { key: 'ExamConfig-1', name: 'ExamConfig', params };
+  render(<ExamConfigScreen navigation={navigation} route={route} />);
+  await screen.findByRole('checkbox', { name: 'Mathematics' }, { timeout: 5000 });
+  await act(() => flushIo());
+  return navigate;
+}
+
+describe('ExamConfigScreen', () => {
+  it('offers English to a mock exam with Literature in English, and adds it', async () => {
+    backend.on('GET', '/questions/available-years', { json: [] });
+    await show({ initialMode: 'exam', selectedSubjects: [{ id: 9, name: 'Literature in English' }] });
+    fireEvent.click(screen.getByRole('button', { name: /The UTME is English plus three\. Add English/ }));
+    await waitFor(() => {
+      expect(screen.getByRole('checkbox', { name: 'English' }).getAttribute('aria-checked')).toBe('true');
+    });
+    expect(screen.queryByText(/Add English/)).toBeNull();
+    expect(screen.getByText('2 of 4')).toBeTruthy();
+  });
+
+  it('blocks the start for a subject without questions and says how to mend it', async () => {
+    backend.on('GET', '/questions/available-years', { json: [{ subjectId: 3, years: [], papers: [], counts: [], total: 0 }] });
+    await show({ selectedSubjects: [{ id: 3, name: 'Mathematics' }] });
+    expect(await screen.findByText('There are no Mathematics questions yet. Remove it to start.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Start practice/ }).hasAttribute('disabled')).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Mathematics' }));
+    expect(screen.getByText('Choose at least one subject')).toBeTruthy();
+  });
+
+  it('starts a mock exam at the UTME pace with the chosen year', async () => {
+    backend.on('GET', '/questions/available-years', {
+      json: [
+        { subjectId: 3, years: [2023, 2022], papers: [], counts: [{ year: 2022, count: 30, models: [] }], total: 60 },
+        { subjectId: 1, years: [2023], papers: [], counts: null, total: 90 },
+      ],
+    });
+    const navigate = await show({ initialMode: 'exam', selectedSubjects: [{ id: '3', name: 'Mathematics' }, { id: 1, name: 'English' }] });
+    await screen.findByRole('article', { name: 'Mathematics: 40 questions from 2 years, mixed' });
+    fireEvent.click(screen.getByRole('radio', { name: '2022' }));
+    expect(screen.getByRole('article', { name: 'Mathematics: 30 questions from 2022' })).toBeTruthy();
+    // English has a total but no per-year counts: its year is not limited.
+    fireEvent.click(screen.getAllByRole('radio', { name: '2023' }).at(-1) as HTMLElement);
+    expect(screen.getByRole('article', { name: 'English: 60 questions from 2023' })).toBeTruthy();
+    expect(screen.getByTestId('exam-config-time').textContent).toBe('1 hr');
+    expect(screen.getByTestId('exam-config-summary').textContent).toBe('2 subjects · 90 questions · 1 hr timed');
+    fireEvent.click(screen.getByRole('button', { name: /Start mock exam/ }));
+    expect(navigate).toHaveBeenCalledWith('Quiz', {
+      subjects: [
+        { subjectId: '3', year: 2022, numberOfQuestions: 30 },
+        { subjectId: '1', year: 2023, numberOfQuestions: 60 },
+      ],
+      originalSubjects: [{ id: 3, name: 'Mathematics' }, { id: 1, name: 'English' }],
+      mode: 'exam',
+      duration: 60,
+    });
+  });
+});
