@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import { downloadRows, pendingText, pictureShare, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
+import type { OfflinePackEntry, PackIndex } from './packRules';
+import type { AvailablePack } from './packStore';
+
+const entry = (subjectId: number, extra: Partial<OfflinePackEntry> = {}): OfflinePackEntry => ({
+  subjectId,
+  name: `Stored ${String(subjectId)}`,
+  version: 'v1',
+  count: 10,
+  formatVersion: 2,
+  savedAt: '2026-01-05T09:00:00.000Z',
+  bytes: 1536,
+  images: 0,
+  imageNames: [],
+  bank: { years: [], papers: {}, counts: {}, total: 10 },
+  ...extra,
+});
+const offered = (subjectId: number, version: string | number = 'v1'): AvailablePack => ({ subjectId, name: `Subject ${String(subjectId)}`, count: 10, version });
+
+describe('the rows of the downloads screen', () => {
+  it.each<[string, AvailablePack[], PackIndex, Record<string, RowProgress>, [number, string, string][]]>([
+    ['nothing stored', [offered(1)], {}, {}, [[1, 'none', 'Not downloaded']]],
+    ['stored at the same version', [offered(1)], { '1': entry(1) }, {}, [[1, 'ready', 'Downloaded · 2 KB']]],
+    ['a number version equal to its text', [offered(1, 7)], { '1': entry(1, { version: '7' }) }, {}, [[1, 'ready', 'Downloaded · 2 KB']]],
+    ['a newer version offered', [offered(1, 'v2')], { '1': entry(1) }, {}, [[1, 'update', 'New questions available']]],
+    [
+      'an older format, also offline',
+      [],
+      { '1': entry(1, { formatVersion: 1 }) },
+      {},
+      [[1, 'update', 'Update required for offline equations and full question coverage']],
+    ],
+    ['a waiting download', [offered(1)], { '1': entry(1) }, { '1': { stage: 'waiting' } }, [[1, 'busy', 'Waiting…']]],
+    ['offline: the stored packs', [], { '1': entry(1), '2': entry(2) }, {}, [[1, 'ready', 'Downloaded · 2 KB'], [2, 'ready', 'Downloaded · 2 KB']]],
+    [
+      'a stored pack the backend no longer offers comes last, so it can be removed',
+      [offered(3)],
+      { '9': entry(9, { version: 'old' }) },
+      {},
+      [[3, 'none', 'Not downloaded'], [9, 'ready', 'Downloaded · 2 KB']],
+    ],
+  ])('%s', (_name, available, index, progress, expected) => {
+    const rows = downloadRows(available, index, progress);
+    expect(rows.map((row) => [row.subjectId, row.state, rowNote(row, progress[String(row.subjectId)]).text])).toEqual(expected);
+  });
+
+  it('marks only the new-questions note amber and queues only rows to download or update', () => {
+    const rows = downloadRows([offered(1, 'v2'), offered(2), offered(3)], { '1': entry(1), '2': entry(2), '4': entry(4, { formatVersion: 1 }) }, {});
+    expect(rows.map((row) => rowNote(row, undefined).amber)).toEqual([true, false, false, false]);
+    expect(rowsToDownload(rows).map((row) => row.subjectId)).toEqual([1, 3, 4]);
+    expect(rows.find((row) => row.subjectId === 4)?.name).toBe('Stored 4');
+  });
+
+  it.each<[RowProgress, string, number | null]>([
+    [{ stage: 'questions', done: 0, total: 1 }, 'Downloading questions…', null],
+    [{ stage: 'equations', done: 0, total: 1 }, 'Preparing offline equations…', null],
+    [{ stage: 'equations', done: 1, total: 1 }, 'Offline equations ready', null],
+    [{ stage: 'pictures', done: 0, total: 0 }, 'Saving…', null],
+    [{ stage: 'pictures', done: 1, total: 3 }, 'Saving diagrams 1 of 3', 33],
+  ])('shows %o as "%s"', (progress, text, share) => {
+    expect(stageText(progress)).toBe(text);
+    expect(pictureShare(progress)).toBe(share);
+  });
+
+  it('words the stored total, the waiting quizzes and the save outcome', () => {
+    expect(storedLine({})).toBe('Nothing downloaded yet. Download your subjects on Wi-Fi, then practise anywhere.');
+    expect(storedLine({ '1': entry(1) })).toBe('1 subject on this phone · 2 KB');
+    expect(storedLine({ '1': entry(1, { bytes: 1048576 }), '2': entry(2, { bytes: 524288 }) })).toBe('2 subjects on this phone · 1.5 MB');
+    expect([pendingText(1), pendingText(3)]).toEqual(['1 offline quiz to save · Save now', '3 offline quizzes to save · Save now']);
+    expect(savedToast(1).text1).toBe('1 offline quiz saved to your account');
+    expect(savedToast(2).text1).toBe('2 offline quizzes saved to your account');
+    expect(savedToast(0)).toEqual({ type: 'info', text1: 'Not saved yet', text2: 'Connect to the internet and try again.' });
+  });
+});

@@ -1,0 +1,103 @@
+// The rules of the downloads screen: its rows and their states, and the texts it shows.
+import { type Id, idText } from '../shell/ids';
+import { formatSize, OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex, sameVersion } from './packRules';
+import type { AvailablePack, DownloadProgress } from './packStore';
+
+export type RowProgress = DownloadProgress | { stage: 'waiting' };
+
+/** Subject id (as text) to the progress of its waiting or running download. */
+export type ProgressMap = Readonly<Record<string, RowProgress>>;
+
+export type RowState = 'busy' | 'update' | 'ready' | 'none';
+
+export interface DownloadRow {
+  subjectId: number;
+  name: string;
+  count: number;
+  version: string | number | null;
+  entry: OfflinePackEntry | undefined;
+  state: RowState;
+}
+
+function stateOf(entry: OfflinePackEntry | undefined, offered: AvailablePack | undefined, busy: boolean): RowState {
+  if (busy) return 'busy';
+  if (!entry) return 'none';
+  if (entry.formatVersion !== OFFLINE_PACK_FORMAT_VERSION) return 'update';
+  if (offered && !sameVersion(entry.version, offered.version)) return 'update';
+  return 'ready';
+}
+
+/**
+ * One row per subject the backend offers, then one per stored pack it no longer names, so every
+ * stored pack can still be removed.
+ */
+export function downloadRows(available: readonly AvailablePack[], index: PackIndex, progress: ProgressMap): DownloadRow[] {
+  const offered = new Map(available.map((pack) => [idText(pack.subjectId), pack]));
+  const rows: DownloadRow[] = available.map((pack) => ({ ...pack, entry: undefined, state: 'none' }));
+  for (const [subjectId, entry] of Object.entries(index)) {
+    if (!offered.has(subjectId)) {
+      rows.push({ subjectId: Number(subjectId), name: entry.name, count: entry.count, version: entry.version, entry: undefined, state: 'none' });
+    }
+  }
+  return rows.map((row) => {
+    const key = idText(row.subjectId);
+    const entry = index[key];
+    return { ...row, entry, state: stateOf(entry, offered.get(key), Object.hasOwn(progress, key)) };
+  });
+}
+
+/** Rows that "Download all" would queue. */
+export const rowsToDownload = (rows: readonly DownloadRow[]) => rows.filter((row) => row.state === 'none' || row.state === 'update');
+
+export function stageText(progress: RowProgress): string {
+  switch (progress.stage) {
+    case 'waiting':
+      return 'Waiting…';
+    case 'questions':
+      return 'Downloading questions…';
+    case 'equations':
+      return progress.done < progress.total ? 'Preparing offline equations…' : 'Offline equations ready';
+    case 'pictures':
+      return progress.total > 0 ? `Saving diagrams ${String(progress.done)} of ${String(progress.total)}` : 'Saving…';
+  }
+}
+
+/** The row's one-line note, and whether it is the amber "new questions" note. */
+export function rowNote(row: DownloadRow, progress: RowProgress | undefined): { text: string; amber: boolean } {
+  if (row.state === 'busy' && progress) return { text: stageText(progress), amber: false };
+  if (row.state === 'update' && row.entry) {
+    return row.entry.formatVersion !== OFFLINE_PACK_FORMAT_VERSION
+      ? { text: 'Update required for offline equations and full question coverage', amber: false }
+      : { text: 'New questions available', amber: true };
+  }
+  if (row.entry) return { text: `Downloaded · ${formatSize(row.entry.bytes)}`, amber: false };
+  return { text: 'Not downloaded', amber: false };
+}
+
+/** The picture stage's filled share in whole per cent, or null when no bar is shown. */
+export function pictureShare(progress: RowProgress | undefined): number | null {
+  if (progress?.stage !== 'pictures' || progress.total < 1) return null;
+  return Math.round((100 * progress.done) / progress.total);
+}
+
+const plural = (count: number, one: string, many: string) => `${String(count)} ${count === 1 ? one : many}`;
+
+export function storedLine(index: PackIndex): string {
+  const entries = Object.values(index);
+  if (entries.length === 0) return 'Nothing downloaded yet. Download your subjects on Wi-Fi, then practise anywhere.';
+  const bytes = entries.reduce((sum, entry) => sum + (Number.isFinite(entry.bytes) ? entry.bytes : 0), 0);
+  return `${plural(entries.length, 'subject', 'subjects')} on this phone · ${formatSize(bytes)}`;
+}
+
+export const pendingText = (count: number) => `${plural(count, 'offline quiz', 'offline quizzes')} to save · Save now`;
+
+export function savedToast(accepted: number): { type: 'success' | 'info'; text1: string; text2?: string } {
+  return accepted > 0
+    ? { type: 'success', text1: `${plural(accepted, 'offline quiz', 'offline quizzes')} saved to your account` }
+    : { type: 'info', text1: 'Not saved yet', text2: 'Connect to the internet and try again.' };
+}
+
+export const emptyListText = (online: boolean) =>
+  online ? 'No subjects have questions yet.' : 'Connect to the internet to see subjects you can download.';
+
+export const progressKey = (subjectId: Id) => idText(subjectId);
