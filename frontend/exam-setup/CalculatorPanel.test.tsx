@@ -4,7 +4,7 @@ import { lightTheme } from '../shell/theme';
 import { CalculatorPanel } from './CalculatorPanel';
 
 const tap = (...keys: string[]) => {
-  for (const key of keys) fireEvent.click(screen.getByRole('button', { name: key }));
+  for (const key of keys) fireEvent.click(screen.getByText(key, { selector: 'button' }));
 };
 const display = () => screen.getByLabelText('Calculator display').textContent;
 const line = () => screen.getByTestId('calculator-line').textContent;

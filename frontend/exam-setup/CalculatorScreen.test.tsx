@@ -11,7 +11,7 @@ function open() {
 }
 
 const tap = (...keys: string[]) => {
-  for (const key of keys) fireEvent.click(screen.getByRole('button', { name: key }));
+  for (const key of keys) fireEvent.click(screen.getByText(key, { selector: 'button' }));
 };
 const display = () => screen.getByLabelText('Calculator display').textContent;
 const line = () => screen.getByTestId('calculator-line').textContent;
