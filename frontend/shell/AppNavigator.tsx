@@ -23,11 +23,16 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
   const navigation = useRef<NavigationActions>(null);
 
   // Started again for every new user record; each service treats a repeated start as harmless.
-  // Push set-up, the offline outbox, the offline maths files and the study reminders join here as
-  // they are built, as do duel join links, push-tap routing and the duel-invite overlay.
+  // Push set-up and the study reminders join here as they are built, as do duel join links,
+  // push-tap routing and the duel-invite overlay.
   useEffect(() => {
     if (user) {
       startActivitySync();
+      // The offline services load on their own, so the first screen needs only the shell.
+      void import('../offline/offlineQuiz').then(({ startOfflineSync }) => {
+        startOfflineSync();
+      });
+      void import('../offline/packStore').then(({ prepareOfflineMath }) => prepareOfflineMath());
       startPresence();
     } else {
       stopPresence();
