@@ -1,0 +1,209 @@
+// The offline packs and the outbox through the front end's own services, against the real
+// stand-in backend started here: the pack list, a pack download, an offline quiz marked on the
+// device and sent through the outbox, and the outbox keeping another account's quizzes.
+import 'fake-indexeddb/auto';
+import { spawn } from 'node:child_process';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
+const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
+const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
+
+let server;
+let folder;
+let mailbox;
+let base;
+let app;
+
+async function startBackend() {
+  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-offline-contract-'));
+  mailbox = path.join(folder, 'mailbox');
+  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
+    const read = (chunk) => {
+      output += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    };
+    server.stdout.on('data', read);
+    server.stderr.on('data', read);
+    server.on('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+  });
+}
+
+async function post(route, body, token) {
+  const response = await fetch(`${base}${route}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: JSON.stringify(body),
+  });
+  const data = await response.json();
+  if (!response.ok) throw new Error(`${route} answered ${response.status}: ${data.message}`);
+  return data;
+}
+
+async function get(route, token) {
+  const response = await fetch(`${base}${route}`, { headers: { Authorization: `Bearer ${token}` } });
+  return response.json();
+}
+
+async function codeFor(address) {
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
+    for (const name of names) {
+      const text = await readFile(path.join(mailbox, name), 'utf8');
+      if (!text.includes(`To: ${address}\r\n`)) continue;
+      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
+      if (code) return code;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no code was mailed to ${address}`);
+}
+
+/** A verified account; answers its sign-in reply. */
+async function account(name) {
+  const email = `${name}.${Date.now()}@example.ng`;
+  await post('/auth/register', { name, email, password: 'study-hard-2026' });
+  return post('/auth/verify', { email, otp: await codeFor(email) });
+}
+
+/** Makes the account the one signed in on this device, as a sign-in does. */
+async function signIn(session) {
+  await app.authService.saveSession({ ...session.user, token: session.accessToken, refreshToken: session.refreshToken });
+}
+
+beforeAll(async () => {
+  base = await startBackend();
+  process.env.MV_BASE_URL = base;
+  const [packs, quiz, auth, storage] = await Promise.all([
+    import('../../frontend/offline/packStore.ts'),
+    import('../../frontend/offline/offlineQuiz.ts'),
+    import('../../frontend/shell/authService.ts'),
+    import('../../frontend/shell/storage.ts'),
+  ]);
+  app = { ...packs, ...quiz, ...auth, ...storage };
+});
+
+afterAll(async () => {
+  if (server && server.exitCode === null) {
+    const stopped = new Promise((resolve) => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await stopped;
+  }
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+describe('offline packs against the stand-in', () => {
+  let ada;
+  let bola;
+  let maths;
+
+  it('lists the packs a signed-in student can download', async () => {
+    ada = await account('ada');
+    bola = await account('bola');
+    await signIn(ada);
+    const { packs } = await app.fetchAvailable();
+    expect(packs.length).toBeGreaterThanOrEqual(6);
+    for (const pack of packs) {
+      expect(pack).toEqual({ subjectId: expect.any(Number), name: expect.any(String), count: expect.any(Number), version: expect.any(String) });
+    }
+    maths = packs.find((pack) => pack.name === 'Mathematics');
+    expect(maths.count).toBeGreaterThan(40);
+  });
+
+  it('downloads a whole pack: every question with its answer letter, year and paper, at the offered version', async () => {
+    const stages = [];
+    const entry = await app.downloadPack(maths.subjectId, (progress) => stages.push(progress.stage));
+    expect(stages[0]).toBe('questions');
+    expect(stages).toContain('equations');
+    expect(stages.at(-1)).toBe('pictures');
+    expect(entry).toMatchObject({ subjectId: maths.subjectId, count: maths.count, formatVersion: 2, images: 0 });
+    expect(app.sameVersion(entry.version, maths.version)).toBe(true);
+    expect(entry.bank.total).toBe(maths.count);
+    expect(entry.bank.years).toEqual([2023, 2022, 2021]);
+    expect(Object.values(entry.bank.counts).reduce((sum, year) => sum + year.count, 0)).toBe(maths.count);
+    const pack = await app.loadPack(maths.subjectId);
+    for (const question of pack.questions) {
+      expect(question.answer).toMatch(/^[a-d]$/);
+      expect(question.options).toHaveLength(4);
+      expect([1, 2]).toContain(question.paperModel);
+    }
+  });
+
+  it('marks an offline mock exam on the device as the backend does, and the outbox counts it once', async () => {
+    const quiz = await app.startOfflineQuiz({ mode: 'exam', subjects: [{ subjectId: String(maths.subjectId), year: 2022, numberOfQuestions: 10 }], durationInMinutes: 10 });
+    const pack = await app.loadPack(maths.subjectId);
+    const byId = new Map(pack.questions.map((question) => [String(question.id), question]));
+    const answers = {};
+    quiz.groupedQuestions[0].questions.forEach((question, at) => {
+      const full = byId.get(String(question.id));
+      const right = full.options[full.answer.charCodeAt(0) - 97].text;
+      // Seven right (one in another letter case), two wrong, one left out.
+      if (at < 7) answers[question.id] = at === 0 ? right.toUpperCase() : right;
+      else if (at < 9) answers[question.id] = full.options.find((option) => option.text !== right).text;
+    });
+    const result = await app.submitOfflineQuiz(quiz.id, { answers, timeSpentPerSubject: { [maths.subjectId]: 300 } });
+    expect(result).toMatchObject({ totalScore: 7, totalQuestions: 10, totalPercentage: 70, offline: true });
+
+    // The marking started a flush; wait for it, then check what the backend holds.
+    await app.flushOutbox();
+    expect(await app.pendingCount()).toBe(0);
+    const dashboard = await get('/stats/user-dashboard', ada.accessToken);
+    expect(dashboard.quizzesTaken).toBe(1);
+
+    // The same quiz sent again (a lost reply) is accepted without being counted twice.
+    const again = await post(
+      '/quiz/sync',
+      { sessions: [{ clientQuizId: quiz.id.slice('local-'.length), mode: 'exam', subjects: [{ subjectId: maths.subjectId }], questions: Object.keys(answers).map(Number), answers }] },
+      ada.accessToken,
+    );
+    expect(again.results[0]).toMatchObject({ duplicate: true });
+    expect(again.results[0].result).toMatchObject({ totalScore: 7, totalQuestions: 10 });
+    expect((await get('/stats/user-dashboard', ada.accessToken)).quizzesTaken).toBe(1);
+  });
+
+  it("keeps one student's offline quiz on the device until that student signs in again", async () => {
+    const quiz = await app.startOfflineQuiz({ mode: 'practice', subjects: [{ subjectId: String(maths.subjectId), numberOfQuestions: 5 }], durationInMinutes: 0 });
+    await app.authService.logout();
+    await app.submitOfflineQuiz(quiz.id, { answers: {}, timeSpentPerSubject: {} });
+    expect(await app.flushOutbox()).toBe(0);
+
+    await signIn(bola);
+    expect(await app.pendingCount()).toBe(0);
+    expect(await app.flushOutbox()).toBe(0);
+    expect((await get('/stats/user-dashboard', bola.accessToken)).quizzesTaken).toBe(0);
+
+    await signIn(ada);
+    expect(await app.pendingCount()).toBe(1);
+    expect(await app.flushOutbox()).toBe(1);
+    expect((await get('/stats/user-dashboard', ada.accessToken)).quizzesTaken).toBe(2);
+  });
+
+  it('drops a quiz the backend refuses for good and keeps the rest moving', async () => {
+    const refused = { clientQuizId: 'not-a-bank-question', account: String(ada.user.id), mode: 'practice', subjects: [{ subjectId: maths.subjectId, year: null, numberOfQuestions: 1 }], questions: [987654321], answers: {}, startedAt: new Date().toISOString(), endedAt: new Date().toISOString(), durationInMinutes: null, timeSpentPerSubject: {} };
+    await app.storage.setItem(app.OUTBOX_KEY, JSON.stringify([refused]));
+    expect(await app.pendingCount()).toBe(1);
+    expect(await app.flushOutbox()).toBe(0);
+    expect(await app.pendingCount()).toBe(0);
+  });
+
+  it('removes the pack and its entry', async () => {
+    await app.removePack(maths.subjectId);
+    expect(await app.isDownloaded(maths.subjectId)).toBe(false);
+    expect(await app.loadPack(maths.subjectId)).toBeNull();
+  });
+});
