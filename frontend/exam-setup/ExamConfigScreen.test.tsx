@@ -4,6 +4,7 @@ import type { Navigation, RouteProp } from '../shell/navigation/StackNavigator';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { downloadPack, rememberSubjects } from '../offline/packStore';
 import { ExamConfigScreen } from './ExamConfigScreen';
 
 const SUBJECTS = [
@@ -80,5 +81,23 @@ describe('ExamConfigScreen', () => {
       mode: 'exam',
       duration: 60,
     });
+  });
+
+  it('offline works from the downloaded packs, and a subject without a pack leads to the downloads', async () => {
+    const question = (year: number) => ({ id: year, question: 'q', options: [{ text: 'a' }, { text: 'b' }], answer: 'a', explanation: '', year, paperModel: 1 });
+    backend.on('GET', '/questions/offline-pack/4', { json: { name: 'Physics', version: 1, count: 3, questions: [question(2021), question(2021), question(2020)] } });
+    await downloadPack(4);
+    await rememberSubjects(SUBJECTS);
+    backend.on('GET', '/subjects', { networkError: 'Failed to fetch' });
+    const navigate = vi.fn();
+    const route: RouteProp<'ExamConfig'> = { key: 'ExamConfig-1', name: 'ExamConfig', params: { selectedSubjects: [{ id: 3, name: 'Mathematics' }, { id: 4, name: 'Physics' }] } };
+    render(<ExamConfigScreen navigation={{ navigate, goBack: vi.fn() } as unknown as Navigation} route={route} />);
+
+    expect(await screen.findByText(/You're offline\./, undefined, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByRole('article', { name: 'Physics: 3 questions from 2 years, mixed' })).toBeTruthy();
+    expect(screen.getByText('1 of 4')).toBeTruthy();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Mathematics · not downloaded' }));
+    expect(navigate).toHaveBeenCalledWith('OfflineDownloads');
+    expect(backend.to('GET', '/questions/available-years')).toHaveLength(0);
   });
 });
