@@ -1,0 +1,139 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Navigation } from '../shell/navigation/StackNavigator';
+import { flushIo } from '../shell/testing/clock';
+import { resetLocalState } from '../shell/testing/localState';
+import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { FlaggedQuestionsProvider } from './FlaggedQuestionsProvider';
+import { QuizScreen } from './QuizScreen';
+import type { QuizRouteParams } from './types';
+
+vi.mock('../shell/AuthContext', () => ({ useAuth: () => ({ user: { name: 'Ada' } }) }));
+
+const question = (id: number) => ({
+  id,
+  question: `Question ${String(id)}`,
+  options: [{ text: `A${String(id)}` }, { text: `B${String(id)}` }, { text: `C${String(id)}` }, { text: `D${String(id)}` }],
+  correctOption: 'a',
+});
+
+const QUIZ = {
+  id: 'quiz-1',
+  mode: 'exam',
+  durationInMinutes: 30,
+  totalQuestions: 4,
+  startedAt: '2026-01-05T09:00:00.000Z',
+  groupedQuestions: [
+    { subjectId: 1, name: 'Use of English', year: null, numberOfQuestions: 2, questions: [question(11), question(12)] },
+    { subjectId: 2, name: 'Physics', year: 2022, numberOfQuestions: 2, questions: [question(21), question(22)] },
+  ],
+};
+
+const PARAMS = {
+  subjects: [
+    { subjectId: '1', numberOfQuestions: 2 },
+    { subjectId: '2', year: 2022, numberOfQuestions: 2 },
+  ],
+  originalSubjects: [
+    { id: 1, name: 'Use of English' },
+    { id: 2, name: 'Physics' },
+  ],
+  mode: 'exam',
+  duration: 30,
+} satisfies QuizRouteParams;
+
+const RESULT = {
+  quizId: 'quiz-1',
+  mode: 'exam',
+  totalScore: 1,
+  totalQuestions: 4,
+  totalPercentage: 25,
+  totalTimeSpentSeconds: 130,
+  completedAt: '2026-01-05T09:02:00.000Z',
+  subjectResults: [
+    { subjectId: 1, subjectName: 'Use of English', score: 1, outOf: 2, timeSpentSeconds: 70 },
+    { subjectId: 2, subjectName: 'Physics', score: 0, outOf: 2, timeSpentSeconds: 60 },
+  ],
+  detailedResults: [],
+};
+
+let backend: ScriptedFetch;
+
+function navigation() {
+  return { goBack: vi.fn(), navigate: vi.fn(), reset: vi.fn(), canOpen: vi.fn(() => true), push: vi.fn(), replace: vi.fn(), canGoBack: () => true, getState: vi.fn(), setParams: vi.fn(), addListener: vi.fn(() => () => undefined) };
+}
+
+async function openQuiz() {
+  const nav = navigation();
+  render(
+    <FlaggedQuestionsProvider>
+      <QuizScreen navigation={nav as unknown as Navigation} route={{ key: 'quiz', name: 'Quiz', params: PARAMS }} />
+    </FlaggedQuestionsProvider>,
+  );
+  await act(flushIo);
+  return nav;
+}
+
+const press = async (key: string) => {
+  await act(async () => {
+    fireEvent.keyDown(window, { key });
+    await Promise.resolve();
+  });
+};
+const chosen = () => screen.getAllByRole('radio').filter((radio) => radio.getAttribute('aria-checked') === 'true').map((radio) => radio.getAttribute('aria-label'));
+
+beforeEach(async () => {
+  await resetLocalState();
+  backend = scriptedFetch();
+  vi.stubGlobal('fetch', backend.fetch);
+  backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } }).on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } }).on('GET', '/settings/question-reports', { json: {} });
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('QuizScreen', () => {
+  it('leaves the quiz keys alone while the report sheet is open', async () => {
+    await openQuiz();
+    expect(screen.getByText('Ada · Use of English, Physics')).toBeTruthy();
+    await press('b');
+    expect(chosen()).toEqual(['Option B: B11']);
+
+    await press('f');
+    expect(screen.getByRole('dialog', { name: 'Report this question' })).toBeTruthy();
+    await press('a');
+    await press('n');
+    expect(chosen()).toEqual(['Option B: B11']);
+    expect(screen.getByText('QUESTION 1 OF 2')).toBeTruthy();
+
+    await press('Escape');
+    expect(screen.queryByRole('dialog', { name: 'Report this question' })).toBeNull();
+    await press('a');
+    expect(chosen()).toEqual(['Option A: A11']);
+    expect(screen.getByRole('button', { name: 'Question 1, answered, flagged, current' })).toBeTruthy();
+  });
+
+  it('submits from the dialog, shows the result, and a submitted quiz keeps its answers', async () => {
+    await openQuiz();
+    await press('c');
+    await press('s');
+    await press('Enter');
+    await act(flushIo);
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+    expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
+    expect(screen.getByRole('article', { name: 'Use of English' }).textContent).toContain('50 / 100');
+
+    // Back from the review: the question view in its submitted state.
+    fireEvent.click(screen.getByRole('button', { name: 'Review my answers' }));
+    expect(chosen()).toEqual(['Option C: C11']);
+    fireEvent.click(screen.getByRole('radio', { name: 'Option D: D11' }));
+    await press('b');
+    expect(chosen()).toEqual(['Option C: C11']);
+    await press('s');
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'See my result' }));
+    expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+  });
+});

@@ -1,0 +1,126 @@
+import { type CSSProperties, useEffect, useRef } from 'react';
+import { useAuth } from '../shell/AuthContext';
+import { Icon } from '../shell/Icon';
+import type { ScreenProps } from '../shell/navigation/StackNavigator';
+import { useTheme } from '../shell/ThemeContext';
+import { DesktopQuizLayout } from './DesktopQuizLayout';
+import { DesktopQuizResult } from './DesktopQuizResult';
+import { pageBackground } from './desktopQuizRules';
+import { useFlaggedQuestions } from './FlaggedQuestionsProvider';
+import { QuestionReportSheet } from './QuestionReportSheet';
+import { useQuizSession } from './useQuizSession';
+
+const FONT = 'DMSans-Regular, system-ui, sans-serif';
+
+/** The CBT screen: the engine's state drawn in the desktop layout, then its result. */
+export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
+  const { theme } = useTheme();
+  const { user } = useAuth();
+  const flags = useFlaggedQuestions();
+  const engine = useQuizSession({ params: route.params, navigation, flags });
+  const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minHeight: '100%', background: pageBackground(theme), color: theme.text, fontFamily: FONT };
+
+  if (engine.loading) {
+    return (
+      <div style={{ ...page, alignItems: 'center', justifyContent: 'center' }}>
+        <LoadingRing color={theme.primary} />
+      </div>
+    );
+  }
+
+  const { question, figures } = engine;
+  if (engine.resultShown && figures) {
+    return (
+      <div style={page}>
+        <DesktopQuizResult
+          finalScore={figures.finalScore}
+          finalTotal={figures.finalTotal}
+          subjects={figures.subjects}
+          topics={figures.topics}
+          totalQuestions={figures.totalQuestions}
+          correct={figures.correct}
+          minutes={figures.minutes}
+          onReview={engine.onReview}
+          onHome={engine.onHome}
+        />
+      </div>
+    );
+  }
+
+  if (!question) {
+    return (
+      <div style={{ ...page, alignItems: 'center', justifyContent: 'center', gap: 10, padding: 24, textAlign: 'center' }}>
+        <Icon name="alert-circle" size={56} color={theme.textSecondary} />
+        <h1 style={{ margin: 0, fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 22 }}>No Questions Available</h1>
+        <p style={{ margin: 0, color: theme.textSecondary, fontSize: 15 }}>{"We couldn't load any questions for this subject/year combination."}</p>
+        <button type="button" onClick={() => { navigation.goBack(); }} style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
+          Go Back
+        </button>
+      </div>
+    );
+  }
+
+  return (
+    <div style={page}>
+      <DesktopQuizLayout
+        mode={engine.mode}
+        timeLeft={engine.timeLeft}
+        formatTime={engine.formatTime}
+        subjects={engine.subjects}
+        currentSubjectIndex={engine.currentSubjectIndex}
+        onSelectSubject={engine.onSelectSubject}
+        question={question}
+        questionIndex={engine.questionIndex}
+        questionCount={engine.questionCount}
+        subjectName={engine.subjectName}
+        subjectYear={engine.subjectYear}
+        questions={engine.questions}
+        answers={engine.answers}
+        selectedIndex={engine.selectedIndex}
+        isFlagged={engine.isFlagged}
+        flaggedCurrent={engine.flaggedCurrent}
+        onToggleFlag={engine.onToggleFlag}
+        onSelectOption={engine.onSelectOption}
+        onNext={engine.onNext}
+        onPrev={engine.onPrev}
+        onJump={engine.onJump}
+        onSubmit={() => { void engine.onSubmit(); }}
+        isSubmitting={engine.isSubmitting}
+        nextLabel={engine.nextLabel}
+        reveal={engine.reveal}
+        isOptionCorrect={engine.isOptionCorrect}
+        showExplanation={engine.showExplanation}
+        mainImageUrl={engine.mainImageUrl}
+        imagePos={engine.imagePos}
+        explanationImageUrl={engine.explanationImageUrl}
+        resolveMediaUrl={engine.resolveMediaUrl}
+        onLeave={engine.onLeave}
+        onToggleCalculator={engine.onToggleCalculator}
+        userName={user?.name}
+        reportOpen={engine.keysSuspended}
+        submitted={engine.submitted}
+        onShowResult={engine.onShowResult}
+      />
+      <QuestionReportSheet
+        visible={engine.report !== null}
+        report={engine.report}
+        timed={engine.reportTimed}
+        onSent={() => { engine.onCloseReport(true); }}
+        onClose={() => { engine.onCloseReport(); }}
+      />
+    </div>
+  );
+}
+
+function LoadingRing({ color }: { color: string }) {
+  const ring = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    const element = ring.current;
+    if (!element || typeof element.animate !== 'function') return undefined;
+    const spin = element.animate([{ transform: 'rotate(0deg)' }, { transform: 'rotate(360deg)' }], { duration: 900, iterations: Infinity });
+    return () => {
+      spin.cancel();
+    };
+  }, []);
+  return <span ref={ring} role="progressbar" aria-label="Loading the quiz" style={{ display: 'inline-block', width: 48, height: 48, borderRadius: 24, border: `4px solid ${color}33`, borderTopColor: color }} />;
+}
