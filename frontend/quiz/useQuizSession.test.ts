@@ -5,7 +5,8 @@ import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { manualVisibility } from '../shell/testing/visibility';
-import { noOfflinePath, type OfflinePath } from './offlinePath';
+import { isLocalQuiz, isNetworkError } from '../offline/offlineQuiz';
+import { type OfflinePath } from './offlinePath';
 import { NOT_ENOUGH_MESSAGE, NO_QUESTIONS_MESSAGE } from './quizRules';
 import type { QuizRouteParams, QuizSession } from './types';
 import { type QuizSessionOptions, SAVE_DELAY_MS, useQuizSession } from './useQuizSession';
@@ -61,6 +62,15 @@ const RESULT = {
 };
 
 let backend: ScriptedFetch;
+
+// The packs as a test arranges them; what counts as offline and as a local quiz is the real rule.
+const noOfflinePath: OfflinePath = {
+  isDownloaded: () => Promise.resolve(false),
+  isNetworkError,
+  isLocalQuiz,
+  startOfflineQuiz: () => Promise.reject(new Error('no packs in this test')),
+  submitOfflineQuiz: () => Promise.reject(new Error('no packs in this test')),
+};
 
 beforeEach(async () => {
   await resetLocalState();
@@ -196,9 +206,12 @@ describe('starting', () => {
 
   it("reports the downloads' refusal as a start failure", async () => {
     backend.on('POST', '/quiz/start', { networkError: 'Failed to fetch' });
-    const offline: OfflinePath = { ...noOfflinePath, startOfflineQuiz: () => Promise.reject(new Error("You're offline, and Physics isn't downloaded.")) };
-    const { toast, navigation } = await open(PARAMS, { offline });
-    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: "You're offline, and Physics isn't downloaded." });
+    const { toast, navigation } = await open(PARAMS, { offline: undefined });
+    expect(toast).toHaveBeenCalledWith({
+      type: 'error',
+      text1: 'Quiz Start Failed',
+      text2: "You're offline, and English, Physics aren't downloaded. Download subjects in Offline downloads to practise without data.",
+    });
     expect(navigation.goBack).toHaveBeenCalled();
   });
 
