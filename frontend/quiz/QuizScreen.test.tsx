@@ -112,6 +112,14 @@ describe('QuizScreen', () => {
     await press('a');
     expect(chosen()).toEqual(['Option A: A11']);
     expect(screen.getByRole('button', { name: 'Question 1, answered, flagged, current' })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Calculator' }));
+    expect(screen.getByRole('region', { name: 'Calculator' })).toBeTruthy();
+    // The quiz's keys still work beside the calculator.
+    await press('n');
+    expect(screen.getByText('QUESTION 2 OF 2')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Close calculator' }));
+    expect(screen.queryByRole('region', { name: 'Calculator' })).toBeNull();
   });
 
   it('submits from the dialog, shows the result, and a submitted quiz keeps its answers', async () => {

@@ -1,4 +1,5 @@
 import { type CSSProperties, useEffect, useRef } from 'react';
+import { CalculatorPanel } from '../exam-setup/CalculatorPanel';
 import { useAuth } from '../shell/AuthContext';
 import { Icon } from '../shell/Icon';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
@@ -101,6 +102,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
         submitted={engine.submitted}
         onShowResult={engine.onShowResult}
       />
+      <CalculatorPanel visible={engine.calculatorOpen} onClose={engine.onToggleCalculator} theme={theme} />
       <QuestionReportSheet
         visible={engine.report !== null}
         report={engine.report}
