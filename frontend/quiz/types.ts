@@ -34,7 +34,8 @@ export interface NamedSubject {
   name: string;
 }
 
-export interface QuizRouteParams {
+// Route params are type aliases, not interfaces, so they fit the navigator's open params.
+export type QuizRouteParams = {
   /** In the order the quiz shows them. */
   subjects: QuizSubject[];
   originalSubjects: NamedSubject[];
@@ -46,7 +47,7 @@ export interface QuizRouteParams {
   challengeId?: Id;
   /** A saved quiz to restore. */
   resumeSnapshot?: QuizSnapshot;
-}
+};
 
 /** An image reference: an address, or an object with a text `url` (and a `position` in `images`). */
 export type ImageRef = string | { url: string; position?: string };
@@ -230,7 +231,7 @@ export interface CorrectionItem {
   topic: string | null;
 }
 
-export interface QuizCorrectionParams {
+export type QuizCorrectionParams = {
   correctionsData?: CorrectionItem[];
   subjects?: QuizSubjectEntry[];
-}
+};
