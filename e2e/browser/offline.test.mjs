@@ -1,0 +1,138 @@
+// Offline packs in Chromium, as a student uses them: download two subjects, sit a mock exam of
+// them with the network off, see it marked on the device, come back online and see the result
+// reach the account once; then remove a pack.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const SUBJECT_LIST = '**/api/subjects';
+
+/** The backend's own view of the account, through a sign-in that leaves the page's session alone. */
+async function dashboard({ email, password }) {
+  const login = await fetch(`${stack.backend.url}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password }),
+  }).then((response) => response.json());
+  return fetch(`${stack.backend.url}/api/stats/user-dashboard`, { headers: { Authorization: `Bearer ${login.accessToken}` } }).then((response) => response.json());
+}
+
+async function waitFor(check, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+async function openMockExamSetup(page) {
+  await page.locator('nav[aria-label="Main"]').getByText('Mock exam (CBT)').click();
+  await page.getByRole('button', { name: /Start mock exam/ }).waitFor();
+}
+
+/**
+ * The downloads screen is reached from the test set-up's offline notice (the profile tab's row
+ * is the other way in). The subject list is cut so the set-up shows that notice while the
+ * pack list still answers.
+ */
+async function openDownloads(page) {
+  await page.route(SUBJECT_LIST, (route) => route.abort('internetdisconnected'));
+  await openMockExamSetup(page);
+  await page.getByRole('button', { name: /You're offline\. Subjects you've downloaded work as usual/ }).click();
+  await page.getByRole('heading', { name: 'Offline downloads' }).waitFor();
+  await page.unroute(SUBJECT_LIST);
+  await page.getByText("You're online").waitFor();
+}
+
+/**
+ * In the desktop window the application's own files come from the executable, never over the
+ * network, so screens not opened yet still load offline. Here they come from the test's server:
+ * fetch them past the browser's offline switch, as the host would serve them.
+ */
+async function serveAppFilesOffline(page) {
+  await page.route(`${stack.site.url}/**`, async (route) => {
+    const response = await fetch(route.request().url());
+    await route.fulfill({ status: response.status, headers: Object.fromEntries(response.headers), body: Buffer.from(await response.arrayBuffer()) });
+  });
+}
+
+const row = (page, name) => page.getByRole('listitem', { name, exact: true });
+
+test('downloads two subjects, sits a mock exam offline, and the result reaches the account once', async () => {
+  const student = await createAccount(stack.backend);
+  const page = await stack.page();
+  await signInThroughLogin(page, { email: student.email, password: student.password, url: stack.site.url });
+
+  // Online once, the set-up remembers the subject list for offline use.
+  await openMockExamSetup(page);
+  await page.getByRole('checkbox', { name: 'Mathematics' }).waitFor();
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+
+  await openDownloads(page);
+  await row(page, 'Mathematics').getByRole('button', { name: 'Download Mathematics' }).click();
+  await row(page, 'Physics').getByRole('button', { name: 'Download Physics' }).click();
+  await row(page, 'Physics').getByText('Waiting…').or(row(page, 'Physics').getByText(/Downloaded ·/)).waitFor();
+  await row(page, 'Mathematics').getByText(/Downloaded ·/).waitFor({ timeout: 20_000 });
+  await row(page, 'Physics').getByText(/Downloaded ·/).waitFor({ timeout: 20_000 });
+  await page.getByText(/^2 subjects on this phone · \d+ KB$/).waitFor();
+  await page.screenshot({ path: path.join(ARTIFACTS, 'offline-downloads.png') });
+
+  await serveAppFilesOffline(page);
+  await page.context().setOffline(true);
+  await page.getByRole('button', { name: 'Go back' }).click();
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await openMockExamSetup(page);
+  await page.getByRole('checkbox', { name: 'Mathematics' }).click();
+  await page.getByRole('checkbox', { name: 'Physics' }).click();
+  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '10 each' }).click();
+  await page.getByRole('button', { name: /Start mock exam/ }).click();
+
+  await page.getByText("You're offline: using your downloads").waitFor();
+  for (let question = 0; question < 20; question += 1) {
+    await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click();
+    if (question < 19) await page.getByRole('button', { name: /Next question/ }).click();
+  }
+  await page.getByRole('button', { name: /^Submit/ }).click();
+  await page.getByRole('button', { name: /Submit now/ }).click();
+  const score = page.locator('[data-part="final-score"]');
+  await score.waitFor();
+  const finalScore = Number(await score.textContent());
+  await page.screenshot({ path: path.join(ARTIFACTS, 'offline-result.png') });
+  const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
+  assert.equal(waiting.length, 1, 'the marked quiz waits in the outbox');
+  assert.equal(waiting[0].questions.length, 20);
+  assert.equal((await dashboard(student)).quizzesTaken, 0);
+
+  // Back online, the outbox goes when the student returns home.
+  await page.context().setOffline(false);
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  await waitFor(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
+  const account = await dashboard(student);
+  assert.equal(account.quizzesTaken, 1);
+  assert.equal(account.lastSession.totalQuestions, 20);
+  // Ten questions a subject: each right answer is worth ten of the device's subject percentages.
+  assert.equal(account.lastSession.correctAnswers * 10, finalScore);
+
+  // Removing a pack turns its row back to "Download".
+  await openDownloads(page);
+  await row(page, 'Mathematics').getByRole('button', { name: 'Remove Mathematics from this phone' }).click();
+  await row(page, 'Mathematics').getByRole('button', { name: 'Download Mathematics' }).waitFor();
+  await row(page, 'Mathematics').getByText('Not downloaded').waitFor();
+  await page.getByText(/^1 subject on this phone · /).waitFor();
+  const index = JSON.parse(await getStoredItem(page, 'offline.file.index.json'));
+  assert.deepEqual(Object.values(index).map((entry) => entry.name), ['Physics']);
+  await page.context().close();
+});
