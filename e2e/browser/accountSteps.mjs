@@ -3,6 +3,7 @@
 // Login screen.
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { setStoredItem } from './harness.mjs';
 
 const CODE_LINE = /^ {4}(\d{6})\s*$/m;
 
@@ -72,24 +73,26 @@ export async function createAccount(backend, { name = 'Ada Student', email, pass
   return { name, email: address, password, accessToken: session.accessToken, refreshToken: session.refreshToken, user: session.user };
 }
 
+/** Marks onboarding as done on this device, so that a sign-in lands on the main tabs. */
+export function skipOnboarding(page) {
+  const profile = { completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true };
+  return setStoredItem(page, 'onboarding_profile', JSON.stringify(profile));
+}
+
 /**
- * Opens the app at `url` (default: where the page already is), waits out the splash, goes from
- * "Welcome" to "Login" when needed, signs in with the given address and password and waits for
- * the main tabs. `page` is a Playwright page; a test that starts elsewhere passes `url: null`
- * to stay put.
+ * Signs in through the app's sign-in form as a student would, and waits for the main tabs.
+ * With `url` the app is opened there first (its start: the splash, then "Welcome", or "Login"
+ * when a signed-out notice waits); without it the page stays where it is. The form of whichever
+ * of the two screens shows is used: both sign in the same way. Onboarding is marked done first
+ * unless `onboarding` is true, for tests that are not about it.
  */
-export async function signInThroughLogin(page, { email, password, url } = {}) {
+export async function signInThroughLogin(page, { email, password, url, onboarding = false } = {}) {
   if (url) await page.goto(url);
-  const login = page.getByRole('heading', { name: 'Welcome Back' });
-  const welcome = page.getByRole('heading', { name: 'Welcome back' });
-  await login.or(welcome).first().waitFor({ timeout: 15_000 });
-  if (!(await login.isVisible())) {
-    await page.getByRole('button', { name: 'I already have an account' }).click();
-    await login.waitFor();
-  }
-  const form = page.locator('form[aria-label="Sign in"]');
-  await form.getByLabel('Email').fill(email);
+  if (!onboarding) await skipOnboarding(page);
+  const form = page.locator('form[aria-label="Sign in"]:visible');
+  await form.waitFor({ timeout: 15_000 });
+  await form.getByLabel('Email', { exact: true }).fill(email);
   await form.getByLabel('Password', { exact: true }).fill(password);
-  await form.getByRole('button', { name: 'Sign In', exact: true }).click();
-  await page.locator('nav[aria-label="Main"], nav[aria-label="Tabs"]').first().waitFor({ timeout: 15_000 });
+  await form.getByRole('button', { name: /^sign in$/i }).click();
+  if (!onboarding) await page.locator('nav[aria-label="Main"], nav[aria-label="Tabs"]').first().waitFor({ timeout: 15_000 });
 }

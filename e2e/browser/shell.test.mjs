@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
 import { ARTIFACTS, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -19,10 +20,17 @@ const LOGO = 'role=img[name="Mentorvale UTME"]';
 const SIDE_NAV = 'nav[aria-label="Main"]';
 const BOTTOM_BAR = 'nav[aria-label="Tabs"]';
 
-async function openApp(options) {
-  const page = await stack.page(options);
+// A guest who has been through onboarding: the splash goes on to the main tabs.
+async function openAsGuest(page) {
   await page.goto(stack.site.url);
+  await setStoredItem(page, 'mentorvale_guest_mode', 'true');
+  await setStoredItem(page, 'onboarding_profile', JSON.stringify({ completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true }));
+  await page.reload();
   return page;
+}
+
+async function openApp(options) {
+  return openAsGuest(await stack.page(options));
 }
 
 const background = (page, selector) => page.locator(selector).evaluate((element) => globalThis.getComputedStyle(element).backgroundColor);
@@ -30,8 +38,7 @@ const background = (page, selector) => page.locator(selector).evaluate((element)
 describe('splash screen', () => {
   for (const colorScheme of ['light', 'dark']) {
     test(`shows the logo for 3.1 seconds, then the main tabs (${colorScheme})`, async () => {
-      const page = await stack.page({ colorScheme });
-      await page.goto(stack.site.url);
+      const page = await openAsGuest(await stack.page({ colorScheme }));
       await page.locator(LOGO).waitFor();
       const shownAt = Date.now();
       assert.equal(await page.getByText('Mentorvale UTME 2027').count(), 1);
@@ -51,8 +58,7 @@ describe('splash screen', () => {
 
 describe('splash screen with reduced motion', () => {
   test('shows the finished logo at once and still waits the full 3.1 seconds', async () => {
-    const page = await stack.page({ reducedMotion: 'reduce' });
-    await page.goto(stack.site.url);
+    const page = await openAsGuest(await stack.page({ reducedMotion: 'reduce' }));
     await page.locator(LOGO).waitFor();
     const shownAt = Date.now();
     assert.equal(await page.locator('[data-part="finished"]').evaluate((element) => element.style.opacity), '1');
@@ -65,7 +71,9 @@ describe('splash screen with reduced motion', () => {
 
 describe('main tabs', () => {
   test('at 1024 pixels the side navigation shows, at 1023 the bottom bar', async () => {
-    const page = await openApp({ width: 1024, height: 800 });
+    // Signed in, so that every tab shows (a guest has no Study tab).
+    const page = await stack.page({ width: 1024, height: 800 });
+    await signInThroughLogin(page, { ...(await createAccount(stack.backend)), url: stack.site.url });
     await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
     assert.equal(await page.locator(BOTTOM_BAR).count(), 0);
     await page.setViewportSize({ width: 1023, height: 800 });
@@ -114,7 +122,7 @@ describe('error boundary', () => {
     // The main tabs' code fails as it loads, so drawing the route fails.
     await page.route('**/assets/js/MainTabs-*.js', (route) => route.fulfill({ contentType: 'text/javascript', body: 'throw new Error("the tabs could not load");' }));
     const reported = page.waitForRequest((request) => request.url().endsWith('/api/crash-reports') && request.method() === 'POST', { timeout: 15_000 });
-    await page.goto(stack.site.url);
+    await openAsGuest(page);
     await page.getByRole('heading', { name: 'Something went wrong' }).waitFor({ timeout: 10_000 });
     assert.equal(await page.getByText('Mentorvale hit a problem on this screen. It has been reported, so we can fix it.').count(), 1);
     const report = JSON.parse((await reported).postData() ?? '{}');

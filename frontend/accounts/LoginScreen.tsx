@@ -132,7 +132,7 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
               clearField('email');
             }}
             placeholder="Email"
-            icon="person"
+            icon="mail-outline"
             error={errors.email}
             keyboardType="email-address"
             autoCapitalize="none"

@@ -79,6 +79,15 @@ describe('SplashScreen', () => {
     expect(decided).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['is not built yet, the student goes on to the welcome screen', {}, 'Welcome'],
+    ['is built, it is shown', { Onboarding: Named }, 'Onboarding'],
+  ] as const)('with onboarding due while its screen %s', async (_name, extra, route) => {
+    const stack = setup({ ...checks('Welcome'), onboardingDue: () => Promise.resolve(true) }, { Welcome: Named, ...extra });
+    await act(() => vi.advanceTimersByTimeAsync(3100));
+    expect(stack()).toEqual([route]);
+  });
+
   it('goes to the main tabs while the chosen screen is not built yet', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const stack = setup(checks('Welcome'));

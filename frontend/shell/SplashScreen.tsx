@@ -29,8 +29,10 @@ export function SplashScreen({ navigation, checks = SPLASH_CHECKS }: SplashScree
 
   useEffect(() => {
     let active = true;
+    // Onboarding counts only once its screen is built; until then the other checks decide.
+    const asked: SplashChecks = { ...checks, onboardingDue: async () => navigation.canOpen('Onboarding') && (await checks.onboardingDue()) };
     const timer = setTimeout(() => {
-      void decideSplashRoute(checks).then((route) => {
+      void decideSplashRoute(asked).then((route) => {
         // Until the accounts and onboarding screens are built, the main tabs stand in for them.
         if (active) navigation.replace(navigation.canOpen(route) ? route : 'MainTabs');
       });

@@ -1,0 +1,136 @@
+// Accounts in Chromium against the stand-in backend, as a new student meets them: sign up with the
+// mailed code, sign in again with the saved address, a stuck sign-in, and a sign-in elsewhere.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, readLatestCode, signInThroughLogin, skipOnboarding } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+
+let stack;
+let mailbox;
+
+before(async () => {
+  stack = await startStack();
+  mailbox = path.join(stack.backend.folder, 'mailbox');
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const MAIN_TABS = 'nav[aria-label="Main"], nav[aria-label="Tabs"]';
+let serial = 0;
+const freshEmail = (what) => `${what}-${Date.now()}-${(serial += 1)}@example.com`;
+
+async function openApp() {
+  const page = await stack.page();
+  await page.goto(stack.site.url);
+  await skipOnboarding(page);
+  return page;
+}
+
+const storedUser = async (page) => JSON.parse((await getStoredItem(page, 'user')) ?? 'null');
+
+// The front end's own headers, for calls made beside it as "another device".
+async function backendCall(route, body, token) {
+  const response = await fetch(`${stack.backend.url}/api${route}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Accept: 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: JSON.stringify(body),
+  });
+  return { status: response.status, data: await response.json().catch(() => null) };
+}
+
+describe('a new student', () => {
+  test('signs up, verifies with the mailed code and lands signed in', async () => {
+    const email = freshEmail('new');
+    const page = await openApp();
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('tab', { name: 'Sign Up' }).click();
+    await page.getByRole('heading', { name: 'Create your account' }).waitFor();
+    const form = page.locator('form[aria-label="Create account"]:visible');
+    await form.getByLabel('Full name').fill('Ngozi Eze');
+    await form.getByLabel('Email', { exact: true }).fill(email.toUpperCase());
+    await form.getByLabel('Password', { exact: true }).fill('past-questions-2027');
+    const startedAt = Date.now() - 1;
+    await form.getByRole('button', { name: 'Create account' }).click();
+
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    await page.getByText('Check your email for your verification code.').waitFor();
+    const code = await readLatestCode(mailbox, email, { notBefore: startedAt });
+    await page.getByLabel('Verification digit 1').fill(code);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'accounts-verification.png') });
+    await page.getByRole('button', { name: 'Verify and continue' }).click();
+
+    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    const user = await storedUser(page);
+    assert.equal(user.email, email);
+    assert.equal(user.name, 'Ngozi Eze');
+    assert.equal(await getStoredItem(page, 'savedEmail'), email);
+    await page.context().close();
+  });
+});
+
+describe('a returning student', () => {
+  test('whose session ended is sent to the welcome screen, which offers the saved address', async () => {
+    const account = await createAccount(stack.backend, { email: freshEmail('back') });
+    const page = await openApp();
+    await signInThroughLogin(page, account);
+
+    // A password change elsewhere ends every session; the app notices at its next request.
+    const other = await backendCall('/auth/login', { email: account.email, password: account.password });
+    const changed = await backendCall('/auth/change-password', { currentPassword: account.password, newPassword: 'a-new-password-1' }, other.data.accessToken);
+    assert.equal(changed.status, 200);
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 20_000 });
+    assert.equal(await storedUser(page), null);
+    const form = page.locator('form[aria-label="Sign in"]:visible');
+    assert.equal(await form.getByLabel('Email', { exact: true }).inputValue(), account.email);
+
+    await form.getByLabel('Password', { exact: true }).fill('a-new-password-1');
+    await form.getByRole('button', { name: 'Sign in' }).click();
+    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    assert.equal((await storedUser(page)).email, account.email);
+    await page.context().close();
+  });
+
+  test('signed in on a second browser is sent to "Login" with the notice; three wrong passwords there bring the mascot', async () => {
+    const account = await createAccount(stack.backend, { email: freshEmail('two') });
+    const first = await openApp();
+    await signInThroughLogin(first, account);
+
+    const second = await openApp();
+    await signInThroughLogin(second, account);
+
+    // The first browser's next request (a presence beat at the latest) answers SESSION_REPLACED.
+    await first.getByRole('heading', { name: 'Welcome Back', exact: true }).waitFor({ timeout: 20_000 });
+    const notice = first.getByRole('alert');
+    await notice.getByText('Signed in on another device', { exact: true }).waitFor();
+    assert.match(await notice.textContent(), /signing in here signs the other one out\./);
+    await first.screenshot({ path: path.join(ARTIFACTS, 'accounts-signed-in-elsewhere.png') });
+    assert.equal(await getStoredItem(first, 'signedOutNotice'), null, 'the notice is taken once');
+    assert.equal(await second.locator(MAIN_TABS).count(), 1, 'the second browser stays signed in');
+
+    const form = first.locator('form[aria-label="Sign in"]:visible');
+    assert.equal(await form.getByLabel('Email', { exact: true }).inputValue(), account.email);
+    for (const attempt of [1, 2]) {
+      await form.getByLabel('Password', { exact: true }).fill(`wrong-${attempt}`);
+      await form.getByRole('button', { name: 'Sign In', exact: true }).click();
+      await first.getByRole('alert').getByText("That password doesn't match").waitFor();
+      assert.equal(await first.getByRole('dialog').count(), 0);
+    }
+    await form.getByLabel('Password', { exact: true }).fill('wrong-3');
+    await form.getByRole('button', { name: 'Sign In', exact: true }).click();
+    const sheet = first.getByRole('dialog');
+    await sheet.getByText("Let's not keep guessing.").waitFor();
+    assert.match(await sheet.textContent(), /That password hasn't worked 3 times\./);
+    await first.screenshot({ path: path.join(ARTIFACTS, 'accounts-mascot-sheet.png') });
+    await sheet.getByRole('button', { name: 'Let me try once more' }).click();
+    assert.equal(await first.getByRole('dialog').count(), 0);
+
+    await form.getByLabel('Password', { exact: true }).fill(account.password);
+    await form.getByRole('button', { name: 'Sign In', exact: true }).click();
+    await first.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    await first.context().close();
+    await second.context().close();
+  });
+});

@@ -1,0 +1,168 @@
+import { type SyntheticEvent, useCallback, useRef, useState } from 'react';
+import { authService } from '../shell/authService';
+import type { ScreenProps } from '../shell/navigation/StackNavigator';
+import { useTheme } from '../shell/ThemeContext';
+import { showToast } from '../shell/toast';
+import { AuthDivider } from './AuthDivider';
+import type { AuthAction } from './authErrors';
+import { authLayout } from './authLayout';
+import { AuthMascotSheet } from './AuthMascotSheet';
+import { AuthNotice } from './AuthNotice';
+import { actionOutcome, isAccepted, signUpRefusedNotice, signUpToast, verificationAfterSignUp } from './authScreenRules';
+import { AuthTextField } from './AuthTextField';
+import { validateAuthForm } from './authValidation';
+import { BusySpinner } from './BusySpinner';
+import { GoogleSignInButton } from './GoogleSignInButton';
+import { useAuthFeedback } from './useAuthFeedback';
+import { useEntryRoute } from './useEntryRoute';
+
+export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
+  const { theme } = useTheme();
+  const look = authLayout(theme);
+  const [fullName, setFullName] = useState('');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [referralCode, setReferralCode] = useState('');
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const { errors, setErrors, clearField, notice, setNotice, sheet, setSheet, fail, succeed } = useAuthFeedback('signup');
+  const goToEntry = useEntryRoute(navigation);
+
+  const submit = useCallback(async () => {
+    if (busyRef.current) return;
+    const invalid = validateAuthForm({ email, password, fullName }, { context: 'signup' });
+    setErrors(invalid);
+    if (Object.keys(invalid).length > 0) return;
+    setNotice(null);
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      const response = await authService.register(fullName, email, password, referralCode.trim());
+      if (!isAccepted(response)) {
+        setNotice(signUpRefusedNotice(response.data));
+        return;
+      }
+      succeed();
+      showToast(signUpToast(response.data, 'signup'));
+      navigation.navigate('Verification', verificationAfterSignUp(email, response.data));
+    } catch (error) {
+      fail(error, email);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  }, [email, password, fullName, referralCode, navigation, succeed, fail, setErrors, setNotice]);
+
+  const onAction = (action: AuthAction) => {
+    setSheet(null);
+    setNotice(null);
+    const outcome = actionOutcome(action.id, 'signup');
+    if (outcome.kind === 'open') navigation.navigate(outcome.route);
+    else if (outcome.kind === 'retry') void submit();
+    else if (action.id === 'dismiss' && errors.email) {
+      // "Use another email": start the address again.
+      setEmail('');
+      setErrors({});
+    }
+  };
+
+  const onSubmit = (event: SyntheticEvent) => {
+    event.preventDefault();
+    void submit();
+  };
+
+  return (
+    <main style={look.page}>
+      <div style={look.column}>
+        <h1 style={look.title}>Hello there</h1>
+        <p style={look.subtitle}>Create your account</p>
+        {notice ? (
+          <AuthNotice
+            title={notice.title}
+            message={notice.message}
+            tone={notice.tone}
+            actions={notice.actions}
+            onAction={onAction}
+            onDismiss={() => {
+              setNotice(null);
+            }}
+          />
+        ) : null}
+        <form aria-label="Create account" onSubmit={onSubmit} noValidate style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+          <AuthTextField
+            label="Full name"
+            value={fullName}
+            onChangeText={(text) => {
+              setFullName(text);
+              clearField('fullName');
+            }}
+            placeholder="Chiamaka Okafor"
+            icon="person"
+            error={errors.fullName}
+            autoCapitalize="words"
+            autoComplete="name"
+          />
+          <AuthTextField
+            label="Email"
+            value={email}
+            onChangeText={(text) => {
+              setEmail(text);
+              clearField('email');
+            }}
+            placeholder="you@example.com"
+            icon="mail-outline"
+            error={errors.email}
+            keyboardType="email-address"
+            autoCapitalize="none"
+            spellCheck={false}
+            autoComplete="email"
+          />
+          <AuthTextField
+            label="Password"
+            value={password}
+            onChangeText={(text) => {
+              setPassword(text);
+              clearField('password');
+            }}
+            placeholder="••••••••"
+            hint="At least 8 characters"
+            icon="lock-closed"
+            isPassword
+            error={errors.password}
+            autoCapitalize="none"
+            autoComplete="new-password"
+          />
+          <AuthTextField
+            label="Referral code"
+            value={referralCode}
+            onChangeText={setReferralCode}
+            placeholder="Referral Code (Optional)"
+            autoCapitalize="characters"
+          />
+          <button type="submit" disabled={busy} aria-busy={busy} style={look.primaryButton(busy)}>
+            {busy ? <BusySpinner label="Creating your account" /> : 'Sign Up'}
+          </button>
+        </form>
+        <AuthDivider />
+        <GoogleSignInButton label="Sign up with Google" onSuccess={() => void goToEntry()} />
+        <p style={look.footer}>
+          Already have an account?{' '}
+          <button type="button" style={look.link} onClick={() => { navigation.navigate('Login'); }}>
+            Sign In
+          </button>
+        </p>
+      </div>
+      <AuthMascotSheet
+        visible={sheet !== null}
+        title={sheet?.title}
+        message={sheet?.message}
+        mood={sheet?.mood}
+        actions={sheet?.actions}
+        onAction={onAction}
+        onClose={() => {
+          setSheet(null);
+        }}
+      />
+    </main>
+  );
+}
