@@ -1,7 +1,7 @@
 import { type CSSProperties, useReducer } from 'react';
 import { Icon } from '../shell/Icon';
 import type { ThemePalette } from '../shell/theme';
-import { type CalculatorKey, calculatorReducer, displayFontSize, INITIAL_CALCULATOR, isOperator } from './calculatorRules';
+import { type CalculatorKey, calculatorReducer, charactersThatFit, displayFontSize, INITIAL_CALCULATOR, isOperator } from './calculatorRules';
 
 export interface CalculatorPanelProps {
   /** Nothing is drawn while false; the sum in progress survives, as long as the panel stays mounted. */
@@ -15,6 +15,8 @@ export interface CalculatorPanelProps {
 const RED = '#FF5252';
 const KEY_HEIGHT = 40;
 const GAP = 8;
+/** The width the display's text has inside the 240-wide card. */
+const DISPLAY_WIDTH = 190;
 
 // Grid placement: four columns; "+" and "=" two rows high, "0" two columns wide.
 const KEYS: readonly { key: CalculatorKey; area: string }[] = [
@@ -37,11 +39,12 @@ const KEYS: readonly { key: CalculatorKey; area: string }[] = [
   { key: '.', area: '5 / 3' },
 ];
 
-function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string } {
-  if (key === 'C') return { color: RED, background: `${RED}1F` };
-  if (key === '=') return { color: '#FFFFFF', background: theme.primary };
-  if (isOperator(key)) return { color: theme.primary, background: `${theme.primary}1A` };
-  return { color: theme.text, background: theme.background };
+function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string; border: string } {
+  if (key === 'C') return { color: RED, background: `${RED}1F`, border: 'none' };
+  if (key === '=') return { color: '#FFFFFF', background: theme.primary, border: 'none' };
+  if (isOperator(key)) return { color: theme.primary, background: `${theme.primary}1A`, border: 'none' };
+  // The background colour can be the card's own, so a faint edge shows where the key is.
+  return { color: theme.text, background: theme.background, border: `1px solid ${theme.border}` };
 }
 
 /**
@@ -66,7 +69,8 @@ export function CalculatorPanel({ visible, onClose, theme }: CalculatorPanelProp
     boxShadow: '0 8px 24px rgba(15, 23, 42, 0.18)',
     fontFamily: 'DMSans-Regular, system-ui, sans-serif',
   };
-  const oneLine: CSSProperties = { overflow: 'hidden', whiteSpace: 'nowrap', textOverflow: 'clip', direction: 'ltr' };
+  // One line that keeps its end in view: what overflows is cut on the left, where the oldest part is.
+  const oneLine: CSSProperties = { display: 'flex', justifyContent: 'flex-end', overflow: 'hidden', whiteSpace: 'nowrap' };
 
   return (
     <section aria-label="Calculator" style={card}>
@@ -84,13 +88,13 @@ export function CalculatorPanel({ visible, onClose, theme }: CalculatorPanelProp
       </header>
       <div style={{ textAlign: 'right', padding: '8px 10px', marginBottom: 10, borderRadius: 10, background: theme.background, border: `1px solid ${theme.border}` }}>
         <div data-testid="calculator-line" style={{ ...oneLine, minHeight: 16, fontSize: 12, color: theme.textSecondary }}>
-          {state.line}
+          <span style={{ flexShrink: 0 }}>{state.line}</span>
         </div>
         <output
           aria-label="Calculator display"
-          style={{ ...oneLine, display: 'block', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontWeight: 700, fontSize: displayFontSize(state.display, 26, 11, 14), color: theme.text }}
+          style={{ ...oneLine, fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontWeight: 700, fontSize: displayFontSize(state.display, 26, charactersThatFit(DISPLAY_WIDTH, 26), 12), color: theme.text }}
         >
-          {state.display}
+          <span style={{ flexShrink: 0 }}>{state.display}</span>
         </output>
       </div>
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gridAutoRows: KEY_HEIGHT, gap: GAP }}>
@@ -103,7 +107,6 @@ export function CalculatorPanel({ visible, onClose, theme }: CalculatorPanelProp
             }}
             style={{
               gridArea: area,
-              border: 'none',
               borderRadius: 10,
               fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
               fontSize: 17,

@@ -3,7 +3,7 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
 import type { ThemePalette } from '../shell/theme';
-import { type CalculatorKey, calculatorReducer, calculatorKeySize, displayFontSize, INITIAL_CALCULATOR, isOperator, SCREEN_KEY_GAP } from './calculatorRules';
+import { type CalculatorKey, calculatorKeySize, calculatorReducer, charactersThatFit, displayFontSize, INITIAL_CALCULATOR, isOperator, SCREEN_KEY_GAP } from './calculatorRules';
 
 const ROWS: readonly (readonly CalculatorKey[])[] = [
   ['C', '±', '%', '÷'],
@@ -13,10 +13,11 @@ const ROWS: readonly (readonly CalculatorKey[])[] = [
   ['0', '.', '='],
 ];
 
-function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string } {
-  if (key === 'C' || key === '±' || key === '%') return { color: '#000000', background: '#D1D5DB' };
-  if (key === '=' || isOperator(key)) return { color: '#FFFFFF', background: theme.primary };
-  return { color: theme.text, background: theme.card };
+function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string; border: string } {
+  if (key === 'C' || key === '±' || key === '%') return { color: '#000000', background: '#D1D5DB', border: 'none' };
+  if (key === '=' || isOperator(key)) return { color: '#FFFFFF', background: theme.primary, border: 'none' };
+  // The card colour can be the screen's own, so a faint edge shows where the key is.
+  return { color: theme.text, background: theme.card, border: `1px solid ${theme.border}` };
 }
 
 /** The full-screen calculator, with a sign and a per-cent key. */
@@ -32,7 +33,8 @@ export function CalculatorScreen({ navigation }: ScreenProps<'Calculator'>) {
   }, []);
 
   const screen: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background };
-  const oneLine: CSSProperties = { margin: 0, overflow: 'hidden', whiteSpace: 'nowrap', maxWidth: '100%' };
+  // One line that keeps its end in view: what overflows is cut on the left, where the oldest part is.
+  const oneLine: CSSProperties = { display: 'flex', justifyContent: 'flex-end', margin: 0, overflow: 'hidden', whiteSpace: 'nowrap', width: '100%' };
 
   return (
     <div style={screen}>
@@ -44,15 +46,15 @@ export function CalculatorScreen({ navigation }: ScreenProps<'Calculator'>) {
         }}
       />
       <div ref={frame} style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, padding: `0 24px ${String(SCREEN_KEY_GAP + 10)}px` }}>
-        <div style={{ flex: 1, display: 'flex', flexDirection: 'column', justifyContent: 'flex-end', alignItems: 'flex-end', minHeight: 0, paddingBottom: 16 }}>
+        <div style={{ flex: 1, display: 'flex', flexDirection: 'column', justifyContent: 'flex-end', alignItems: 'flex-end', alignSelf: 'center', width: keySize * 4 + SCREEN_KEY_GAP * 3, maxWidth: '100%', minHeight: 0, paddingBottom: 16 }}>
           <p data-testid="calculator-line" style={{ ...oneLine, minHeight: 24, fontSize: 20, opacity: 0.7, color: theme.text, fontFamily: 'DMSans-Regular, system-ui, sans-serif' }}>
-            {state.line}
+            <span style={{ flexShrink: 0 }}>{state.line}</span>
           </p>
           <output
             aria-label="Calculator display"
-            style={{ ...oneLine, display: 'block', fontSize: displayFontSize(state.display, 64, 9), fontWeight: 700, color: theme.text, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}
+            style={{ ...oneLine, fontSize: displayFontSize(state.display, 64, charactersThatFit(keySize * 4 + SCREEN_KEY_GAP * 3, 64)), fontWeight: 700, color: theme.text, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}
           >
-            {state.display}
+            <span style={{ flexShrink: 0 }}>{state.display}</span>
           </output>
         </div>
         <div style={{ display: 'flex', flexDirection: 'column', gap: SCREEN_KEY_GAP, alignItems: 'center' }}>
@@ -69,7 +71,6 @@ export function CalculatorScreen({ navigation }: ScreenProps<'Calculator'>) {
                     width: key === '0' ? keySize * 2 + SCREEN_KEY_GAP : keySize,
                     height: keySize,
                     borderRadius: keySize / 2,
-                    border: 'none',
                     fontSize: Math.round(keySize * 0.36),
                     fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
                     cursor: 'pointer',

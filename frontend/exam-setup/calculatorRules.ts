@@ -135,6 +135,12 @@ export function calculatorReducer(state: CalculatorState, { key, variant }: Calc
   }
 }
 
+/** About how many characters of the display's face fit across a width at a font size. */
+export function charactersThatFit(width: number, fontSize: number): number {
+  // Bold digits are a little under 0.7 of the font size wide in the faces the page may fall back to.
+  return Math.max(1, Math.floor(width / (fontSize * 0.7)));
+}
+
 /** A font size that keeps the display on one line: the full size up to `fits` characters, then smaller. */
 export function displayFontSize(text: string, fullSize: number, fits: number, smallest = 20): number {
   if (text.length <= fits) return fullSize;
