@@ -311,7 +311,8 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const expire = useCallback(() => {
     clock.current.expired = true;
     update((s) => ({ ...s, timeLeft: 0 }));
-    if (!current.current.loading) void submit();
+    // Without a quiz (the "No Questions Available" view) there is nothing to submit.
+    if (!current.current.loading && current.current.quizId) void submit();
   }, [submit, update]);
 
   // Busy marking.
