@@ -5,7 +5,7 @@ import { storage } from '../shell/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
 import { bankSummary, formatSize, localImageName } from './packRules';
-import { createPackStore, type DownloadProgress, STORAGE_FULL_MESSAGE } from './packStore';
+import { createPackStore, type DownloadProgress, NOT_SAVED_MESSAGE, STORAGE_FULL_MESSAGE } from './packStore';
 
 let backend: ScriptedFetch;
 
@@ -204,18 +204,19 @@ describe('downloading a pack', () => {
   });
 
   it.each([
-    ['the pack', 'offline.file.packs/2.json'],
-    ['the index', 'offline.file.index.json'],
-  ])('fails clearly when the store is full while writing %s, leaving the previous pack usable', async (_name, failingKey) => {
+    ['the pack', 'offline.file.packs/2.json', new DOMException('full', 'QuotaExceededError'), STORAGE_FULL_MESSAGE],
+    ['the index', 'offline.file.index.json', new DOMException('full', 'QuotaExceededError'), STORAGE_FULL_MESSAGE],
+    ['the pack, for another reason', 'offline.file.packs/2.json', new Error('disk error'), NOT_SAVED_MESSAGE],
+  ])('fails clearly when storage refuses %s, leaving the previous pack usable', async (_name, failingKey, failure, message) => {
     const store = createPackStore();
     await download(store, 2, pack([question(1)]));
     const before = await store.getIndex();
     const setItem = storage.setItem.bind(storage);
     vi.spyOn(storage, 'setItem').mockImplementation((key, value) =>
-      key === failingKey ? Promise.reject(new DOMException('full', 'QuotaExceededError')) : setItem(key, value),
+      key === failingKey ? Promise.reject(failure) : setItem(key, value),
     );
     backend.on('GET', '/questions/offline-pack/2', { json: pack([question(1), question(2), question(3)], { version: 'v2' }) });
-    await expect(store.downloadPack(2)).rejects.toThrow(STORAGE_FULL_MESSAGE);
+    await expect(store.downloadPack(2)).rejects.toThrow(message);
     vi.restoreAllMocks();
     const fresh = createPackStore();
     expect(await fresh.getIndex()).toEqual(before);

@@ -30,6 +30,13 @@ export const packFile = (subjectId: Id) => `packs/${idText(subjectId)}.json`;
 
 export const STORAGE_FULL_MESSAGE =
   'There is not enough space on this device to save this subject. Remove a download you no longer need, then try again.';
+export const NOT_SAVED_MESSAGE = 'This subject could not be saved on this device. Please try again.';
+
+/** The student's message for a failed write: a full store says so, anything else asks to retry. */
+function writeFailure(error: unknown): Error {
+  const full = isRecord(error) || error instanceof Error ? (error as { name?: unknown }).name === 'QuotaExceededError' : false;
+  return new Error(full ? STORAGE_FULL_MESSAGE : NOT_SAVED_MESSAGE, { cause: error });
+}
 
 export type DownloadStage = 'questions' | 'equations' | 'pictures';
 
@@ -161,7 +168,7 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       bytes = await files.writeJSON(packFile(key), pack);
     } catch (error) {
       console.warn('[packStore] Could not store the pack:', error);
-      throw new Error(STORAGE_FULL_MESSAGE, { cause: error });
+      throw writeFailure(error);
     }
     const entry = entryOf(bytes);
     try {
@@ -176,7 +183,7 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       } catch {
         // The index still names the previous download; loading checks the file it finds.
       }
-      throw new Error(STORAGE_FULL_MESSAGE, { cause: error });
+      throw writeFailure(error);
     }
     loaded.delete(key);
     return entry;
