@@ -140,6 +140,7 @@ describe('snapshot', () => {
     const restored = restoreSnapshot(JSON.parse(JSON.stringify(snapshot)) as typeof snapshot);
     expect(restored).toMatchObject({ quizId: 'quiz-1', answers: { '1': { '1': 3 } }, positions: { '1': 1 }, currentSubjectIndex: 1, spentMs: { '1': 12_000 } });
     expect(restoreSnapshot({ ...snapshot, userAnswers: 'x', subjectQuestionIndices: { '1': -1 }, currentSubjectIndex: 'a' } as never)).toMatchObject({ answers: {}, positions: {}, currentSubjectIndex: 0 });
+    expect(restoreSnapshot({ ...snapshot, questionsState: { '1': [{ question: 'Q', options: 'x' }, snapshot.questionsState['1']?.[0]] } })?.questions).toEqual({ '1': [q(1, 'a')] });
     expect(restoreSnapshot({ ...snapshot, questionsState: undefined } as never)).toBeNull();
   });
 });

@@ -297,10 +297,16 @@ const recordOf = <T>(value: unknown, keep: (item: unknown) => item is T): Record
 
 const isIndex = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value >= 0;
 
+// A stored question is drawn as it is, so one that lost its shape is left out rather than drawn.
+const isStoredQuestion = (item: unknown): item is QuizQuestion =>
+  isRecord(item) && typeof item.question === 'string' && Array.isArray(item.options) && item.options.every(isRecord);
+
 /** The quiz as a snapshot saved it, or null when it holds no questions. */
 export function restoreSnapshot(snapshot: QuizSnapshot | undefined): RestoredQuiz | null {
   if (!isRecord(snapshot) || !isRecord(snapshot.questionsState)) return null;
-  const questions = recordOf(snapshot.questionsState, (item): item is QuizQuestion[] => Array.isArray(item));
+  const questions = Object.fromEntries(
+    Object.entries(recordOf(snapshot.questionsState, (item): item is unknown[] => Array.isArray(item))).map(([id, list]) => [id, list.filter(isStoredQuestion)]),
+  );
   const spent = recordOf(snapshot.timeSpentPerSubject, (item): item is number => typeof item === 'number' && Number.isFinite(item) && item >= 0);
   const quizId: unknown = snapshot.quizId;
   return {

@@ -48,8 +48,8 @@ export interface QuizFlagDetails {
 
 /** The flag store as the engine uses it (the flagged-questions hook fits). */
 export interface QuizFlags {
-  isFlagged(question: QuizQuestion | null | undefined): boolean;
-  toggleFlag(question: QuizQuestion, details: QuizFlagDetails): Promise<boolean>;
+  isFlagged: (question: QuizQuestion | null | undefined) => boolean;
+  toggleFlag: (question: QuizQuestion, details: QuizFlagDetails) => Promise<boolean>;
 }
 
 /** What the report sheet is opened with for the shown question. */
@@ -572,7 +572,6 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
 
   const onSubmit = useCallback(() => submit(), [submit]);
 
-  const isFlagged = useCallback((q: QuizQuestion | null | undefined) => live.current.flags.isFlagged(q), []);
   const isOptionCorrect = useCallback((optionIndex: number) => optionCorrect(question, optionIndex), [question]);
   const answeredCount = summary.reduce((sum, entry) => sum + entry.answered, 0);
   const totalQuestions = summary.reduce((sum, entry) => sum + entry.total, 0);
@@ -596,7 +595,8 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     selectedIndex,
     answeredCount,
     totalQuestions,
-    isFlagged,
+    // The store's own function: a new one each time the flags change, so memoised views redraw.
+    isFlagged: flags.isFlagged,
     flaggedCurrent: flags.isFlagged(question),
     checked: state.checked,
     reveal,
