@@ -241,8 +241,8 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
   const picture = mainImageUrl ? <img src={mainImageUrl} alt="" style={{ display: 'block', width: '100%', height: 300, objectFit: 'contain', margin: '12px 0' }} /> : null;
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', minHeight: '100%', flex: 1, background: pageBackground(theme), color: theme.text, fontFamily: FONT }}>
-      <header style={{ display: 'flex', alignItems: 'center', gap: 14, padding: '12px 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
+    <div style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, flex: 1, background: pageBackground(theme), color: theme.text, fontFamily: FONT }}>
+      <header style={{ display: 'flex', flexShrink: 0, alignItems: 'center', gap: 14, padding: '12px 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
         <button type="button" onClick={onLeave} style={button}>
           <Icon name="arrow-back" size={18} />
           Save and leave
@@ -280,7 +280,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
         )}
       </header>
 
-      <div role="tablist" aria-label="Subjects" style={{ display: 'flex', gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
+      <div role="tablist" aria-label="Subjects" style={{ display: 'flex', flexShrink: 0, gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
         {subjects.map((subject, index) => {
           const selected = index === currentSubjectIndex;
           return (
@@ -299,7 +299,8 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
         })}
       </div>
 
-      <div style={{ display: 'flex', gap: 20, padding: 24, alignItems: 'flex-start', flex: 1 }}>
+      {/* Header and tabs stay put; the question and the grid scroll beneath them. */}
+      <div style={{ display: 'flex', gap: 20, padding: 24, alignItems: 'flex-start', flex: 1, minHeight: 0, overflowY: 'auto' }}>
         <main style={{ flex: 1, minWidth: 0 }}>
           <section aria-label="Question" style={{ ...card, padding: 24 }}>
             <div style={{ display: 'flex', alignItems: 'flex-start', gap: 12 }}>

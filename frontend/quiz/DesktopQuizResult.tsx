@@ -60,7 +60,7 @@ export function DesktopQuizResult({ finalScore, finalTotal, subjects, topics, to
   const button: CSSProperties = { padding: '12px 20px', borderRadius: 12, fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' };
 
   return (
-    <div style={{ flex: 1, minHeight: '100%', background: pageBackground(theme), color: theme.text, fontFamily: FONT, overflowY: 'auto' }}>
+    <div style={{ flex: 1, height: '100%', minHeight: 0, background: pageBackground(theme), color: theme.text, fontFamily: FONT, overflowY: 'auto' }}>
       <main style={{ maxWidth: 960, margin: '0 auto', padding: '32px 24px' }}>
         <section aria-label="Your score" style={{ ...card, padding: 28 }}>
           <p style={{ margin: 0, display: 'flex', alignItems: 'baseline', gap: 8 }}>

@@ -19,7 +19,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
   const { user } = useAuth();
   const flags = useFlaggedQuestions();
   const engine = useQuizSession({ params: route.params, navigation, flags });
-  const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minHeight: '100%', background: pageBackground(theme), color: theme.text, fontFamily: FONT };
+  const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: pageBackground(theme), color: theme.text, fontFamily: FONT };
 
   if (engine.loading) {
     return (

@@ -1,0 +1,241 @@
+// The CBT quiz in Chromium at the desktop window's size, as a student takes it: a four-subject mock
+// exam set up on the exam set-up screen, answered, moved through and flagged from the keyboard, left
+// in the middle and reopened from its saved snapshot, submitted, and compared with the cut-off of a
+// stored admission goal; then a practice test that checks an answer and shows its explanation.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+
+// The stand-in names the Use of English paper "English".
+const MOCK_SUBJECTS = ['English', 'Mathematics', 'Physics', 'Chemistry'];
+const SHORT_MINUTES = 10;
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+async function api(route) {
+  const response = await fetch(`${stack.backend.url}/api${route}`, { headers: { Accept: 'application/json' } });
+  assert.equal(response.status, 200, route);
+  return response.json();
+}
+
+/** A university and course of the stand-in's tables with a verified cut-off mark. */
+async function verifiedCutoff() {
+  const universities = (await api('/admission/universities?limit=20')).data;
+  for (const university of universities) {
+    const courses = (await api(`/admission/universities/${university.id}/courses`)).data;
+    for (const course of courses) {
+      const answer = await api(`/admission/cutoff?universityId=${university.id}&courseId=${course.id}`);
+      if (answer.status === 'verified' && answer.data?.jambCutoff > 0) return { university, course, cutoff: answer.data };
+    }
+  }
+  throw new Error('the stand-in has no verified cut-off among its first universities');
+}
+
+async function openExamSetup(page) {
+  await page.locator('nav[aria-label="Main"]').getByRole('link', { name: 'Practice', exact: true }).click();
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+}
+
+/** Turns a wheel picker with its arrow keys until it shows `text`. */
+async function turnWheel(page, name, text) {
+  const wheel = page.getByRole('slider', { name });
+  await wheel.focus();
+  for (let step = 0; step < 20 && (await wheel.getAttribute('aria-valuetext')) !== text; step += 1) await wheel.press('ArrowUp');
+  assert.equal(await wheel.getAttribute('aria-valuetext'), text, `${name} wheel`);
+}
+
+async function startMockExam(page) {
+  await openExamSetup(page);
+  await page.getByRole('radiogroup', { name: 'Mode' }).getByRole('radio', { name: /Mock exam/ }).click();
+  for (const name of MOCK_SUBJECTS) await page.getByRole('checkbox', { name, exact: true }).click();
+  await page.getByRole('radiogroup', { name: 'Year for all' }).getByRole('radio', { name: 'Any year' }).click();
+  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: 'UTME 40 / 60' }).click();
+  await turnWheel(page, 'Hours', '0');
+  await turnWheel(page, 'Minutes', String(SHORT_MINUTES));
+  await page.getByRole('button', { name: /Start mock exam/ }).click();
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+}
+
+const tabs = (page) => page.getByRole('tablist', { name: 'Subjects' }).getByRole('tab');
+const position = (page) => page.getByText(/^QUESTION \d+ OF \d+$/).textContent();
+const cell = (page, number) => page.getByRole('complementary', { name: 'Questions in this subject' }).getByRole('button', { name: new RegExp(`^Question ${number},`) });
+
+async function chosenLetter(page) {
+  const radios = page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio');
+  for (let index = 0; index < (await radios.count()); index += 1) {
+    if ((await radios.nth(index).getAttribute('aria-checked')) === 'true') return 'ABCDE'[index];
+  }
+  return null;
+}
+
+async function secondsLeft(page) {
+  const label = await page.getByRole('timer').getAttribute('aria-label');
+  const [, minutes, seconds] = /^(\d+):(\d\d) left$/.exec(label) ?? [];
+  assert.ok(minutes !== undefined, label);
+  return Number(minutes) * 60 + Number(seconds);
+}
+
+/**
+ * Opens a route from inside the page through the navigation that the stack hands its screens.
+ * The student reopens a saved quiz from Home's card; until Home is built the test takes the
+ * same route with the same params.
+ */
+function navigateInApp(page, name, params) {
+  return page.evaluate(
+    ([routeName, routeParams]) => {
+      const start = globalThis.document.querySelector('[role="tablist"], h1');
+      const key = start && Object.keys(start).find((prop) => prop.startsWith('__reactFiber$'));
+      for (let fiber = key ? start[key] : null; fiber; fiber = fiber.return) {
+        const navigation = fiber.memoizedProps?.navigation;
+        if (navigation && typeof navigation.navigate === 'function') {
+          navigation.navigate(routeName, routeParams);
+          return true;
+        }
+      }
+      return false;
+    },
+    [name, params],
+  );
+}
+
+describe('the CBT quiz', () => {
+  test('a student takes a four-subject mock exam by keyboard, leaves, carries on and sees the cut-off', async () => {
+    const account = await createAccount(stack.backend, { name: 'Kemi Candidate' });
+    const goal = await verifiedCutoff();
+    const page = await stack.page({ width: 1280, height: 820 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await setStoredItem(
+      page,
+      'admission_goal',
+      JSON.stringify({ state: goal.university.state, universityId: goal.university.id, universityName: goal.university.name, courseId: goal.course.id, courseName: goal.course.name, targetYear: 2027, syncedToProfile: true }),
+    );
+
+    await startMockExam(page);
+    assert.deepEqual(await tabs(page).allTextContents(), ['English  0/60', 'Mathematics  0/40', 'Physics  0/40', 'Chemistry  0/40']);
+    assert.equal(await page.getByRole('heading', { name: 'Mock exam' }).count(), 1);
+    assert.ok((await secondsLeft(page)) <= SHORT_MINUTES * 60);
+
+    // Answer with the letter keys, move with N and P, flag with F.
+    await page.keyboard.press('a');
+    await page.keyboard.press('n');
+    assert.equal(await position(page), 'QUESTION 2 OF 60');
+    await page.keyboard.press('b');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('d');
+    await page.keyboard.press('p');
+    assert.equal(await position(page), 'QUESTION 2 OF 60');
+    assert.equal(await chosenLetter(page), 'B');
+    await page.keyboard.press('f');
+    // The stand-in has no report number: the sheet says so, and the quiz keys wait while it is open.
+    await page.getByText("Reporting isn't set up yet. The question is flagged, so you can find it again.").waitFor();
+    await page.keyboard.press('c');
+    await page.getByRole('button', { name: 'OK' }).click();
+    assert.equal(await chosenLetter(page), 'B');
+    await cell(page, 2).and(page.getByRole('button', { name: 'Question 2, answered, flagged, current' })).waitFor();
+    assert.equal(await tabs(page).first().textContent(), 'English  3/60');
+
+    // Another subject keeps its own position.
+    await tabs(page).nth(2).click();
+    assert.equal(await position(page), 'QUESTION 1 OF 40');
+    await page.keyboard.press('c');
+    await page.keyboard.press('n');
+    await page.keyboard.press('a');
+    assert.equal(await tabs(page).nth(2).textContent(), 'Physics  2/40');
+
+    // The calculator floats over the quiz, and the keys still answer beside it.
+    await page.getByRole('button', { name: 'Calculator', exact: true }).click();
+    const calculator = page.getByRole('region', { name: 'Calculator' });
+    await calculator.waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-question-view.png') });
+    await page.getByRole('button', { name: 'Close calculator' }).click();
+    await calculator.waitFor({ state: 'detached' });
+
+    // Leave in the middle: the snapshot holds the answers, positions and time left.
+    await page.getByRole('button', { name: 'Save and leave' }).click();
+    await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
+    const snapshot = JSON.parse(await getStoredItem(page, 'resume.quiz'));
+    const [english, , physics] = snapshot.params.subjects.map((subject) => subject.subjectId);
+    assert.deepEqual(snapshot.userAnswers[english], { 0: 0, 1: 1, 2: 3 });
+    assert.deepEqual(snapshot.userAnswers[physics], { 0: 2, 1: 0 });
+    assert.equal(snapshot.subjectQuestionIndices[english], 1);
+    assert.equal(snapshot.subjectQuestionIndices[physics], 1);
+    assert.equal(snapshot.currentSubjectIndex, 2);
+    assert.equal(snapshot.answered, 5);
+    assert.equal(snapshot.total, 180);
+    assert.ok(snapshot.timeLeft > 0 && snapshot.timeLeft < SHORT_MINUTES * 60, `time left ${snapshot.timeLeft}`);
+
+    // Some time passes away from the quiz; reopening carries on with the saved time, not the full time.
+    await page.waitForTimeout(2500);
+    assert.ok(await navigateInApp(page, 'Quiz', { ...snapshot.params, resumeSnapshot: snapshot }), 'no navigation found in the page');
+    await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+    const resumedAt = await secondsLeft(page);
+    assert.ok(resumedAt <= snapshot.timeLeft && resumedAt >= snapshot.timeLeft - 2, `resumed at ${resumedAt}, saved ${snapshot.timeLeft}`);
+    assert.equal(await tabs(page).nth(2).getAttribute('aria-selected'), 'true');
+    assert.equal(await position(page), 'QUESTION 2 OF 40');
+    assert.equal(await chosenLetter(page), 'A');
+    await tabs(page).first().click();
+    assert.equal(await position(page), 'QUESTION 2 OF 60');
+    assert.equal(await chosenLetter(page), 'B');
+    await cell(page, 2).and(page.getByRole('button', { name: /flagged/ })).waitFor();
+
+    // Submit with S and the dialog.
+    await page.keyboard.press('s');
+    const dialog = page.getByRole('alert');
+    await dialog.getByRole('heading', { name: '175 questions not answered' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
+    for (const name of MOCK_SUBJECTS) assert.match(await page.getByRole('article', { name }).textContent(), /\d+ \/ 100\d+ of \d+ right$/);
+    const [finalScore, finalTotal] = [Number(await page.locator('[data-part="final-score"]').textContent()), await page.getByText(/^\/ \d+$/).textContent()];
+    assert.equal(finalTotal, '/ 400');
+    const mark = goal.cutoff.jambCutoff;
+    const headline = finalScore >= mark ? `${finalScore - mark} above the cutoff` : `${mark - finalScore} mark${mark - finalScore === 1 ? '' : 's'} short of the cutoff`;
+    await page.getByRole('heading', { name: headline }).waitFor({ timeout: 10_000 });
+    await page.getByText(`${goal.cutoff.courseName ?? goal.course.name}'s ${goal.cutoff.year} JAMB cutoff was ${mark}.`).waitFor();
+    assert.equal(await getStoredItem(page, 'resume.quiz'), null);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-result.png') });
+
+    await page.getByRole('button', { name: 'Back to Home' }).click();
+    await page.locator('nav[aria-label="Main"]').waitFor();
+    await page.context().close();
+  });
+
+  test('a practice test checks an answer and shows its explanation', async () => {
+    const account = await createAccount(stack.backend, { name: 'Femi Practice' });
+    const page = await stack.page({ width: 1280, height: 820 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await openExamSetup(page);
+    await page.getByRole('radiogroup', { name: 'Mode' }).getByRole('radio', { name: /Practice/ }).click();
+    await page.getByRole('checkbox', { name: 'Mathematics', exact: true }).click();
+    await page.getByRole('button', { name: /Start practice/ }).click();
+    await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+
+    assert.equal(await page.getByRole('heading', { name: 'Practice' }).count(), 1);
+    assert.equal(await page.getByRole('timer').count(), 0);
+    await page.getByRole('button', { name: /Check answer/ }).waitFor();
+    await page.keyboard.press('a');
+    await page.keyboard.press('n');
+    const explanation = page.getByRole('note');
+    await explanation.getByText('Explanation', { exact: true }).waitFor();
+    assert.ok((await explanation.textContent()).length > 'Explanation'.length);
+    await page.getByRole('img', { name: 'Correct answer' }).waitFor();
+    // The checked choice is locked; the next N moves on.
+    await page.keyboard.press('b');
+    assert.equal(await chosenLetter(page), 'A');
+    await page.getByRole('button', { name: /Next question/ }).waitFor();
+    await page.keyboard.press('n');
+    assert.equal(await position(page), (await position(page)).replace(/^QUESTION \d+/, 'QUESTION 2'));
+    await page.getByRole('button', { name: /Check answer/ }).waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-practice-check.png') });
+    await page.context().close();
+  });
+});
