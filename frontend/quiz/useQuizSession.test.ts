@@ -1,4 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QuizSnapshot } from '../shell/resumeStore';
 import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
@@ -86,7 +87,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessionOptions> = {}) {
+async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessionOptions> = {}, wrapper?: typeof StrictMode) {
   const navigation = { goBack: vi.fn(), navigate: vi.fn(), reset: vi.fn(), canOpen: vi.fn(() => true) };
   const saved: QuizSnapshot[] = [];
   const events: string[] = [];
@@ -105,7 +106,7 @@ async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessi
   const setBusy = vi.fn();
   const visibility = manualVisibility();
   const offline: OfflinePath = { ...noOfflinePath, isDownloaded: vi.fn(() => Promise.resolve(false)) };
-  const hook = renderHook(() => useQuizSession({ params, navigation, store, toast, setBusy, visibility, offline, ...options }));
+  const hook = renderHook(() => useQuizSession({ params, navigation, store, toast, setBusy, visibility, offline, ...options }), wrapper ? { wrapper } : {});
   await act(() => flushIo());
   return { hook, engine: () => hook.result.current, navigation, store, saved, events, toast, setBusy, visibility };
 }
@@ -231,6 +232,18 @@ describe('starting', () => {
     expect(partly.engine().loading).toBe(true);
   });
 
+  it('starts once under StrictMode, stays busy and saves the started quiz', async () => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
+    const { engine, setBusy, store } = await open(PARAMS, {}, StrictMode);
+    expect(backend.to('POST', '/quiz/start')).toHaveLength(1);
+    expect(engine().question?.question).toBe('Question 11');
+    expect(setBusy).toHaveBeenLastCalledWith('quiz', true);
+    await wait(SAVE_DELAY_MS);
+    expect(store.save).toHaveBeenCalledTimes(1);
+    await wait(1000);
+    expect(engine().timeLeft).toBe(59);
+  });
+
   it('marks the student busy while the screen is open', async () => {
     backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
     const { hook, setBusy } = await open();
@@ -287,6 +300,15 @@ describe('the exam clock', () => {
     expect(engine().timeLeft).toBe(19);
     await act(() => engine().onSubmit());
     expect(submits()[0]?.body).toMatchObject({ timeSpentPerSubject: { '12': 10, '2': 31 } });
+  });
+
+  it('lets the time run out without a submission when no quiz was obtained', async () => {
+    backend.on('POST', '/quiz/start', { json: { id: 'quiz-1', groupedQuestions: QUIZ.groupedQuestions } });
+    const { engine, toast } = await open();
+    await wait(61_000);
+    expect(engine().timeLeft).toBe(0);
+    expect(submits()).toHaveLength(0);
+    expect(toast).not.toHaveBeenCalled();
   });
 
   it('resumes a snapshot whose time ran out as an expired exam and submits at once', async () => {
