@@ -48,7 +48,8 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
   const explanation = typeof item.explanation === 'string' && item.explanation.trim() !== '' ? item.explanation : 'No explanation for this one yet.';
   const topic = typeof item.topic === 'string' && item.topic.trim() !== '' ? `  ·  ${item.topic}` : '';
 
-  const card: CSSProperties = { padding: 16, borderRadius: 16, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text };
+  // Cards far from the visible part of the list are neither laid out nor painted.
+  const card: CSSProperties = { padding: 16, borderRadius: 16, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text, contentVisibility: 'auto', containIntrinsicSize: 'auto 560px' };
   return (
     <article aria-label={`Question ${String(number)}`} data-outcome={outcome} style={card}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 8, marginBottom: 10 }}>

@@ -184,6 +184,25 @@ describe('QuizCorrectionScreen', () => {
     expect(Object.keys(JSON.parse((await storage.getItem(FLAGS_KEY)) ?? '{}') as object)).toEqual(['p1']);
   });
 
+  it.each([
+    { position: 'top', order: ['question picture', 'question text'] },
+    { position: 'Above', order: ['question picture', 'question text'] },
+    { position: 'below', order: ['question text', 'question picture'] },
+    { position: 'bottom', order: ['question text', 'question picture'] },
+  ])('puts the question’s picture by its position "$position", and draws option and explanation pictures', ({ position, order }) => {
+    open({
+      correctionsData: [item({ question: 'Which circuit is in series?', imagePosition: position, questionImage: '/media/circuit.svg', explanationImage: { url: '/media/why.svg' }, options: [{ text: '', image: '/media/a.svg', isCorrect: true }] })],
+      subjects: [],
+    });
+    const question = within(card(1)).getByText('Which circuit is in series?');
+    const picture = within(card(1)).getByRole<HTMLImageElement>('img', { name: 'Picture for the question' });
+    const parts = Array.from(card(1).querySelectorAll('img, div')).filter((element) => element === picture || element === question);
+    expect(parts.map((element) => (element === picture ? 'question picture' : 'question text'))).toEqual(order);
+    expect(picture.src).toMatch(/\/media\/circuit\.svg$/);
+    expect(within(card(1)).getByRole('img', { name: 'Picture for option A' })).toBeTruthy();
+    expect(within(card(1)).getByRole<HTMLImageElement>('img', { name: 'Picture for the explanation' }).src).toMatch(/\/media\/why\.svg$/);
+  });
+
   it('goes home from the header, and shows an empty review without params', () => {
     const ref = open({});
     expect(screen.getByText('0 questions · 0 right')).toBeTruthy();
