@@ -84,5 +84,7 @@ export default defineConfig({
     setupFiles: [repoPath('./frontend/testSetup.ts')],
     restoreMocks: true,
     unstubGlobals: true,
+    // Screen tests render whole screens in jsdom; on a busy machine a few take several seconds.
+    testTimeout: 20_000,
   },
 });
