@@ -1,4 +1,4 @@
-import { type CSSProperties, type ReactNode, useEffect, useRef, useState } from 'react';
+import { type CSSProperties, memo, type ReactNode, useEffect, useRef, useState } from 'react';
 import { Icon, type IconName } from '../shell/Icon';
 import { Mascot } from '../shell/Mascot';
 import { QuestionText } from '../shell/QuestionText';
@@ -398,22 +398,9 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
           <p style={{ margin: 0, fontFamily: BOLD, fontSize: 16, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{subjectName}</p>
           <p style={{ margin: '2px 0 12px', color: theme.textSecondary, fontSize: 13 }}>{`${String(answeredHere)} of ${String(questionCount)} answered`}</p>
           <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, 44px)', gap: 8 }}>
-            {questions.map((item, index) => {
-              const cell = { number: index + 1, answered: answers[String(index)] !== undefined, flagged: isFlagged(item), current: index === questionIndex };
-              const look = gridCellLook(cell, theme);
-              return (
-                <button
-                  key={index}
-                  type="button"
-                  aria-label={gridCellLabel(cell)}
-                  aria-current={cell.current ? 'true' : undefined}
-                  onClick={() => { onJump(index); }}
-                  style={{ width: 44, height: 44, boxSizing: 'border-box', borderRadius: 8, border: `${String(look.borderWidth)}px solid ${look.borderColor}`, background: look.background, color: look.color, fontFamily: SEMIBOLD, fontSize: 14, cursor: 'pointer' }}
-                >
-                  {index + 1}
-                </button>
-              );
-            })}
+            {questions.map((item, index) => (
+              <GridCell key={index} index={index} answered={answers[String(index)] !== undefined} flagged={isFlagged(item)} current={index === questionIndex} theme={theme} onJump={onJump} />
+            ))}
           </div>
           <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 8, marginTop: 16, fontSize: 12, color: theme.textSecondary }}>
             <Legend swatch={{ background: theme.primary, border: `1px solid ${theme.primary}` }} text="Answered" />
@@ -476,6 +463,32 @@ function SubmitDialog({ subjects, theme, onKeepGoing, onSubmitNow }: SubmitDialo
     </div>
   );
 }
+
+interface GridCellProps {
+  index: number;
+  answered: boolean;
+  flagged: boolean;
+  current: boolean;
+  theme: ThemePalette;
+  onJump: (index: number) => void;
+}
+
+// A move changes two cells of up to sixty; the others keep their props and are not drawn again.
+const GridCell = memo(function GridCell({ index, answered, flagged, current, theme, onJump }: GridCellProps) {
+  const cell = { number: index + 1, answered, flagged, current };
+  const look = gridCellLook(cell, theme);
+  return (
+    <button
+      type="button"
+      aria-label={gridCellLabel(cell)}
+      aria-current={current ? 'true' : undefined}
+      onClick={() => { onJump(index); }}
+      style={{ width: 44, height: 44, boxSizing: 'border-box', borderRadius: 8, border: `${String(look.borderWidth)}px solid ${look.borderColor}`, background: look.background, color: look.color, fontFamily: SEMIBOLD, fontSize: 14, cursor: 'pointer' }}
+    >
+      {index + 1}
+    </button>
+  );
+});
 
 function Legend({ swatch, text }: { swatch: CSSProperties; text: string }) {
   return (
