@@ -144,7 +144,8 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       while (next < addresses.length) {
         const address = addresses[next] as string;
         next += 1;
-        const copy = await files.saveImage(address, localImageName(address));
+        // A picture that cannot be copied keeps its remote address.
+        const copy = await files.saveImage(address, localImageName(address)).catch(() => null);
         if (copy) local[address] = copy;
         done += 1;
         report({ stage: 'pictures', done, total: addresses.length });
