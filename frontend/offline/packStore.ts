@@ -121,7 +121,14 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       store,
     );
     held = next;
-    for (const listener of [...listeners]) listener(next);
+    for (const listener of [...listeners]) {
+      try {
+        listener(next);
+      } catch (error) {
+        // The index is written; one screen's trouble must not fail the download.
+        console.warn('[packStore] An index listener failed:', error);
+      }
+    }
     return next;
   }
 
