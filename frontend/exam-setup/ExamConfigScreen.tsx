@@ -60,10 +60,10 @@ function chipStyle(theme: ThemePalette, on: boolean, dimmed = false): CSSPropert
   };
 }
 
-function Chip({ label, on, onPress, role = 'radio', dimmed, accessibleName }: { label: string; on: boolean; onPress: () => void; role?: 'radio' | 'checkbox'; dimmed?: boolean; accessibleName?: string }) {
+function Chip({ label, on, onPress, role = 'radio', dimmed }: { label: string; on: boolean; onPress: () => void; role?: 'radio' | 'checkbox'; dimmed?: boolean }) {
   const { theme } = useTheme();
   return (
-    <button type="button" role={role} aria-checked={on} aria-label={accessibleName} style={chipStyle(theme, on, dimmed)} onClick={onPress}>
+    <button type="button" role={role} aria-checked={on} style={chipStyle(theme, on, dimmed)} onClick={onPress}>
       {role === 'checkbox' && on && <Icon name="checkmark" size={16} color="#FFFFFF" />}
       {label}
     </button>
