@@ -86,7 +86,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
   const { progress, enqueue } = useDownloadQueue({
     download: services.downloadPack,
     onDone: useCallback(({ name }: QueuedDownload) => {
-      showToast({ type: 'success', text1: `${name} is ready offline` });
+      showToast({ type: 'success', text1: `${name} is ready offline`, durationMs: 2500 });
     }, []),
     onFailed: useCallback(({ name }: QueuedDownload, error: unknown) => {
       showToast({ type: 'error', text1: `${name} did not download`, text2: getErrorMessage(error, 'Check your connection and try again.') });
