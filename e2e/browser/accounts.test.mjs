@@ -123,6 +123,7 @@ describe('a returning student', () => {
     const sheet = first.getByRole('dialog');
     await sheet.getByText("Let's not keep guessing.").waitFor();
     assert.match(await sheet.textContent(), /That password hasn't worked 3 times\./);
+    await first.waitForTimeout(400); // the sheet's slide up
     await first.screenshot({ path: path.join(ARTIFACTS, 'accounts-mascot-sheet.png') });
     await sheet.getByRole('button', { name: 'Let me try once more' }).click();
     assert.equal(await first.getByRole('dialog').count(), 0);
