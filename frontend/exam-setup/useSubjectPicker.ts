@@ -77,7 +77,7 @@ export function useSubjectPicker({ weakSubjects, profileLoading, localSubjects }
   useEffect(() => {
     if (own !== null || announced.current || preselection.selection.length === 0) return;
     announced.current = true;
-    showToast({ type: 'info', text1: 'Vale preselected your tough subjects', text2: 'Change them however you like.' });
+    showToast({ type: 'info', text1: 'Vale preselected your tough subjects', text2: 'Change them however you like.', durationMs: 2500 });
   }, [own, preselection]);
 
   const toggle = useCallback(
