@@ -236,6 +236,21 @@ describe('the CBT quiz', () => {
     assert.equal(await position(page), (await position(page)).replace(/^QUESTION \d+/, 'QUESTION 2'));
     await page.getByRole('button', { name: /Check answer/ }).waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-practice-check.png') });
+
+    // With a report number set up, the report goes out as a WhatsApp chat link in a new window.
+    await page.route('**/api/settings/question-reports', (route) => route.fulfill({ json: { whatsappNumber: '+234 800 000 1234' } }));
+    await page.context().route('https://wa.me/**', (route) => route.fulfill({ contentType: 'text/html', body: '<title>chat</title>' }));
+    await page.keyboard.press('f');
+    await page.getByRole('radio', { name: 'A typo or unclear wording' }).click();
+    const [chat] = await Promise.all([page.waitForEvent('popup'), page.getByRole('button', { name: 'Send on WhatsApp' }).click()]);
+    await chat.waitForURL(/^https:\/\/wa\.me\//);
+    const link = new URL(chat.url());
+    assert.equal(link.pathname, '/2348000001234');
+    assert.match(link.searchParams.get('text'), /^Hello Mentorvale, I'm reporting a problem with a question\.\n\nQuestion ID: .+\nSubject: Mathematics\nQuestion 2 of \d+ in my paper\n/);
+    assert.match(link.searchParams.get('text'), /\nProblem: A typo or unclear wording\nDetails: $/);
+    assert.equal(await chat.evaluate(() => globalThis.opener), null);
+    await page.getByText('Thanks for reporting it').waitFor();
+    await page.getByRole('dialog', { name: 'Report this question' }).waitFor({ state: 'detached' });
     await page.context().close();
   });
 });
