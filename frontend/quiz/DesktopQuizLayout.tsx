@@ -1,4 +1,4 @@
-import { type CSSProperties, memo, type ReactNode, useEffect, useRef, useState } from 'react';
+import { type CSSProperties, memo, type ReactNode, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icon, type IconName } from '../shell/Icon';
 import { Mascot } from '../shell/Mascot';
 import { QuestionText } from '../shell/QuestionText';
@@ -147,7 +147,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
   // The key listener reads the newest props through this, so it is added once.
   const latest = useRef(props);
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = props;
   });
 
@@ -199,7 +199,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
     }
   };
   const runRef = useRef(run);
-  useEffect(() => {
+  useLayoutEffect(() => {
     runRef.current = run;
   });
 
