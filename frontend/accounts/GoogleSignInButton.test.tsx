@@ -195,6 +195,8 @@ describe('GoogleSignInButton', () => {
     act(() => {
       ref.current?.goBack();
     });
+    const [, options] = google.signInWithDesktopBrowser.mock.calls[0] as [unknown, { signal: AbortSignal }];
+    expect(options.signal.aborted).toBe(true);
     finish(SESSION);
     await settle();
     expect(popup.close).toHaveBeenCalled();

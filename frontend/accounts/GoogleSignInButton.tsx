@@ -34,12 +34,17 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
   useEffect(() => {
     successRef.current = onSuccess;
   });
+  // The running sign-in's poll loop, stopped when the screen is left.
+  const polling = useRef<AbortController | null>(null);
   useEffect(() => {
-    if (!focused) visit.current += 1;
+    if (focused) return;
+    visit.current += 1;
+    polling.current?.abort();
   }, [focused]);
   useEffect(
     () => () => {
       visit.current += 1;
+      polling.current?.abort();
     },
     [],
   );
@@ -55,11 +60,13 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
     const startedIn = visit.current;
     const stillHere = () => visit.current === startedIn;
     let target: BrowserTarget | null = null;
+    const controller = new AbortController();
+    polling.current = controller;
     void (async () => {
       try {
         target = prepareBrowser(browser());
         const opened = target;
-        const session = await googleAuth.signInWithDesktopBrowser((url) => opened.open(url));
+        const session = await googleAuth.signInWithDesktopBrowser((url) => opened.open(url), { signal: controller.signal });
         opened.close();
         if (!stillHere()) return;
         const user = await auth.loginWithDesktopSession(session);
@@ -72,6 +79,7 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
         const message = error instanceof Error ? nonEmptyText(error.message) : nonEmptyText(error);
         showToast({ type: 'error', text1: 'Google Sign-In failed', text2: message ?? FAILED_FALLBACK });
       } finally {
+        if (polling.current === controller) polling.current = null;
         running.current = false;
         setBusy(false);
       }

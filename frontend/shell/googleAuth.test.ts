@@ -48,6 +48,18 @@ describe('desktop Google sign-in', () => {
     await result;
   });
 
+  it('polls no more once the caller gives the sign-in up', async () => {
+    const { auth, pollCount } = flow([poll({ status: 'pending' })]);
+    const controller = new AbortController();
+    const result = expect(auth.signInWithDesktopBrowser(opener, { signal: controller.signal })).rejects.toThrow();
+    await vi.advanceTimersByTimeAsync(3600);
+    expect(pollCount()).toBe(2);
+    controller.abort();
+    await vi.advanceTimersByTimeAsync(10_000);
+    await result;
+    expect(pollCount()).toBe(2);
+  });
+
   it('keeps waiting on "authorized" without an access token, and gives up after 240 s', async () => {
     const { auth, pollCount } = flow([poll({ status: 'authorized', session: {} }), poll({ status: 'pending' })]);
     const result = expect(auth.signInWithDesktopBrowser(opener)).rejects.toThrow(TIMED_OUT);

@@ -55,7 +55,8 @@ export function createGoogleAuth(overrides: Partial<Dependencies> = {}) {
      * Google sign-in through the system browser: the backend opens a sign-in session, the student
      * completes it in the browser, and we poll until the backend holds the resulting session.
      */
-    async signInWithDesktopBrowser(opener: BrowserOpener | null | undefined): Promise<DesktopSession> {
+    async signInWithDesktopBrowser(opener: BrowserOpener | null | undefined, options: { signal?: AbortSignal } = {}): Promise<DesktopSession> {
+      const { signal } = options;
       if (!isAvailable()) throw new Error(NOT_CONFIGURED);
       if (typeof opener !== 'function') throw new Error(OPENER_REQUIRED);
 
@@ -71,7 +72,10 @@ export function createGoogleAuth(overrides: Partial<Dependencies> = {}) {
 
       const deadline = deps.now() + SIGN_IN_WINDOW_MS;
       while (deps.now() < deadline) {
+        signal?.throwIfAborted();
         await deps.wait(POLL_EVERY_MS);
+        // A sign-in given up by its screen asks the backend nothing more.
+        signal?.throwIfAborted();
         if (deps.now() >= deadline) break;
         const reply = await deps.post('/auth/desktop/poll', { sessionId }, { timeoutMs: POLL_TIMEOUT_MS });
         const poll = isRecord(reply.data) ? reply.data : {};
