@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
-// The stand-in names the Use of English paper "English".
+// The screens show the "Use of English" subject under its short name, "English".
 const MOCK_SUBJECTS = ['English', 'Mathematics', 'Physics', 'Chemistry'];
 const SHORT_MINUTES = 10;
 
