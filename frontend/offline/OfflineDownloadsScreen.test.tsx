@@ -151,7 +151,8 @@ describe('the downloads screen', () => {
   it('stays online after an HTTP failure, falling back to the stored packs', async () => {
     const { services } = fakeServices({ '2': entry(2, 'Mathematics', { formatVersion: 1 }) }, Promise.reject(new ApiError('down', 500, null)));
     open(services);
-    expect(await screen.findByText("You're online")).toBeTruthy();
+    await screen.findByRole('listitem', { name: 'Mathematics' });
+    expect(screen.getByText("You're online")).toBeTruthy();
     expect(row('Mathematics').getByRole<HTMLButtonElement>('button', { name: 'Update Mathematics' }).disabled).toBe(false);
   });
 
