@@ -53,7 +53,9 @@ describe('SubjectSelectionScreen', () => {
     showPicker();
     await screen.findByRole('checkbox', { name: 'English' }, { timeout: 5000 });
     expect(ticked()).toEqual(['English', 'Physics']);
-    expect(showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Vale preselected your tough subjects', text2: 'Change them however you like.', durationMs: 2500 });
+    await waitFor(() => {
+      expect(showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Vale preselected your tough subjects', text2: 'Change them however you like.', durationMs: 2500 });
+    });
 
     fireEvent.click(box('English'));
     expect(ticked()).toEqual(['Physics']);
