@@ -96,7 +96,7 @@ describe('choosing the questions of a subject', () => {
     ['a year and a paper', { year: 2022, paperModel: 2 }, 10, (q) => q.year === 2022 && q.paperModel === 2],
     ['a paper without a year is ignored', { paperModel: 1 }, 40, () => true],
   ])('%s', (_name, asked, count, holds) => {
-    const chosen = matchingQuestions(bank, asked);
+    const chosen = matchingQuestions([...bank, { question: 'no id', year: 2021, paperModel: 1 }], asked);
     expect(chosen).toHaveLength(count);
     expect(chosen.every(holds)).toBe(true);
   });

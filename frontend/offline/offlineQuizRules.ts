@@ -71,6 +71,8 @@ export function matchingQuestions(questions: readonly unknown[], subject: Pick<Q
   const year = askedNumber(subject.year);
   const paper = year === null ? null : askedNumber(subject.paperModel);
   return questions.filter(isRecord).filter((question) => {
+    // A question without an id could not be marked or sent.
+    if (typeof question.id !== 'number' && (typeof question.id !== 'string' || question.id === '')) return false;
     if (year !== null && Number(question.year) !== year) return false;
     return paper === null || Number(question.paperModel) === paper;
   });
