@@ -205,6 +205,28 @@ describe('GoogleSignInButton', () => {
     expect(onSuccess).not.toHaveBeenCalled();
   });
 
+  it('opens no browser when the start reply comes after the screen was left', async () => {
+    const invoke = vi.fn(() => Promise.resolve(null));
+    window.__MENTORVALE__ = { invoke };
+    let started: () => void = () => undefined;
+    google.signInWithDesktopBrowser.mockImplementation(async (opener: BrowserOpener) => {
+      await new Promise<void>((resolve) => (started = resolve));
+      await opener(GOOGLE_URL);
+      return SESSION;
+    });
+    const ref = setup();
+    fireEvent.click(press());
+    await settle();
+    act(() => {
+      ref.current?.push('SignUp');
+    });
+    started();
+    await settle();
+    expect(invoke).not.toHaveBeenCalled();
+    expect(auth.loginWithDesktopSession).not.toHaveBeenCalled();
+    expect(toast.showToast).not.toHaveBeenCalled();
+  });
+
   it('without a client identifier says so for five seconds and starts nothing', () => {
     google.isAvailable.mockReturnValue(false);
     setup();

@@ -66,7 +66,12 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
       try {
         target = prepareBrowser(browser());
         const opened = target;
-        const session = await googleAuth.signInWithDesktopBrowser((url) => opened.open(url), { signal: controller.signal });
+        // The start request may answer after the screen was left: then no browser is opened.
+        const openIfHere = (url: string) => {
+          controller.signal.throwIfAborted();
+          return opened.open(url);
+        };
+        const session = await googleAuth.signInWithDesktopBrowser(openIfHere, { signal: controller.signal });
         opened.close();
         if (!stillHere()) return;
         const user = await auth.loginWithDesktopSession(session);
