@@ -186,7 +186,7 @@ describe('starting', () => {
     backend.on('POST', '/quiz/start', reply);
     const { engine, toast, navigation } = await open();
     expect(engine().loading).toBe(false);
-    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: message });
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: message, durationMs: 4000 });
     expect(navigation.goBack).toHaveBeenCalledTimes(1);
   });
 
@@ -198,7 +198,7 @@ describe('starting', () => {
     const offline: OfflinePath = { ...noOfflinePath, startOfflineQuiz, submitOfflineQuiz };
     const { engine, toast } = await open(PARAMS, { offline });
     expect(startOfflineQuiz).toHaveBeenCalledWith({ mode: 'exam', subjects: PARAMS.subjects, durationInMinutes: 1, names: { '12': 'English', '2': 'Physics' } });
-    expect(toast).toHaveBeenCalledWith(expect.objectContaining({ text1: "You're offline: using your downloads" }));
+    expect(toast).toHaveBeenCalledWith({ type: 'info', text1: "You're offline: using your downloads", text2: 'Your score is saved to your account when you are back online.', durationMs: 4500 });
     expect(engine().question?.question).toBe('Question 11');
     await act(() => engine().onSubmit());
     expect(submitOfflineQuiz).toHaveBeenCalledWith('local-1', expect.objectContaining({ answers: {} }));
@@ -212,6 +212,7 @@ describe('starting', () => {
       type: 'error',
       text1: 'Quiz Start Failed',
       text2: "You're offline, and English, Physics aren't downloaded. Download subjects in Offline downloads to practise without data.",
+      durationMs: 4000,
     });
     expect(navigation.goBack).toHaveBeenCalled();
   });

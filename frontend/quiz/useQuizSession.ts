@@ -38,6 +38,8 @@ import type { QuizAnswers, QuizMode, QuizQuestion, QuizResult, QuizResultFigures
 export const SAVE_DELAY_MS = 600;
 export const SAVE_EVERY_MS = 10_000;
 const SECOND = 1000;
+const START_FAILED_TOAST_MS = 4000;
+const OFFLINE_TOAST_MS = 4500;
 
 /** The details a flag keeps about where its question was seen. */
 export interface QuizFlagDetails {
@@ -370,7 +372,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const fail = (error: unknown) => {
       if (!mounted.current) return;
       update((s) => ({ ...s, loading: false }));
-      deps.toast({ type: 'error', text1: 'Quiz Start Failed', text2: startFailureMessage(error) });
+      deps.toast({ type: 'error', text1: 'Quiz Start Failed', text2: startFailureMessage(error), durationMs: START_FAILED_TOAST_MS });
       live.current.navigation.goBack();
     };
     const run = async () => {
@@ -401,7 +403,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
         } catch (error) {
           if (!deps.offline.isNetworkError(error)) throw error;
           quiz = await deps.offline.startOfflineQuiz({ mode: body.mode, subjects: list, durationInMinutes: body.durationInMinutes, names: subjectNames(route.originalSubjects) });
-          deps.toast({ type: 'info', text1: "You're offline: using your downloads", text2: 'Your score is saved to your account when you are back online.' });
+          deps.toast({ type: 'info', text1: "You're offline: using your downloads", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
         }
       }
       if (!quiz) {
