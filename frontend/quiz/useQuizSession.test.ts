@@ -387,10 +387,16 @@ describe('answering and submitting', () => {
       [22, -1, undefined],
     ]);
     act1(() => { engine().onSelectOption(2); });
-    act1(() => { engine().onNext(); });
-    await act(() => engine().onSubmit());
     expect(engine().selectedIndex).toBe(0);
+    // Next still looks through the paper; from the last question it submits nothing more.
+    act1(() => { engine().onNext(); });
+    expect(engine().questionIndex).toBe(1);
+    for (let step = 0; step < 4; step += 1) act1(() => { engine().onNext(); });
+    expect([engine().currentSubjectIndex, engine().questionIndex]).toEqual([1, 1]);
+    await act(() => engine().onSubmit());
+    await act(() => flushIo());
     expect(submits()).toHaveLength(1);
+    expect(engine().subjects.map((subject) => subject.answered)).toEqual([1, 0]);
     act1(() => { engine().onShowResult(); });
     expect(engine().resultShown).toBe(true);
   });

@@ -484,7 +484,8 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   }, [mode, update]);
 
   const onNext = useCallback(() => {
-    if (frozen()) return;
+    // A submitted quiz can still be looked through; only a submission in flight holds the view.
+    if (current.current.submitting && !current.current.submitted) return;
     const { s, entry, list, index, question: q } = shown();
     if (!entry || !q) return;
     if (mode === 'practice' && !s.checked) {
@@ -502,6 +503,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       deps.toast({ type: 'info', text1: 'Next Subject', text2: `Switched to ${nextSubject.name}` });
       return;
     }
+    // Does nothing once submitted.
     void submit();
   }, [deps, mode, show, submit, update]);
 
