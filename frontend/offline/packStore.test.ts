@@ -144,6 +144,17 @@ describe('downloading a pack', () => {
     expect(second).toMatchObject({ image: null, explanationImage: null, options: [{ text: 'one', image: null }, { text: 'two', image: null }] });
   });
 
+  it('lists the picture names in order of first appearance, however the copies finish', async () => {
+    const delays: Record<string, number> = { '/media/a.svg': 30, '/media/b.svg': 10, '/media/c.svg': 0 };
+    const files = {
+      ...offlineStore,
+      saveImage: (url: string, name: string) =>
+        new Promise<string>((resolve) => setTimeout(() => { resolve(`file:///pictures/${name}`); }, delays[url] ?? 0)),
+    };
+    const { entry } = await download(createPackStore({ files }), 2, pack([pictured]));
+    expect(entry.imageNames).toEqual(['/media/a.svg', '/media/b.svg', '/media/c.svg'].map(localImageName));
+  });
+
   it('keeps the remote addresses where the store makes no copies', async () => {
     const store = createPackStore();
     const { entry } = await download(store, 2, pack([pictured]));
@@ -237,6 +248,33 @@ describe('removing and loading', () => {
     expect(await storage.getItem('offline.file.packs/2.json')).toBeNull();
     await store.removePack(3);
     expect(removed).toEqual([localImageName('/media/own.svg'), localImageName('/media/shared.svg')]);
+  });
+
+  it('does not hold on to a copy read before a new download of the pack was stored', async () => {
+    let release: () => void = () => undefined;
+    let hold = false;
+    const files = {
+      ...offlineStore,
+      readJSON: async (name: string) => {
+        const stored = await offlineStore.readJSON(name);
+        if (hold && name === 'packs/2.json') {
+          hold = false;
+          await new Promise<void>((resolve) => (release = resolve));
+        }
+        return stored;
+      },
+    };
+    const store = createPackStore({ files });
+    await download(store, 2, pack([question(1)]));
+    hold = true;
+    const early = store.loadPack(2);
+    await vi.waitFor(() => {
+      expect(hold).toBe(false);
+    });
+    await download(store, 2, pack([question(1), question(4)], { version: 'v2' }));
+    release();
+    expect(((await early)?.questions as unknown[]).length).toBe(1);
+    expect(((await store.loadPack(2))?.questions as unknown[]).length).toBe(2);
   });
 
   it('loads nothing for a subject never downloaded, and tells which are', async () => {

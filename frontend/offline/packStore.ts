@@ -84,6 +84,12 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
   const indexKey = OFFLINE_FILE_PREFIX + INDEX_FILE;
   const listeners = new Set<(index: PackIndex) => void>();
   const loaded = new Map<string, JsonRecord>();
+  /** Bumped whenever a subject's held pack is dropped, so a read begun before then is not held. */
+  const drops = new Map<string, number>();
+  const dropLoaded = (key: string) => {
+    loaded.delete(key);
+    drops.set(key, (drops.get(key) ?? 0) + 1);
+  };
   let held: PackIndex | null = null;
   let reading: Promise<PackIndex> | null = null;
 
@@ -193,7 +199,7 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       }
       throw writeFailure(error);
     }
-    loaded.delete(key);
+    dropLoaded(key);
     return entry;
   }
 
@@ -220,8 +226,10 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       report({ stage: 'equations', done: 1, total: 1 });
     }
 
-    const local = await savePictures(pictureAddresses(questions), report);
-    const imageNames = Object.keys(local).map(localImageName);
+    const addresses = pictureAddresses(questions);
+    const local = await savePictures(addresses, report);
+    // In order of first appearance, not in the order the workers finished.
+    const imageNames = addresses.filter((address) => Object.hasOwn(local, address)).map(localImageName);
     return savePack(key, { ...data, local }, (bytes) => ({
       subjectId: Number(subjectId),
       name: nonEmptyText(data.name) ?? '',
@@ -240,7 +248,7 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
   async function removePack(subjectId: Id): Promise<void> {
     const key = idText(subjectId);
     await files.remove(packFile(key));
-    loaded.delete(key);
+    dropLoaded(key);
     let unused: string[] = [];
     await changeIndex((index) => {
       const names = index[key]?.imageNames ?? [];
@@ -256,10 +264,11 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     const key = idText(subjectId);
     const known = loaded.get(key);
     if (known) return known;
+    const drop = drops.get(key);
     const stored = await files.readJSON(packFile(key));
     if (!isRecord(stored) || !Array.isArray(stored.questions)) return null;
     const pack = withLocalPictures(stored);
-    loaded.set(key, pack);
+    if (drops.get(key) === drop) loaded.set(key, pack);
     return pack;
   }
 
