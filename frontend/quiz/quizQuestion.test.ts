@@ -9,6 +9,7 @@ describe('normaliseQuestion', () => {
     ['options as JSON text', { ...base, options: '[{"text":"Lagos"},{"value":"Abuja","isCorrect":true}]' }, { options: [{ text: 'Lagos', image: null, isCorrect: false }, { text: 'Abuja', image: null, isCorrect: true }] }],
     ['unparseable options text as no options', { ...base, options: '[{"text":' }, { options: [] }],
     ['`correct` "1", `answer` true and `isCorrect` "true" as correct', { ...base, options: [{ text: 'x', correct: '1' }, { text: 'y', answer: true }, { text: 'z', isCorrect: 'true' }, { text: 'w', correct: 0 }] }, { options: [{ text: 'x', image: null, isCorrect: true }, { text: 'y', image: null, isCorrect: true }, { text: 'z', image: null, isCorrect: true }, { text: 'w', image: null, isCorrect: false }] }],
+    ['option records whose `text` or `value` is a number', { ...base, options: [{ text: 0 }, { value: 2.5, isCorrect: 1 }] }, { options: [{ text: '0', image: null, isCorrect: false }, { text: '2.5', image: null, isCorrect: true }] }],
     ['plain option values as their text', { ...base, options: ['Ten', 10, null] }, { options: [{ text: 'Ten', image: null, isCorrect: false }, { text: '10', image: null, isCorrect: false }, { text: '', image: null, isCorrect: false }] }],
     ['`images` "[]" as no picture', { ...base, images: '[]' }, { questionImage: null, imagePosition: 'top' }],
     ['the first usable picture, passing one containing "undefined"', { ...base, images: ['https://cdn.example/undefined.png', '[', '/media/circuit.svg'] }, { questionImage: '/media/circuit.svg' }],

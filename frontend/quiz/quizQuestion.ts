@@ -55,9 +55,13 @@ function plainText(item: unknown): string {
   return typeof item === 'string' ? item : typeof item === 'number' || typeof item === 'boolean' ? String(item) : JSON.stringify(item);
 }
 
+const optionText = (value: unknown): string | null =>
+  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : null;
+
 function option(item: unknown): QuizOption {
   if (!isRecord(item)) return { text: plainText(item), image: null, isCorrect: false };
-  const text = typeof item.text === 'string' ? item.text : typeof item.value === 'string' ? item.value : '';
+  // A number is the option's text as well: "10" is a fair answer to a sum.
+  const text = optionText(item.text) ?? optionText(item.value) ?? '';
   return {
     text,
     image: imageRef(item.image),
