@@ -295,7 +295,7 @@ describe('removing and loading', () => {
   });
 
   it('lists the packs the backend offers, dropping rows without a subject', async () => {
-    backend.on('GET', '/questions/offline-packs', { json: { packs: [{ subjectId: 2, name: 'Mathematics', count: 76, version: 'a1' }, { name: 'No id' }] } });
+    backend.on('GET', '/questions/offline-packs', { json: { packs: [{ subjectId: 2, name: 'Mathematics', count: 76, version: 'a1' }, { name: 'No id' }, { subjectId: null, name: 'Null id' }, { subjectId: ' ', name: 'Blank id' }] } });
     expect(await createPackStore().fetchAvailable()).toEqual({ packs: [{ subjectId: 2, name: 'Mathematics', count: 76, version: 'a1' }] });
     backend.on('GET', '/questions/offline-packs', { json: { packs: 'none' } });
     expect(await createPackStore().fetchAvailable()).toEqual({ packs: [] });

@@ -57,7 +57,9 @@ export interface AvailablePack {
 const PICTURE_WORKERS = 3;
 
 function availablePack(row: JsonRecord): AvailablePack | null {
-  const subjectId = Number(row.subjectId);
+  // Number(null) and Number('') are 0: such a row names no subject.
+  const raw = row.subjectId;
+  const subjectId = typeof raw === 'number' || (typeof raw === 'string' && raw.trim() !== '') ? Number(raw) : Number.NaN;
   if (!Number.isFinite(subjectId)) return null;
   const count = Number(row.count);
   const version = typeof row.version === 'string' || typeof row.version === 'number' ? row.version : null;
