@@ -113,6 +113,19 @@ describe('EditProfileScreen', () => {
     expect(navigation.goBack).not.toHaveBeenCalled();
   });
 
+  it('a slow profile load fills only the fields the student has not typed in', async () => {
+    // Held until the student has typed; the signed-in context asks for the profile too.
+    const held: (() => void)[] = [];
+    backend.on('GET', '/users/profile', () => new Promise<ScriptedReply>((resolve) => held.push(() => { resolve({ json: server }); })));
+    await open();
+    fireEvent.change(field('Full Name'), { target: { value: 'Chidi Eze' } });
+    await act(async () => {
+      held.forEach((answer) => { answer(); });
+      await flushIo();
+    });
+    expect([field('Full Name').value, field('Email Address').value, field('Phone Number').value]).toEqual(['Chidi Eze', 'ada@example.com', '08030000000']);
+  });
+
   it('asks before deleting and does nothing on Cancel', async () => {
     await open();
     fireEvent.click(screen.getByRole('button', { name: 'Delete My Account' }));

@@ -23,14 +23,16 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const mounted = useRef(true);
+  // A slow load must not overwrite what the student has already typed.
+  const edited = useRef({ name: false, phone: false });
 
   useEffect(() => {
     mounted.current = true;
     void profileService.load().then((fields) => {
       if (!mounted.current || !fields) return;
-      setName(fields.name);
+      if (!edited.current.name) setName(fields.name);
       setEmail(fields.email);
-      setPhone(fields.phone);
+      if (!edited.current.phone) setPhone(fields.phone);
     });
     return () => {
       mounted.current = false;
@@ -115,9 +117,9 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
           <span style={{ color: theme.primary, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 14 }}>Change Photo</span>
         </div>
 
-        <ProfileField label="Full Name" value={name} onChangeText={setName} placeholder="Enter your full name" autoComplete="name" autoCapitalize="words" />
+        <ProfileField label="Full Name" value={name} onChangeText={(text) => { edited.current.name = true; setName(text); }} placeholder="Enter your full name" autoComplete="name" autoCapitalize="words" />
         <ProfileField label="Email Address" value={email} placeholder="Enter your email" readOnly />
-        <ProfileField label="Phone Number" value={phone} onChangeText={setPhone} placeholder="Enter your phone number" type="tel" inputMode="tel" autoComplete="tel" />
+        <ProfileField label="Phone Number" value={phone} onChangeText={(text) => { edited.current.phone = true; setPhone(text); }} placeholder="Enter your phone number" type="tel" inputMode="tel" autoComplete="tel" />
 
         <section aria-label="Danger Zone" style={{ marginTop: 28, padding: 16, borderRadius: 14, border: '1px solid #FECACA', background: theme.mode === 'light' ? '#FEF2F2' : 'transparent' }}>
           <h2 style={{ margin: '0 0 12px', color: DANGER, fontSize: 15, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>Danger Zone</h2>
