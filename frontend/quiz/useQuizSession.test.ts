@@ -446,6 +446,17 @@ describe('answering and submitting', () => {
     expect(engine().checked).toBe(false);
   });
 
+  it('lets Next look through a submitted practice test without checking or asking for a choice', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine, toast } = await open(PRACTICE);
+    await act(() => engine().onSubmit());
+    act1(() => { engine().onReview(); });
+    expect(engine().nextLabel).toBe('Next');
+    act1(() => { engine().onNext(); });
+    expect([engine().questionIndex, engine().checked]).toEqual([1, false]);
+    expect(toast).not.toHaveBeenCalledWith(expect.objectContaining({ text1: 'Select an Option' }));
+  });
+
   it('flags the shown question once, opens the report, and suspends the keys while it is open', async () => {
     const flags = { isFlagged: vi.fn(() => false), toggleFlag: vi.fn(() => Promise.resolve(true)) };
     const { engine, toast } = await open(PARAMS, { flags });

@@ -488,7 +488,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     if (current.current.submitting && !current.current.submitted) return;
     const { s, entry, list, index, question: q } = shown();
     if (!entry || !q) return;
-    if (mode === 'practice' && !s.checked) {
+    if (mode === 'practice' && !s.checked && !s.submitted) {
       if (chosenIndex(s.answers, entry._id, index, q) !== undefined) update((next) => ({ ...next, checked: true }));
       else deps.toast({ type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' });
       return;
@@ -606,7 +606,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     reveal,
     showExplanation: reveal,
     isOptionCorrect,
-    nextLabel: mode === 'practice' && !state.checked ? 'Check answer' : 'Next',
+    nextLabel: mode === 'practice' && !state.checked && !state.submitted ? 'Check answer' : 'Next',
     mainImageUrl: question ? resolveMediaUrl(question.questionImage) : null,
     imagePos: question?.imagePosition ?? 'top',
     explanationImageUrl: question ? resolveMediaUrl(question.explanationImage) : null,
