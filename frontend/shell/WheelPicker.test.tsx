@@ -96,6 +96,14 @@ describe('WheelPicker', () => {
     expect(wheel.getAttribute('aria-valuetext')).toBe('Year 2020');
   });
 
+  it('takes the echo of its own opening scroll for no turn, so a value adopted meanwhile stands', () => {
+    const { rerender, list, wait, onChange } = setup(2021);
+    fireEvent.scroll(list);
+    rerender(<WheelPicker items={years} value={2023} onChange={onChange} format={(year) => `Year ${String(year)}`} accessibilityLabel="Exam year" />);
+    wait(500);
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
   it('drops a pending settle when it goes away', () => {
     const { drag, wait, unmount, onChange } = setup(2019);
     drag(130);

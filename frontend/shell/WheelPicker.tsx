@@ -111,6 +111,9 @@ export function WheelPicker<T>({ items, value, onChange, format = String, width 
       if (Math.abs(element.scrollTop - ownTarget.current) < 1) ownTarget.current = null;
       return;
     }
+    // Resting exactly on the chosen row while nobody turns the wheel: the echo of an instant scroll
+    // of ours. Taken as a turn, its settle would report that row over a value adopted meanwhile.
+    if (!wheel.dragging && Math.abs(element.scrollTop - offsetOfIndex(wheel.index)) < 1) return;
     const now = performance.now();
     if (now - lastScrollAt.current < WHEEL_SCROLL_THROTTLE_MS) return;
     lastScrollAt.current = now;
