@@ -232,8 +232,9 @@ export function buildCorrections(subjects: readonly QuizSubjectEntry[], question
     (questions[subject._id] ?? []).forEach((question, index) => {
       const marked = question.id === undefined ? undefined : detailed.find((entry) => sameId(entry.questionId, question.id));
       const chosen = chosenIndex(answers, subject._id, index, question);
-      const correctAnswer = typeof marked?.correctAnswer === 'string' ? marked.correctAnswer : undefined;
-      const explanation = typeof marked?.explanation === 'string' ? marked.explanation : undefined;
+      // A marking that left a field out (read as empty text) falls back to the question's own.
+      const correctAnswer = typeof marked?.correctAnswer === 'string' && marked.correctAnswer !== '' ? marked.correctAnswer : undefined;
+      const explanation = typeof marked?.explanation === 'string' && marked.explanation !== '' ? marked.explanation : undefined;
       items.push({
         questionId: question.id,
         question: question.question,

@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { normaliseQuestion } from './quizQuestion';
+import { buildCorrections } from './quizRules';
 import { normaliseResult, quizService, sessionFromStartReply } from './quizService';
 
 let backend: ScriptedFetch;
@@ -38,6 +40,17 @@ it('reads a marking, keeping the lists only when given', () => {
   });
   expect(normaliseResult({ totalScore: 3 })).not.toHaveProperty('subjectResults');
   expect(normaliseResult('done')).toBeNull();
+});
+
+it("hands the review the question's own answer and explanation where the marking left them out", () => {
+  const result = normaliseResult({ detailedResults: [{ questionId: 5 }, { questionId: 6, correctAnswer: 'a', explanation: 'Marked.', isCorrect: true }] });
+  const question = normaliseQuestion({ id: 5, question: 'Q', options: ['x', 'y'], correctOption: 'b', explanation: 'Own.' });
+  const other = normaliseQuestion({ id: 6, question: 'R', options: ['x', 'y'], correctOption: 'b' });
+  const items = buildCorrections([{ _id: '3', name: 'Physics' }], { '3': [question, other] }, {}, result);
+  expect(items.map((item) => [item.correctOption, item.explanation, item.serverCorrect])).toEqual([
+    ['b', 'Own.', undefined],
+    ['a', 'Marked.', true],
+  ]);
 });
 
 describe('requests', () => {

@@ -62,7 +62,7 @@ function detailedResult(record: JsonRecord): QuizDetailedResult {
     questionId: idOf(record.questionId) ?? '',
     userAnswer: typeof record.userAnswer === 'string' ? record.userAnswer : null,
     correctAnswer: text(record.correctAnswer),
-    isCorrect: record.isCorrect === true,
+    ...(typeof record.isCorrect === 'boolean' ? { isCorrect: record.isCorrect } : {}),
     explanation: text(record.explanation),
     options: Array.isArray(record.options) ? (record.options as QuizDetailedResult['options']) : [],
     explanationImage: (record.explanationImage ?? null) as QuizDetailedResult['explanationImage'],

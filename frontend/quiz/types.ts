@@ -138,7 +138,8 @@ export interface QuizDetailedResult {
   userAnswer: string | null;
   /** The correct option's letter, or its text. */
   correctAnswer: string;
-  isCorrect: boolean;
+  /** Absent when the marking did not say. */
+  isCorrect?: boolean;
   explanation: string;
   options: QuizOption[];
   explanationImage: ImageRef | null;
