@@ -42,8 +42,9 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
   const look = OUTCOME_LOOK[outcome];
   const chosen = chosenIndex(item);
   const position = typeof item.imagePosition === 'string' ? item.imagePosition.toLowerCase() : '';
-  const pictureOnTop = position === 'top' || position === 'above';
+  // Above unless placed below: a position the review does not know never loses the picture.
   const pictureBelow = position === 'bottom' || position === 'below';
+  const pictureOnTop = !pictureBelow;
   const options = Array.isArray(item.options) ? item.options : [];
   const explanation = typeof item.explanation === 'string' && item.explanation.trim() !== '' ? item.explanation : 'No explanation for this one yet.';
   const topic = typeof item.topic === 'string' && item.topic.trim() !== '' ? `  ·  ${item.topic}` : '';

@@ -189,6 +189,7 @@ describe('QuizCorrectionScreen', () => {
     { position: 'Above', order: ['question picture', 'question text'] },
     { position: 'below', order: ['question text', 'question picture'] },
     { position: 'bottom', order: ['question text', 'question picture'] },
+    { position: 'centre', order: ['question picture', 'question text'] },
   ])('puts the question’s picture by its position "$position", and draws option and explanation pictures', ({ position, order }) => {
     open({
       correctionsData: [item({ question: 'Which circuit is in series?', imagePosition: position, questionImage: '/media/circuit.svg', explanationImage: { url: '/media/why.svg' }, options: [{ text: '', image: '/media/a.svg', isCorrect: true }] })],
