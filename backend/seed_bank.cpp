@@ -38,6 +38,21 @@ std::string num(double v) {
     return s;
 }
 
+// "a 3" or "an 8": the article that goes with a number as it is read aloud.
+std::string counted(long long n, bool capital = false) {
+    const std::string digits = std::to_string(n);
+    const bool vowel =
+        digits[0] == '8' ||
+        (digits.size() % 3 == 2 && (digits.rfind("11", 0) == 0 || digits.rfind("18", 0) == 0));
+    return std::string(capital ? "A" : "a") + (vowel ? "n " : " ") + digits;
+}
+
+// A distractor that rounds to 0 fools nobody; the fallback stands in for it.
+std::string nonzero(double v, double fallback) {
+    const std::string text = num(v);
+    return text == "0" ? num(fallback) : text;
+}
+
 std::string frac(long long n, long long d) {
     const long long g = std::gcd(n, d);
     n /= g;
@@ -260,18 +275,34 @@ std::vector<Question> english() {
              "Choose the option that best completes the sentence: The thief broke ___ the house at "
              "night.",
              "into", "in", "onto", "through", "To enter by force is to \"break into\" a place."},
-            {"Spelling", "Choose the correctly spelt word.", "accommodation", "accomodation",
-             "acommodation", "accommodasion", "\"Accommodation\" has a double c and a double m."},
-            {"Spelling", "Choose the correctly spelt word.", "necessary", "neccessary", "necesary",
-             "neccesary", "\"Necessary\" has one c and a double s."},
-            {"Spelling", "Choose the correctly spelt word.", "embarrass", "embarass", "embarras",
-             "emmbarrass", "\"Embarrass\" has a double r and a double s."},
-            {"Spelling", "Choose the correctly spelt word.", "occurrence", "occurence", "ocurrence",
-             "occurrance", "\"Occurrence\" has a double c, a double r and ends in -ence."},
-            {"Spelling", "Choose the correctly spelt word.", "privilege", "priviledge", "privelege",
-             "privilage", "\"Privilege\" has no d and ends in -lege."},
-            {"Spelling", "Choose the correctly spelt word.", "separate", "seperate", "separete",
-             "seperete", "Remember \"a rat\" in sep-a-rate."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: The school offers ___ to students "
+             "who live far away.",
+             "accommodation", "accomodation", "acommodation", "accommodasion",
+             "\"Accommodation\" has a double c and a double m."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: It is ___ to bring your examination "
+             "slip.",
+             "necessary", "neccessary", "necesary", "neccesary",
+             "\"Necessary\" has one c and a double s."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: Do not ___ your friends in public.",
+             "embarrass", "embarass", "embarras", "emmbarrass",
+             "\"Embarrass\" has a double r and a double s."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: Flooding is a common ___ in the "
+             "rainy season.",
+             "occurrence", "occurence", "ocurrence", "occurrance",
+             "\"Occurrence\" has a double c, a double r and ends in -ence."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: Meeting the governor was a great "
+             "___.",
+             "privilege", "priviledge", "privelege", "privilage",
+             "\"Privilege\" has no d and ends in -lege."},
+            {"Spelling",
+             "Choose the correctly spelt word to fill the gap: Keep the white clothes ___ from the "
+             "coloured ones.",
+             "separate", "seperate", "separete", "seperete", "Remember \"a rat\" in sep-a-rate."},
             {"Idioms",
              "Choose the option that best explains the underlined expression: The exam was a piece "
              "of cake for Kemi.",
@@ -378,7 +409,7 @@ std::vector<Question> english() {
 std::vector<Question> mathematics() {
     Builder b;
     // Linear equations.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int a = 2 + k, x = 3 + 2 * k, c = 5 + k;
         const int rhs = a * x + c;
         b.add({"Algebra",
@@ -393,7 +424,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Quadratic equations with whole roots.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int p = 1 + k, q = 2 + 2 * k;
         const int s = p + q, m = p * q;
         b.add(
@@ -411,7 +442,7 @@ std::vector<Question> mathematics() {
              std::nullopt});
     }
     // Adding fractions.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int a = 1 + k % 3, bb = 3 + k, c = 1 + k % 2, d = 4 + 2 * k;
         const long long n = a * d + c * bb, den = static_cast<long long>(bb) * d;
         b.add({"Fractions",
@@ -425,9 +456,9 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Surds.
-    const int squares[] = {4, 9, 16, 25, 36, 49};
-    const int rests[] = {3, 2, 5, 3, 2, 5};
-    for (int k = 0; k < 6; ++k) {
+    const int squares[] = {4, 9, 16, 25, 36, 49, 4, 9, 9};
+    const int rests[] = {3, 2, 5, 3, 2, 5, 7, 6, 7};
+    for (int k = 0; k < 9; ++k) {
         const int sq = squares[k], r = rests[k];
         const int root = static_cast<int>(std::lround(std::sqrt(sq)));
         b.add({"Surds",
@@ -443,7 +474,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Indices.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int base = 2 + k % 3, m = 3 + k, n = 2 + k % 4, p = 1 + k % 2;
         const int e = m + n - p;
         b.add({"Indices",
@@ -460,7 +491,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Simple interest.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int principal = 20000 + 5000 * k, rate = 5 + k, years = 2 + k % 3;
         const int interest = principal * rate * years / 100;
         b.add({"Commercial arithmetic",
@@ -475,7 +506,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Mean of a data set.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const std::vector<int> data = {4 + k, 7 + k, 9 + 2 * k, 12 + k, 3 + 3 * k};
         const int sum = std::accumulate(data.begin(), data.end(), 0);
         std::string list;
@@ -491,7 +522,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Probability.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int red = 3 + k, blue = 5 + k % 3, green = 2 + k % 2;
         const int total = red + blue + green;
         b.add({"Probability",
@@ -500,7 +531,9 @@ std::vector<Question> mathematics() {
                    " green balls. One ball is picked at random. What is the probability that "
                    "it is red?",
                frac(red, total),
-               {frac(red, blue + green), frac(blue, total), frac(1, 3)},
+               // The odds ratio tempts only while it is below one.
+               {red < blue + green ? frac(red, blue + green) : frac(green, total),
+                frac(blue, total), frac(1, 3)},
                "Probability = favourable outcomes ÷ all outcomes = " + frac(red, total) +
                    ", since there are " + std::to_string(total) + " balls in all.",
                std::nullopt});
@@ -510,7 +543,9 @@ std::vector<Question> mathematics() {
     for (const auto& [a, c] : legs) {
         const int h = static_cast<int>(std::lround(std::sqrt(a * a + c * c)));
         b.add({"Geometry",
-               "In the right-angled triangle shown, find the length $x$ of the hypotenuse.",
+               "In the right-angled triangle shown, the two shorter sides are " +
+                   std::to_string(a) + " cm and " + std::to_string(c) +
+                   " cm. Find the length $x$ of the hypotenuse.",
                num(h) + " cm",
                {num(a + c) + " cm", num(h + 1) + " cm", num(std::abs(c - a)) + " cm"},
                "By Pythagoras, $x^2 = " + std::to_string(a) + "^2 + " + std::to_string(c) +
@@ -518,7 +553,7 @@ std::vector<Question> mathematics() {
                "/media/triangle-" + std::to_string(a) + "-" + std::to_string(c) + ".svg"});
     }
     // Differentiation.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int a = 2 + k, n = 2 + k % 4;
         b.add({"Calculus",
                "Differentiate $y = " + std::to_string(a) + "x^{" + std::to_string(n) +
@@ -532,7 +567,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Number bases.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int value = 19 + 7 * k;
         std::string binary;
         for (int v = value; v > 0; v /= 2) {
@@ -547,7 +582,7 @@ std::vector<Question> mathematics() {
                std::nullopt});
     }
     // Arithmetic progressions.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 9; ++k) {
         const int first = 3 + k, d = 2 + k % 3, n = 10 + k;
         const int term = first + (n - 1) * d;
         b.add({"Sequences",
@@ -574,17 +609,85 @@ std::vector<Question> mathematics() {
                    std::to_string(value) + "$, so the logarithm is " + std::to_string(power) + ".",
                std::nullopt});
     }
+    // Simultaneous linear equations.
+    const auto solution = [](int x, int y) {
+        return "$x = " + std::to_string(x) + ", y = " + std::to_string(y) + "$";
+    };
+    for (int k = 0; k < 6; ++k) {
+        const int x = 3 + k, y = 1 + k % 3, a = 2 + k % 2;
+        const int r1 = a * x + y, r2 = x - y;
+        b.add({"Simultaneous equations",
+               "Solve the simultaneous equations $" + std::to_string(a) +
+                   "x + y = " + std::to_string(r1) + "$ and $x - y = " + std::to_string(r2) + "$.",
+               solution(x, y),
+               {solution(y, x), solution(x, -y), solution(x + 1, y + 1), solution(r2, 0)},
+               "Add the equations to remove $y$: $" + std::to_string(a + 1) +
+                   "x = " + std::to_string(r1 + r2) + "$, so $x = " + std::to_string(x) +
+                   "$; then $y = x - " + std::to_string(r2) + " = " + std::to_string(y) + "$.",
+               std::nullopt});
+    }
+    // Interior angles of regular polygons.
+    const auto degrees = [](double v) { return "$" + num(v) + "^\\circ$"; };
+    for (const int n : {5, 6, 8, 9, 10, 12}) {
+        const int sum = (n - 2) * 180;
+        const double each = static_cast<double>(sum) / n;
+        b.add(
+            {"Geometry",
+             "Find the size of each interior angle of a regular polygon with " + std::to_string(n) +
+                 " sides.",
+             degrees(each),
+             {degrees(360.0 / n), degrees(sum), degrees((n - 1) * 180.0 / n)},
+             "The interior angles add up to $(n - 2) \\times 180^\\circ = " + std::to_string(sum) +
+                 "^\\circ$, shared equally by the " + std::to_string(n) + " angles: $\\frac{" +
+                 std::to_string(sum) + "}{" + std::to_string(n) + "} = " + num(each) + "^\\circ$.",
+             std::nullopt});
+    }
+    // Determinants of 2 by 2 matrices.
+    for (int k = 0; k < 6; ++k) {
+        const int a = 3 + k, bb = 1 + k % 3, c = 2 + k % 2, d = 4 + k / 2;
+        const int det = a * d - bb * c;
+        b.add({"Matrices",
+               "Find the determinant of the matrix $\\begin{pmatrix} " + std::to_string(a) + " & " +
+                   std::to_string(bb) + " \\\\ " + std::to_string(c) + " & " + std::to_string(d) +
+                   " \\end{pmatrix}$",
+               std::to_string(det),
+               {std::to_string(a * d + bb * c), std::to_string(bb * c - a * d),
+                std::to_string(a * c - bb * d), std::to_string(a + d)},
+               "For $\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$ the determinant is $ad - bc "
+               "= " +
+                   std::to_string(a) + " \\times " + std::to_string(d) + " - " +
+                   std::to_string(bb) + " \\times " + std::to_string(c) + " = " +
+                   std::to_string(det) + "$.",
+               std::nullopt});
+    }
+    // Sharing in a ratio.
+    for (int k = 0; k < 6; ++k) {
+        const int first = 2 + k % 3, second = 5 + 2 * (k % 2), unit = 400 + 100 * k;
+        const int total = (first + second) * unit;
+        b.add({"Ratio",
+               "Ngozi and Emeka share N" + std::to_string(total) + " in the ratio " +
+                   std::to_string(first) + " : " + std::to_string(second) +
+                   ". How much does Emeka receive?",
+               "N" + std::to_string(second * unit),
+               {"N" + std::to_string(first * unit), "N" + std::to_string(total / 2),
+                "N" + std::to_string((second - first) * unit)},
+               "Emeka gets $\\frac{" + std::to_string(second) + "}{" +
+                   std::to_string(first + second) + "}$ of the total: $\\frac{" +
+                   std::to_string(second) + "}{" + std::to_string(first + second) + "} \\times " +
+                   std::to_string(total) + " = " + std::to_string(second * unit) + "$ naira.",
+               std::nullopt});
+    }
     return b.build();
 }
 
 std::vector<Question> physics() {
     Builder b;
     auto u = [](const std::string& v, const std::string& unit) { return v + " " + unit; };
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int d = 120 + 60 * k, t = 4 + k;
         const double v = static_cast<double>(d) / t;
         b.add({"Motion",
-               "A cyclist covers " + std::to_string(d) + " m in " + std::to_string(t) +
+               "A train covers " + std::to_string(d) + " m in " + std::to_string(t) +
                    " s at a steady speed. Find the speed.",
                u(num(v), "m s$^{-1}$"),
                {u(num(d * t), "m s$^{-1}$"), u(num(v * 2), "m s$^{-1}$"),
@@ -593,8 +696,8 @@ std::vector<Question> physics() {
                    "} = " + num(v) + "$ m s$^{-1}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
-        const int u0 = 2 + k, v1 = 20 + 4 * k, t = 3 + k % 3;
+    for (int k = 0; k < 8; ++k) {
+        const int u0 = 2 + k, v1 = 20 + 4 * k, t = 3 + k % 3 + k / 3;
         const double a = static_cast<double>(v1 - u0) / t;
         b.add({"Motion",
                "A car speeds up from " + std::to_string(u0) + " m s$^{-1}$ to " +
@@ -608,11 +711,11 @@ std::vector<Question> physics() {
                    "}{" + std::to_string(t) + "} = " + num(a) + "$ m s$^{-2}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int m = 4 + 3 * k, a = 2 + k;
         b.add(
             {"Newton's laws",
-             "A resultant force gives a " + std::to_string(m) + " kg mass an acceleration of " +
+             "A resultant force gives " + counted(m) + " kg mass an acceleration of " +
                  std::to_string(a) + " m s$^{-2}$. Find the force.",
              u(num(m * a), "N"),
              {u(num(m + a), "N"), u(num(static_cast<double>(m) / a), "N"), u(num(m * a * 10), "N")},
@@ -620,11 +723,11 @@ std::vector<Question> physics() {
                  std::to_string(m * a) + "$ N.",
              std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int m = 2 + k, v = 4 + 2 * k;
         const double ke = 0.5 * m * v * v;
         b.add({"Energy",
-               "Find the kinetic energy of a " + std::to_string(m) + " kg ball moving at " +
+               "Find the kinetic energy of " + counted(m) + " kg body moving at " +
                    std::to_string(v) + " m s$^{-1}$.",
                u(num(ke), "J"),
                {u(num(m * v * v), "J"), u(num(0.5 * m * v), "J"), u(num(m * v), "J"),
@@ -633,11 +736,11 @@ std::vector<Question> physics() {
                    std::to_string(v) + "^2 = " + num(ke) + "$ J.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int m = 3 + k, h = 5 + 5 * k;
         const int pe = m * 10 * h;
         b.add({"Energy",
-               "A " + std::to_string(m) + " kg load is raised through " + std::to_string(h) +
+               counted(m, true) + " kg load is raised through " + std::to_string(h) +
                    " m. Find the gain in potential energy. ($g = 10$ m s$^{-2}$)",
                u(num(pe), "J"),
                {u(num(m * h), "J"), u(num(pe / 2), "J"), u(num(m * 10 + h), "J"),
@@ -646,11 +749,11 @@ std::vector<Question> physics() {
                    " = " + std::to_string(pe) + "$ J.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int i = 2 + k, r = 3 + 2 * k;
         b.add(
             {"Electricity",
-             "A current of " + std::to_string(i) + " A flows through a " + std::to_string(r) +
+             "A current of " + std::to_string(i) + " A flows through " + counted(r) +
                  " $\\Omega$ resistor. Find the potential difference across it.",
              u(num(i * r), "V"),
              {u(num(static_cast<double>(r) / i), "V"), u(num(i + r), "V"), u(num(i * i * r), "V")},
@@ -658,7 +761,7 @@ std::vector<Question> physics() {
                  std::to_string(i * r) + "$ V.",
              std::nullopt});
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 6; ++k) {
         const int r1 = 2 + k, r2 = 4 + 2 * k;
         b.add({"Electricity",
                "In the circuit shown, $R_1 = " + std::to_string(r1) + "\\,\\Omega$ and $R_2 = " +
@@ -670,7 +773,7 @@ std::vector<Question> physics() {
                    "\\,\\Omega$.",
                "/media/circuit-series.svg"});
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 6; ++k) {
         const int r1 = 3 * (k + 1), r2 = 6 * (k + 1);
         const double r = static_cast<double>(r1 * r2) / (r1 + r2);
         b.add({"Electricity",
@@ -684,11 +787,11 @@ std::vector<Question> physics() {
                    "\\,\\Omega$.",
                "/media/circuit-parallel.svg"});
     }
-    for (int k = 0; k < 5; ++k) {
-        const int m = 60 + 30 * k, v = 20 + 10 * (k % 3);
+    for (int k = 0; k < 8; ++k) {
+        const int m = 60 + 30 * k, v = 20 + 10 * (k % 3) + 10 * (k / 3);
         const double rho = static_cast<double>(m) / v;
         b.add({"Density",
-               "A stone of mass " + std::to_string(m) + " g has a volume of " + std::to_string(v) +
+               "A solid of mass " + std::to_string(m) + " g has a volume of " + std::to_string(v) +
                    " cm$^3$. Find its density.",
                u(num(rho), "g cm$^{-3}$"),
                {u(num(static_cast<double>(v) / m), "g cm$^{-3}$"), u(num(m * v), "g cm$^{-3}$"),
@@ -697,19 +800,19 @@ std::vector<Question> physics() {
                    std::to_string(v) + "} = " + num(rho) + "$ g cm$^{-3}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int f = 200 + 100 * k, l = 2 + k % 3;
         b.add({"Waves",
                "A wave of frequency " + std::to_string(f) + " Hz has a wavelength of " +
                    std::to_string(l) + " m. Find its speed.",
                u(num(f * l), "m s$^{-1}$"),
                {u(num(static_cast<double>(f) / l), "m s$^{-1}$"), u(num(f + l), "m s$^{-1}$"),
-                u(num(static_cast<double>(l) / f), "m s$^{-1}$")},
+                u(nonzero(static_cast<double>(l) / f, 2.0 * f * l), "m s$^{-1}$")},
                "$v = f\\lambda = " + std::to_string(f) + " \\times " + std::to_string(l) + " = " +
                    std::to_string(f * l) + "$ m s$^{-1}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const double m = 0.5 + 0.5 * k;
         const int c = 4200, dt = 10 + 5 * k;
         const double q = m * c * dt;
@@ -722,7 +825,7 @@ std::vector<Question> physics() {
                    " = " + num(q) + "$ J.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int f = 200 + 50 * k, a = 4 + 2 * (k % 3);
         const double p = static_cast<double>(f) / (a / 100.0);
         b.add({"Pressure",
@@ -735,28 +838,96 @@ std::vector<Question> physics() {
                    "} = " + num(p) + "$ N m$^{-2}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const int w = 600 + 300 * k, t = 10 + 5 * (k % 3);
         const double p = static_cast<double>(w) / t;
         b.add({"Power",
                "A pump does " + std::to_string(w) + " J of work in " + std::to_string(t) +
                    " s. Find its power.",
                u(num(p), "W"),
-               {u(num(w * t), "W"), u(num(static_cast<double>(t) / w), "W"), u(num(p * 2), "W")},
+               {u(num(w * t), "W"), u(nonzero(static_cast<double>(t) / w, p / 2), "W"),
+                u(num(p * 2), "W")},
                "$P = \\frac{W}{t} = \\frac{" + std::to_string(w) + "}{" + std::to_string(t) +
                    "} = " + num(p) + "$ W.",
                std::nullopt});
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 7; ++k) {
         const int m = 2 + k, v = 3 + 2 * k;
         b.add({"Momentum",
-               "Find the momentum of a " + std::to_string(m) + " kg trolley moving at " +
-                   std::to_string(v) + " m s$^{-1}$.",
+               "Find the momentum of " + counted(m) + " kg trolley moving at " + std::to_string(v) +
+                   " m s$^{-1}$.",
                u(num(m * v), "kg m s$^{-1}$"),
                {u(num(0.5 * m * v * v), "kg m s$^{-1}$"), u(num(m + v), "kg m s$^{-1}$"),
                 u(num(static_cast<double>(m) / v), "kg m s$^{-1}$")},
                "$p = mv = " + std::to_string(m) + " \\times " + std::to_string(v) + " = " +
                    std::to_string(m * v) + "$ kg m s$^{-1}$.",
+               std::nullopt});
+    }
+    struct Balance {
+        int w1;
+        int d1;
+        int w2;
+    };
+    const Balance balances[] = {{4, 30, 6}, {3, 40, 5}, {6, 20, 8},
+                                {5, 36, 9}, {2, 45, 3}, {8, 15, 10}};
+    for (const auto& [w1, d1, w2] : balances) {
+        const double d2 = static_cast<double>(w1 * d1) / w2;
+        b.add({"Moments",
+               "A uniform metre rule balances at its midpoint. " + counted(w1, true) +
+                   " N weight hangs " + std::to_string(d1) +
+                   " cm to the left of the midpoint. How far to the right of the midpoint must " +
+                   counted(w2) + " N weight hang to keep the rule balanced?",
+               u(num(d2), "cm"),
+               {u(num(static_cast<double>(w2 * d1) / w1), "cm"), u(num(d1), "cm"),
+                u(num(static_cast<double>(w1 * d1) / (w1 + w2)), "cm"), u(num(d2 + 5), "cm")},
+               "Principle of moments: the anticlockwise moment equals the clockwise moment, so $" +
+                   std::to_string(w1) + " \\times " + std::to_string(d1) + " = " +
+                   std::to_string(w2) + " \\times d$ and $d = \\frac{" + std::to_string(w1 * d1) +
+                   "}{" + std::to_string(w2) + "} = " + num(d2) + "$ cm.",
+               std::nullopt});
+    }
+    for (int k = 0; k < 6; ++k) {
+        const int p = 800 + 400 * k, minutes = 2 + k % 4;
+        const int seconds = 60 * minutes;
+        b.add({"Electricity",
+               "An electric kettle rated " + std::to_string(p) + " W is switched on for " +
+                   std::to_string(minutes) + " minutes. Find the electrical energy it uses.",
+               u(num(static_cast<double>(p) * seconds), "J"),
+               {u(num(p * minutes), "J"), u(num(p * 60), "J"),
+                u(num(static_cast<double>(p) * minutes * 3600), "J")},
+               "Convert the time to seconds ($t = " + std::to_string(seconds) +
+                   "$ s), then $E = Pt = " + std::to_string(p) + " \\times " +
+                   std::to_string(seconds) + " = " + num(static_cast<double>(p) * seconds) + "$ J.",
+               std::nullopt});
+    }
+    const std::pair<int, int> springs[] = {{6, 3}, {10, 4}, {12, 8}, {15, 5}, {8, 5}, {18, 4}};
+    for (const auto& [f, e] : springs) {
+        const double metres = e / 100.0;
+        const double stiffness = f / metres;
+        b.add({"Elasticity",
+               "A load of " + std::to_string(f) + " N stretches a spring by " + std::to_string(e) +
+                   " cm, within its elastic limit. Find the force constant of the spring.",
+               u(num(stiffness), "N m$^{-1}$"),
+               {u(num(static_cast<double>(f) / e), "N m$^{-1}$"), u(num(f * metres), "N m$^{-1}$"),
+                u(num(f * e), "N m$^{-1}$")},
+               "Hooke's law: $F = ke$ with the extension in metres ($e = " + num(metres) +
+                   "$ m), so $k = \\frac{F}{e} = \\frac{" + std::to_string(f) + "}{" + num(metres) +
+                   "} = " + num(stiffness) + "$ N m$^{-1}$.",
+               std::nullopt});
+    }
+    for (int k = 0; k < 6; ++k) {
+        const int out = 300 + 60 * k, in = 400 + 100 * k;
+        const double efficiency = 100.0 * out / in;
+        b.add({"Machines",
+               "A machine does " + std::to_string(out) + " J of useful work when " +
+                   std::to_string(in) + " J of work is put into it. Find its efficiency.",
+               num(efficiency) + "%",
+               {num(100.0 * in / out) + "%", num(100 - efficiency) + "%",
+                num(static_cast<double>(out) / in) + "%"},
+               "Efficiency $= \\frac{\\text{work output}}{\\text{work input}} \\times 100\\% = "
+               "\\frac{" +
+                   std::to_string(out) + "}{" + std::to_string(in) +
+                   "} \\times 100\\% = " + num(efficiency) + "\\%$.",
                std::nullopt});
     }
     return b.build();
@@ -781,6 +952,14 @@ std::vector<Question> chemistry() {
         {"NaOH", "sodium hydroxide", 40},
         {"KCl", "potassium chloride", 74.5},
         {"C_2H_5OH", "ethanol", 46},
+        {"HCl", "hydrogen chloride", 36.5},
+        {"HNO_3", "trioxonitrate(V) acid", 63},
+        {"Na_2CO_3", "sodium trioxocarbonate(IV)", 106},
+        {"MgCl_2", "magnesium chloride", 95},
+        {"CaO", "calcium oxide", 56},
+        {"CH_4", "methane", 16},
+        {"SO_2", "sulphur(IV) oxide", 64},
+        {"Ca(OH)_2", "calcium hydroxide", 74},
     };
     for (const auto& c : compounds) {
         b.add({"Mole concept",
@@ -794,7 +973,7 @@ std::vector<Question> chemistry() {
                    "$: the total is " + num(c.mass) + ".",
                std::nullopt});
     }
-    for (std::size_t k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < compounds.size(); ++k) {
         const auto& c = compounds[k];
         const double moles = 0.5 + static_cast<double>(k % 4) * 0.5;
         const double mass = moles * c.mass;
@@ -818,6 +997,8 @@ std::vector<Question> chemistry() {
         {11, "Na", "sodium"},    {12, "Mg", "magnesium"}, {13, "Al", "aluminium"},
         {15, "P", "phosphorus"}, {16, "S", "sulphur"},    {17, "Cl", "chlorine"},
         {19, "K", "potassium"},  {20, "Ca", "calcium"},   {9, "F", "fluorine"},
+        {4, "Be", "beryllium"},  {5, "B", "boron"},       {7, "N", "nitrogen"},
+        {10, "Ne", "neon"},      {14, "Si", "silicon"},   {18, "Ar", "argon"},
     };
     auto shells = [](int z) {
         std::vector<int> out;
@@ -882,8 +1063,10 @@ std::vector<Question> chemistry() {
         int a;
         const char* symbol;
     };
-    const std::vector<Isotope> isotopes = {{6, 14, "C"},   {8, 18, "O"},  {17, 37, "Cl"},
-                                           {11, 23, "Na"}, {19, 40, "K"}, {12, 26, "Mg"}};
+    const std::vector<Isotope> isotopes = {{6, 14, "C"},   {8, 18, "O"},   {17, 37, "Cl"},
+                                           {11, 23, "Na"}, {19, 40, "K"},  {12, 26, "Mg"},
+                                           {7, 15, "N"},   {16, 34, "S"},  {20, 44, "Ca"},
+                                           {1, 3, "H"},    {92, 235, "U"}, {17, 35, "Cl"}};
     for (const auto& i : isotopes) {
         b.add({"Atomic structure",
                "How many neutrons are in the nucleus of $^{" + std::to_string(i.a) + "}_{" +
@@ -894,7 +1077,7 @@ std::vector<Question> chemistry() {
                    std::to_string(i.z) + " = " + std::to_string(i.a - i.z) + ".",
                std::nullopt});
     }
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 10; ++k) {
         const double n = 0.1 * (k + 1);
         const int v = 250 * (1 + k % 2);
         const double c = n / (v / 1000.0);
@@ -902,13 +1085,13 @@ std::vector<Question> chemistry() {
                num(n) + " mol of solute is dissolved to make " + std::to_string(v) +
                    " cm$^3$ of solution. Find the concentration.",
                num(c) + " mol dm$^{-3}$",
-               {num(n * v / 1000.0) + " mol dm$^{-3}$", num(n / v) + " mol dm$^{-3}$",
+               {num(n * v / 1000.0) + " mol dm$^{-3}$", num(c / 10) + " mol dm$^{-3}$",
                 num(c * 2) + " mol dm$^{-3}$"},
                "Convert the volume to dm$^3$ (" + num(v / 1000.0) +
                    " dm$^3$), then $C = \\frac{n}{V} = " + num(c) + "$ mol dm$^{-3}$.",
                std::nullopt});
     }
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 10; ++k) {
         const int p1 = 100 + 50 * k, v1 = 30 + 10 * (k % 3), p2 = 2 * p1 + 50 * (k % 2);
         const double v2 = static_cast<double>(p1) * v1 / p2;
         b.add({"Gas laws",
@@ -923,7 +1106,53 @@ std::vector<Question> chemistry() {
                    "$ cm$^3$.",
                std::nullopt});
     }
-    for (int k = 1; k <= 5; ++k) {
+    struct Heating {
+        int v1;
+        int t1;  // degrees Celsius
+        int t2;
+    };
+    const Heating heatings[] = {{150, 27, 127}, {200, 27, 177}, {120, 7, 77},
+                                {90, 27, 327},  {240, 127, 27}, {100, 77, 427}};
+    for (const auto& [v1, t1, t2] : heatings) {
+        const int k1 = t1 + 273, k2 = t2 + 273;
+        const double v2 = static_cast<double>(v1) * k2 / k1;
+        b.add({"Gas laws",
+               "A gas occupies " + std::to_string(v1) + " cm$^3$ at $" + std::to_string(t1) +
+                   "^\\circ$C. Find its volume at $" + std::to_string(t2) +
+                   "^\\circ$C, the pressure staying the same.",
+               num(v2) + " cm$^3$",
+               {num(static_cast<double>(v1) * t2 / t1) + " cm$^3$",
+                num(static_cast<double>(v1) * k1 / k2) + " cm$^3$", num(v1 + t2 - t1) + " cm$^3$"},
+               "Charles's law in kelvin ($" + std::to_string(t1) +
+                   "^\\circ$C $= " + std::to_string(k1) + "$ K, $" + std::to_string(t2) +
+                   "^\\circ$C $= " + std::to_string(k2) +
+                   "$ K): $V_2 = \\frac{V_1T_2}{T_1} = \\frac{" + std::to_string(v1) + " \\times " +
+                   std::to_string(k2) + "}{" + std::to_string(k1) + "} = " + num(v2) + "$ cm$^3$.",
+               std::nullopt});
+    }
+    struct Share {
+        const char* formula;  // TeX
+        const char* element;
+        double part;  // mass of that element in one formula unit
+        double whole;
+    };
+    const Share shares[] = {{"CaCO_3", "calcium", 40, 100}, {"MgO", "magnesium", 24, 40},
+                            {"H_2O", "hydrogen", 2, 18},    {"NaOH", "sodium", 23, 40},
+                            {"NH_3", "nitrogen", 14, 17},   {"CO_2", "carbon", 12, 44}};
+    for (const auto& s : shares) {
+        const double percent = 100 * s.part / s.whole;
+        b.add({"Mole concept",
+               std::string("What is the percentage by mass of ") + s.element + " in $" + s.formula +
+                   "$? (H = 1, C = 12, N = 14, O = 16, Na = 23, Mg = 24, Ca = 40)",
+               num(percent) + "%",
+               {num(100 - percent) + "%", num(percent / 2) + "%", num(percent + 10) + "%",
+                num(s.part) + "%"},
+               std::string("The ") + s.element + " in one formula unit weighs " + num(s.part) +
+                   " of the " + num(s.whole) + ": $\\frac{" + num(s.part) + "}{" + num(s.whole) +
+                   "} \\times 100 = " + num(percent) + "\\%$.",
+               std::nullopt});
+    }
+    for (int k = 1; k <= 6; ++k) {
         b.add({"Acids and bases",
                "What is the pH of a solution whose hydrogen-ion concentration is $1 \\times 10^{-" +
                    std::to_string(k) + "}$ mol dm$^{-3}$?",

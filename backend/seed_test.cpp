@@ -5,6 +5,7 @@
 
 #include "bank.hpp"
 #include "crypto.hpp"
+#include "quiz_logic.hpp"
 #include "schema.hpp"
 
 namespace {
@@ -93,6 +94,36 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
     EXPECT_EQ(names, (std::set<std::string>{"Use of English", "Mathematics", "Physics", "Chemistry",
                                             "Biology", "Economics"}));
     EXPECT_GE(with_picture, 5);
+}
+
+TEST_F(SeededDb, SciencesFillAPracticeTestFromAnyYearAndPaper) {
+    const Bank bank = load_bank(*c);
+    const std::set<std::string> sciences = {"Mathematics", "Physics", "Chemistry"};
+    int checked = 0;
+    for (const auto& s : bank.subjects) {
+        if (!sciences.count(s.name)) {
+            continue;
+        }
+        for (const int year : {2021, 2022, 2023}) {
+            for (const int paper : {1, 2}) {
+                const auto pool = matching_questions(bank, {s.id, year, paper, 20});
+                EXPECT_GE(pool.size(), 20u) << s.name << " " << year << " paper " << paper;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 18);
+}
+
+TEST_F(SeededDb, NoSubjectAsksTheSameQuestionTwice) {
+    const Bank bank = load_bank(*c);
+    for (const auto& s : bank.subjects) {
+        std::set<std::string> texts;
+        for (const auto i : s.questions) {
+            const std::string& text = bank.questions[i].text;
+            EXPECT_TRUE(texts.insert(text).second) << s.name << ": " << text;
+        }
+    }
 }
 
 TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
