@@ -107,6 +107,24 @@ describe('QuestionReportSheet', () => {
     expect(screen.getByRole('radio', { name: 'The marked answer is wrong' }).getAttribute('aria-checked')).toBe('true');
   });
 
+  it('slides up once per opening, however often the screen behind it redraws', async () => {
+    const animate = vi.fn<(frames: unknown) => { cancel: () => void }>(() => ({ cancel: vi.fn() }));
+    Object.defineProperty(HTMLElement.prototype, 'animate', { value: animate, configurable: true, writable: true });
+    try {
+      const { rerender } = renderSheet();
+      await answerNumber(null);
+      const slides = () => animate.mock.calls.filter(([frames]) => JSON.stringify(frames).includes('translateY')).length;
+      expect(slides()).toBe(1);
+      const latest = vi.fn();
+      for (const onClose of [vi.fn(), vi.fn(), latest]) rerender(<QuestionReportSheet visible report={REPORT} onClose={onClose} />);
+      expect(slides()).toBe(1);
+      fireEvent.keyDown(window, { key: 'Escape' });
+      expect(latest).toHaveBeenCalledTimes(1);
+    } finally {
+      Reflect.deleteProperty(HTMLElement.prototype, 'animate');
+    }
+  });
+
   it('closes on Escape and on the backdrop', async () => {
     const { onClose } = renderSheet();
     await answerNumber(null);

@@ -1,4 +1,4 @@
-import { type CSSProperties, useEffect, useRef, useState } from 'react';
+import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icon } from '../shell/Icon';
 import { useTheme } from '../shell/ThemeContext';
 import { buildReportMessage, getReportNumber, type QuestionReport, REPORT_REASONS, type ReportReason, sendReport } from './questionReport';
@@ -72,6 +72,12 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
     };
   }, [visible]);
 
+  // The newest onClose, so a parent that redraws (the exam clock, every second) does not restart
+  // the slide-up or the key listener.
+  const closeRef = useRef(onClose);
+  useLayoutEffect(() => {
+    closeRef.current = onClose;
+  });
   const sheet = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (!visible) return undefined;
@@ -80,13 +86,13 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
       element.animate([{ transform: 'translateY(100%)' }, { transform: 'translateY(0)' }], { duration: 220, easing: 'ease-out' });
     }
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      if (event.key === 'Escape') closeRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => {
       window.removeEventListener('keydown', onKey);
     };
-  }, [onClose, visible]);
+  }, [visible]);
 
   if (!visible || !report) return null;
 
