@@ -21,6 +21,8 @@ const SUBJECTS = [
   { name: 'Mathematics', year: '2023', paper: 'Paper 1' },
   { name: 'Physics', year: '2022', paper: 'Paper 2' },
 ];
+// Questions asked of each subject; the seeded bank holds more than this in every year and paper.
+const PER_SUBJECT = 20;
 // Questions of each subject left unanswered, so the review has skipped ones too.
 const LEFT_OUT = 2;
 
@@ -46,7 +48,7 @@ async function answerAndSubmit(page) {
     await tabs.nth(subject).click();
     const cells = grid.getByRole('button', { name: /^Question \d+/ });
     const count = await cells.count();
-    assert.ok(count > LEFT_OUT, `${SUBJECTS[subject].name} has ${count} questions`);
+    assert.equal(count, PER_SUBJECT, `${SUBJECTS[subject].name} has ${count} questions`);
     for (let index = 0; index < count - LEFT_OUT; index += 1) {
       await cells.nth(index).click();
       await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click();
