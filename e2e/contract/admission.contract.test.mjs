@@ -1,70 +1,17 @@
 // The admission service against the real stand-in backend started here: the backend's lists must
 // match the built-in tables row for row (ids 1..n against -1..-n), its cut-off answers must read as
 // the service expects, and a goal must travel to the account and back.
-import 'fake-indexeddb/auto';
-import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { signUp, startBackend } from './support.mjs';
 
-const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
-const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
-const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
-
-let server;
-let folder;
-let mailbox;
+let backend;
 let admission;
 let tables;
 let shell;
 
-async function startBackend() {
-  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-admission-'));
-  mailbox = path.join(folder, 'mailbox');
-  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
-    const read = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    };
-    server.stdout.on('data', read);
-    server.stderr.on('data', read);
-    server.on('error', (error) => {
-      clearTimeout(timer);
-      reject(error);
-    });
-    server.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the backend stopped with ${code}:\n${output}`));
-    });
-  });
-}
-
-async function codeFor(address) {
-  for (let attempt = 0; attempt < 50; attempt += 1) {
-    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
-    for (const name of names) {
-      const text = await readFile(path.join(mailbox, name), 'utf8');
-      if (!text.includes(`To: ${address}\r\n`)) continue;
-      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
-      if (code) return code;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no code was mailed to ${address}`);
-}
-
 beforeAll(async () => {
-  process.env.MV_BASE_URL = await startBackend();
+  backend = await startBackend('admission');
+  process.env.MV_BASE_URL = backend.url;
   const [service, table, auth, storage] = await Promise.all([
     import('../../frontend/admission/admissionService.ts'),
     import('../../frontend/admission/admissionTables.ts'),
@@ -77,12 +24,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  if (server && server.exitCode === null) {
-    const stopped = new Promise((resolve) => server.once('exit', resolve));
-    server.kill('SIGTERM');
-    await stopped;
-  }
-  if (folder) await rm(folder, { recursive: true, force: true });
+  await backend?.stop();
 });
 
 /** A built-in row as the backend numbers it. */
@@ -162,9 +104,7 @@ describe('the goal on the account', () => {
   const email = `admission.${Date.now()}@example.ng`;
 
   beforeAll(async () => {
-    await shell.authService.register('Amaka Obi', email, 'study-hard-2026');
-    const { data } = await shell.authService.verify(email, await codeFor(email));
-    await shell.authService.saveTokens(data.accessToken, data.refreshToken);
+    await signUp(shell.authService, backend, 'Amaka Obi', email);
   });
 
   it('saves a goal to the account, which a new device then reads', async () => {

@@ -1,51 +1,14 @@
 // The offline packs and the outbox through the front end's own services, against the real
 // stand-in backend started here: the pack list, a pack download, an offline quiz marked on the
 // device and sent through the outbox, and the outbox keeping another account's quizzes.
-import 'fake-indexeddb/auto';
-import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PASSWORD, startBackend } from './support.mjs';
 
-const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
-const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
-const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
-
-let server;
-let folder;
-let mailbox;
-let base;
+let backend;
 let app;
 
-async function startBackend() {
-  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-offline-contract-'));
-  mailbox = path.join(folder, 'mailbox');
-  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
-    const read = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    };
-    server.stdout.on('data', read);
-    server.stderr.on('data', read);
-    server.on('error', (error) => {
-      clearTimeout(timer);
-      reject(error);
-    });
-  });
-}
-
 async function post(route, body, token) {
-  const response = await fetch(`${base}${route}`, {
+  const response = await fetch(`${backend.url}${route}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
     body: JSON.stringify(body),
@@ -56,29 +19,15 @@ async function post(route, body, token) {
 }
 
 async function get(route, token) {
-  const response = await fetch(`${base}${route}`, { headers: { Authorization: `Bearer ${token}` } });
+  const response = await fetch(`${backend.url}${route}`, { headers: { Authorization: `Bearer ${token}` } });
   return response.json();
-}
-
-async function codeFor(address) {
-  for (let attempt = 0; attempt < 50; attempt += 1) {
-    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
-    for (const name of names) {
-      const text = await readFile(path.join(mailbox, name), 'utf8');
-      if (!text.includes(`To: ${address}\r\n`)) continue;
-      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
-      if (code) return code;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no code was mailed to ${address}`);
 }
 
 /** A verified account; answers its sign-in reply. */
 async function account(name) {
   const email = `${name}.${Date.now()}@example.ng`;
-  await post('/auth/register', { name, email, password: 'study-hard-2026' });
-  return post('/auth/verify', { email, otp: await codeFor(email) });
+  await post('/auth/register', { name, email, password: PASSWORD });
+  return post('/auth/verify', { email, otp: await backend.codeFor(email) });
 }
 
 /** Makes the account the one signed in on this device, as a sign-in does. */
@@ -87,8 +36,8 @@ async function signIn(session) {
 }
 
 beforeAll(async () => {
-  base = await startBackend();
-  process.env.MV_BASE_URL = base;
+  backend = await startBackend('offline-contract');
+  process.env.MV_BASE_URL = backend.url;
   const [packs, quiz, auth, storage] = await Promise.all([
     import('../../frontend/offline/packStore.ts'),
     import('../../frontend/offline/offlineQuiz.ts'),
@@ -99,12 +48,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  if (server && server.exitCode === null) {
-    const stopped = new Promise((resolve) => server.once('exit', resolve));
-    server.kill('SIGTERM');
-    await stopped;
-  }
-  if (folder) await rm(folder, { recursive: true, force: true });
+  await backend?.stop();
 });
 
 describe('offline packs against the stand-in', () => {

@@ -2,68 +2,15 @@
 // the engine expects (groups per subject, questions that normalise, no answers in an exam), a
 // submission built by the engine's rules must be marked by option text, and the backend's
 // refusals must give the engine's messages.
-import 'fake-indexeddb/auto';
-import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { signUp, startBackend } from './support.mjs';
 
-const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
-const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
-const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
-
-let server;
-let folder;
-let mailbox;
+let backend;
 let app;
 
-async function startBackend() {
-  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-quiz-'));
-  mailbox = path.join(folder, 'mailbox');
-  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
-    const read = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    };
-    server.stdout.on('data', read);
-    server.stderr.on('data', read);
-    server.on('error', (error) => {
-      clearTimeout(timer);
-      reject(error);
-    });
-    server.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the backend stopped with ${code}:\n${output}`));
-    });
-  });
-}
-
-async function codeFor(address) {
-  for (let attempt = 0; attempt < 50; attempt += 1) {
-    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
-    for (const name of names) {
-      const text = await readFile(path.join(mailbox, name), 'utf8');
-      if (!text.includes(`To: ${address}\r\n`)) continue;
-      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
-      if (code) return code;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no code was mailed to ${address}`);
-}
-
 beforeAll(async () => {
-  process.env.MV_BASE_URL = await startBackend();
+  backend = await startBackend('quiz');
+  process.env.MV_BASE_URL = backend.url;
   const [service, rules, question, auth, api] = await Promise.all([
     import('../../frontend/quiz/quizService.ts'),
     import('../../frontend/quiz/quizRules.ts'),
@@ -72,19 +19,11 @@ beforeAll(async () => {
     import('../../frontend/shell/apiClient.ts'),
   ]);
   app = { ...service, ...rules, ...question, ...auth, ...api };
-  const email = `quiz.${Date.now()}@example.ng`;
-  await app.authService.register('Chidi Eze', email, 'study-hard-2026');
-  const { data } = await app.authService.verify(email, await codeFor(email));
-  await app.authService.saveTokens(data.accessToken, data.refreshToken);
+  await signUp(app.authService, backend, 'Chidi Eze', `quiz.${Date.now()}@example.ng`);
 });
 
 afterAll(async () => {
-  if (server && server.exitCode === null) {
-    const stopped = new Promise((resolve) => server.once('exit', resolve));
-    server.kill('SIGTERM');
-    await stopped;
-  }
-  if (folder) await rm(folder, { recursive: true, force: true });
+  await backend?.stop();
 });
 
 /** The route params a set-up screen would send for the bank's first two subjects. */

@@ -1,69 +1,12 @@
 // Signs a new student up and out through the front end's own services, against the real stand-in
 // backend started here, checking what is stored on the device at every step.
-import 'fake-indexeddb/auto';
-import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { act, cleanup, render } from '@testing-library/react';
 import { createElement, useEffect } from 'react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startBackend } from './support.mjs';
 
-// Set by the configuration: under jsdom this module's own address is not a file address.
-const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
-const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
-const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
-
-let server;
-let folder;
-let mailbox;
+let backend;
 let shell;
-
-/** Starts the backend on a free port and answers its base address. */
-async function startBackend() {
-  folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-contract-'));
-  mailbox = path.join(folder, 'mailbox');
-  server = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', mailbox, '--fast-hashing'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
-    const read = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match[1]);
-      }
-    };
-    server.stdout.on('data', read);
-    server.stderr.on('data', read);
-    server.on('error', (error) => {
-      clearTimeout(timer);
-      reject(error);
-    });
-    server.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the backend stopped with ${code}:\n${output}`));
-    });
-  });
-}
-
-/** The one-time code in the newest message to the address in the development mailbox. */
-async function codeFor(address) {
-  for (let attempt = 0; attempt < 50; attempt += 1) {
-    const names = (await readdir(mailbox).catch(() => [])).filter((name) => name.endsWith('.eml')).sort().reverse();
-    for (const name of names) {
-      const text = await readFile(path.join(mailbox, name), 'utf8');
-      if (!text.includes(`To: ${address}\r\n`)) continue;
-      const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
-      if (code) return code;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no code was mailed to ${address}`);
-}
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
 
@@ -86,7 +29,8 @@ async function expectNoTokenInPlainStore() {
 
 beforeAll(async () => {
   // The front end reads its backend address when its modules load, so they load after the start.
-  process.env.MV_BASE_URL = await startBackend();
+  backend = await startBackend('contract');
+  process.env.MV_BASE_URL = backend.url;
   const [config, auth, authService, onboarding, activity, presence, storage, credentials, visibility] = await Promise.all([
     import('../../frontend/shell/config.ts'),
     import('../../frontend/shell/AuthContext.tsx'),
@@ -103,12 +47,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   cleanup();
-  if (server && server.exitCode === null) {
-    const stopped = new Promise((resolve) => server.once('exit', resolve));
-    server.kill('SIGTERM');
-    await stopped;
-  }
-  if (folder) await rm(folder, { recursive: true, force: true });
+  await backend?.stop();
 });
 
 describe('a student on a new device', () => {
@@ -138,7 +77,7 @@ describe('a student on a new device', () => {
     expect(registered.status).toBe(201);
     expect(Object.keys(await plainStore())).toEqual(['device_id']);
 
-    const { data } = await shell.authService.verify(email, await codeFor(email));
+    const { data } = await shell.authService.verify(email, await backend.codeFor(email));
     await act(async () => {
       await context.completeVerification(data);
     });
