@@ -5,7 +5,7 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { passwordChangeFailure, passwordChangeProblem } from './profileRules';
 
 /** Changes the password; the backend sends new tokens, which the account service keeps. */
@@ -67,7 +67,7 @@ export function ChangePasswordScreen({ navigation }: ScreenProps<'ChangePassword
           aria-label="Update Password"
           style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', width: '100%', height: 52, border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer', opacity: busy ? 0.7 : 1 }}
         >
-          {busy ? <BusySpinner label="Updating the password" /> : 'Update Password'}
+          {busy ? <Spinner label="Updating the password" /> : 'Update Password'}
         </button>
       </footer>
     </div>

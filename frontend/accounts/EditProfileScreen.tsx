@@ -7,7 +7,7 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { avatarLetter } from './profileRules';
 import { profileService } from './profileService';
 
@@ -124,13 +124,13 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
         <section aria-label="Danger Zone" style={{ marginTop: 28, padding: 16, borderRadius: 14, border: '1px solid #FECACA', background: theme.mode === 'light' ? '#FEF2F2' : 'transparent' }}>
           <h2 style={{ margin: '0 0 12px', color: DANGER, fontSize: 15, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>Danger Zone</h2>
           <button type="button" onClick={confirmDeletion} disabled={busy} style={{ ...button, height: 46, background: DANGER, opacity: busy ? 0.6 : 1 }}>
-            {deleting ? <BusySpinner label="Deleting the account" /> : 'Delete My Account'}
+            {deleting ? <Spinner label="Deleting the account" /> : 'Delete My Account'}
           </button>
         </section>
       </div>
       <footer style={{ padding: '12px 20px 20px', borderTop: `1px solid ${theme.border}`, background: theme.card }}>
         <button type="button" onClick={() => void save()} disabled={busy} aria-label="Save Changes" style={{ ...button, background: theme.primary, opacity: busy ? 0.7 : 1 }}>
-          {saving ? <BusySpinner label="Saving" /> : 'Save Changes'}
+          {saving ? <Spinner label="Saving" /> : 'Save Changes'}
         </button>
       </footer>
     </div>

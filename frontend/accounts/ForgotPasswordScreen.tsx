@@ -8,7 +8,7 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
 import { AuthTextField } from './AuthTextField';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 
 const succeeded = (reply: ApiResponse) => reply.status === 200 || reply.status === 201;
 const replyMessage = (reply: ApiResponse) => (isRecord(reply.data) ? nonEmptyText(reply.data.message) : undefined);
@@ -138,7 +138,7 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
           </>
         )}
         <button type="submit" style={mainButton} disabled={busy} aria-label={label}>
-          {busy ? <BusySpinner label={step === 1 ? 'Sending the code' : 'Resetting the password'} /> : label}
+          {busy ? <Spinner label={step === 1 ? 'Sending the code' : 'Resetting the password'} /> : label}
         </button>
         <p style={{ margin: '8px 0 0', textAlign: 'center', color: theme.textSecondary, fontSize: 14 }}>
           Remember your password?{' '}

@@ -8,7 +8,7 @@ import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
 import { GoogleMark } from './GoogleMark';
 import { type BrowserChoice, type BrowserTarget, browserChoice, prepareBrowser } from './googleSignIn';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 
 export interface GoogleSignInButtonProps {
   onSuccess?: (user: UserSession) => void;
@@ -117,7 +117,7 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
       }}
     >
       {busy ? (
-        <BusySpinner color={theme.primary} label="Signing in with Google" size={20} />
+        <Spinner color={theme.primary} label="Signing in with Google" size={20} />
       ) : (
         <>
           <GoogleMark />

@@ -16,7 +16,7 @@ import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import type { VerificationParams } from './routes';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';
 
@@ -158,7 +158,7 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
             </button>
           </div>
           <button type="submit" disabled={busy} aria-busy={busy} style={look.primaryButton(busy)}>
-            {busy ? <BusySpinner label="Signing in" /> : 'Sign In'}
+            {busy ? <Spinner label="Signing in" /> : 'Sign In'}
           </button>
         </form>
         <AuthDivider />

@@ -11,7 +11,7 @@ import { AuthNotice } from './AuthNotice';
 import { actionOutcome, isAccepted, signUpRefusedNotice, signUpToast, verificationAfterSignUp } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';
@@ -140,7 +140,7 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
             autoCapitalize="characters"
           />
           <button type="submit" disabled={busy} aria-busy={busy} style={look.primaryButton(busy)}>
-            {busy ? <BusySpinner label="Creating your account" /> : 'Sign Up'}
+            {busy ? <Spinner label="Creating your account" /> : 'Sign Up'}
           </button>
         </form>
         <AuthDivider />

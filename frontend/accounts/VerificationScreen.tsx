@@ -9,7 +9,7 @@ import { isRouteName } from '../shell/navigation/routes';
 import { resolveEntryRoute } from '../shell/onboardingService';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import type { VerificationParams } from './routes';
 import { useCooldown } from './useCooldown';
 import {
@@ -261,7 +261,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
           )}
 
           <button type="button" style={mainButton} disabled={!complete || busy} onClick={() => void verify()}>
-            {verifying ? <BusySpinner label="Verifying" /> : 'Verify and continue'}
+            {verifying ? <Spinner label="Verifying" /> : 'Verify and continue'}
           </button>
 
           <div style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', gap: 6, marginTop: 16, fontSize: 14 }}>
@@ -272,7 +272,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
               onClick={() => void resend()}
               style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: 0, border: 'none', background: 'transparent', color: canResend ? theme.primary : theme.textSecondary, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 14, cursor: canResend ? 'pointer' : 'default' }}
             >
-              {resending && <BusySpinner label="Sending a new code" color={theme.primary} size={14} />}
+              {resending && <Spinner label="Sending a new code" color={theme.primary} size={14} />}
               {resendLabel(canResend, cooldown.seconds)}
             </button>
           </div>

@@ -25,7 +25,7 @@ import {
 } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import type { AuthFormErrors } from './authValidation';
-import { BusySpinner } from './BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import { useEntryRoute } from './useEntryRoute';
 
@@ -190,7 +190,7 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
             </div>
           )}
           <button type="submit" disabled={busy} aria-busy={busy} style={look.primaryButton(busy)}>
-            {busy ? <BusySpinner label={signup ? 'Creating your account' : 'Signing in'} /> : signup ? 'Create account' : 'Sign in'}
+            {busy ? <Spinner label={signup ? 'Creating your account' : 'Signing in'} /> : signup ? 'Create account' : 'Sign in'}
           </button>
         </form>
         <AuthDivider />

@@ -29,7 +29,7 @@ import {
   wheelMinutes,
 } from './examConfigRules';
 import { setupPacks } from './packSource';
-import { Spinner } from './Spinner';
+import { Spinner } from '../shell/Spinner';
 import { type ExamConfigState, useExamConfig } from './useExamConfig';
 
 const FONT = {

@@ -7,7 +7,7 @@ import { useOnboarding } from '../shell/OnboardingContext';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import type { Subject } from '../shell/subjects';
 import { useTheme } from '../shell/ThemeContext';
-import { Spinner } from './Spinner';
+import { Spinner } from '../shell/Spinner';
 import { configParams, isPicked, YEAR_CHOICES, yearOf } from './subjectSelectionRules';
 import { useSubjectPicker } from './useSubjectPicker';
 

@@ -1,5 +1,5 @@
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
-import { BusySpinner } from '../accounts/BusySpinner';
+import { Spinner } from '../shell/Spinner';
 import { getErrorMessage } from '../shell/errorMessage';
 import { Icon, type IconName } from '../shell/Icon';
 import { idText } from '../shell/ids';
@@ -138,7 +138,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
               onClick={() => void saveNow()}
               style={{ marginTop: 12, display: 'inline-flex', alignItems: 'center', gap: 8, padding: '8px 14px', border: 'none', borderRadius: 999, background: '#FFFFFF', color: theme.primaryDark, fontFamily: MEDIUM, fontSize: 14, cursor: saving ? 'default' : 'pointer' }}
             >
-              {saving ? <BusySpinner label="Saving" color={theme.primary} size={16} /> : <Icon name="sync" size={16} />}
+              {saving ? <Spinner label="Saving" color={theme.primary} size={16} /> : <Icon name="sync" size={16} />}
               {pendingText(pending)}
             </button>
           )}
@@ -175,7 +175,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
         <section style={{ ...card, margin: '0 16px', padding: 0 }}>
           {available === null ? (
             <div style={{ display: 'flex', justifyContent: 'center', padding: 24 }}>
-              <BusySpinner label="Loading subjects" color={theme.primary} size={24} />
+              <Spinner label="Loading subjects" color={theme.primary} size={24} />
             </div>
           ) : rows.length === 0 ? (
             <p style={{ margin: 0, padding: 20, textAlign: 'center', fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>{emptyListText(online)}</p>
@@ -226,7 +226,7 @@ function SubjectRow({ row, first, online, progress, onDownload, onRemove }: Subj
         )}
       </div>
       {row.state === 'busy' ? (
-        <BusySpinner label={`Downloading ${row.name}`} color={theme.primary} size={18} />
+        <Spinner label={`Downloading ${row.name}`} color={theme.primary} size={18} />
       ) : row.state === 'ready' ? (
         <button
           type="button"

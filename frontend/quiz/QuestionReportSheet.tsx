@@ -1,5 +1,6 @@
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icon } from '../shell/Icon';
+import { Spinner } from '../shell/Spinner';
 import { useTheme } from '../shell/ThemeContext';
 import { buildReportMessage, getReportNumber, type QuestionReport, REPORT_REASONS, type ReportReason, sendReport } from './questionReport';
 
@@ -152,7 +153,11 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
           </div>
         )}
 
-        {state.number === undefined && <Spinner color={theme.primary} label="Loading" />}
+        {state.number === undefined && (
+          <span style={{ display: 'flex', justifyContent: 'center', padding: '18px 0' }}>
+            <Spinner color={theme.primary} track={`${theme.primary}55`} label="Loading" />
+          </span>
+        )}
 
         {state.number === null && (
           <>
@@ -201,7 +206,7 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
               style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: WHATSAPP_GREEN, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
             >
               {state.sending ? (
-                <Spinner color="#FFFFFF" label="Sending" />
+                <Spinner color="#FFFFFF" track="#FFFFFF55" label="Sending" />
               ) : (
                 <>
                   <Icon name="chatbubbles-outline" size={20} color="#FFFFFF" />
@@ -216,22 +221,5 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
         )}
       </div>
     </div>
-  );
-}
-
-function Spinner({ color, label }: { color: string; label: string }) {
-  const ring = useRef<HTMLSpanElement>(null);
-  useEffect(() => {
-    const element = ring.current;
-    if (!element || typeof element.animate !== 'function') return undefined;
-    const spin = element.animate([{ transform: 'rotate(0deg)' }, { transform: 'rotate(360deg)' }], { duration: 800, iterations: Infinity });
-    return () => {
-      spin.cancel();
-    };
-  }, []);
-  return (
-    <span style={{ display: 'flex', justifyContent: 'center', padding: label === 'Loading' ? '18px 0' : 0 }}>
-      <span ref={ring} role="progressbar" aria-label={label} style={{ display: 'inline-block', width: 18, height: 18, borderRadius: 9, border: `2px solid ${color}55`, borderTopColor: color }} />
-    </span>
   );
 }

@@ -1,8 +1,9 @@
-import { type CSSProperties, memo, useEffect, useRef } from 'react';
+import { type CSSProperties, memo } from 'react';
 import { Icon, type IconName } from '../shell/Icon';
 import { resolveMediaUrl } from '../shell/mediaUrl';
 import { QuestionText } from '../shell/QuestionText';
 import { ReportAiLink } from '../shell/ReportAiLink';
+import { Spinner } from '../shell/Spinner';
 import { useTheme } from '../shell/ThemeContext';
 import { askLabel, chosenIndex, hasQuestionId, isOptionCorrect, type NumberedItem, optionLetter, type Outcome, type ValeAnswer } from './correctionRules';
 import type { CorrectionItem } from './types';
@@ -135,7 +136,7 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
             onClick={() => { onAsk(item); }}
             style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 12, padding: '12px 14px', borderRadius: 12, border: `1.5px solid ${theme.primary}`, background: 'transparent', color: theme.primary, fontFamily: semiBold, fontSize: 15, cursor: answer?.state === 'asking' ? 'default' : 'pointer', opacity: answer?.state === 'asking' ? 0.75 : 1 }}
           >
-            {answer?.state === 'asking' ? <SmallSpinner color={theme.primary} /> : <Icon name="sparkles" size={16} color={theme.primary} />}
+            {answer?.state === 'asking' ? <Spinner label="Asking Vale" color={theme.primary} track={`${theme.primary}40`} size={14} /> : <Icon name="sparkles" size={16} color={theme.primary} />}
             {askLabel(item, answer)}
           </button>
         )
@@ -143,16 +144,3 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
     </article>
   );
 });
-
-function SmallSpinner({ color }: { color: string }) {
-  const ring = useRef<HTMLSpanElement>(null);
-  useEffect(() => {
-    const element = ring.current;
-    if (!element || typeof element.animate !== 'function') return undefined;
-    const spin = element.animate([{ transform: 'rotate(0deg)' }, { transform: 'rotate(360deg)' }], { duration: 800, iterations: Infinity });
-    return () => {
-      spin.cancel();
-    };
-  }, []);
-  return <span ref={ring} role="progressbar" aria-label="Asking Vale" style={{ display: 'inline-block', width: 14, height: 14, borderRadius: 7, boxSizing: 'border-box', border: `2px solid ${color}40`, borderTopColor: color }} />;
-}

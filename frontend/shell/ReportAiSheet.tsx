@@ -1,6 +1,7 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
 import { AI_REPORT_REASONS, type AiReport, type AiReportReason, sendAiReport } from './aiReport';
 import { Icon } from './Icon';
+import { Spinner } from './Spinner';
 import { useTheme } from './ThemeContext';
 import { showToast } from './toast';
 
@@ -134,7 +135,7 @@ export function ReportAiSheet({ visible, report, onClose }: ReportAiSheetProps) 
           onClick={send}
           style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
         >
-          {state.sending ? <Spinner /> : 'Send report'}
+          {state.sending ? <Spinner label="Sending" track="rgba(255,255,255,0.4)" /> : 'Send report'}
         </button>
         <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 6, padding: 12, border: 'none', background: 'transparent', color: theme.textSecondary, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
           Cancel
@@ -142,17 +143,4 @@ export function ReportAiSheet({ visible, report, onClose }: ReportAiSheetProps) 
       </div>
     </div>
   );
-}
-
-function Spinner() {
-  const ring = useRef<HTMLSpanElement>(null);
-  useEffect(() => {
-    const element = ring.current;
-    if (!element || typeof element.animate !== 'function') return undefined;
-    const spin = element.animate([{ transform: 'rotate(0deg)' }, { transform: 'rotate(360deg)' }], { duration: 800, iterations: Infinity });
-    return () => {
-      spin.cancel();
-    };
-  }, []);
-  return <span ref={ring} role="progressbar" aria-label="Sending" style={{ display: 'inline-block', width: 18, height: 18, borderRadius: 9, border: '2px solid rgba(255,255,255,0.4)', borderTopColor: '#FFFFFF' }} />;
 }

@@ -1,17 +1,20 @@
 import { useEffect, useRef } from 'react';
 
 export interface SpinnerProps {
-  size: number;
-  color: string;
-  track: string;
+  /** What is being waited for, read out by screen readers. */
   label: string;
+  color?: string;
+  /** The ring's faint part. */
+  track?: string;
+  size?: number;
 }
 
-/** A turning ring that says what is being waited for. */
-export function Spinner({ size, color, track, label }: SpinnerProps) {
+/** The turning ring shown while something loads or a button's request runs. */
+export function Spinner({ label, color = '#FFFFFF', track = 'rgba(148,163,184,0.45)', size = 18 }: SpinnerProps) {
   const ring = useRef<HTMLSpanElement>(null);
   useEffect(() => {
     const element = ring.current;
+    // jsdom has no Web Animations.
     if (!element || typeof element.animate !== 'function') return undefined;
     const spin = element.animate([{ transform: 'rotate(0deg)' }, { transform: 'rotate(360deg)' }], { duration: 800, iterations: Infinity });
     return () => {
