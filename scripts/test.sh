@@ -29,7 +29,8 @@ log "Front-end services against the stand-in backend"
 MV_BUILD_DIR="$BUILD_DIR" npx vitest run --config e2e/contract/vitest.config.mjs
 
 log "Browser end-to-end tests (Chromium, screenshots under $BUILD_DIR/artifacts)"
-MV_BUILD_DIR="$BUILD_DIR" node --test --test-reporter=spec e2e/browser/
+# A few files at a time: each runs its own backend, build and Chromium.
+MV_BUILD_DIR="$BUILD_DIR" node --test --test-concurrency=3 --test-reporter=spec e2e/browser/
 
 log "Desktop end-to-end tests (Xvfb)"
 node --test --test-reporter=spec e2e/desktop/

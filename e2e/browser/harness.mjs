@@ -61,7 +61,8 @@ export async function startBackend() {
 
 /** Builds the front end into `outDir` with the backend at `backendUrl` (its "/api" base). */
 export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
-  const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
+  // Test files build side by side, each into its own folder, which Vite's one-build lock forbids.
+  const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn', '--bypass-lock'], {
     cwd: ROOT,
     env: { ...process.env, MV_BASE_URL: `${backendUrl}/api`, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -76,7 +77,7 @@ export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
 
 /** Builds the page that draws texts through QuestionText (window.renderPaper) into `outDir`. */
 export async function buildQuestionTextFixture(outDir) {
-  const child = spawn('npx', ['vite', 'build', '--config', 'e2e/browser/fixture/vite.config.mjs', '--outDir', outDir], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn('npx', ['vite', 'build', '--config', 'e2e/browser/fixture/vite.config.mjs', '--outDir', outDir, '--bypass-lock'], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
