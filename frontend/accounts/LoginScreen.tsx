@@ -8,9 +8,8 @@ import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
 import { AuthDivider } from './AuthDivider';
 import type { AuthAction } from './authErrors';
+import { FeedbackNotice, FeedbackSheet } from './AuthFeedback';
 import { authLayout } from './authLayout';
-import { AuthMascotSheet } from './AuthMascotSheet';
-import { AuthNotice } from './AuthNotice';
 import { actionOutcome, isAccepted, isMissingSession, SESSION_MISSING_NOTICE, SESSION_REPLACED_NOTICE } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
@@ -29,7 +28,7 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const feedback = useAuthFeedback('login');
-  const { errors, setErrors, clearField, notice, setNotice, sheet, setSheet, fail, succeed } = feedback;
+  const { errors, setErrors, editField, notice, setNotice, sheet, setSheet, fail, succeed } = feedback;
   const goToEntry = useEntryRoute(navigation);
 
   const started = useRef(false);
@@ -112,25 +111,17 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
       <div style={look.column}>
         <h1 style={look.title}>Welcome Back</h1>
         <p style={look.subtitle}>Sign in to continue</p>
-        {notice ? (
-          <AuthNotice
-            title={notice.title}
-            message={notice.message}
-            tone={notice.tone}
-            actions={notice.actions}
-            onAction={onAction}
-            onDismiss={() => {
-              setNotice(null);
-            }}
-          />
-        ) : null}
+        <FeedbackNotice
+          message={notice}
+          onAction={onAction}
+          onClose={() => {
+            setNotice(null);
+          }}
+        />
         <form aria-label="Sign in" onSubmit={onSubmit} noValidate style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
           <AuthTextField
             value={email}
-            onChangeText={(text) => {
-              setEmail(text);
-              clearField('email');
-            }}
+            onChangeText={editField('email', setEmail)}
             placeholder="Email"
             icon="mail-outline"
             error={errors.email}
@@ -141,10 +132,7 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
           />
           <AuthTextField
             value={password}
-            onChangeText={(text) => {
-              setPassword(text);
-              clearField('password');
-            }}
+            onChangeText={editField('password', setPassword)}
             placeholder="Password"
             icon="lock-closed"
             isPassword
@@ -182,12 +170,8 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
           </button>
         </p>
       </div>
-      <AuthMascotSheet
-        visible={sheet !== null}
-        title={sheet?.title}
-        message={sheet?.message}
-        mood={sheet?.mood}
-        actions={sheet?.actions}
+      <FeedbackSheet
+        message={sheet}
         onAction={onAction}
         onClose={() => {
           setSheet(null);

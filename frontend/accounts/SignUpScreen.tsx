@@ -5,9 +5,8 @@ import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
 import { AuthDivider } from './AuthDivider';
 import type { AuthAction } from './authErrors';
+import { FeedbackNotice, FeedbackSheet } from './AuthFeedback';
 import { authLayout } from './authLayout';
-import { AuthMascotSheet } from './AuthMascotSheet';
-import { AuthNotice } from './AuthNotice';
 import { actionOutcome, isAccepted, signUpRefusedNotice, signUpToast, verificationAfterSignUp } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
@@ -25,7 +24,7 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
   const [referralCode, setReferralCode] = useState('');
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
-  const { errors, setErrors, clearField, notice, setNotice, sheet, setSheet, fail, succeed } = useAuthFeedback('signup');
+  const { errors, setErrors, editField, notice, setNotice, sheet, setSheet, fail, succeed } = useAuthFeedback('signup');
   const goToEntry = useEntryRoute(navigation);
 
   const submit = useCallback(async () => {
@@ -76,26 +75,18 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
       <div style={look.column}>
         <h1 style={look.title}>Hello there</h1>
         <p style={look.subtitle}>Create your account</p>
-        {notice ? (
-          <AuthNotice
-            title={notice.title}
-            message={notice.message}
-            tone={notice.tone}
-            actions={notice.actions}
-            onAction={onAction}
-            onDismiss={() => {
-              setNotice(null);
-            }}
-          />
-        ) : null}
+        <FeedbackNotice
+          message={notice}
+          onAction={onAction}
+          onClose={() => {
+            setNotice(null);
+          }}
+        />
         <form aria-label="Create account" onSubmit={onSubmit} noValidate style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
           <AuthTextField
             label="Full name"
             value={fullName}
-            onChangeText={(text) => {
-              setFullName(text);
-              clearField('fullName');
-            }}
+            onChangeText={editField('fullName', setFullName)}
             placeholder="Chiamaka Okafor"
             icon="person"
             error={errors.fullName}
@@ -105,10 +96,7 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
           <AuthTextField
             label="Email"
             value={email}
-            onChangeText={(text) => {
-              setEmail(text);
-              clearField('email');
-            }}
+            onChangeText={editField('email', setEmail)}
             placeholder="you@example.com"
             icon="mail-outline"
             error={errors.email}
@@ -120,10 +108,7 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
           <AuthTextField
             label="Password"
             value={password}
-            onChangeText={(text) => {
-              setPassword(text);
-              clearField('password');
-            }}
+            onChangeText={editField('password', setPassword)}
             placeholder="••••••••"
             hint="At least 8 characters"
             icon="lock-closed"
@@ -152,12 +137,8 @@ export function SignUpScreen({ navigation }: ScreenProps<'SignUp'>) {
           </button>
         </p>
       </div>
-      <AuthMascotSheet
-        visible={sheet !== null}
-        title={sheet?.title}
-        message={sheet?.message}
-        mood={sheet?.mood}
-        actions={sheet?.actions}
+      <FeedbackSheet
+        message={sheet}
         onAction={onAction}
         onClose={() => {
           setSheet(null);

@@ -30,4 +30,19 @@ describe('useAuthFeedback', () => {
     expect(result.current.notice?.level).toBe('banner');
     expect(result.current.errors).toEqual({ password: ' ' });
   });
+
+  it('a field edit keeps the text and drops only that field\'s error', () => {
+    const { result } = renderHook(() => useAuthFeedback('signup'));
+    act(() => {
+      result.current.setErrors({ email: 'Taken', password: 'Too short' });
+    });
+    const typed: string[] = [];
+    act(() => {
+      result.current.editField('email', (text) => {
+        typed.push(text);
+      })('ada@example.org');
+    });
+    expect(typed).toEqual(['ada@example.org']);
+    expect(result.current.errors).toEqual({ password: 'Too short' });
+  });
 });

@@ -21,6 +21,15 @@ export function useAuthFeedback(context: AuthContextKind) {
     });
   }, []);
 
+  /** A field's change handler: keeps the text and drops that field's error, which no longer applies. */
+  const editField = useCallback(
+    (field: AuthField, set: (text: string) => void) => (text: string) => {
+      set(text);
+      clearField(field);
+    },
+    [clearField],
+  );
+
   const fail = useCallback(
     (error: unknown, email: string) => {
       attempts.current += 1;
@@ -36,5 +45,5 @@ export function useAuthFeedback(context: AuthContextKind) {
     attempts.current = 0;
   }, []);
 
-  return { errors, setErrors, clearField, notice, setNotice, sheet, setSheet, fail, succeed };
+  return { errors, setErrors, clearField, editField, notice, setNotice, sheet, setSheet, fail, succeed };
 }
