@@ -1,9 +1,10 @@
-import { type CSSProperties, useEffect, useId, useRef, useState } from 'react';
+import { type CSSProperties, useId, useState } from 'react';
 import { authService } from '../shell/authService';
 import { Icon } from '../shell/Icon';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
+import { useMounted } from '../shell/useMounted';
 import { showToast } from '../shell/toast';
 import { Spinner } from '../shell/Spinner';
 import { passwordChangeFailure, passwordChangeProblem } from './profileRules';
@@ -15,13 +16,7 @@ export function ChangePasswordScreen({ navigation }: ScreenProps<'ChangePassword
   const [next, setNext] = useState('');
   const [confirmation, setConfirmation] = useState('');
   const [busy, setBusy] = useState(false);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   async function update() {
     if (busy) return;

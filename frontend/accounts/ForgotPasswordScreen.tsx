@@ -1,4 +1,4 @@
-import { type CSSProperties, useEffect, useRef, useState } from 'react';
+import { type CSSProperties, useState } from 'react';
 import type { ApiResponse } from '../shell/apiClient';
 import { authService } from '../shell/authService';
 import { getErrorMessage } from '../shell/errorMessage';
@@ -6,6 +6,7 @@ import { Icon } from '../shell/Icon';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/ThemeContext';
+import { useMounted } from '../shell/useMounted';
 import { showToast } from '../shell/toast';
 import { AuthTextField } from './AuthTextField';
 import { Spinner } from '../shell/Spinner';
@@ -25,13 +26,7 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
   const [otp, setOtp] = useState('');
   const [newPassword, setNewPassword] = useState('');
   const [busy, setBusy] = useState(false);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   async function run(request: () => Promise<ApiResponse>, failure: string, onSuccess: () => void) {
     setBusy(true);
