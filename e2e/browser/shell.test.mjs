@@ -35,19 +35,38 @@ async function openApp(options) {
 
 const background = (page, selector) => page.locator(selector).evaluate((element) => globalThis.getComputedStyle(element).backgroundColor);
 
+// Notes, on the page's own clock, when the logo and the side navigation first appear: the test's
+// own readings lag behind the page by a varying amount on a busy machine.
+async function watchSplash(page) {
+  await page.addInitScript(() => {
+    const seen = {};
+    globalThis.__splashSeen = seen;
+    const look = () => {
+      seen.logo ??= globalThis.document.querySelector('[aria-label="Mentorvale UTME"]') ? performance.now() : undefined;
+      seen.nav ??= globalThis.document.querySelector('nav[aria-label="Main"]') ? performance.now() : undefined;
+    };
+    new globalThis.MutationObserver(look).observe(globalThis.document, { childList: true, subtree: true, attributes: true });
+  });
+  return page;
+}
+
+async function splashShownFor(page) {
+  await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+  const seen = await page.evaluate(() => globalThis.__splashSeen);
+  assert.ok(seen.logo !== undefined && seen.nav !== undefined, 'the logo and then the main tabs were seen');
+  return seen.nav - seen.logo;
+}
+
 describe('splash screen', () => {
   for (const colorScheme of ['light', 'dark']) {
     test(`shows the logo for 3.1 seconds, then the main tabs (${colorScheme})`, async () => {
-      const page = await openAsGuest(await stack.page({ colorScheme }));
+      const page = await openAsGuest(await watchSplash(await stack.page({ colorScheme })));
       await page.locator(LOGO).waitFor();
-      const shownAt = Date.now();
       assert.equal(await page.getByText('Mentorvale UTME 2027').count(), 1);
-      await page.waitForTimeout(2800);
+      await page.waitForTimeout(2000);
       await page.screenshot({ path: path.join(ARTIFACTS, `splash-${colorScheme}.png`) });
-      assert.equal(await page.locator(SIDE_NAV).count(), 0, 'the splash is still up before 3.1 s');
-      await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
-      const elapsed = Date.now() - shownAt;
-      assert.ok(elapsed >= 3000, `the splash left after ${elapsed} ms`);
+      const shown = await splashShownFor(page);
+      assert.ok(shown >= 3000, `the splash left after ${shown} ms`);
       assert.equal(await page.locator(LOGO).count(), 0);
       await page.waitForTimeout(300);
       await page.screenshot({ path: path.join(ARTIFACTS, `main-tabs-${colorScheme}.png`) });
@@ -58,13 +77,11 @@ describe('splash screen', () => {
 
 describe('splash screen with reduced motion', () => {
   test('shows the finished logo at once and still waits the full 3.1 seconds', async () => {
-    const page = await openAsGuest(await stack.page({ reducedMotion: 'reduce' }));
+    const page = await openAsGuest(await watchSplash(await stack.page({ reducedMotion: 'reduce' })));
     await page.locator(LOGO).waitFor();
-    const shownAt = Date.now();
     assert.equal(await page.locator('[data-part="finished"]').evaluate((element) => element.style.opacity), '1');
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
-    const elapsed = Date.now() - shownAt;
-    assert.ok(elapsed >= 3000, `the splash left after ${elapsed} ms`);
+    const shown = await splashShownFor(page);
+    assert.ok(shown >= 3000, `the splash left after ${shown} ms`);
     await page.context().close();
   });
 });
