@@ -1,5 +1,7 @@
-import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type CSSProperties, useEffect, useRef, useState } from 'react';
+import { BottomSheet } from '../shell/BottomSheet';
 import { Icon } from '../shell/Icon';
+import { ReasonRadioGroup } from '../shell/ReasonRadioGroup';
 import { Spinner } from '../shell/Spinner';
 import { useTheme } from '../shell/ThemeContext';
 import { buildReportMessage, getReportNumber, type QuestionReport, REPORT_REASONS, type ReportReason, sendReport } from './questionReport';
@@ -16,6 +18,8 @@ export interface QuestionReportSheetProps {
 export const NOT_SET_UP = "Reporting isn't set up yet. The question is flagged, so you can find it again.";
 export const OPEN_FAILED = "WhatsApp didn't open. Is it installed on this phone?";
 const WHATSAPP_GREEN = '#25D366';
+/** The question preview and the reasons can outgrow a short window: the panel scrolls. */
+const LONG_PANEL: CSSProperties = { maxHeight: '86%', overflowY: 'auto', boxSizing: 'border-box' };
 
 /** Undefined while the number is being fetched; null when there is none. */
 type ReportNumber = string | null | undefined;
@@ -73,28 +77,6 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
     };
   }, [visible]);
 
-  // The newest onClose, so a parent that redraws (the exam clock, every second) does not restart
-  // the slide-up or the key listener.
-  const closeRef = useRef(onClose);
-  useLayoutEffect(() => {
-    closeRef.current = onClose;
-  });
-  const sheet = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!visible) return undefined;
-    const element = sheet.current;
-    if (element && typeof element.animate === 'function') {
-      element.animate([{ transform: 'translateY(100%)' }, { transform: 'translateY(0)' }], { duration: 220, easing: 'ease-out' });
-    }
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [visible]);
-
   if (!visible || !report) return null;
 
   const send = () => {
@@ -115,111 +97,77 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
   const previewLine = reportPreviewLine(report);
   const previewText = typeof report.questionText === 'string' ? report.questionText.replaceAll('$', '') : '';
 
-  const backdrop: CSSProperties = { position: 'fixed', inset: 0, background: 'rgba(15, 23, 42, 0.5)', border: 'none', padding: 0, cursor: 'default' };
-  const panel: CSSProperties = {
-    position: 'fixed',
-    left: 0,
-    right: 0,
-    bottom: 0,
-    maxWidth: 560,
-    maxHeight: '86%',
-    overflowY: 'auto',
-    boxSizing: 'border-box',
-    margin: '0 auto',
-    padding: '22px 20px 20px',
-    borderRadius: '20px 20px 0 0',
-    background: theme.card,
-    color: theme.text,
-    fontFamily: 'DMSans-Regular, system-ui, sans-serif',
-    boxShadow: '0 -8px 30px rgba(0, 0, 0, 0.18)',
-  };
   // At most three lines of the question.
   const clamp: CSSProperties = { lineHeight: 1.45, maxHeight: 'calc(3 * 1.45em)', overflow: 'hidden', whiteSpace: 'pre-wrap', margin: '4px 0 0', fontSize: 14 };
   const secondaryButton: CSSProperties = { width: '100%', marginTop: 6, padding: 12, border: 'none', background: 'transparent', color: theme.textSecondary, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' };
 
   return (
-    <div style={{ position: 'fixed', inset: 0, zIndex: 1000 }}>
-      <button type="button" aria-label="Close" style={backdrop} onClick={onClose} />
-      <div ref={sheet} role="dialog" aria-modal="true" aria-labelledby="mv-report-question-title" style={panel}>
-        <Icon name="flag" size={26} color="#D97706" />
-        <h2 id="mv-report-question-title" style={{ margin: '8px 0 4px', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 19 }}>
-          Report this question
-        </h2>
-        <p style={{ margin: 0, color: theme.textSecondary, fontSize: 14 }}>{"Flagged. Tell us what's wrong and we'll fix it."}</p>
-        {previewText !== '' && (
-          <div data-part="preview" style={{ marginTop: 12, padding: 12, borderRadius: 12, background: theme.tint }}>
-            {previewLine !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 12, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif' }}>{previewLine}</p>}
-            <p style={clamp}>{previewText}</p>
-          </div>
-        )}
+    <BottomSheet labelledBy="mv-report-question-title" onClose={onClose} panelStyle={LONG_PANEL}>
+      <Icon name="flag" size={26} color="#D97706" />
+      <h2 id="mv-report-question-title" style={{ margin: '8px 0 4px', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 19 }}>
+        Report this question
+      </h2>
+      <p style={{ margin: 0, color: theme.textSecondary, fontSize: 14 }}>{"Flagged. Tell us what's wrong and we'll fix it."}</p>
+      {previewText !== '' && (
+        <div data-part="preview" style={{ marginTop: 12, padding: 12, borderRadius: 12, background: theme.tint }}>
+          {previewLine !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 12, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif' }}>{previewLine}</p>}
+          <p style={clamp}>{previewText}</p>
+        </div>
+      )}
 
-        {state.number === undefined && (
-          <span style={{ display: 'flex', justifyContent: 'center', padding: '18px 0' }}>
-            <Spinner color={theme.primary} track={`${theme.primary}55`} label="Loading" />
-          </span>
-        )}
+      {state.number === undefined && (
+        <span style={{ display: 'flex', justifyContent: 'center', padding: '18px 0' }}>
+          <Spinner color={theme.primary} track={`${theme.primary}55`} label="Loading" />
+        </span>
+      )}
 
-        {state.number === null && (
-          <>
-            <p style={{ margin: '16px 0 0', fontSize: 15, lineHeight: 1.45 }}>{NOT_SET_UP}</p>
-            <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer' }}>
-              OK
-            </button>
-          </>
-        )}
+      {state.number === null && (
+        <>
+          <p style={{ margin: '16px 0 0', fontSize: 15, lineHeight: 1.45 }}>{NOT_SET_UP}</p>
+          <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer' }}>
+            OK
+          </button>
+        </>
+      )}
 
-        {typeof state.number === 'string' && (
-          <>
-            <div role="radiogroup" aria-labelledby="mv-report-question-reasons" style={{ marginTop: 14 }}>
-              <p id="mv-report-question-reasons" style={{ margin: '0 0 6px', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15 }}>
-                {"What's wrong?"}
-              </p>
-              {REPORT_REASONS.map(({ key, label }) => {
-                const chosen = state.reason === key;
-                return (
-                  <button
-                    key={key}
-                    type="button"
-                    role="radio"
-                    aria-checked={chosen}
-                    onClick={() => { setState((current) => ({ ...current, reason: key })); }}
-                    style={{ display: 'flex', alignItems: 'center', gap: 10, width: '100%', padding: '10px 4px', border: 'none', background: 'transparent', color: theme.text, fontFamily: 'inherit', fontSize: 15, textAlign: 'left', cursor: 'pointer' }}
-                  >
-                    <span style={{ width: 18, height: 18, borderRadius: 9, boxSizing: 'border-box', border: `2px solid ${chosen ? theme.primary : theme.border}`, background: chosen ? `radial-gradient(${theme.primary} 45%, transparent 50%)` : 'transparent' }} />
-                    {label}
-                  </button>
-                );
-              })}
-            </div>
-            {timed && (
-              <p style={{ display: 'flex', alignItems: 'center', gap: 8, margin: '10px 0 0', padding: '10px 12px', borderRadius: 12, background: '#FEF3C7', color: '#92400E', fontSize: 14 }}>
-                <Icon name="time" size={18} color="#B45309" />
-                {"Your exam clock keeps running while you're in WhatsApp."}
-              </p>
+      {typeof state.number === 'string' && (
+        <>
+          <ReasonRadioGroup
+            headingId="mv-report-question-reasons"
+            reasons={REPORT_REASONS}
+            chosen={state.reason}
+            onChoose={(reason) => {
+              setState((current) => ({ ...current, reason }));
+            }}
+          />
+          {timed && (
+            <p style={{ display: 'flex', alignItems: 'center', gap: 8, margin: '10px 0 0', padding: '10px 12px', borderRadius: 12, background: '#FEF3C7', color: '#92400E', fontSize: 14 }}>
+              <Icon name="time" size={18} color="#B45309" />
+              {"Your exam clock keeps running while you're in WhatsApp."}
+            </p>
+          )}
+          {state.failed && <p role="alert" style={{ margin: '8px 0 0', color: '#DC2626', fontSize: 14 }}>{OPEN_FAILED}</p>}
+          <button
+            type="button"
+            disabled={state.sending}
+            aria-busy={state.sending}
+            onClick={send}
+            style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: WHATSAPP_GREEN, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
+          >
+            {state.sending ? (
+              <Spinner color="#FFFFFF" track="#FFFFFF55" label="Sending" />
+            ) : (
+              <>
+                <Icon name="chatbubbles-outline" size={20} color="#FFFFFF" />
+                Send on WhatsApp
+              </>
             )}
-            {state.failed && <p role="alert" style={{ margin: '8px 0 0', color: '#DC2626', fontSize: 14 }}>{OPEN_FAILED}</p>}
-            <button
-              type="button"
-              disabled={state.sending}
-              aria-busy={state.sending}
-              onClick={send}
-              style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: WHATSAPP_GREEN, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
-            >
-              {state.sending ? (
-                <Spinner color="#FFFFFF" track="#FFFFFF55" label="Sending" />
-              ) : (
-                <>
-                  <Icon name="chatbubbles-outline" size={20} color="#FFFFFF" />
-                  Send on WhatsApp
-                </>
-              )}
-            </button>
-            <button type="button" onClick={onClose} style={secondaryButton}>
-              Just keep it flagged
-            </button>
-          </>
-        )}
-      </div>
-    </div>
+          </button>
+          <button type="button" onClick={onClose} style={secondaryButton}>
+            Just keep it flagged
+          </button>
+        </>
+      )}
+    </BottomSheet>
   );
 }

@@ -1,6 +1,8 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
 import { AI_REPORT_REASONS, type AiReport, type AiReportReason, sendAiReport } from './aiReport';
+import { BottomSheet } from './BottomSheet';
 import { Icon } from './Icon';
+import { ReasonRadioGroup } from './ReasonRadioGroup';
 import { Spinner } from './Spinner';
 import { useTheme } from './ThemeContext';
 import { showToast } from './toast';
@@ -32,22 +34,6 @@ export function ReportAiSheet({ visible, report, onClose }: ReportAiSheetProps) 
     if (visible) setState(FRESH);
   }
 
-  const sheet = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!visible) return undefined;
-    const element = sheet.current;
-    if (element && typeof element.animate === 'function') {
-      element.animate([{ transform: 'translateY(100%)' }, { transform: 'translateY(0)' }], { duration: 220, easing: 'ease-out' });
-    }
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, [onClose, visible]);
-
   // A send that answers after the sheet closed must not touch a later opening.
   const opening = useRef(0);
   useEffect(() => {
@@ -74,73 +60,42 @@ export function ReportAiSheet({ visible, report, onClose }: ReportAiSheetProps) 
   };
 
   const preview = typeof report?.content === 'string' ? report.content.replaceAll('$', '') : '';
-  const backdrop: CSSProperties = { position: 'fixed', inset: 0, background: 'rgba(15, 23, 42, 0.5)', border: 'none', padding: 0, cursor: 'default' };
-  const panel: CSSProperties = {
-    position: 'fixed',
-    left: 0,
-    right: 0,
-    bottom: 0,
-    maxWidth: 560,
-    margin: '0 auto',
-    padding: '22px 20px 20px',
-    borderRadius: '20px 20px 0 0',
-    background: theme.card,
-    color: theme.text,
-    fontFamily: 'DMSans-Regular, system-ui, sans-serif',
-    boxShadow: '0 -8px 30px rgba(0, 0, 0, 0.18)',
-  };
   // At most four lines of the preview.
   const clamp: CSSProperties = { lineHeight: 1.45, maxHeight: 'calc(4 * 1.45em + 24px)', boxSizing: 'border-box', overflow: 'hidden', whiteSpace: 'pre-wrap' };
 
   return (
-    <div style={{ position: 'fixed', inset: 0, zIndex: 1000 }}>
-      <button type="button" aria-label="Close" style={backdrop} onClick={onClose} />
-      <div ref={sheet} role="dialog" aria-modal="true" aria-labelledby="mv-report-ai-title" style={panel}>
-        <Icon name="flag" size={26} color={theme.primary} />
-        <h2 id="mv-report-ai-title" style={{ margin: '8px 0 4px', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 19 }}>
-          Report what Vale wrote
-        </h2>
-        <p style={{ margin: 0, color: theme.textSecondary, fontSize: 14 }}>Vale is an AI and can get things wrong.</p>
-        {preview !== '' && (
-          <p data-part="preview" style={{ ...clamp, margin: '12px 0 0', padding: 12, borderRadius: 12, background: theme.tint, fontSize: 14 }}>
-            {preview}
-          </p>
-        )}
-        <div role="radiogroup" aria-labelledby="mv-report-ai-reasons" style={{ marginTop: 14 }}>
-          <p id="mv-report-ai-reasons" style={{ margin: '0 0 6px', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15 }}>
-            {"What's wrong?"}
-          </p>
-          {AI_REPORT_REASONS.map(({ key, label }) => {
-            const chosen = state.reason === key;
-            return (
-              <button
-                key={key}
-                type="button"
-                role="radio"
-                aria-checked={chosen}
-                onClick={() => { setState((current) => ({ ...current, reason: key })); }}
-                style={{ display: 'flex', alignItems: 'center', gap: 10, width: '100%', padding: '10px 4px', border: 'none', background: 'transparent', color: theme.text, fontFamily: 'inherit', fontSize: 15, textAlign: 'left', cursor: 'pointer' }}
-              >
-                <span style={{ width: 18, height: 18, borderRadius: 9, boxSizing: 'border-box', border: `2px solid ${chosen ? theme.primary : theme.border}`, background: chosen ? `radial-gradient(${theme.primary} 45%, transparent 50%)` : 'transparent' }} />
-                {label}
-              </button>
-            );
-          })}
-        </div>
-        {state.failed && <p role="alert" style={{ margin: '8px 0 0', color: '#DC2626', fontSize: 14 }}>{SEND_FAILED}</p>}
-        <button
-          type="button"
-          disabled={state.sending}
-          aria-busy={state.sending}
-          onClick={send}
-          style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
-        >
-          {state.sending ? <Spinner label="Sending" track="rgba(255,255,255,0.4)" /> : 'Send report'}
-        </button>
-        <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 6, padding: 12, border: 'none', background: 'transparent', color: theme.textSecondary, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
-          Cancel
-        </button>
-      </div>
-    </div>
+    <BottomSheet labelledBy="mv-report-ai-title" onClose={onClose}>
+      <Icon name="flag" size={26} color={theme.primary} />
+      <h2 id="mv-report-ai-title" style={{ margin: '8px 0 4px', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 19 }}>
+        Report what Vale wrote
+      </h2>
+      <p style={{ margin: 0, color: theme.textSecondary, fontSize: 14 }}>Vale is an AI and can get things wrong.</p>
+      {preview !== '' && (
+        <p data-part="preview" style={{ ...clamp, margin: '12px 0 0', padding: 12, borderRadius: 12, background: theme.tint, fontSize: 14 }}>
+          {preview}
+        </p>
+      )}
+      <ReasonRadioGroup
+        headingId="mv-report-ai-reasons"
+        reasons={AI_REPORT_REASONS}
+        chosen={state.reason}
+        onChoose={(reason) => {
+          setState((current) => ({ ...current, reason }));
+        }}
+      />
+      {state.failed && <p role="alert" style={{ margin: '8px 0 0', color: '#DC2626', fontSize: 14 }}>{SEND_FAILED}</p>}
+      <button
+        type="button"
+        disabled={state.sending}
+        aria-busy={state.sending}
+        onClick={send}
+        style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
+      >
+        {state.sending ? <Spinner label="Sending" track="rgba(255,255,255,0.4)" /> : 'Send report'}
+      </button>
+      <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 6, padding: 12, border: 'none', background: 'transparent', color: theme.textSecondary, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
+        Cancel
+      </button>
+    </BottomSheet>
   );
 }
