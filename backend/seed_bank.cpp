@@ -304,49 +304,49 @@ std::vector<Question> english() {
              "coloured ones.",
              "separate", "seperate", "separete", "seperete", "Remember \"a rat\" in sep-a-rate."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: The exam was a piece "
-             "of cake for Kemi.",
+             "Choose the option that best explains the underlined expression: The exam was <u>a "
+             "piece of cake</u> for Kemi.",
              "very easy", "very sweet", "a reward", "a surprise",
              "\"A piece of cake\" describes something that is easy to do."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: Musa let the cat out "
-             "of the bag about the party.",
+             "Choose the option that best explains the underlined expression: Musa <u>let the cat "
+             "out of the bag</u> about the party.",
              "revealed the secret", "freed an animal", "spoilt the food", "left early",
              "To \"let the cat out of the bag\" is to reveal a secret by mistake."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: We must not bury our "
-             "heads in the sand.",
+             "Choose the option that best explains the underlined expression: We must not <u>bury "
+             "our heads in the sand</u>.",
              "ignore the problem", "work on a farm", "hide from enemies", "give up hope",
              "Burying one's head in the sand means refusing to face a problem."},
             {"Idioms",
              "Choose the option that best explains the underlined expression: The new manager has "
-             "turned over a new leaf.",
+             "<u>turned over a new leaf</u>.",
              "changed for the better", "started a book", "planted a tree", "become confused",
              "To \"turn over a new leaf\" is to begin behaving better."},
             {"Idioms",
              "Choose the option that best explains the underlined expression: After the quarrel, "
-             "they decided to bury the hatchet.",
+             "they decided to <u>bury the hatchet</u>.",
              "make peace", "hide a weapon", "fight again", "go to court",
              "To \"bury the hatchet\" is to end a quarrel."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: Uche burnt the "
-             "midnight oil before the test.",
+             "Choose the option that best explains the underlined expression: Uche <u>burnt the "
+             "midnight oil</u> before the test.",
              "studied late into the night", "wasted fuel", "started a fire", "slept early",
              "To \"burn the midnight oil\" is to work or study late at night."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: The plan fell "
-             "through at the last minute.",
+             "Choose the option that best explains the underlined expression: The plan <u>fell "
+             "through</u> at the last minute.",
              "failed", "succeeded", "was copied", "was delayed a little",
              "A plan that \"falls through\" does not happen."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: Don't count your "
-             "chickens before they hatch.",
+             "Choose the option that best explains the underlined expression: <u>Don't count your "
+             "chickens before they hatch</u>.",
              "don't rely on gains you do not yet have", "don't keep poultry",
              "don't count too slowly", "don't sell eggs",
              "The proverb warns against planning on a result that is not yet certain."},
             {"Idioms",
-             "Choose the option that best explains the underlined expression: Her speech was music "
-             "to his ears.",
+             "Choose the option that best explains the underlined expression: Her speech was "
+             "<u>music to his ears</u>.",
              "pleasant news to him", "a song he knew", "too loud for him", "boring to him",
              "Something that is \"music to your ears\" is news you are glad to hear."},
             {"Question tags",

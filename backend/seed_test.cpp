@@ -126,6 +126,22 @@ TEST_F(SeededDb, NoSubjectAsksTheSameQuestionTwice) {
     }
 }
 
+TEST_F(SeededDb, AQuestionAboutAnUnderlinedExpressionUnderlinesOne) {
+    const Bank bank = load_bank(*c);
+    int checked = 0;
+    for (const auto& q : bank.questions) {
+        if (q.text.find("underlined") == std::string::npos) {
+            continue;
+        }
+        const auto open = q.text.find("<u>");
+        const auto close = q.text.find("</u>");
+        EXPECT_TRUE(open != std::string::npos && close > open + 3) << q.text;
+        EXPECT_EQ(q.text.find("<u>", open + 1), std::string::npos) << q.text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM universities"), 99);
     EXPECT_EQ(count("SELECT COUNT(*) FROM universities WHERE ownership = 'federal'"), 38);
