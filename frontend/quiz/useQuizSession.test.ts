@@ -291,6 +291,20 @@ describe('the exam clock', () => {
     expect(engine().submitted).toBe(true);
   });
 
+  it('keeps the answers as they were at the deadline when the automatic submission fails, and a retry sends them', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { status: 500, json: { message: 'Try later' } }, { json: { result: RESULT } });
+    const { engine } = await open();
+    act1(() => { engine().onSelectOption(1); });
+    await wait(60_000);
+    expect(submits()).toHaveLength(1);
+    expect(engine().submitted).toBe(false);
+    act1(() => { engine().onSelectOption(2); });
+    expect(engine().selectedIndex).toBe(1);
+    await act(() => engine().onSubmit());
+    expect(submits().map((request) => request.body)).toEqual([submits()[0]?.body, submits()[0]?.body]);
+    expect(engine().submitted).toBe(true);
+  });
+
   it('keeps the deadline and the seconds per subject against the clock, however late the timer fires', async () => {
     const { engine } = await open();
     await wait(10_000);

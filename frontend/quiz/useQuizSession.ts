@@ -454,7 +454,9 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const reveal = mode === 'practice' && state.checked;
 
   // --- actions ---
-  const frozen = () => current.current.submitted || current.current.submitting;
+  // Once the exam's time is up nothing changes the answers, even while a failed automatic
+  // submission waits for the student to try again.
+  const frozen = () => current.current.submitted || current.current.submitting || clock.current.expired;
 
   /** Shows question `index` of subject `subjectIndex`; every change of the shown question clears the check. */
   const show = useCallback((subjectIndex: number, index?: number) => {
