@@ -7,6 +7,7 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
+import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/Spinner';
 import { avatarLetter } from './profileRules';
 import { profileService } from './profileService';
@@ -22,22 +23,18 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
   const [phone, setPhone] = useState('');
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState(false);
-  const mounted = useRef(true);
+  const mounted = useMounted();
   // A slow load must not overwrite what the student has already typed.
   const edited = useRef({ name: false, phone: false });
 
   useEffect(() => {
-    mounted.current = true;
     void profileService.load().then((fields) => {
       if (!mounted.current || !fields) return;
       if (!edited.current.name) setName(fields.name);
       setEmail(fields.email);
       if (!edited.current.phone) setPhone(fields.phone);
     });
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  }, [mounted]);
 
   const busy = saving || deleting;
 

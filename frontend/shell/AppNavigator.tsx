@@ -9,6 +9,7 @@ import { focusedRouteName, type StackState } from './navigation/stackState';
 import { startPresence, stopPresence } from './presence';
 import { hasSignedOutNotice } from './signedOutNotice';
 import { availableRoutes, signOutRoutes } from './signOutRoutes';
+import { useMounted } from './useMounted';
 
 export interface AppNavigatorProps {
   initialRouteName: RouteName;
@@ -39,13 +40,7 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
     }
   }, [user]);
 
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   // Every way out of a session (sign-out, account deletion, a 401) lands here.
   const wasSignedIn = useRef(false);
@@ -64,7 +59,7 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
         if (!mounted.current || !stack) return;
         stack.reset(availableRoutes(signOutRoutes(pending), (name) => stack.canOpen(name)));
       });
-  }, [loading, noticePending, user]);
+  }, [loading, mounted, noticePending, user]);
 
   const reportScreen = useCallback((state: StackState) => {
     setCrashScreen(focusedRouteName(state));
