@@ -1,4 +1,4 @@
-import { bodyMessage } from '../shell/apiClient';
+import { bodyMessage, errorStatus } from '../shell/apiClient';
 import { DEFAULT_ERROR_MESSAGE, getErrorMessage } from '../shell/errorMessage';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { MascotMood } from '../shell/mascotLook';
@@ -45,8 +45,7 @@ export interface ResolveOptions {
 const has = (text: string, parts: readonly string[]) => parts.some((part) => text.includes(part));
 
 function statusOf(error: unknown): number {
-  const status = isRecord(error) || error instanceof Error ? (error as unknown as Record<string, unknown>).status : undefined;
-  return typeof status === 'number' && Number.isFinite(status) ? status : 0;
+  return errorStatus(error) ?? 0;
 }
 
 /** The backend's sentence sits in the body; the error's own message may hold a different one, so both are searched. */

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { EMPTY_AVAILABILITY } from './examConfigRules';
-import { isOffline, loadAvailability, loadSubjects, type PackIndexView, type PackSource } from './examSetupService';
+import { loadAvailability, loadSubjects, type PackIndexView, type PackSource } from './examSetupService';
 
 let backend: ScriptedFetch;
 
@@ -93,16 +93,5 @@ describe('loading availability', () => {
     if (reply) backend.on('GET', '/questions/available-years', reply);
     expect(await loadAvailability(['3', '4'], offline, INDEX)).toEqual(expected);
     expect(backend.requests).toHaveLength(reply ? 1 : 0);
-  });
-});
-
-describe('offline failures', () => {
-  it.each([
-    [new TypeError('Failed to fetch'), true],
-    [new DOMException('late', 'TimeoutError'), true],
-    [Object.assign(new Error('Server error'), { status: 500 }), false],
-    ['text', true],
-  ])('%s is offline: %s', (error, expected) => {
-    expect(isOffline(error)).toBe(expected);
   });
 });

@@ -1,9 +1,8 @@
 // The test set-up's backend requests and its offline fall-backs: the subject list, and what the
 // bank holds of each subject. Offline means a failure without an HTTP status; only then do the
 // remembered subjects and the downloaded packs take over.
-import { apiClient } from '../shell/apiClient';
+import { apiClient, isOfflineError } from '../shell/apiClient';
 import { type Id, idText } from '../shell/ids';
-import { isRecord } from '../shell/json';
 import { normaliseSubjects } from '../shell/subjects';
 import { availabilityFromBank, availabilityFromReply, EMPTY_AVAILABILITY, REQUEST_TIMEOUT_MS, type SetupSubject, type SubjectAvailability } from './examConfigRules';
 
@@ -24,11 +23,6 @@ export interface PackSource {
   rememberedSubjects(): Promise<unknown[]>;
 }
 
-/** A failure that carries no HTTP status: no network, or a time-out. */
-export function isOffline(error: unknown): boolean {
-  const status = isRecord(error) || error instanceof Error ? (error as { status?: unknown }).status : undefined;
-  return typeof status !== 'number';
-}
 
 export type SubjectLoad =
   | { state: 'ready'; subjects: SetupSubject[]; offline: boolean; index: PackIndexView }
@@ -68,7 +62,7 @@ export async function loadSubjects(packs: PackSource): Promise<SubjectLoad> {
     }
     return { state: 'ready', subjects, offline: false, index };
   } catch (error) {
-    if (!isOffline(error)) return { state: 'error', index };
+    if (!isOfflineError(error)) return { state: 'error', index };
   }
   let subjects: SetupSubject[];
   try {
@@ -101,7 +95,7 @@ export async function loadAvailability(ids: readonly string[], offline: boolean,
     const { data } = await apiClient.get('/questions/available-years', { subjectIds: ids.join(',') }, { timeoutMs: REQUEST_TIMEOUT_MS });
     return availabilityFromReply(data, ids);
   } catch (error) {
-    return isOffline(error) ? availabilityFromPacks(ids, index) : null;
+    return isOfflineError(error) ? availabilityFromPacks(ids, index) : null;
   }
 }
 

@@ -1,12 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../shell/apiClient';
 import type { JsonRecord } from '../shell/json';
 import { storage } from '../shell/storage';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch, type SeenRequest } from '../shell/testing/scriptedFetch';
 import { manualVisibility } from '../shell/testing/visibility';
 import type { QuizSubject } from '../quiz/types';
-import { createOfflineQuiz, isLocalQuiz, isNetworkError, OfflineUnavailable, OUTBOX_KEY, outboxFrom } from './offlineQuiz';
+import { createOfflineQuiz, isLocalQuiz, OfflineUnavailable, OUTBOX_KEY, outboxFrom } from './offlineQuiz';
 import { markOfflineQuiz, matchingQuestions, type OfflineQuizRecord, type OutboxEntry } from './offlineQuizRules';
 import type { PackIndex } from './packRules';
 
@@ -75,16 +74,6 @@ describe('the kinds of quiz ids and failures', () => {
     [12, false],
   ])('isLocalQuiz(%s) is %s', (id, expected) => {
     expect(isLocalQuiz(id)).toBe(expected);
-  });
-
-  it.each<[string, unknown, boolean]>([
-    ['a failed fetch', new TypeError('Failed to fetch'), true],
-    ['a time-out', new DOMException('late', 'TimeoutError'), true],
-    ['status 0', { status: 0 }, true],
-    ['an HTTP 500', new ApiError('down', 500, null), false],
-    ['an HTTP 400', new ApiError('bad', 400, null), false],
-  ])('%s counts as offline: %s', (_name, error, expected) => {
-    expect(isNetworkError(error)).toBe(expected);
   });
 });
 

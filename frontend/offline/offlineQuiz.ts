@@ -1,6 +1,6 @@
 // Quizzes built from the downloaded packs when the backend cannot be reached, marked on the
 // device, and the outbox that takes their results to the backend later.
-import { apiClient } from '../shell/apiClient';
+import { apiClient, isOfflineError } from '../shell/apiClient';
 import { authService, hasToken } from '../shell/authService';
 import { type Id, idText } from '../shell/ids';
 import { isRecord, nonEmptyText, parseJson } from '../shell/json';
@@ -41,10 +41,7 @@ export function isLocalQuiz(quizId: unknown): boolean {
 }
 
 /** A failure that carries no HTTP status: no network, or a time-out. */
-export function isNetworkError(error: unknown): boolean {
-  const status = isRecord(error) || error instanceof Error ? (error as unknown as Record<string, unknown>).status : undefined;
-  return status === undefined || status === null || status === 0;
-}
+export const isNetworkError = isOfflineError;
 
 export interface OfflineQuizRequest {
   mode: QuizMode;

@@ -1,7 +1,7 @@
 // The quiz engine's rules, free of React and timers: the subject list, the questions of a started
 // quiz, the local tally and the submission, the result figures and weak topics, the review items,
 // the snapshot, the clock's text and the start failure's message.
-import type { ApiError } from '../shell/apiClient';
+import { errorStatus } from '../shell/apiClient';
 import { getErrorMessage } from '../shell/errorMessage';
 import { type Id, idText, sameId } from '../shell/ids';
 import { isRecord, numberOrZero } from '../shell/json';
@@ -283,8 +283,7 @@ export function clockStart(params: Pick<QuizRouteParams, 'startedQuiz' | 'resume
 /** The message of a start failure, with the set-up hint for a paper the bank cannot fill. */
 export function startFailureMessage(error: unknown): string {
   const message = getErrorMessage(error, START_FALLBACK_MESSAGE);
-  const status = isRecord(error) || error instanceof Error ? (error as Partial<ApiError>).status : undefined;
-  return status === 400 && message.includes('available for subject') ? NOT_ENOUGH_MESSAGE : message;
+  return errorStatus(error) === 400 && message.includes('available for subject') ? NOT_ENOUGH_MESSAGE : message;
 }
 
 export interface RestoredQuiz extends LoadedQuestions {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError, apiClient, buildQuery, type QueryParams } from './apiClient';
+import { ApiError, apiClient, buildQuery, errorStatus, isOfflineError, type QueryParams } from './apiClient';
 import { credentialStore } from './credentialStore';
 import { getDeviceId } from './deviceId';
 import { hasSignedOutNotice, takeSignedOutNotice } from './signedOutNotice';
@@ -27,6 +27,21 @@ afterEach(() => {
 });
 
 const failure = (promise: Promise<unknown>) => promise.then(() => expect.fail('the call should fail'), (error: unknown) => error);
+
+describe('offline failures', () => {
+  it.each<[string, unknown, number | null]>([
+    ['a failed fetch', new TypeError('Failed to fetch'), null],
+    ['a time-out', new DOMException('late', 'TimeoutError'), null],
+    ['status 0', { status: 0 }, null],
+    ['a bare text', 'text', null],
+    ['an HTTP 500', new ApiError('down', 500, null), 500],
+    ['an HTTP 400', new ApiError('bad', 400, null), 400],
+    ['an error given a status', Object.assign(new Error('Server error'), { status: 500 }), 500],
+  ])('%s has status %s', (_name, error, status) => {
+    expect(errorStatus(error)).toBe(status);
+    expect(isOfflineError(error)).toBe(status === null);
+  });
+});
 
 describe('query text', () => {
   it.each<[string, QueryParams | undefined, string]>([

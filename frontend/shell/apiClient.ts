@@ -53,6 +53,17 @@ export function bodyMessage(data: unknown): string | undefined {
   return nonEmptyText(data.message) ?? nonEmptyText(data.error) ?? nonEmptyText(inner);
 }
 
+/** The HTTP status a failure carries; null for one that never got an answer (no network, a time-out). */
+export function errorStatus(error: unknown): number | null {
+  const status = isRecord(error) || error instanceof Error ? (error as { status?: unknown }).status : undefined;
+  return typeof status === 'number' && Number.isFinite(status) && status !== 0 ? status : null;
+}
+
+/** Offline, as every fall-back reads it: a failure without an HTTP status. */
+export function isOfflineError(error: unknown): boolean {
+  return errorStatus(error) === null;
+}
+
 type Method = 'GET' | 'POST' | 'PUT' | 'DELETE' | 'UPLOAD';
 type LogoutCallback = () => unknown;
 
