@@ -9,6 +9,7 @@ import { isRouteName } from '../shell/navigation/routes';
 import { resolveEntryRoute } from '../shell/onboardingService';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
+import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/Spinner';
 import type { VerificationParams } from './routes';
 import { useCooldown } from './useCooldown';
@@ -71,13 +72,11 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
   const [error, setError] = useState('');
   const cooldown = useCooldown(initialCooldown(params.resendCooldownSeconds));
   const boxes = useRef<(HTMLInputElement | null)[]>([]);
-  const mounted = useRef(true);
+  const mounted = useMounted();
 
   useEffect(() => {
-    mounted.current = true;
     const timer = setTimeout(() => boxes.current[0]?.focus(), FIRST_FOCUS_DELAY_MS);
     return () => {
-      mounted.current = false;
       clearTimeout(timer);
     };
   }, []);
