@@ -60,6 +60,11 @@ export interface DesktopQuizLayoutProps {
   /** The quiz was submitted: answers are fixed and the result is one press away. */
   submitted?: boolean;
   onShowResult?: () => void;
+  /** The quiz is the screen shown: keys act only then. */
+  screenShown?: boolean;
+  /** The engine asks for the submit dialog (Next on an exam's last question). */
+  submitAsked?: boolean;
+  onDismissSubmitAsk?: () => void;
 }
 
 const FONT = 'DMSans-Regular, system-ui, sans-serif';
@@ -69,9 +74,8 @@ const BOLD = 'DMSans-Bold, system-ui, sans-serif';
 const DARK = '#0F172A';
 const GREEN = '#16A34A';
 const RED = '#DC2626';
-// The nearest pictures the icon set offers for an alarm and a bulb.
-const ALARM_ICON: IconName = 'timer-outline';
-const BULB_ICON: IconName = 'flash-outline';
+const ALARM_ICON: IconName = 'alarm-outline';
+const BULB_ICON: IconName = 'bulb-outline';
 
 function KeyCap({ children, dark = false, theme }: { children: ReactNode; dark?: boolean; theme: ThemePalette }) {
   const look: CSSProperties = {
@@ -134,6 +138,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
     userName,
     submitted = false,
     onShowResult,
+    submitAsked = false,
   } = props;
   const { theme } = useTheme();
   const [hovered, setHovered] = useState<number | null>(null);
@@ -204,10 +209,19 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
   });
 
   useEffect(() => {
+    if (!submitAsked) return;
+    openSubmitDialog();
+    latest.current.onDismissSubmitAsk?.();
+    // openSubmitDialog reads the newest props itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [submitAsked]);
+
+  useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const current = latest.current;
       const decision = decideQuizKey({
         key: event.key,
+        screenShown: current.screenShown !== false,
         ctrlKey: event.ctrlKey,
         metaKey: event.metaKey,
         altKey: event.altKey,

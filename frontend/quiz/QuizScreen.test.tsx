@@ -1,9 +1,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Navigation } from '../shell/navigation/StackNavigator';
+import { createRef } from 'react';
+import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
+import { storage } from '../shell/storage';
 import { FlaggedQuestionsProvider } from './FlaggedQuestionsProvider';
 import { QuizScreen } from './QuizScreen';
 import type { QuizRouteParams } from './types';
@@ -59,19 +61,20 @@ const RESULT = {
 
 let backend: ScriptedFetch;
 
-function navigation() {
-  return { goBack: vi.fn(), navigate: vi.fn(), reset: vi.fn(), canOpen: vi.fn(() => true), push: vi.fn(), replace: vi.fn(), canGoBack: () => true, getState: vi.fn(), setParams: vi.fn(), addListener: vi.fn(() => () => undefined) };
+function Named({ route }: ScreenProps) {
+  return <p>screen {route.name}</p>;
 }
 
 async function openQuiz() {
-  const nav = navigation();
+  const ref = createRef<NavigationActions>();
   render(
     <FlaggedQuestionsProvider>
-      <QuizScreen navigation={nav as unknown as Navigation} route={{ key: 'quiz', name: 'Quiz', params: PARAMS }} />
+      <StackNavigator ref={ref} screens={{ MainTabs: Named, Quiz: QuizScreen, QuizCorrection: Named }} initialRouteName="MainTabs" />
     </FlaggedQuestionsProvider>,
   );
+  act(() => { ref.current?.push('Quiz', PARAMS); });
   await act(flushIo);
-  return nav;
+  return ref;
 }
 
 const press = async (key: string) => {
@@ -123,7 +126,7 @@ describe('QuizScreen', () => {
   });
 
   it('submits from the dialog, shows the result, and a submitted quiz keeps its answers', async () => {
-    await openQuiz();
+    const ref = await openQuiz();
     await press('c');
     await press('s');
     await press('Enter');
@@ -134,6 +137,7 @@ describe('QuizScreen', () => {
 
     // Back from the review: the question view in its submitted state.
     fireEvent.click(screen.getByRole('button', { name: 'Review my answers' }));
+    act(() => { ref.current?.goBack(); });
     expect(chosen()).toEqual(['Option C: C11']);
     fireEvent.click(screen.getByRole('radio', { name: 'Option D: D11' }));
     await press('b');
@@ -143,5 +147,35 @@ describe('QuizScreen', () => {
     fireEvent.click(screen.getByRole('button', { name: 'See my result' }));
     expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+  });
+
+  it('opens the submit dialog on the exam\'s last Next instead of submitting', async () => {
+    await openQuiz();
+    for (let step = 0; step < 3; step += 1) await press('n');
+    expect(screen.getByText('QUESTION 2 OF 2')).toBeTruthy();
+    await press('n');
+    await act(flushIo);
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(0);
+    expect(screen.getByRole('alert').textContent).toContain('4 questions not answered');
+    await press('Escape');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByText('QUESTION 2 OF 2')).toBeTruthy();
+  });
+
+  it('leaves the quiz alone while the review covers it', async () => {
+    const ref = await openQuiz();
+    await press('c');
+    await press('s');
+    await press('Enter');
+    await act(flushIo);
+    fireEvent.click(screen.getByRole('button', { name: 'Review my answers' }));
+    await act(flushIo);
+    expect(screen.getByText('screen QuizCorrection')).toBeTruthy();
+    for (const key of ['n', 'n', 'n', 'f']) await press(key);
+    await act(flushIo);
+    expect(await storage.getItem('flagged_questions')).toBeNull();
+    act(() => { ref.current?.goBack(); });
+    expect(screen.getByText('QUESTION 1 OF 2')).toBeTruthy();
+    expect(chosen()).toEqual(['Option C: C11']);
   });
 });

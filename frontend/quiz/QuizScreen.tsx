@@ -2,7 +2,7 @@ import { type CSSProperties, useEffect, useRef } from 'react';
 import { CalculatorPanel } from '../exam-setup/CalculatorPanel';
 import { useAuth } from '../shell/AuthContext';
 import { Icon } from '../shell/Icon';
-import type { ScreenProps } from '../shell/navigation/StackNavigator';
+import { type ScreenProps, useIsFocused } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/ThemeContext';
 import { DesktopQuizLayout } from './DesktopQuizLayout';
 import { DesktopQuizResult } from './DesktopQuizResult';
@@ -19,6 +19,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
   const { user } = useAuth();
   const flags = useFlaggedQuestions();
   const engine = useQuizSession({ params: route.params, navigation, flags });
+  const shown = useIsFocused();
   const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: pageBackground(theme), color: theme.text, fontFamily: FONT };
 
   if (engine.loading) {
@@ -101,6 +102,9 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
         reportOpen={engine.keysSuspended}
         submitted={engine.submitted}
         onShowResult={engine.onShowResult}
+        screenShown={shown}
+        submitAsked={engine.submitAsked}
+        onDismissSubmitAsk={engine.onDismissSubmitAsk}
       />
       <CalculatorPanel visible={engine.calculatorOpen} onClose={engine.onToggleCalculator} theme={theme} />
       <QuestionReportSheet

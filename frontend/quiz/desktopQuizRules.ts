@@ -19,6 +19,8 @@ export type QuizKeyAction =
 
 export interface QuizKeyInput {
   key: string;
+  /** The quiz is the screen shown; false while another screen (the review, say) covers it. */
+  screenShown?: boolean;
   ctrlKey?: boolean;
   metaKey?: boolean;
   altKey?: boolean;
@@ -43,6 +45,7 @@ const take = (action: QuizKeyAction): QuizKeyDecision => ({ action, preventDefau
 
 /** What one key press does in the desktop quiz, in the order the checks are made. */
 export function decideQuizKey(input: QuizKeyInput): QuizKeyDecision {
+  if (input.screenShown === false) return LEAVE;
   if (input.ctrlKey === true || input.metaKey === true || input.altKey === true) return LEAVE;
   if (input.editableTarget === true) return LEAVE;
   if (input.reportOpen === true) return LEAVE;

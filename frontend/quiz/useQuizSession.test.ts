@@ -427,7 +427,7 @@ describe('answering and submitting', () => {
     expect(navigation.reset).toHaveBeenCalledWith([{ name: 'MainTabs' }]);
   });
 
-  it('moves on to the next subject with a toast, and submits from the last question without asking', async () => {
+  it('moves on to the next subject with a toast, and asks before the exam\'s last Next submits', async () => {
     backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
     const { engine, toast } = await open();
     act1(() => { engine().onNext(); });
@@ -442,6 +442,28 @@ describe('answering and submitting', () => {
     act1(() => { engine().onNext(); });
     act1(() => { engine().onNext(); });
     await act(() => flushIo());
+    // One stray key on the last question never ends a timed paper.
+    expect(submits()).toHaveLength(0);
+    expect(engine().submitAsked).toBe(true);
+    act1(() => { engine().onDismissSubmitAsk(); });
+    expect(engine().submitAsked).toBe(false);
+    expect([engine().currentSubjectIndex, engine().questionIndex]).toEqual([1, 1]);
+    await act(() => engine().onSubmit());
+    expect(submits()).toHaveLength(1);
+    act1(() => { engine().onNext(); });
+    expect(engine().submitAsked).toBe(false);
+  });
+
+  it('submits a practice test from the last checked question without asking', async () => {
+    backend.on('POST', '/quiz/quiz-1/submit', { json: { result: RESULT } });
+    const { engine } = await open(PRACTICE);
+    for (let step = 0; step < 4; step += 1) {
+      act1(() => { engine().onSelectOption(0); });
+      act1(() => { engine().onNext(); });
+      act1(() => { engine().onNext(); });
+    }
+    await act(() => flushIo());
+    expect(engine().submitAsked).toBe(false);
     expect(submits()).toHaveLength(1);
   });
 

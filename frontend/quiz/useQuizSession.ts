@@ -136,6 +136,11 @@ export interface QuizEngine {
   reportTimed: boolean;
   /** True while the quiz's answer and navigation keys must be left alone (the report sheet is open). */
   keysSuspended: boolean;
+  /**
+   * Next was pressed on the exam's very last question: the layout opens its submit confirmation
+   * and then calls `onDismissSubmitAsk`. A stray key never ends a timed paper by itself.
+   */
+  submitAsked: boolean;
 
   onSelectOption: (optionIndex: number) => void;
   onNext: () => void;
@@ -144,6 +149,8 @@ export interface QuizEngine {
   onSelectSubject: (subjectIndex: number) => void;
   /** Submits now, without asking. */
   onSubmit: () => Promise<void>;
+  /** The layout has taken up `submitAsked`. */
+  onDismissSubmitAsk: () => void;
   onToggleFlag: () => void;
   /** Closes the report sheet; `sent` when the message was handed on to the chat. */
   onCloseReport: (sent?: boolean) => void;
@@ -174,6 +181,7 @@ interface EngineState {
   resultShown: boolean;
   calculatorOpen: boolean;
   report: QuizReportRequest | null;
+  submitAsked: boolean;
 }
 
 const NO_FLAGS: QuizFlags = { isFlagged: () => false, toggleFlag: () => Promise.resolve(false) };
@@ -224,6 +232,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     resultShown: false,
     calculatorOpen: false,
     report: null,
+    submitAsked: false,
   }));
   // The latest state, read by timers and listeners, which must never act on an old copy.
   const current = useRef(state);
@@ -505,7 +514,12 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       deps.toast({ type: 'info', text1: 'Next Subject', text2: `Switched to ${nextSubject.name}` });
       return;
     }
-    // Does nothing once submitted.
+    if (s.submitted) return;
+    // In an exam the last Next asks first; practice submits as before.
+    if (mode === 'exam') {
+      update((next) => ({ ...next, submitAsked: true }));
+      return;
+    }
     void submit();
   }, [deps, mode, show, submit, update]);
 
@@ -578,6 +592,10 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
 
   const onSubmit = useCallback(() => submit(), [submit]);
 
+  const onDismissSubmitAsk = useCallback(() => {
+    if (current.current.submitAsked) update((s) => ({ ...s, submitAsked: false }));
+  }, [update]);
+
   const isOptionCorrect = useCallback((optionIndex: number) => optionCorrect(question, optionIndex), [question]);
   const answeredCount = summary.reduce((sum, entry) => sum + entry.answered, 0);
   const totalQuestions = summary.reduce((sum, entry) => sum + entry.total, 0);
@@ -621,12 +639,14 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     report: state.report,
     reportTimed: timed,
     keysSuspended: state.report !== null,
+    submitAsked: state.submitAsked,
     onSelectOption,
     onNext,
     onPrev,
     onJump,
     onSelectSubject,
     onSubmit,
+    onDismissSubmitAsk,
     onToggleFlag,
     onCloseReport,
     onLeave,
