@@ -59,6 +59,7 @@ struct App {
     const Mailbox& mailbox;
     crypto::HashCost hash_cost;
     Clock clock;
+    std::string report_number;  // digits only, checked by the settings
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -7,8 +7,12 @@ Backend::Backend(const Settings& s, Clock clock)
     : settings(s),
       pool((crypto::init(), s.database), static_cast<std::size_t>(s.threads) + 1),
       mailbox{s.mailbox},
-      app{pool, bank, mailbox, s.fast_hashing ? crypto::test_cost() : crypto::interactive_cost(),
-          std::move(clock)},
+      app{pool,
+          bank,
+          mailbox,
+          s.fast_hashing ? crypto::test_cost() : crypto::interactive_cost(),
+          std::move(clock),
+          s.report_number},
       router(build_router()) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;

@@ -56,8 +56,8 @@ Reply desktop_release(App&, const Request&) {
     return json_reply(json{{"enabled", false}, {"version", "1.1.0"}, {"downloadUrl", ""}});
 }
 
-Reply question_reports(App&, const Request&) {
-    return json_reply(json{{"whatsappNumber", ""}});
+Reply question_reports(App& app, const Request&) {
+    return json_reply(json{{"whatsappNumber", app.report_number}});
 }
 
 std::optional<double> optional_finite(const json& e, const char* field) {

@@ -46,6 +46,7 @@ class ServerTest : public ::testing::Test {
         s.mailbox = dir / "mailbox";
         s.fast_hashing = true;
         s.threads = 4;
+        s.report_number = "2348055501234";
         backend =
             std::make_unique<Backend>(s, Clock{[this] { return system_now_ms() + offset.load(); }});
         http = std::make_unique<HttpServer>(*backend, [this](const std::string& line) {
@@ -812,7 +813,12 @@ TEST_F(ServerTest, BankPicturesAndRemoteSettingsAreServed) {
     EXPECT_EQ(media.status, 200);
     EXPECT_EQ(media.raw.rfind("<svg", 0), 0u);
     EXPECT_EQ(call("GET", "/api/settings/desktop-release").body["enabled"], false);
-    EXPECT_TRUE(call("GET", "/api/settings/question-reports").body.contains("whatsappNumber"));
+    // The report chat number is the configured one, not the built-in sample.
+    for (const char* path : {"/api/settings/question-reports", "/settings/question-reports"}) {
+        const Res report = call("GET", path);
+        EXPECT_EQ(report.status, 200) << path;
+        EXPECT_EQ(report.body["whatsappNumber"], "2348055501234") << path;
+    }
     const Res years = call("GET", "/api/questions/available-years?subjectIds=1,2,2,77");
     ASSERT_EQ(years.body.size(), 2u);
     EXPECT_EQ(years.body[0]["years"], json({2023, 2022, 2021}));

@@ -14,6 +14,12 @@ std::optional<int> parse_int(const std::string& text, int low, int high) {
     return value;
 }
 
+// A chat number ends up in an address, so only an international number in digits passes.
+bool phone_digits(const std::string& text) {
+    return text.size() >= 8 && text.size() <= 15 &&
+           text.find_first_not_of("0123456789") == std::string::npos && text[0] != '0';
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -24,6 +30,8 @@ std::string usage_text() {
            "  --no-seed         do not seed an empty database with the question bank\n"
            "  --threads N       worker threads (default 8)\n"
            "  --fast-hashing    cheap password hashing, for test suites only\n"
+           "  --report-number N chat number for question reports, digits with the country code\n"
+           "                    (default 2348000000000, a made-up sample)\n"
            "  --help            this text\n";
 }
 
@@ -61,6 +69,12 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
                 return error(a + " needs a path");
             }
             (a == "--db" ? s.database : s.mailbox) = *v;
+        } else if (a == "--report-number") {
+            const auto v = value();
+            if (!v || !phone_digits(*v)) {
+                return error(a + " needs 8 to 15 digits beginning with the country code");
+            }
+            s.report_number = *v;
         } else {
             return error("unknown option: " + a);
         }

@@ -14,6 +14,9 @@ struct Settings {
     // Cheap Argon2id limits for the test suites; never for real accounts.
     bool fast_hashing = false;
     int threads = 8;
+    // The chat number that question reports go to. The default is a made-up sample in the
+    // Nigerian format, not anyone's line.
+    std::string report_number = "2348000000000";
 };
 
 struct ParsedSettings {
