@@ -92,7 +92,7 @@ async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessi
   const saved: QuizSnapshot[] = [];
   const events: string[] = [];
   const store = {
-    save: vi.fn((snapshot: QuizSnapshot) => {
+    save: vi.fn((snapshot: QuizSnapshot, _options?: { durable?: boolean }) => {
       saved.push(snapshot);
       events.push('save');
       return Promise.resolve();
@@ -515,7 +515,7 @@ describe('autosave', () => {
     backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } });
   });
 
-  it('saves 600 ms after the last change, every 10 s, when the page is hidden and when the screen closes', async () => {
+  it('saves 600 ms after the last change, every 10 s, when the page is hidden or unloaded and when the screen closes', async () => {
     const { engine, store, visibility, hook } = await open();
     await wait(SAVE_DELAY_MS - 100);
     expect(store.save).not.toHaveBeenCalled();
@@ -533,8 +533,12 @@ describe('autosave', () => {
     expect(store.save).toHaveBeenCalledTimes(3);
     act1(() => { visibility.set(false); });
     expect(store.save).toHaveBeenCalledTimes(4);
-    hook.unmount();
+    act1(() => { visibility.leave(); });
     expect(store.save).toHaveBeenCalledTimes(5);
+    hook.unmount();
+    expect(store.save).toHaveBeenCalledTimes(6);
+    // Only the saves made as the page goes away must survive it.
+    expect(store.save.mock.calls.map((call) => call[1]?.durable === true)).toEqual([false, false, false, true, true, false]);
   });
 
   it('never writes the snapshot back after a successful submission', async () => {

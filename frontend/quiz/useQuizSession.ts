@@ -73,7 +73,8 @@ export interface QuizSessionOptions {
   visibility?: VisibilitySource;
   service?: Pick<QuizService, 'start' | 'submit'>;
   offline?: OfflinePath;
-  store?: { save(snapshot: QuizSnapshot): Promise<void>; clear(): Promise<void> };
+  /** `durable` saves are made as the page is hidden or unloaded. */
+  store?: { save(snapshot: QuizSnapshot, options?: { durable?: boolean }): Promise<void>; clear(): Promise<void> };
   setBusy?: (token: 'quiz', on: boolean) => void;
   toast?: (message: ToastMessage) => void;
 }
@@ -185,7 +186,7 @@ interface EngineState {
 }
 
 const NO_FLAGS: QuizFlags = { isFlagged: () => false, toggleFlag: () => Promise.resolve(false) };
-const defaultStore = { save: (snapshot: QuizSnapshot) => resumeStore.saveQuizSnapshot(snapshot), clear: () => resumeStore.clearQuizSnapshot() };
+const defaultStore = { save: (snapshot: QuizSnapshot, options?: { durable?: boolean }) => resumeStore.saveQuizSnapshot(snapshot, options), clear: () => resumeStore.clearQuizSnapshot() };
 
 export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const { params, navigation } = options;
@@ -264,7 +265,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     return Math.max(0, Math.ceil((deadline - deps.now()) / SECOND));
   }, [deps, timed]);
 
-  const save = useCallback(() => {
+  const save = useCallback((durable = false) => {
     const s = current.current;
     if (s.submitted || s.resultShown || !s.quizId || !s.questions || Object.keys(s.questions).length === 0) return null;
     accrue();
@@ -280,7 +281,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       subjects: subjectsRef.current,
       params: live.current.params,
     });
-    void deps.store.save(snapshot).catch(() => undefined);
+    void deps.store.save(snapshot, durable ? { durable } : undefined).catch(() => undefined);
     return snapshot;
   }, [accrue, deps, secondsLeftNow]);
 
@@ -432,21 +433,24 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   // Autosave: 600 ms after the last change of what is worth keeping.
   useEffect(() => {
     if (!state.quizId || !state.questions) return undefined;
-    const timer = setTimeout(save, SAVE_DELAY_MS);
+    const timer = setTimeout(() => save(), SAVE_DELAY_MS);
     return () => {
       clearTimeout(timer);
     };
   }, [save, state.quizId, state.questions, state.answers, state.positions, state.currentSubjectIndex]);
 
-  // Autosave: every 10 s, whenever the page stops being active, and when the screen closes.
+  // Autosave: every 10 s, whenever the page stops being active or is unloaded, and when the screen
+  // closes. The page may be gone before an ordinary write lands, so those saves are durable.
   useEffect(() => {
-    const every = setInterval(save, SAVE_EVERY_MS);
+    const every = setInterval(() => save(), SAVE_EVERY_MS);
     const unsubscribe = deps.visibility.subscribe((active) => {
-      if (!active) save();
+      if (!active) save(true);
     });
+    const unsubscribeLeave = deps.visibility.subscribeLeave?.(() => save(true));
     return () => {
       clearInterval(every);
       unsubscribe();
+      unsubscribeLeave?.();
       save();
     };
   }, [deps, save]);

@@ -7,6 +7,7 @@ import { DatabaseProvider } from './DatabaseContext';
 import { ErrorBoundary } from './ErrorBoundary';
 import { loadFonts } from './fonts';
 import { OnboardingProvider } from './OnboardingContext';
+import { resumeStore } from './resumeStore';
 import { hidePlatformSplash } from './platformSplash';
 import { SafeAreaProvider } from './SafeArea';
 import { ThemeProvider } from './ThemeContext';
@@ -14,6 +15,8 @@ import { ToastHost } from './toast';
 
 // Errors are reported from the moment the root module loads.
 installCrashHandlers();
+// A quiz snapshot mirrored while the page was going away joins the store before anything reads it.
+void resumeStore.settleQuizMirror();
 
 type FontState = 'loading' | 'ready';
 

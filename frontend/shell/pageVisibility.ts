@@ -5,6 +5,8 @@ export interface VisibilitySource {
   isActive(): boolean;
   /** Calls the listener with the new state each time the page turns active or inactive. */
   subscribe(listener: (active: boolean) => void): () => void;
+  /** Calls the listener when the page is being unloaded (a reload or the window closing). */
+  subscribeLeave?(listener: () => void): () => void;
 }
 
 function documentIsVisible(): boolean {
@@ -37,6 +39,16 @@ function createPageVisibility(): VisibilitySource {
       listeners.add(listener);
       return () => {
         listeners.delete(listener);
+      };
+    },
+    subscribeLeave(listener) {
+      if (typeof window === 'undefined') return () => undefined;
+      const onLeave = () => {
+        listener();
+      };
+      window.addEventListener('pagehide', onLeave);
+      return () => {
+        window.removeEventListener('pagehide', onLeave);
       };
     },
   };

@@ -129,6 +129,49 @@ describe('quiz snapshot', () => {
   });
 });
 
+describe('quiz snapshot mirror', () => {
+  const MIRROR = 'resume.quiz.mirror';
+  const mirrored = () => JSON.parse(localStorage.getItem(MIRROR) ?? 'null') as Record<string, unknown> | null;
+
+  it('is written only by durable saves, and a later ordinary save wins over it', async () => {
+    await resumeStore.saveQuizSnapshot(SNAPSHOT);
+    expect(localStorage.getItem(MIRROR)).toBeNull();
+    vi.setSystemTime(START + 1000);
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 2 }, { durable: true });
+    expect(mirrored()).toMatchObject({ answered: 2, savedAt: START + 1000 });
+    vi.setSystemTime(START + 2000);
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 3 });
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ answered: 3 });
+  });
+
+  it('is the snapshot when the asynchronous write did not land, and joins the store', async () => {
+    await resumeStore.saveQuizSnapshot(SNAPSHOT);
+    vi.setSystemTime(START + 2500);
+    failStorage('setItem');
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 7, timeLeft: 5000 }, { durable: true });
+    vi.restoreAllMocks();
+    expect(JSON.parse((await storage.getItem('resume.quiz')) ?? '{}')).toMatchObject({ answered: 1 });
+    await resumeStore.settleQuizMirror();
+    expect(JSON.parse((await storage.getItem('resume.quiz')) ?? '{}')).toMatchObject({ answered: 7, timeLeft: 5000, savedAt: START + 2500 });
+    expect(localStorage.getItem(MIRROR)).toBeNull();
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ answered: 7 });
+  });
+
+  it('never brings a submitted quiz back: clearing drops it too', async () => {
+    await resumeStore.saveQuizSnapshot(SNAPSHOT, { durable: true });
+    await resumeStore.clearQuizSnapshot();
+    expect(localStorage.getItem(MIRROR)).toBeNull();
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+  });
+
+  it('loses to a newer stored snapshot and is then dropped', async () => {
+    localStorage.setItem(MIRROR, JSON.stringify({ ...SNAPSHOT, answered: 9, savedAt: START - 5000 }));
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 4 });
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ answered: 4 });
+    expect(localStorage.getItem(MIRROR)).toBeNull();
+  });
+});
+
 describe('last tab', () => {
   it('stores the tab as given, with no age limit of its own', async () => {
     expect(await resumeStore.getLastTab()).toBeNull();

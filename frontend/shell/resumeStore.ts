@@ -20,6 +20,12 @@ export type { MediaPositionInput, MediaResumePoint, RemoteResumePoint } from './
 export const RESUME_MEDIA_KEY = 'resume.media';
 export const RESUME_QUIZ_KEY = 'resume.quiz';
 export const RESUME_TAB_KEY = 'resume.tab';
+/**
+ * A synchronous copy of the quiz snapshot, written when the page is hidden or unloaded: the
+ * asynchronous store may not finish a write before the page goes, and a student's answers must
+ * not be lost with it. The newer of the two copies is the snapshot.
+ */
+export const RESUME_QUIZ_MIRROR_KEY = 'resume.quiz.mirror';
 
 /** Saved progress of an unfinished quiz; the quiz engine owns the meaning of each value. */
 export interface QuizSnapshot {
@@ -72,6 +78,45 @@ const updateMedia = (change: (entries: MediaEntries) => MediaEntries): Promise<v
 const without = (entries: MediaEntries, key: string): MediaEntries =>
   Object.fromEntries(Object.entries(entries).filter(([entry]) => entry !== key));
 
+interface SyncStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+function syncStore(): SyncStore | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function readMirror(): Record<string, unknown> | null {
+  try {
+    const stored = parseJson(syncStore()?.getItem(RESUME_QUIZ_MIRROR_KEY) ?? null);
+    return isRecord(stored) ? stored : null;
+  } catch {
+    return null;
+  }
+}
+
+function dropMirror(): void {
+  try {
+    syncStore()?.removeItem(RESUME_QUIZ_MIRROR_KEY);
+  } catch {
+    // Nothing to do: an unreadable mirror is never chosen over a newer save.
+  }
+}
+
+const savedAtOf = (stored: unknown): number => (isRecord(stored) && typeof stored.savedAt === 'number' && Number.isFinite(stored.savedAt) ? stored.savedAt : -Infinity);
+
+/** The newer of the stored snapshot and the mirror; the stored one wins a tie. */
+export function newerSnapshot(stored: unknown, mirror: unknown): unknown {
+  if (!isRecord(mirror)) return stored;
+  return savedAtOf(mirror) > savedAtOf(stored) ? mirror : stored;
+}
+
 const readMedia = async (): Promise<MediaEntries> => mediaEntriesFrom(await read(RESUME_MEDIA_KEY));
 
 export const resumeStore = {
@@ -101,13 +146,45 @@ export const resumeStore = {
     await updateMedia((entries) => without(entries, key));
   },
 
-  async saveQuizSnapshot(snapshot: QuizSnapshot): Promise<void> {
+  /**
+   * Saves the snapshot. `durable` is for a page that is being hidden or unloaded: the snapshot is
+   * also mirrored synchronously before the asynchronous write begins.
+   */
+  async saveQuizSnapshot(snapshot: QuizSnapshot, options: { durable?: boolean } = {}): Promise<void> {
     const stored: StoredQuizSnapshot = { ...snapshot, savedAt: Date.now() };
-    await write(RESUME_QUIZ_KEY, () => JSON.stringify(stored));
+    const text = JSON.stringify(stored);
+    if (options.durable === true) {
+      try {
+        syncStore()?.setItem(RESUME_QUIZ_MIRROR_KEY, text);
+      } catch {
+        // A full or missing synchronous store leaves the asynchronous write to do its best.
+      }
+    }
+    await write(RESUME_QUIZ_KEY, () => text);
+  },
+
+  /**
+   * Moves a mirror that is newer than the stored snapshot into the store (after a reload that
+   * the asynchronous write did not survive), then drops the mirror.
+   */
+  async settleQuizMirror(): Promise<void> {
+    const mirror = readMirror();
+    if (!mirror) return;
+    try {
+      await updateItem(RESUME_QUIZ_KEY, (text) => {
+        const chosen = newerSnapshot(parseJson(text), mirror);
+        return chosen === mirror ? JSON.stringify(mirror) : text;
+      });
+      // Only a mirror that is still the one just settled is dropped.
+      if (savedAtOf(readMirror()) === savedAtOf(mirror)) dropMirror();
+    } catch {
+      // Kept: the next read still prefers it while it is the newer copy.
+    }
   },
 
   async getQuizSnapshot(): Promise<StoredQuizSnapshot | null> {
-    const stored = await read(RESUME_QUIZ_KEY);
+    await resumeStore.settleQuizMirror();
+    const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), readMirror());
     if (!isRecord(stored)) return null;
     const { quizId } = stored;
     if (quizId === null || quizId === undefined || quizId === '') return null;
@@ -123,6 +200,7 @@ export const resumeStore = {
   },
 
   async clearQuizSnapshot(): Promise<void> {
+    dropMirror();
     await write(RESUME_QUIZ_KEY, () => null);
   },
 

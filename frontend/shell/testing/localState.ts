@@ -9,6 +9,7 @@ export async function resetLocalState(): Promise<void> {
   await credentialStore.delete('userToken');
   await credentialStore.delete('refreshToken');
   sessionStorage.clear();
+  localStorage.clear();
 }
 
 /** Makes the named store operations fail until the test's mocks are restored. */

@@ -1,9 +1,10 @@
 import type { VisibilitySource } from '../pageVisibility';
 
 /** A foreground state that a test switches by hand. */
-export function manualVisibility(initiallyActive = true): VisibilitySource & { set(active: boolean): void; listenerCount(): number } {
+export function manualVisibility(initiallyActive = true): VisibilitySource & { set(active: boolean): void; leave(): void; listenerCount(): number } {
   let active = initiallyActive;
   const listeners = new Set<(active: boolean) => void>();
+  const leaving = new Set<() => void>();
   return {
     isActive: () => active,
     subscribe(listener) {
@@ -11,6 +12,15 @@ export function manualVisibility(initiallyActive = true): VisibilitySource & { s
       return () => {
         listeners.delete(listener);
       };
+    },
+    subscribeLeave(listener) {
+      leaving.add(listener);
+      return () => {
+        leaving.delete(listener);
+      };
+    },
+    leave() {
+      for (const listener of [...leaving]) listener();
     },
     set(next) {
       if (next === active) return;
