@@ -47,6 +47,20 @@ std::string counted(long long n, bool capital = false) {
     return std::string(capital ? "A" : "a") + (vowel ? "n " : " ") + digits;
 }
 
+// "1 electron", "3 electrons".
+std::string plural(long long n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// A term c·x^n in TeX without a coefficient or power of 1: "x", "4x", "3x^{2}", "5".
+std::string monomial(int c, int n) {
+    if (n == 0) {
+        return std::to_string(c);
+    }
+    const std::string coefficient = c == 1 ? "" : c == -1 ? "-" : std::to_string(c);
+    return coefficient + "x" + (n == 1 ? "" : "^{" + std::to_string(n) + "}");
+}
+
 // A distractor that rounds to 0 fools nobody; the fallback stands in for it.
 std::string nonzero(double v, double fallback) {
     const std::string text = num(v);
@@ -423,22 +437,25 @@ std::vector<Question> mathematics() {
                    " to get $x = " + std::to_string(x) + "$.",
                std::nullopt});
     }
-    // Quadratic equations with whole roots.
+    // Quadratic equations with whole roots. Roots are written smaller first, so a distractor
+    // naming the same pair in the other order is caught as a duplicate and skipped.
+    const auto roots = [](int r1, int r2) {
+        return "$x = " + std::to_string(std::min(r1, r2)) +
+               "$ or $x = " + std::to_string(std::max(r1, r2)) + "$";
+    };
     for (int k = 0; k < 9; ++k) {
         const int p = 1 + k, q = 2 + 2 * k;
         const int s = p + q, m = p * q;
         b.add(
             {"Quadratic equations",
              "Find the roots of $x^2 - " + std::to_string(s) + "x + " + std::to_string(m) + " = 0$",
-             "$x = " + std::to_string(p) + "$ or $x = " + std::to_string(q) + "$",
-             {"$x = -" + std::to_string(p) + "$ or $x = -" + std::to_string(q) + "$",
-              "$x = " + std::to_string(s) + "$ or $x = " + std::to_string(m) + "$",
-              "$x = 1$ or $x = " + std::to_string(m) + "$",
-              "$x = " + std::to_string(p + 1) + "$ or $x = " + std::to_string(q + 1) + "$"},
+             roots(p, q),
+             {roots(-p, -q), roots(s, m), roots(1, m), roots(p + 1, q + 1), roots(-p, q),
+              roots(p, -q)},
              "Factorise: $(x - " + std::to_string(p) + ")(x - " + std::to_string(q) +
-                 ") = 0$, because " + std::to_string(p) + " + " + std::to_string(q) + " = " +
-                 std::to_string(s) + " and " + std::to_string(p) + " \\times " + std::to_string(q) +
-                 " = " + std::to_string(m) + ".",
+                 ") = 0$, because $" + std::to_string(p) + " + " + std::to_string(q) + " = " +
+                 std::to_string(s) + "$ and $" + std::to_string(p) + " \\times " +
+                 std::to_string(q) + " = " + std::to_string(m) + "$.",
              std::nullopt});
     }
     // Adding fractions.
@@ -475,7 +492,7 @@ std::vector<Question> mathematics() {
     }
     // Indices.
     for (int k = 0; k < 9; ++k) {
-        const int base = 2 + k % 3, m = 3 + k, n = 2 + k % 4, p = 1 + k % 2;
+        const int base = 2 + k % 3, m = 3 + k, n = 2 + k % 4, p = 2 + k % 2;
         const int e = m + n - p;
         b.add({"Indices",
                "Simplify $" + std::to_string(base) + "^{" + std::to_string(m) + "} \\times " +
@@ -556,12 +573,10 @@ std::vector<Question> mathematics() {
     for (int k = 0; k < 9; ++k) {
         const int a = 2 + k, n = 2 + k % 4;
         b.add({"Calculus",
-               "Differentiate $y = " + std::to_string(a) + "x^{" + std::to_string(n) +
-                   "}$ with respect to $x$.",
-               "$" + std::to_string(a * n) + "x^{" + std::to_string(n - 1) + "}$",
-               {"$" + std::to_string(a) + "x^{" + std::to_string(n - 1) + "}$",
-                "$" + std::to_string(a * n) + "x^{" + std::to_string(n) + "}$",
-                "$" + std::to_string(a * (n + 1)) + "x^{" + std::to_string(n + 1) + "}$"},
+               "Differentiate $y = " + monomial(a, n) + "$ with respect to $x$.",
+               "$" + monomial(a * n, n - 1) + "$",
+               {"$" + monomial(a, n - 1) + "$", "$" + monomial(a * n, n) + "$",
+                "$" + monomial(a * (n + 1), n + 1) + "$"},
                "$\\frac{d}{dx}(ax^n) = nax^{n-1}$: bring the power " + std::to_string(n) +
                    " down and reduce it by one.",
                std::nullopt});
@@ -1054,7 +1069,7 @@ std::vector<Question> chemistry() {
                 "Group " + std::to_string((group + 2) % 7 + 1),
                 "Group " + std::to_string((group + 4) % 7 + 1)},
                std::string("Its electron arrangement is ") + shell_text(s) + "; " +
-                   std::to_string(valence) + " electrons in the outermost shell put it in Group " +
+                   plural(valence, "electron") + " in the outermost shell put it in Group " +
                    std::to_string(group) + " (period " + std::to_string(period) + ").",
                std::nullopt});
     }

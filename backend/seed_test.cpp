@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "bank.hpp"
@@ -33,7 +37,165 @@ struct SeededDb : ::testing::Test {
     }
 };
 
+// Every text a student sees of a question.
+std::vector<std::string> texts_of(const Question& q) {
+    std::vector<std::string> out = {q.text, q.explanation};
+    for (const auto& o : q.options) {
+        out.push_back(o.text);
+    }
+    return out;
+}
+
+// The $...$ spans of a text, or what lies outside them.
+std::string maths_part(const std::string& text, bool inside) {
+    std::string out;
+    bool in = false;
+    for (const char ch : text) {
+        if (ch == '$') {
+            in = !in;
+            out += ' ';
+        } else if (in == inside) {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// What an option says, whatever its spacing, TeX, letter case or the order of its parts:
+// "$x = 3$ or $x = 2$" and "x=2 or x=3" read the same.
+std::string meaning(const std::string& option) {
+    std::string t;
+    for (const char ch : option) {
+        t += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    t = std::regex_replace(t, std::regex(R"(\\[,;! ]|[$~])"), " ");
+    t = std::regex_replace(t, std::regex(R"(\\[dt]frac)"), "\\frac");
+    t = std::regex_replace(t, std::regex(R"(\\cdot)"), "\\times");
+    t = std::regex_replace(t, std::regex(R"(\s+)"), " ");
+    std::vector<std::string> parts;
+    const std::regex separator(R"(,| or | and )");
+    for (std::sregex_token_iterator it(t.begin(), t.end(), separator, -1), end; it != end; ++it) {
+        std::string part = std::regex_replace(it->str(), std::regex(R"(\s)"), "");
+        part = std::regex_replace(part, std::regex(R"(\{(.)\})"), "$1");
+        // 2.50 and 2.5, 3.0 and 3
+        part = std::regex_replace(part, std::regex(R"((\.\d*?)0+(?!\d))"), "$1");
+        part = std::regex_replace(part, std::regex(R"((\d)\.(?!\d))"), "$1");
+        if (!part.empty()) {
+            parts.push_back(part);
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const auto& p : parts) {
+        out += p + "|";
+    }
+    return out;
+}
+
+// Slips that generated wording makes: a plural after 1, a power or coefficient of 1, a sign
+// written twice. Each finds the first slip in a text, or answers "".
+struct Slip {
+    const char* name;
+    std::function<std::string(const std::string&)> find;
+};
+
+std::string first_match(const std::string& text, const std::regex& pattern) {
+    std::smatch m;
+    return std::regex_search(text, m, pattern) ? m.str() : "";
+}
+
+const std::vector<Slip>& slips() {
+    static const std::vector<Slip> all = {
+        {"plural after 1",
+         [](const std::string& text) {
+             static const std::regex pattern(R"((^|[^\d.])1 ([a-z]+s)\b)");
+             static const std::set<std::string> not_plurals = {
+                 "is", "was", "has", "does", "this", "thus", "plus",
+                 "as", "us",  "its", "gas",  "mass", "less", "across"};
+             std::string plain = text;
+             std::erase(plain, '$');
+             for (std::sregex_iterator it(plain.begin(), plain.end(), pattern), end; it != end;
+                  ++it) {
+                 if (!not_plurals.count((*it)[2].str())) {
+                     return it->str();
+                 }
+             }
+             return std::string();
+         }},
+        {"power of 1",
+         [](const std::string& text) {
+             static const std::regex pattern(R"(\^(1|\{1\})(?![\d.]))");
+             return first_match(maths_part(text, true), pattern);
+         }},
+        {"coefficient 1",
+         [](const std::string& text) {
+             static const std::regex pattern(R"((^|[^\w.])1[a-zA-Z])");
+             return first_match(maths_part(text, true), pattern);
+         }},
+        {"two signs",
+         [](const std::string& text) {
+             static const std::regex pattern(R"([+\-] ?-)");
+             return first_match(maths_part(text, true), pattern);
+         }},
+    };
+    return all;
+}
+
 }  // namespace
+
+TEST(SeedChecks, CatchTheSlipsTheyLookFor) {
+    struct Case {
+        const char* text;
+        bool slip;
+    };
+    const Case cases[] = {
+        {"1 electrons in the outermost shell", true},
+        {"$1$ hours later", true},
+        {"It has 1 electron; 2 electrons pair up.", false},
+        {"0.1 moles of solute", false},
+        {"the ratio 3 : 1 is expected", false},
+        {"$4x^{1}$", true},
+        {"$x^1 + 2$", true},
+        {"$10^{-1}$ and $x^{12}$ and $2^{1.5}$", false},
+        {"$1x + 2$", true},
+        {"$y = 3 - 1x$", true},
+        {"$11x$ and $V_1T_2$ and the place values of the 1s", false},
+        {"$x + -3$", true},
+        {"$x - -3$", true},
+        {"$x - 3$ and $-3$", false},
+    };
+    for (const auto& c : cases) {
+        std::string found;
+        for (const auto& slip : slips()) {
+            found += slip.find(c.text);
+        }
+        EXPECT_EQ(!found.empty(), c.slip) << c.text << " -> " << found;
+    }
+}
+
+TEST(SeedChecks, OptionsThatSayTheSameReadTheSame) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"$x = 2$ or $x = 3$", "$x = 3$ or $x = 2$", true},
+        {"$x = 2$ or $x = 3$", "x=2 or x=3", true},
+        {"2, 8, 1", "2,8,1", true},
+        {"$2.50$", "2.5", true},
+        {"$\\frac{1}{2}$", "$\\dfrac12$", true},
+        {"Cell Wall", "cell wall", true},
+        {"$x = 2$ or $x = 3$", "$x = -2$ or $x = 3$", false},
+        {"$x = 3, y = 1$", "$x = 1, y = 3$", false},
+        {"$\\frac{12}{5}$", "$\\frac{1}{25}$", false},
+        {"2.05", "2.5", false},
+        {"N250", "N2500", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(meaning(c.a) == meaning(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
 
 TEST_F(SeededDb, SeedingTwiceChangesNothing) {
     EXPECT_FALSE(seed_bank_if_empty(*c));
@@ -140,6 +302,40 @@ TEST_F(SeededDb, AQuestionAboutAnUnderlinedExpressionUnderlinesOne) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(SeededDb, TexCommandsStayInsideMaths) {
+    const Bank bank = load_bank(*c);
+    const std::regex command(R"(\\[A-Za-z]+)");
+    for (const auto& q : bank.questions) {
+        for (const auto& text : texts_of(q)) {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '$') % 2, 0) << "unclosed $: " << text;
+            EXPECT_EQ(first_match(maths_part(text, false), command), "") << text;
+        }
+    }
+}
+
+TEST_F(SeededDb, NoTwoOptionsSayTheSame) {
+    const Bank bank = load_bank(*c);
+    for (const auto& q : bank.questions) {
+        std::map<std::string, std::string> seen;
+        for (const auto& o : q.options) {
+            const auto [it, fresh] = seen.emplace(meaning(o.text), o.text);
+            EXPECT_TRUE(fresh) << q.text << ": \"" << o.text << "\" says what \"" << it->second
+                               << "\" says";
+        }
+    }
+}
+
+TEST_F(SeededDb, GeneratedWordingHasNoSlips) {
+    const Bank bank = load_bank(*c);
+    for (const auto& q : bank.questions) {
+        for (const auto& text : texts_of(q)) {
+            for (const auto& slip : slips()) {
+                EXPECT_EQ(slip.find(text), "") << slip.name << " in: " << text;
+            }
+        }
+    }
 }
 
 TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
