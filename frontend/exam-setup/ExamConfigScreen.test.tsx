@@ -5,6 +5,8 @@ import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { downloadPack, rememberSubjects } from '../offline/packStore';
+import { installDialogShim } from '../desktop/dialogShim';
+import { resumeStore } from '../shell/resumeStore';
 import { ExamConfigScreen } from './ExamConfigScreen';
 
 const SUBJECTS = [
@@ -72,6 +74,7 @@ describe('ExamConfigScreen', () => {
     expect(screen.getByTestId('exam-config-time').textContent).toBe('1 hr');
     expect(screen.getByTestId('exam-config-summary').textContent).toBe('2 subjects · 90 questions · 1 hr timed');
     fireEvent.click(screen.getByRole('button', { name: /Start mock exam/ }));
+    await waitFor(() => { expect(navigate).toHaveBeenCalled(); });
     expect(navigate).toHaveBeenCalledWith('Quiz', {
       subjects: [
         { subjectId: '3', year: 2022, numberOfQuestions: 30 },
@@ -81,6 +84,23 @@ describe('ExamConfigScreen', () => {
       mode: 'exam',
       duration: 60,
     });
+  });
+
+  it('asks before a new quiz replaces the saved one, and keeps it on Cancel', async () => {
+    installDialogShim();
+    backend.on('GET', '/questions/available-years', { json: [{ subjectId: 3, years: [2023], papers: [], counts: null, total: 60 }] });
+    await resumeStore.saveQuizSnapshot({ quizId: 'saved-1', questionsState: {}, userAnswers: {}, subjectQuestionIndices: {}, currentSubjectIndex: 0, timeSpentPerSubject: {}, timeLeft: 600, mode: 'exam', title: 'Physics', answered: 3, total: 40, params: {} });
+    const navigate = await show({ initialMode: 'practice', selectedSubjects: [{ id: 3, name: 'Mathematics' }] });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const startButton = await screen.findByRole('button', { name: /Start practice/ });
+    await waitFor(() => { expect((startButton as HTMLButtonElement).disabled).toBe(false); });
+    fireEvent.click(startButton);
+    await act(flushIo);
+    expect(confirm).toHaveBeenCalledWith('Start a new quiz?\n\nYour saved quiz will be replaced.');
+    expect(navigate).not.toHaveBeenCalled();
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ quizId: 'saved-1' });
+    fireEvent.click(startButton);
+    await waitFor(() => { expect(navigate).toHaveBeenCalledWith('Quiz', expect.objectContaining({ mode: 'practice' })); });
   });
 
   it('offline works from the downloaded packs, and a subject without a pack leads to the downloads', async () => {

@@ -1,8 +1,10 @@
-import type { CSSProperties, ReactNode } from 'react';
+import { type CSSProperties, type ReactNode, useRef } from 'react';
+import { mayReplaceSavedQuiz } from '../quiz/savedQuizGuard';
 import { Icon, type IconName } from '../shell/Icon';
 import { idText } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/ThemeContext';
+import { useMounted } from '../shell/useMounted';
 import type { ThemePalette } from '../shell/theme';
 import { WheelPicker } from '../shell/WheelPicker';
 import {
@@ -101,9 +103,19 @@ export function ExamConfigScreen({ navigation, route }: ScreenProps<'ExamConfig'
   const ready = setup.load === 'ready';
   const startable = setupCanStart(plans);
 
+  const mounted = useMounted();
+  const asking = useRef(false);
   const start = () => {
-    if (!startable) return;
-    navigation.navigate('Quiz', { ...setup.start() });
+    if (!startable || asking.current) return;
+    const params = setup.start();
+    asking.current = true;
+    void mayReplaceSavedQuiz()
+      .then((go) => {
+        if (go && mounted.current) navigation.navigate('Quiz', { ...params });
+      })
+      .finally(() => {
+        asking.current = false;
+      });
   };
 
   const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background, color: theme.text, fontFamily: FONT.regular };

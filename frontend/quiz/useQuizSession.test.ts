@@ -92,7 +92,8 @@ async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessi
   const saved: QuizSnapshot[] = [];
   const events: string[] = [];
   const store = {
-    save: vi.fn((snapshot: QuizSnapshot, _options?: { durable?: boolean }) => {
+    save: vi.fn((snapshot: QuizSnapshot, options?: { durable?: boolean }) => {
+      void options;
       saved.push(snapshot);
       events.push('save');
       return Promise.resolve();
