@@ -92,8 +92,7 @@ async function open(params: QuizRouteParams = PARAMS, options: Partial<QuizSessi
   const saved: QuizSnapshot[] = [];
   const events: string[] = [];
   const store = {
-    save: vi.fn((snapshot: QuizSnapshot, options?: { durable?: boolean }) => {
-      void options;
+    save: vi.fn<(snapshot: QuizSnapshot, options?: { durable?: boolean }) => Promise<void>>((snapshot) => {
       saved.push(snapshot);
       events.push('save');
       return Promise.resolve();
