@@ -1,13 +1,20 @@
-// The seeded question bank: original questions written for Mentorvale. Calculated questions
-// come from templates whose answers and distractors are computed, never typed.
+// The seeded question bank: original questions written for Mentorvale. Fixed questions are data
+// (backend/seed/*.json); calculated ones come from templates here, whose answers and distractors
+// are computed, never typed.
 #include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bank.hpp"
+#include "seed/files.hpp"
+
+using json = nlohmann::json;
 
 namespace {
 
@@ -127,296 +134,45 @@ class Builder {
     std::vector<Draft> drafts_;
 };
 
-// A question whose every part is written out: text, right answer, three wrong ones, why.
-struct Fact {
-    const char* topic;
-    const char* text;
-    const char* answer;
-    const char* w1;
-    const char* w2;
-    const char* w3;
-    const char* why;
-};
-
-void add_facts(Builder& b, const std::vector<Fact>& facts) {
-    for (const auto& f : facts) {
-        b.add({f.topic, f.text, f.answer, {f.w1, f.w2, f.w3}, f.why, std::nullopt});
+// Adds the questions of a data file of backend/seed/: sections of one topic each, whose
+// question texts follow the section's instruction, if it has one.
+void add_data(Builder& b, std::string_view file, std::string_view subject) {
+    const std::string_view text = seed_file(file);
+    if (text.empty()) {
+        throw std::runtime_error("seed data file missing: " + std::string(file));
+    }
+    std::string where = std::string(file);
+    try {
+        const json doc = json::parse(text);
+        if (doc.at("subject").get<std::string>() != subject) {
+            throw std::runtime_error(where + " holds another subject");
+        }
+        for (const auto& section : doc.at("sections")) {
+            const auto topic = section.at("topic").get<std::string>();
+            const auto instruction = section.value("instruction", std::string());
+            int n = 0;
+            for (const auto& q : section.at("questions")) {
+                where = std::string(file) + ", " + topic + " question " + std::to_string(++n);
+                Draft d{topic,
+                        instruction + q.at("text").get<std::string>(),
+                        q.at("answer").get<std::string>(),
+                        q.at("wrong").get<std::vector<std::string>>(),
+                        q.at("explanation").get<std::string>(),
+                        std::nullopt};
+                if (q.contains("image")) {
+                    d.image = q.at("image").get<std::string>();
+                }
+                b.add(std::move(d));
+            }
+        }
+    } catch (const json::exception& e) {
+        throw std::runtime_error("bad seed data in " + where + ": " + e.what());
     }
 }
 
 std::vector<Question> english() {
     Builder b;
-    const char* near = "Choose the option nearest in meaning to the word in capitals: ";
-    const char* opposite = "Choose the option opposite in meaning to the word in capitals: ";
-    struct Word {
-        const char* sentence;
-        const char* answer;
-        const char* w1;
-        const char* w2;
-        const char* w3;
-    };
-    const std::vector<Word> synonyms = {
-        {"The farmer was FRUGAL with the harvest money.", "thrifty", "careless", "generous",
-         "angry"},
-        {"Tobi gave a CANDID account of the match.", "frank", "hidden", "boring", "short"},
-        {"The hall was filled with a JUBILANT crowd.", "joyful", "silent", "hostile", "tired"},
-        {"Her answer was too VAGUE to be marked right.", "unclear", "precise", "rude", "long"},
-        {"The principal made an ARBITRARY decision.", "random", "fair", "careful", "popular"},
-        {"The old bridge looked PRECARIOUS after the flood.", "unsafe", "sturdy", "new",
-         "beautiful"},
-        {"The market women were VOCIFEROUS in their complaint.", "loud", "calm", "polite", "late"},
-        {"Ada is a DILIGENT student.", "hardworking", "lazy", "clever", "quiet"},
-        {"The lecturer gave a LUCID explanation.", "clear", "confusing", "brief", "funny"},
-        {"His ABRUPT exit surprised everyone.", "sudden", "slow", "noisy", "planned"},
-        {"The town council will AUGMENT the water supply.", "increase", "reduce", "test", "sell"},
-        {"The doctor's tone was AMIABLE.", "friendly", "harsh", "nervous", "formal"},
-        {"The evidence was CONCLUSIVE.", "decisive", "weak", "false", "missing"},
-        {"The thief tried to EVADE the police.", "escape", "attack", "help", "call"},
-        {"Chika was RELUCTANT to speak first.", "unwilling", "eager", "proud", "able"},
-    };
-    for (const auto& w : synonyms) {
-        b.add({"Synonyms",
-               std::string(near) + w.sentence,
-               w.answer,
-               {w.w1, w.w2, w.w3},
-               std::string("In this sentence the word in capitals means \"") + w.answer +
-                   "\". The other options either mean something else or the opposite.",
-               std::nullopt});
-    }
-    const std::vector<Word> antonyms = {
-        {"The soup was rather BLAND.", "spicy", "cold", "thin", "plain"},
-        {"The guard was HOSTILE to the visitors.", "friendly", "unkind", "strict", "silent"},
-        {"Prices have become EXORBITANT.", "cheap", "costly", "steady", "unfair"},
-        {"The witness was TIMID in court.", "bold", "shy", "honest", "late"},
-        {"The rules of the club are RIGID.", "flexible", "strict", "written", "new"},
-        {"The road to the village is NARROW.", "wide", "long", "rough", "tarred"},
-        {"He gave a SUPERFICIAL answer.", "thorough", "shallow", "quick", "wrong"},
-        {"The child was OBEDIENT at home.", "defiant", "polite", "helpful", "quiet"},
-        {"The speaker's voice was AUDIBLE at the back.", "inaudible", "loud", "clear", "pleasant"},
-        {"Their victory was TEMPORARY.", "permanent", "brief", "easy", "famous"},
-        {"She showed great HUMILITY after winning.", "arrogance", "modesty", "joy", "fear"},
-        {"The crowd grew more ORDERLY.", "chaotic", "calm", "large", "patient"},
-        {"The new policy will BENEFIT farmers.", "harm", "help", "pay", "train"},
-        {"The instructions were EXPLICIT.", "implied", "clear", "printed", "useful"},
-        {"The harvest this year was ABUNDANT.", "scanty", "plentiful", "early", "ripe"},
-    };
-    for (const auto& w : antonyms) {
-        b.add({"Antonyms",
-               std::string(opposite) + w.sentence,
-               w.answer,
-               {w.w1, w.w2, w.w3},
-               std::string("\"") + w.answer +
-                   "\" is the opposite of the word in capitals; the other options are close in "
-                   "meaning to it or unrelated.",
-               std::nullopt});
-    }
-    add_facts(
-        b,
-        {
-            {"Concord",
-             "Choose the option that best completes the sentence: Neither the teacher nor the "
-             "students ___ in the hall.",
-             "are", "is", "was", "has",
-             "With neither ... nor, the verb agrees with the nearer subject, \"the students\", "
-             "which is plural."},
-            {"Concord",
-             "Choose the option that best completes the sentence: Each of the boys ___ a bicycle.",
-             "has", "have", "are having", "were having",
-             "\"Each\" is singular, so it takes the singular verb \"has\"."},
-            {"Concord",
-             "Choose the option that best completes the sentence: The news from the front ___ "
-             "encouraging.",
-             "is", "are", "were", "have been",
-             "\"News\" is an uncountable noun and takes a singular verb."},
-            {"Concord",
-             "Choose the option that best completes the sentence: Bread and butter ___ my "
-             "favourite breakfast.",
-             "is", "are", "were", "have",
-             "\"Bread and butter\" names one dish, so it takes a singular verb."},
-            {"Concord",
-             "Choose the option that best completes the sentence: A number of candidates ___ "
-             "absent from the examination.",
-             "were", "was", "is", "has been",
-             "\"A number of\" means several and takes a plural verb; \"the number of\" would take "
-             "a singular one."},
-            {"Concord",
-             "Choose the option that best completes the sentence: The committee ___ divided in "
-             "their opinions.",
-             "were", "was", "is", "has",
-             "When the members of a group act as individuals (\"their opinions\"), the collective "
-             "noun takes a plural verb."},
-            {"Tenses",
-             "Choose the option that best completes the sentence: By the time we arrived, the film "
-             "___.",
-             "had started", "has started", "starts", "was start",
-             "An action completed before another past action takes the past perfect, \"had "
-             "started\"."},
-            {"Tenses",
-             "Choose the option that best completes the sentence: If I ___ you, I would apologise.",
-             "were", "was being", "am", "will be",
-             "Unreal conditions use the subjunctive \"were\" for every person."},
-            {"Tenses",
-             "Choose the option that best completes the sentence: She ___ in Ibadan since 2019.",
-             "has lived", "lives", "lived", "is living",
-             "\"Since\" with a starting point takes the present perfect, \"has lived\"."},
-            {"Tenses",
-             "Choose the option that best completes the sentence: I will call you as soon as I ___ "
-             "home.",
-             "get", "will get", "got", "would get",
-             "After \"as soon as\" the simple present refers to the future."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: The girl is good ___ "
-             "mathematics.",
-             "at", "in", "on", "with", "We say \"good at\" a subject or skill."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: He was accused ___ stealing the "
-             "goat.",
-             "of", "for", "with", "on", "The verb \"accuse\" takes \"of\" before the wrong done."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: The students were asked to "
-             "comply ___ the rules.",
-             "with", "to", "by", "on", "\"Comply\" is followed by \"with\"."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: My answer is different ___ "
-             "yours.",
-             "from", "than", "with", "to",
-             "In formal English, \"different\" is followed by \"from\"."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: She has been ill ___ Monday.",
-             "since", "for", "from", "by",
-             "\"Since\" marks the point in time when something began."},
-            {"Prepositions",
-             "Choose the option that best completes the sentence: The thief broke ___ the house at "
-             "night.",
-             "into", "in", "onto", "through", "To enter by force is to \"break into\" a place."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: The school offers ___ to students "
-             "who live far away.",
-             "accommodation", "accomodation", "acommodation", "accommodasion",
-             "\"Accommodation\" has a double c and a double m."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: It is ___ to bring your examination "
-             "slip.",
-             "necessary", "neccessary", "necesary", "neccesary",
-             "\"Necessary\" has one c and a double s."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: Do not ___ your friends in public.",
-             "embarrass", "embarass", "embarras", "emmbarrass",
-             "\"Embarrass\" has a double r and a double s."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: Flooding is a common ___ in the "
-             "rainy season.",
-             "occurrence", "occurence", "ocurrence", "occurrance",
-             "\"Occurrence\" has a double c, a double r and ends in -ence."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: Meeting the governor was a great "
-             "___.",
-             "privilege", "priviledge", "privelege", "privilage",
-             "\"Privilege\" has no d and ends in -lege."},
-            {"Spelling",
-             "Choose the correctly spelt word to fill the gap: Keep the white clothes ___ from the "
-             "coloured ones.",
-             "separate", "seperate", "separete", "seperete", "Remember \"a rat\" in sep-a-rate."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: The exam was <u>a "
-             "piece of cake</u> for Kemi.",
-             "very easy", "very sweet", "a reward", "a surprise",
-             "\"A piece of cake\" describes something that is easy to do."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: Musa <u>let the cat "
-             "out of the bag</u> about the party.",
-             "revealed the secret", "freed an animal", "spoilt the food", "left early",
-             "To \"let the cat out of the bag\" is to reveal a secret by mistake."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: We must not <u>bury "
-             "our heads in the sand</u>.",
-             "ignore the problem", "work on a farm", "hide from enemies", "give up hope",
-             "Burying one's head in the sand means refusing to face a problem."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: The new manager has "
-             "<u>turned over a new leaf</u>.",
-             "changed for the better", "started a book", "planted a tree", "become confused",
-             "To \"turn over a new leaf\" is to begin behaving better."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: After the quarrel, "
-             "they decided to <u>bury the hatchet</u>.",
-             "make peace", "hide a weapon", "fight again", "go to court",
-             "To \"bury the hatchet\" is to end a quarrel."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: Uche <u>burnt the "
-             "midnight oil</u> before the test.",
-             "studied late into the night", "wasted fuel", "started a fire", "slept early",
-             "To \"burn the midnight oil\" is to work or study late at night."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: The plan <u>fell "
-             "through</u> at the last minute.",
-             "failed", "succeeded", "was copied", "was delayed a little",
-             "A plan that \"falls through\" does not happen."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: <u>Don't count your "
-             "chickens before they hatch</u>.",
-             "don't rely on gains you do not yet have", "don't keep poultry",
-             "don't count too slowly", "don't sell eggs",
-             "The proverb warns against planning on a result that is not yet certain."},
-            {"Idioms",
-             "Choose the option that best explains the underlined expression: Her speech was "
-             "<u>music to his ears</u>.",
-             "pleasant news to him", "a song he knew", "too loud for him", "boring to him",
-             "Something that is \"music to your ears\" is news you are glad to hear."},
-            {"Question tags",
-             "Choose the option that best completes the sentence: You are coming with us, ___?",
-             "aren't you", "isn't it", "are you", "don't you",
-             "A positive statement with \"are\" takes the negative tag \"aren't you\"."},
-            {"Question tags",
-             "Choose the option that best completes the sentence: Let's go to the library, ___?",
-             "shall we", "will you", "don't we", "isn't it",
-             "Suggestions that begin with \"Let's\" take the tag \"shall we\"."},
-            {"Question tags",
-             "Choose the option that best completes the sentence: She hardly ever comes late, ___?",
-             "does she", "doesn't she", "is she", "isn't it",
-             "\"Hardly\" makes the statement negative, so the tag is positive: \"does she\"."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The tailor took my ___ before "
-             "cutting the cloth.",
-             "measurements", "measures", "meters", "sizes of",
-             "A tailor takes a person's \"measurements\"."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The ___ of the novel is set in a "
-             "small village near Jos.",
-             "plot", "plight", "plan", "plate",
-             "The \"plot\" is the sequence of events in a story."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: A person who cannot read or "
-             "write is ___.",
-             "illiterate", "illegible", "illegal", "illogical",
-             "\"Illiterate\" describes someone who cannot read or write; \"illegible\" describes "
-             "handwriting."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The judge will ___ the case next "
-             "week.",
-             "hear", "here", "hair", "heir",
-             "A judge \"hears\" a case; the others sound alike but mean different things."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The ___ of the new school was "
-             "laid by the governor.",
-             "foundation stone", "foundation rock", "found stone", "founding brick",
-             "A ceremony marks the laying of the \"foundation stone\"."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The drought caused a ___ of food "
-             "in the north.",
-             "scarcity", "scarceness of", "scare", "scarcely",
-             "\"Scarcity\" is the noun for a shortage."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: Please ___ the lights before you "
-             "leave.",
-             "switch off", "switch out", "close off", "put down",
-             "Lights are switched off (or put out)."},
-            {"Vocabulary",
-             "Choose the option that best completes the sentence: The students ___ the teacher's "
-             "kindness.",
-             "appreciated", "depreciated", "appraised", "approximated",
-             "To \"appreciate\" is to value and be grateful for something."},
-        });
+    add_data(b, "english.json", "Use of English");
     return b.build();
 }
 
@@ -1182,198 +938,8 @@ std::vector<Question> chemistry() {
 
 std::vector<Question> biology() {
     Builder b;
-    add_facts(
-        b,
-        {
-            {"Cell biology", "Which organelle releases energy from food in aerobic respiration?",
-             "Mitochondrion", "Ribosome", "Golgi body", "Vacuole",
-             "The mitochondrion is where the stages of aerobic respiration that release most "
-             "energy take place."},
-            {"Cell biology", "Which structure controls what enters and leaves a cell?",
-             "Cell membrane", "Cell wall", "Nucleus", "Chloroplast",
-             "The cell membrane is selectively permeable; the cell wall is fully permeable and "
-             "gives support."},
-            {"Cell biology", "Proteins are made on the", "ribosomes", "lysosomes", "centrioles",
-             "vacuoles", "Ribosomes join amino acids into proteins."},
-            {"Cell biology", "Which structure is found in plant cells but not in animal cells?",
-             "Cell wall", "Cell membrane", "Mitochondrion", "Ribosome",
-             "Plant cells have a cellulose cell wall; animal cells do not."},
-            {"Cell biology", "The part of the cell that carries the genetic material is the",
-             "nucleus", "cytoplasm", "vacuole", "cell wall",
-             "Chromosomes, made of DNA, are held in the nucleus."},
-            {"Cell biology", "Photosynthesis takes place in the", "chloroplast", "mitochondrion",
-             "nucleus", "ribosome", "Chloroplasts hold chlorophyll, which traps light energy."},
-            {"Cell biology", "Osmosis is the movement of",
-             "water molecules across a partially permeable membrane",
-             "solute molecules from a low to a high concentration", "gases through the stomata",
-             "food along the phloem",
-             "Osmosis is the passage of water from a dilute to a more concentrated solution across "
-             "a partially permeable membrane."},
-            {"Cell biology", "A red blood cell placed in distilled water will", "swell and burst",
-             "shrink", "stay the same", "divide",
-             "Water enters the cell by osmosis; with no cell wall it swells and bursts."},
-            {"Nutrition", "Lack of vitamin C in the diet causes", "scurvy", "rickets", "beriberi",
-             "night blindness",
-             "Vitamin C is needed for healthy gums and skin; its lack causes scurvy."},
-            {"Nutrition", "Rickets is caused by a lack of", "vitamin D", "vitamin A", "vitamin B1",
-             "vitamin K", "Vitamin D helps the body use calcium for strong bones."},
-            {"Nutrition", "Night blindness is linked to a lack of", "vitamin A", "vitamin C",
-             "vitamin D", "iron",
-             "Vitamin A is needed to make the light-sensitive pigment of the eye."},
-            {"Nutrition",
-             "Which food substance gives the test with iodine solution a blue-black colour?",
-             "Starch", "Protein", "Fat", "Glucose", "Iodine turns blue-black with starch."},
-            {"Nutrition", "The enzyme in saliva digests", "starch", "protein", "fat", "cellulose",
-             "Salivary amylase breaks starch down to maltose."},
-            {"Nutrition", "Bile is produced by the", "liver", "gall bladder", "pancreas", "stomach",
-             "Bile is made in the liver and stored in the gall bladder."},
-            {"Nutrition", "Most digested food is absorbed in the", "small intestine", "stomach",
-             "large intestine", "oesophagus",
-             "The villi of the small intestine give a large surface for absorption."},
-            {"Nutrition", "Pepsin works best in the", "acidic stomach", "alkaline mouth",
-             "neutral colon", "alkaline duodenum",
-             "Pepsin digests protein and works best at the low pH of the stomach."},
-            {"Transport",
-             "Which blood vessel carries oxygenated blood from the lungs to the heart?",
-             "Pulmonary vein", "Pulmonary artery", "Vena cava", "Aorta",
-             "The pulmonary vein is the only vein that carries oxygenated blood."},
-            {"Transport", "The chamber of the heart with the thickest wall is the",
-             "left ventricle", "right ventricle", "left atrium", "right atrium",
-             "The left ventricle pumps blood round the whole body, so it has the thickest muscle."},
-            {"Transport", "Which blood cells help to fight infection?", "White blood cells",
-             "Red blood cells", "Platelets", "Plasma proteins only",
-             "White blood cells engulf germs or make antibodies."},
-            {"Transport", "Water moves up a plant stem through the", "xylem", "phloem", "cambium",
-             "cortex", "Xylem vessels carry water and mineral salts from the roots."},
-            {"Transport", "Loss of water vapour from the leaves of a plant is called",
-             "transpiration", "translocation", "guttation", "respiration",
-             "Transpiration is evaporation of water mainly through the stomata."},
-            {"Transport", "Manufactured food is carried round a plant in the", "phloem", "xylem",
-             "root hairs", "stomata", "Translocation of sugars happens in the phloem."},
-            {"Respiration", "The gas given off in aerobic respiration is", "carbon dioxide",
-             "oxygen", "nitrogen", "hydrogen",
-             "Glucose is oxidised to carbon dioxide and water, releasing energy."},
-            {"Respiration", "Anaerobic respiration in yeast produces", "ethanol and carbon dioxide",
-             "lactic acid only", "oxygen and water", "starch and water",
-             "Yeast ferments sugar into ethanol and carbon dioxide."},
-            {"Respiration", "Gaseous exchange in a mammal takes place in the", "alveoli", "trachea",
-             "bronchi", "larynx",
-             "The thin, moist walls of the alveoli are surrounded by capillaries."},
-            {"Respiration", "Fish obtain oxygen through their", "gills", "lungs", "skin only",
-             "swim bladder", "Gill filaments absorb oxygen dissolved in water."},
-            {"Ecology", "In the food chain shown, the primary consumer is the", "grasshopper",
-             "grass", "toad", "hawk",
-             "The grasshopper eats the producer (grass), so it is the primary consumer."},
-            {"Ecology", "In the food chain shown, which organism is the producer?", "Grass",
-             "Grasshopper", "Snake", "Hawk",
-             "Green plants make their own food by photosynthesis: grass is the producer."},
-            {"Ecology", "In the food chain shown, which organism is at the fourth trophic level?",
-             "Snake", "Toad", "Hawk", "Grasshopper",
-             "Counting from the producer: grass (1), grasshopper (2), toad (3), snake (4)."},
-            {"Ecology", "Organisms that break down dead matter are called", "decomposers",
-             "producers", "herbivores", "parasites",
-             "Decomposers such as bacteria and fungi return nutrients to the soil."},
-            {"Ecology", "The relationship between a tapeworm and its host is", "parasitism",
-             "mutualism", "commensalism", "predation",
-             "The tapeworm gains while the host is harmed."},
-            {"Ecology", "Nodules on the roots of legumes contain", "nitrogen-fixing bacteria",
-             "fungi that digest roots", "stored starch only", "viruses",
-             "Bacteria in the nodules turn nitrogen gas into compounds the plant can use: a "
-             "mutualism."},
-            {"Ecology", "The gradual change in the kinds of plants in an area over time is called",
-             "succession", "adaptation", "competition", "migration",
-             "Ecological succession replaces one community with another until a stable one forms."},
-            {"Ecology", "Which instrument measures relative humidity?", "Hygrometer", "Barometer",
-             "Anemometer", "Rain gauge", "A hygrometer measures the water vapour in the air."},
-            {"Genetics",
-             "In a cross between two heterozygous tall pea plants (Tt × Tt), what ratio of tall to "
-             "short offspring is expected?",
-             "3 : 1", "1 : 1", "1 : 2 : 1 tall only", "all tall",
-             "The offspring are TT, Tt, Tt and tt: three tall to one short."},
-            {"Genetics", "A cross of Tt × tt gives tall and short offspring in the ratio", "1 : 1",
-             "3 : 1", "all tall", "all short",
-             "Half the offspring are Tt (tall) and half tt (short)."},
-            {"Genetics",
-             "The probability that a child of two carriers (Aa × Aa) has the recessive condition "
-             "aa is",
-             "$\\frac{1}{4}$", "$\\frac{1}{2}$", "$\\frac{3}{4}$", "0",
-             "One of the four equally likely combinations is aa."},
-            {"Genetics", "A person with blood group O has the genotype", "OO", "AO", "BO", "AB",
-             "O is recessive, so group O needs two O alleles."},
-            {"Genetics", "The sex of a human child is decided by", "the sperm", "the egg",
-             "the placenta", "the mother's diet",
-             "Eggs all carry an X chromosome; a sperm carries X or Y."},
-            {"Genetics", "Sickle-cell anaemia is an example of", "an inherited disorder",
-             "a vitamin deficiency", "an infectious disease", "an allergy",
-             "It is caused by a recessive allele passed from parents."},
-            {"Classification", "Which of these is a fungus?", "Mushroom", "Fern", "Moss",
-             "Spirogyra", "Mushrooms lack chlorophyll and feed on dead matter: they are fungi."},
-            {"Classification", "Animals with a backbone are called", "vertebrates", "invertebrates",
-             "arthropods", "molluscs", "Vertebrates have a vertebral column."},
-            {"Classification", "Which of these animals is an arthropod?", "Housefly", "Earthworm",
-             "Snail", "Tilapia", "Arthropods have jointed legs and an exoskeleton, like insects."},
-            {"Classification", "Which group of plants produces seeds without fruits?",
-             "Gymnosperms", "Angiosperms", "Ferns", "Mosses",
-             "Gymnosperms such as pines bear naked seeds on cones."},
-            {"Classification", "The bat is classified as a mammal because it", "suckles its young",
-             "can fly", "has wings", "is active at night",
-             "Mammals feed their young on milk from mammary glands."},
-            {"Classification", "Amoeba moves by means of", "pseudopodia", "cilia", "flagella",
-             "tentacles", "Amoeba pushes out false feet (pseudopodia)."},
-            {"Reproduction", "Fertilisation in flowering plants takes place in the", "ovule",
-             "anther", "stigma", "petal",
-             "The male nucleus from the pollen tube fuses with the egg inside the ovule."},
-            {"Reproduction", "The transfer of pollen from anther to stigma is called",
-             "pollination", "fertilisation", "germination", "dispersal",
-             "Pollination comes before fertilisation."},
-            {"Reproduction", "The human foetus receives food and oxygen through the", "placenta",
-             "amnion", "cervix", "oviduct",
-             "Exchange between mother's and foetus's blood happens at the placenta."},
-            {"Reproduction", "Which part of a seed grows into the root?", "Radicle", "Plumule",
-             "Cotyledon", "Testa", "The radicle emerges first and becomes the root."},
-            {"Reproduction", "Seeds of the shea tree and mango are dispersed mainly by", "animals",
-             "wind", "water", "explosion",
-             "Fleshy fruits are eaten by animals, which drop the seeds elsewhere."},
-            {"Coordination", "The part of the brain that controls balance is the", "cerebellum",
-             "cerebrum", "medulla oblongata", "hypothalamus",
-             "The cerebellum coordinates movement and balance."},
-            {"Coordination", "Insulin is produced by the", "pancreas", "liver", "thyroid gland",
-             "adrenal gland", "Insulin from the pancreas lowers blood glucose."},
-            {"Coordination", "The hormone that prepares the body for 'fight or flight' is",
-             "adrenaline", "insulin", "thyroxine", "oestrogen",
-             "Adrenaline raises heart rate and blood glucose in emergencies."},
-            {"Coordination", "The light-sensitive layer of the eye is the", "retina", "cornea",
-             "iris", "lens", "Rods and cones in the retina respond to light."},
-            {"Coordination", "The growth of a shoot towards light is called", "phototropism",
-             "geotropism", "hydrotropism", "thigmotropism",
-             "Tropisms are growth responses; photo- refers to light."},
-            {"Excretion", "The functional unit of the kidney is the", "nephron", "neuron",
-             "alveolus", "villus", "Each kidney holds about a million nephrons that filter blood."},
-            {"Excretion", "Urea is made in the", "liver", "kidney", "bladder", "skin",
-             "The liver turns excess amino acids into urea, which the kidneys remove."},
-            {"Excretion", "Plants get rid of excess oxygen mainly through the", "stomata",
-             "root hairs", "xylem", "bark only", "Gases leave the leaf through the stomata."},
-            {"Health", "Malaria is caused by", "a protozoan, Plasmodium", "a virus", "a bacterium",
-             "a fungus", "Plasmodium is carried by the female Anopheles mosquito."},
-            {"Health", "Which disease is spread mainly through contaminated water?", "Cholera",
-             "Malaria", "Tuberculosis", "Measles",
-             "Cholera bacteria live in water polluted by faeces."},
-            {"Health", "Vaccination protects the body by", "stimulating the making of antibodies",
-             "killing every germ in the blood", "replacing red blood cells",
-             "raising body temperature",
-             "A vaccine trains the immune system to respond quickly to a germ."},
-            {"Health", "The vector of river blindness is the", "blackfly", "housefly", "tsetse fly",
-             "female Anopheles mosquito",
-             "Blackflies breeding in fast rivers spread the worm that causes river blindness."},
-        });
-    // The food-chain questions refer to the drawing.
-    auto questions = b.build();
-    for (auto& q : questions) {
-        if (q.text.find("food chain shown") != std::string::npos) {
-            q.image = "/media/food-chain.svg";
-        }
-    }
-    return questions;
+    add_data(b, "biology.json", "Biology");
+    return b.build();
 }
 
 std::vector<Question> economics() {
@@ -1460,119 +1026,8 @@ std::vector<Question> economics() {
                  num(static_cast<double>(gdp) * 1000 / pop) + ".",
              std::nullopt});
     }
-    add_facts(
-        b,
-        {
-            {"Market equilibrium", "In the diagram shown, what is the equilibrium price?", "N40",
-             "N300", "N0", "N340",
-             "Equilibrium is where the demand curve D and the supply curve S cross: at a price of "
-             "N40."},
-            {"Market equilibrium", "In the diagram shown, what is the equilibrium quantity?",
-             "300 units", "40 units", "340 units", "Any quantity",
-             "The curves cross above 300 units on the quantity axis."},
-            {"Market equilibrium",
-             "If the government fixes a price above the equilibrium price shown in the diagram, "
-             "there will be",
-             "a surplus", "a shortage", "no change in the market", "a rise in demand",
-             "Above equilibrium, quantity supplied exceeds quantity demanded."},
-            {"Basic concepts", "The cost of the next best alternative given up is called",
-             "opportunity cost", "real cost", "money cost", "fixed cost",
-             "Opportunity cost measures what is forgone when a choice is made."},
-            {"Basic concepts", "Economics is mainly concerned with",
-             "the use of scarce resources to satisfy wants", "the making of money",
-             "the study of banks only", "government spending only",
-             "Scarcity and choice are at the heart of economics."},
-            {"Basic concepts", "A production possibility curve shows",
-             "the combinations of two goods an economy can produce", "the prices of goods",
-             "the demand for labour", "the growth of population",
-             "It maps the most output of two goods possible with given resources."},
-            {"Demand and supply",
-             "A rise in the price of tea will most likely increase the demand for", "coffee",
-             "sugar", "tea cups", "tea itself",
-             "Coffee is a substitute: dearer tea pushes buyers towards it."},
-            {"Demand and supply", "Goods whose demand rises as income rises are", "normal goods",
-             "inferior goods", "Giffen goods", "free goods",
-             "For normal goods, demand moves with income."},
-            {"Demand and supply",
-             "A fall in the cost of fertiliser will shift the supply curve of maize",
-             "to the right", "to the left", "upwards only", "nowhere",
-             "Cheaper inputs let farmers supply more at every price."},
-            {"Demand and supply", "Joint demand exists between", "cars and petrol",
-             "tea and coffee", "butter and margarine", "beef and hides",
-             "Cars and petrol are used together (complements); beef and hides are in joint "
-             "supply."},
-            {"Production", "The factor of production that bears risk is the", "entrepreneur",
-             "labourer", "landlord", "capital",
-             "The entrepreneur organises the other factors and bears the risk."},
-            {"Production", "The reward for capital is", "interest", "rent", "wages", "profit",
-             "Land earns rent, labour wages, capital interest and enterprise profit."},
-            {"Production", "Division of labour is limited mainly by the", "size of the market",
-             "number of machines", "weather", "currency",
-             "Specialisation pays only when there is enough demand for the output."},
-            {"Money and banking", "The central bank of Nigeria is the", "Central Bank of Nigeria",
-             "First Bank", "Bank of Industry", "Nigerian Stock Exchange",
-             "The Central Bank of Nigeria issues the currency and controls money supply."},
-            {"Money and banking", "The main function of money that allows saving is",
-             "store of value", "medium of exchange", "unit of account",
-             "standard of deferred payment", "Money can hold value over time."},
-            {"Money and banking", "Inflation is a", "persistent rise in the general price level",
-             "fall in prices", "rise in one price", "rise in wages only",
-             "Inflation is a sustained increase in the general price level."},
-            {"Money and banking", "To reduce inflation the central bank may",
-             "raise its interest rate", "print more money", "lower reserve requirements",
-             "buy government bonds",
-             "Dearer borrowing reduces spending and so demand-pull pressure."},
-            {"Public finance", "A tax whose rate rises as income rises is", "progressive",
-             "regressive", "proportional", "indirect",
-             "Progressive taxes take a larger share of higher incomes."},
-            {"Public finance", "Value added tax (VAT) is an example of", "an indirect tax",
-             "a direct tax", "a poll tax", "a wealth tax",
-             "VAT is charged on goods and services, not on income."},
-            {"Public finance", "A budget deficit occurs when",
-             "government spending exceeds revenue", "revenue exceeds spending",
-             "exports exceed imports", "taxes are abolished",
-             "A deficit is a shortfall of revenue below expenditure."},
-            {"International trade", "Trade between two countries is based mainly on",
-             "comparative advantage", "absolute poverty", "equal resources", "a common currency",
-             "Countries gain by specialising where their opportunity cost is lowest."},
-            {"International trade", "The balance of trade is the difference between",
-             "visible exports and visible imports", "all receipts and payments",
-             "government revenue and spending", "savings and investment",
-             "Visible trade covers goods only."},
-            {"International trade", "Devaluation of the naira is expected to make Nigerian exports",
-             "cheaper abroad", "dearer abroad", "unchanged in price", "illegal",
-             "Foreign buyers need less of their own currency to buy goods priced in naira."},
-            {"Population", "A population with a large share of young people has",
-             "a high dependency ratio", "a low birth rate", "an ageing structure",
-             "no labour force", "Many children depend on a smaller working-age group."},
-            {"Population", "Optimum population is the population at which",
-             "output per head is highest", "the birth rate is zero",
-             "everyone is employed by government", "land is fully used",
-             "At the optimum, income per head is at its maximum."},
-            {"Business organisation", "The liability of shareholders in a limited company is",
-             "limited to their shares", "unlimited", "shared with the directors",
-             "fixed by government", "Shareholders can lose only what they invested."},
-            {"Business organisation", "A sole proprietorship is owned by", "one person",
-             "two to twenty partners", "shareholders", "government",
-             "A sole trader owns and controls the business alone."},
-            {"Agriculture", "A major problem of agriculture in Nigeria is",
-             "poor storage facilities", "excess rainfall everywhere", "too many tractors",
-             "lack of land",
-             "Much produce is lost after harvest for want of storage and transport."},
-            {"Labour market", "Unemployment that happens when workers change jobs is",
-             "frictional unemployment", "structural unemployment", "cyclical unemployment",
-             "seasonal unemployment", "Frictional unemployment is the short gap between jobs."},
-            {"Labour market", "Wages are likely to be high where the supply of labour is",
-             "small relative to demand", "very large", "unskilled", "seasonal",
-             "Scarce labour commands higher pay."},
-        });
-    auto questions = b.build();
-    for (auto& q : questions) {
-        if (q.text.find("diagram shown") != std::string::npos) {
-            q.image = "/media/market-equilibrium.svg";
-        }
-    }
-    return questions;
+    add_data(b, "economics.json", "Economics");
+    return b.build();
 }
 
 }  // namespace
