@@ -3,6 +3,7 @@ import { Icon, type IconName } from '../shell/Icon';
 import { Mascot } from '../shell/Mascot';
 import { QuestionText } from '../shell/QuestionText';
 import { useTheme } from '../shell/ThemeContext';
+import { useToastClearance } from '../shell/toast';
 import type { ThemePalette } from '../shell/theme';
 import {
   decideQuizKey,
@@ -203,6 +204,10 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
         break;
     }
   };
+  // Toasts appear below the clock and the subject tabs, never over them.
+  const topBars = useRef<HTMLDivElement>(null);
+  useToastClearance(topBars, props.screenShown !== false);
+
   const runRef = useRef(run);
   useLayoutEffect(() => {
     runRef.current = run;
@@ -256,61 +261,63 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
   return (
     <div style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, flex: 1, background: pageBackground(theme), color: theme.text, fontFamily: FONT }}>
-      <header style={{ display: 'flex', flexShrink: 0, alignItems: 'center', gap: 14, padding: '12px 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
-        <button type="button" onClick={onLeave} style={button}>
-          <Icon name="arrow-back" size={18} />
-          Save and leave
-        </button>
-        <Mascot size={30} animate={false} />
-        <div style={{ flex: 1, minWidth: 0 }}>
-          <h1 style={{ margin: 0, fontFamily: BOLD, fontSize: 18 }}>{mode === 'exam' ? 'Mock exam' : 'Practice'}</h1>
-          {subline !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 13, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{subline}</p>}
-        </div>
-        <button type="button" onClick={onToggleCalculator} style={button}>
-          <Icon name="calculator" size={18} />
-          Calculator
-        </button>
-        {timer && timeLeft !== null && (
-          <div role="timer" aria-label={`${formatTime(timeLeft)} left`} style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: '8px 12px', borderRadius: 10, background: timer.background, color: timer.color, fontFamily: SEMIBOLD, fontSize: 15 }}>
-            <Icon name={timer.icon === 'alarm' ? ALARM_ICON : 'time'} size={18} color={timer.color} />
-            <span style={{ fontVariantNumeric: 'tabular-nums' }}>{formatTime(timeLeft)}</span>
-            <span style={{ fontFamily: FONT, fontSize: 13 }}>left</span>
+      <div ref={topBars} style={{ flexShrink: 0 }}>
+        <header style={{ display: 'flex', flexShrink: 0, alignItems: 'center', gap: 14, padding: '12px 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
+          <button type="button" onClick={onLeave} style={button}>
+            <Icon name="arrow-back" size={18} />
+            Save and leave
+          </button>
+          <Mascot size={30} animate={false} />
+          <div style={{ flex: 1, minWidth: 0 }}>
+            <h1 style={{ margin: 0, fontFamily: BOLD, fontSize: 18 }}>{mode === 'exam' ? 'Mock exam' : 'Practice'}</h1>
+            {subline !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 13, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{subline}</p>}
           </div>
-        )}
-        {submitted ? (
-          <button type="button" onClick={onShowResult} style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
-            See my result
+          <button type="button" onClick={onToggleCalculator} style={button}>
+            <Icon name="calculator" size={18} />
+            Calculator
           </button>
-        ) : (
-          <button
-            type="button"
-            onClick={openSubmitDialog}
-            disabled={isSubmitting}
-            style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD, opacity: isSubmitting ? 0.6 : 1, cursor: isSubmitting ? 'default' : 'pointer' }}
-          >
-            {isSubmitting ? 'Submitting…' : 'Submit'}
-            {!isSubmitting && <KeyCap dark theme={theme}>S</KeyCap>}
-          </button>
-        )}
-      </header>
-
-      <div role="tablist" aria-label="Subjects" style={{ display: 'flex', flexShrink: 0, gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
-        {subjects.map((subject, index) => {
-          const selected = index === currentSubjectIndex;
-          return (
-            <button
-              key={subject.id}
-              type="button"
-              role="tab"
-              aria-selected={selected}
-              onClick={() => { onSelectSubject(index); }}
-              style={{ padding: '12px 14px', border: 'none', borderBottom: `3px solid ${selected ? theme.primary : 'transparent'}`, background: 'transparent', color: selected ? theme.primaryDark : theme.text, fontFamily: selected ? BOLD : MEDIUM, fontSize: 14, whiteSpace: 'pre', cursor: 'pointer' }}
-            >
-              {subject.name}
-              <span style={{ color: theme.textSecondary, fontFamily: FONT }}>{`  ${String(subject.answered)}/${String(subject.total)}`}</span>
+          {timer && timeLeft !== null && (
+            <div role="timer" aria-label={`${formatTime(timeLeft)} left`} style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: '8px 12px', borderRadius: 10, background: timer.background, color: timer.color, fontFamily: SEMIBOLD, fontSize: 15 }}>
+              <Icon name={timer.icon === 'alarm' ? ALARM_ICON : 'time'} size={18} color={timer.color} />
+              <span style={{ fontVariantNumeric: 'tabular-nums' }}>{formatTime(timeLeft)}</span>
+              <span style={{ fontFamily: FONT, fontSize: 13 }}>left</span>
+            </div>
+          )}
+          {submitted ? (
+            <button type="button" onClick={onShowResult} style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
+              See my result
             </button>
-          );
-        })}
+          ) : (
+            <button
+              type="button"
+              onClick={openSubmitDialog}
+              disabled={isSubmitting}
+              style={{ ...button, border: 'none', background: DARK, color: '#FFFFFF', fontFamily: SEMIBOLD, opacity: isSubmitting ? 0.6 : 1, cursor: isSubmitting ? 'default' : 'pointer' }}
+            >
+              {isSubmitting ? 'Submitting…' : 'Submit'}
+              {!isSubmitting && <KeyCap dark theme={theme}>S</KeyCap>}
+            </button>
+          )}
+        </header>
+
+        <div role="tablist" aria-label="Subjects" style={{ display: 'flex', flexShrink: 0, gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
+          {subjects.map((subject, index) => {
+            const selected = index === currentSubjectIndex;
+            return (
+              <button
+                key={subject.id}
+                type="button"
+                role="tab"
+                aria-selected={selected}
+                onClick={() => { onSelectSubject(index); }}
+                style={{ padding: '12px 14px', border: 'none', borderBottom: `3px solid ${selected ? theme.primary : 'transparent'}`, background: 'transparent', color: selected ? theme.primaryDark : theme.text, fontFamily: selected ? BOLD : MEDIUM, fontSize: 14, whiteSpace: 'pre', cursor: 'pointer' }}
+              >
+                {subject.name}
+                <span style={{ color: theme.textSecondary, fontFamily: FONT }}>{`  ${String(subject.answered)}/${String(subject.total)}`}</span>
+              </button>
+            );
+          })}
+        </div>
       </div>
 
       {/* Header and tabs stay put; the question and the grid scroll beneath them. */}

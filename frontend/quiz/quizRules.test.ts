@@ -10,6 +10,7 @@ import {
   restoreSnapshot,
   resultFigures,
   startFailureMessage,
+  submitFailureMessage,
   subjectList,
   timerLevel,
   weakTopics,
@@ -120,6 +121,17 @@ describe('startFailureMessage', () => {
     ['the fallback without a message', {}, 'Failed to connect to server.'],
   ])('gives %s', (_name, error, message) => {
     expect(startFailureMessage(error)).toBe(message);
+  });
+});
+
+describe('submitFailureMessage', () => {
+  it.each<[string, unknown, string]>([
+    ['the connection for a failure without an answer', new TypeError('Failed to fetch'), 'Failed to connect to server.'],
+    ['the connection for a time-out', new DOMException('The operation was aborted.', 'AbortError'), 'Failed to connect to server.'],
+    ["the backend's message for a refusal", new ApiError('Quiz already submitted', 409, { message: 'Quiz already submitted' }), 'Quiz already submitted'],
+    ['the fallback for an answer without a message', new ApiError('', 500, {}), 'Unknown error'],
+  ])('gives %s', (_name, error, message) => {
+    expect(submitFailureMessage(error)).toBe(message);
   });
 });
 

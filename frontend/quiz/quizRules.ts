@@ -1,7 +1,7 @@
 // The quiz engine's rules, free of React and timers: the subject list, the questions of a started
 // quiz, the local tally and the submission, the result figures and weak topics, the review items,
 // the snapshot, the clock's text and the start failure's message.
-import { errorStatus } from '../shell/apiClient';
+import { errorStatus, isOfflineError } from '../shell/apiClient';
 import { getErrorMessage } from '../shell/errorMessage';
 import { type Id, idText, sameId } from '../shell/ids';
 import { isRecord, numberOrZero } from '../shell/json';
@@ -284,6 +284,11 @@ export function clockStart(params: Pick<QuizRouteParams, 'startedQuiz' | 'resume
 export function startFailureMessage(error: unknown): string {
   const message = getErrorMessage(error, START_FALLBACK_MESSAGE);
   return errorStatus(error) === 400 && message.includes('available for subject') ? NOT_ENOUGH_MESSAGE : message;
+}
+
+/** A submission that got no answer names the connection, not the platform's own error text. */
+export function submitFailureMessage(error: unknown): string {
+  return isOfflineError(error) ? START_FALLBACK_MESSAGE : getErrorMessage(error, 'Unknown error');
 }
 
 export interface RestoredQuiz extends LoadedQuestions {

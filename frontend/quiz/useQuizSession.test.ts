@@ -186,7 +186,7 @@ describe('starting', () => {
     backend.on('POST', '/quiz/start', reply);
     const { engine, toast, navigation } = await open();
     expect(engine().loading).toBe(false);
-    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: message, durationMs: 4000 });
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Quiz Start Failed', text2: message, durationMs: 4000, outlivesScreen: true });
     expect(navigation.goBack).toHaveBeenCalledTimes(1);
   });
 
@@ -213,6 +213,7 @@ describe('starting', () => {
       text1: 'Quiz Start Failed',
       text2: "You're offline, and English, Physics aren't downloaded. Download subjects in Offline downloads to practise without data.",
       durationMs: 4000,
+      outlivesScreen: true,
     });
     expect(navigation.goBack).toHaveBeenCalled();
   });
@@ -564,6 +565,6 @@ describe('autosave', () => {
     act1(() => { answered.engine().onSelectOption(0); });
     act1(() => { answered.engine().onLeave(); });
     expect(answered.saved.at(-1)?.answered).toBe(1);
-    expect(answered.toast).toHaveBeenCalledWith({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready." });
+    expect(answered.toast).toHaveBeenCalledWith({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready.", outlivesScreen: true });
   });
 });

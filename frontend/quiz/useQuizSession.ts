@@ -2,7 +2,6 @@
 // subject, runs the exam clock against a deadline, checks practice answers, saves a resumable
 // snapshot, submits, and hands the answers to the review. The layouts only draw what it returns.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { getErrorMessage } from '../shell/errorMessage';
 import { idText } from '../shell/ids';
 import { resolveMediaUrl } from '../shell/mediaUrl';
 import type { NavigationActions } from '../shell/navigation/StackNavigator';
@@ -10,6 +9,7 @@ import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { setBusy as presenceSetBusy } from '../shell/presence';
 import { type QuizSnapshot, resumeStore } from '../shell/resumeStore';
 import { showToast, type ToastMessage } from '../shell/toast';
+import { useScreenToasts } from '../shell/useScreenToasts';
 import { type OfflinePath, offlinePath } from './offlinePath';
 import { isOptionCorrect as optionCorrect } from './quizQuestion';
 import {
@@ -26,6 +26,7 @@ import {
   resultFigures,
   startBody,
   startFailureMessage,
+  submitFailureMessage,
   subjectList,
   subjectNames,
   subjectSummary,
@@ -76,7 +77,9 @@ export interface QuizSessionOptions {
   /** `durable` saves are made as the page is hidden or unloaded. */
   store?: { save(snapshot: QuizSnapshot, options?: { durable?: boolean }): Promise<void>; clear(): Promise<void> };
   setBusy?: (token: 'quiz', on: boolean) => void;
-  toast?: (message: ToastMessage) => void;
+  toast?: (message: ToastMessage) => unknown;
+  /** The quiz is the screen shown; its toasts go when it stops being. */
+  shown?: boolean;
 }
 
 /**
@@ -201,6 +204,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     toast: options.toast ?? showToast,
   }));
   const flags = options.flags ?? NO_FLAGS;
+  const toast = useScreenToasts(options.shown ?? true, deps.toast);
   // The latest route, navigation and flags, for timers and handlers.
   const live = useRef({ params, navigation, flags });
   useLayoutEffect(() => {
@@ -299,7 +303,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const quizId = s.quizId;
     if (!quizId) {
       console.error('No Quiz ID found. Cannot submit.');
-      deps.toast({ type: 'error', text1: 'Error', text2: 'Quiz ID missing. Cannot submit results.' });
+      toast({ type: 'error', text1: 'Error', text2: 'Quiz ID missing. Cannot submit results.' });
       submitting.current = false;
       update((next) => ({ ...next, submitting: false }));
       return;
@@ -312,12 +316,12 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       void deps.store.clear().catch(() => undefined);
     } catch (error) {
       console.error('Quiz Submit Error:', error);
-      deps.toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${getErrorMessage(error, 'Unknown error')}` });
+      toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${submitFailureMessage(error)}` });
       submitting.current = false;
       clock.current.lastMark = deps.now();
       update((next) => ({ ...next, submitting: false }));
     }
-  }, [accrue, deps, mode, update]);
+  }, [toast, accrue, deps, mode, update]);
 
   /** The clock ran out: submit once the quiz is there (at once when it already is). */
   const expire = useCallback(() => {
@@ -382,7 +386,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const fail = (error: unknown) => {
       if (!mounted.current) return;
       update((s) => ({ ...s, loading: false }));
-      deps.toast({ type: 'error', text1: 'Quiz Start Failed', text2: startFailureMessage(error), durationMs: START_FAILED_TOAST_MS });
+      toast({ type: 'error', text1: 'Quiz Start Failed', text2: startFailureMessage(error), durationMs: START_FAILED_TOAST_MS, outlivesScreen: true });
       live.current.navigation.goBack();
     };
     const run = async () => {
@@ -413,7 +417,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
         } catch (error) {
           if (!deps.offline.isNetworkError(error)) throw error;
           quiz = await deps.offline.startOfflineQuiz({ mode: body.mode, subjects: list, durationInMinutes: body.durationInMinutes, names: subjectNames(route.originalSubjects) });
-          deps.toast({ type: 'info', text1: "You're offline: using your downloads", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
+          toast({ type: 'info', text1: "You're offline: using your downloads", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
         }
       }
       if (!quiz) {
@@ -428,7 +432,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     return () => {
       mounted.current = false;
     };
-  }, [deps, submit, update]);
+  }, [toast, deps, submit, update]);
 
   // Autosave: 600 ms after the last change of what is worth keeping.
   useEffect(() => {
@@ -505,7 +509,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     if (!entry || !q) return;
     if (mode === 'practice' && !s.checked && !s.submitted) {
       if (chosenIndex(s.answers, entry._id, index, q) !== undefined) update((next) => ({ ...next, checked: true }));
-      else deps.toast({ type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' });
+      else toast({ type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' });
       return;
     }
     if (index < list.length - 1) {
@@ -515,7 +519,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const nextSubject = subjectsRef.current[s.currentSubjectIndex + 1];
     if (nextSubject) {
       show(s.currentSubjectIndex + 1);
-      deps.toast({ type: 'info', text1: 'Next Subject', text2: `Switched to ${nextSubject.name}` });
+      toast({ type: 'info', text1: 'Next Subject', text2: `Switched to ${nextSubject.name}` });
       return;
     }
     if (s.submitted) return;
@@ -525,7 +529,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       return;
     }
     void submit();
-  }, [deps, mode, show, submit, update]);
+  }, [toast, mode, show, submit, update]);
 
   const onPrev = useCallback(() => {
     const { s, index } = shown();
@@ -560,16 +564,16 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
 
   const onCloseReport = useCallback((sent?: boolean) => {
     update((s) => ({ ...s, report: null }));
-    if (sent) deps.toast({ type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' });
-  }, [deps, update]);
+    if (sent) toast({ type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' });
+  }, [toast, update]);
 
   const onLeave = useCallback(() => {
     const snapshot = save();
     if (snapshot && snapshot.answered > 0) {
-      deps.toast({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready." });
+      toast({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready.", outlivesScreen: true });
     }
     live.current.navigation.goBack();
-  }, [deps, save]);
+  }, [toast, save]);
 
   const onToggleCalculator = useCallback(() => {
     update((s) => ({ ...s, calculatorOpen: !s.calculatorOpen }));
