@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { NOT_SET_UP, OPEN_FAILED, QuestionReportSheet, type QuestionReportSheetProps } from './QuestionReportSheet';
+import { NOT_SET_UP, OPEN_FAILED, QuestionReportSheet, type QuestionReportSheetProps, reportPreviewLine } from './QuestionReportSheet';
 
 const mocks = vi.hoisted(() => ({
   numbers: [] as ((number: string | null) => void)[],
@@ -45,11 +45,25 @@ beforeEach(() => {
   mocks.sent = [];
 });
 
+describe('reportPreviewLine', () => {
+  it.each<[string, Partial<Parameters<typeof reportPreviewLine>[0]>, string]>([
+    ['a bank number the student can quote', { questionId: 482 }, 'Physics · 2022 · Question 4 of 40 · No. 482'],
+    ['no internal id', { questionId: '65a1f0c2e4b0a1b2c3d4e5f6' }, 'Physics · 2022 · Question 4 of 40'],
+    ['the place without a total', { questionId: null, total: undefined }, 'Physics · 2022 · Question 4'],
+    ['only what is known', { questionId: '17', year: undefined, position: undefined }, 'Physics · No. 17'],
+  ])('shows %s', (_case, change, line) => {
+    expect(reportPreviewLine({ ...REPORT, ...change })).toBe(line);
+  });
+});
+
 describe('QuestionReportSheet', () => {
   it('sends the chosen reason to the report number, then tells the screen and closes', async () => {
     const { onClose, onSent } = renderSheet({ timed: true });
-    expect(screen.getByText('Physics · 2022 · Question 4 · ID q9')).toBeTruthy();
-    expect(screen.getByText('A 5\\,kg mass falls freely.')).toBeTruthy();
+    expect(screen.getByText('Physics · 2022 · Question 4 of 40')).toBeTruthy();
+    // The question reads as in the quiz: typeset maths, no TeX source.
+    const preview = document.querySelector('[data-part="preview"]') as HTMLElement;
+    expect(preview.querySelector('math')).not.toBeNull();
+    expect(preview.textContent).not.toContain('$');
     expect(screen.getByRole('progressbar', { name: 'Loading' })).toBeTruthy();
     await answerNumber('2348030001111');
 

@@ -1,6 +1,7 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
 import { BottomSheet } from '../shell/BottomSheet';
 import { Icon } from '../shell/Icon';
+import { QuestionText } from '../shell/QuestionText';
 import { ReasonRadioGroup } from '../shell/ReasonRadioGroup';
 import { Spinner } from '../shell/Spinner';
 import { useTheme } from '../shell/ThemeContext';
@@ -35,13 +36,24 @@ const FRESH: SheetState = { reason: 'answer', sending: false, failed: false, num
 
 const present = (value: unknown): boolean => value !== null && value !== undefined && value !== '';
 
-/** The line above the preview: subject, year, position and id, each only when known. */
+/** A bank number short enough to read out; a long or lettered id means nothing to a student. */
+function quotableNumber(id: unknown): string | null {
+  const text = present(id) ? String(id).trim() : '';
+  return /^\d{1,9}$/.test(text) ? text : null;
+}
+
+/**
+ * The line above the preview: subject, year, the question's place in the paper and its bank
+ * number, each only when known. The prepared message carries the full id whatever it is.
+ */
 export function reportPreviewLine(report: Omit<QuestionReport, 'reason'>): string {
+  const number = quotableNumber(report.questionId);
+  const place = present(report.position) ? `Question ${String(report.position)}${present(report.total) ? ` of ${String(report.total)}` : ''}` : null;
   return [
     present(report.subjectName) ? String(report.subjectName) : null,
     present(report.year) ? String(report.year) : null,
-    present(report.position) ? `Question ${String(report.position)}` : null,
-    present(report.questionId) ? `ID ${String(report.questionId)}` : null,
+    place,
+    number === null ? null : `No. ${number}`,
   ]
     .filter((part) => part !== null)
     .join(' · ');
@@ -95,10 +107,10 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
   };
 
   const previewLine = reportPreviewLine(report);
-  const previewText = typeof report.questionText === 'string' ? report.questionText.replaceAll('$', '') : '';
+  const previewText = typeof report.questionText === 'string' ? report.questionText : '';
 
   // At most three lines of the question.
-  const clamp: CSSProperties = { lineHeight: 1.45, maxHeight: 'calc(3 * 1.45em)', overflow: 'hidden', whiteSpace: 'pre-wrap', margin: '4px 0 0', fontSize: 14 };
+  const clamp: CSSProperties = { lineHeight: 1.45, maxHeight: 'calc(3 * 1.45em)', overflow: 'hidden', margin: '4px 0 0' };
   const secondaryButton: CSSProperties = { width: '100%', marginTop: 6, padding: 12, border: 'none', background: 'transparent', color: theme.textSecondary, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' };
 
   return (
@@ -111,7 +123,7 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
       {previewText !== '' && (
         <div data-part="preview" style={{ marginTop: 12, padding: 12, borderRadius: 12, background: theme.tint }}>
           {previewLine !== '' && <p style={{ margin: 0, color: theme.textSecondary, fontSize: 12, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif' }}>{previewLine}</p>}
-          <p style={clamp}>{previewText}</p>
+          <QuestionText content={previewText} fontSize={14} textColor={theme.text} style={clamp} />
         </div>
       )}
 
