@@ -1026,6 +1026,52 @@ std::vector<Question> economics() {
                  num(static_cast<double>(gdp) * 1000 / pop) + ".",
              std::nullopt});
     }
+    for (int k = 0; k < 6; ++k) {
+        const int price = 120 + 30 * k, qty = 50 + 10 * k, profit = 800 + 400 * k;
+        const int revenue = price * qty, cost = revenue - profit;
+        b.add({"Theory of the firm",
+               "A firm sells " + std::to_string(qty) + " bags of rice at N" +
+                   std::to_string(price) + " each. Its total cost is N" + std::to_string(cost) +
+                   ". Find its profit.",
+               "N" + std::to_string(profit),
+               {"N" + std::to_string(revenue), "N" + std::to_string(cost),
+                "N" + std::to_string(revenue + cost)},
+               "Profit = total revenue − total cost = (" + std::to_string(price) + " × " +
+                   std::to_string(qty) + ") − " + std::to_string(cost) + " = " +
+                   std::to_string(revenue) + " − " + std::to_string(cost) + " = N" +
+                   std::to_string(profit) + ".",
+               std::nullopt});
+    }
+    // The rates are made up for the exercise, not market figures.
+    for (int k = 0; k < 6; ++k) {
+        const int rate = 750 + 50 * k, dollars = 20 + 15 * k;
+        const long long naira = static_cast<long long>(rate) * dollars;
+        b.add({"International trade",
+               "Suppose 1 US dollar exchanges for N" + std::to_string(rate) +
+                   ". How much in naira does an importer pay for a machine priced at " +
+                   std::to_string(dollars) + " US dollars?",
+               "N" + std::to_string(naira),
+               {"N" + std::to_string(rate + dollars), "N" + std::to_string(naira / 10),
+                "N" + std::to_string(naira * 10)},
+               "Multiply the price in dollars by the naira price of one dollar: " +
+                   std::to_string(dollars) + " × " + std::to_string(rate) + " = N" +
+                   std::to_string(naira) + ".",
+               std::nullopt});
+    }
+    const int rises[] = {10, 15, 20, 25, 5, 30};  // per cent
+    for (int k = 0; k < 6; ++k) {
+        const int before = 120 + 20 * k, after = before + before * rises[k] / 100;
+        b.add({"Money and banking",
+               "The consumer price index rose from " + std::to_string(before) + " to " +
+                   std::to_string(after) + " in one year. Find the rate of inflation.",
+               std::to_string(rises[k]) + "%",
+               {std::to_string(after - before) + "%", num(100.0 * (after - before) / after) + "%",
+                num(100.0 * after / before) + "%"},
+               "Rate of inflation = (change in the index ÷ starting index) × 100 = (" +
+                   std::to_string(after - before) + " ÷ " + std::to_string(before) +
+                   ") × 100 = " + std::to_string(rises[k]) + "%.",
+               std::nullopt});
+    }
     add_data(b, "economics.json", "Economics");
     return b.build();
 }

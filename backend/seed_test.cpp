@@ -338,6 +338,18 @@ TEST_F(SeededDb, GeneratedWordingHasNoSlips) {
     }
 }
 
+TEST_F(SeededDb, EveryYearHoldsAWholeMockExam) {
+    const Bank bank = load_bank(*c);
+    for (const auto& s : bank.subjects) {
+        // A mock exam asks 60 Use of English questions and 40 of every other subject.
+        const std::size_t needed = s.name == "Use of English" ? 60 : 40;
+        for (const int year : {2021, 2022, 2023}) {
+            const auto pool = matching_questions(bank, {s.id, year, std::nullopt, 0});
+            EXPECT_GE(pool.size(), needed) << s.name << " " << year;
+        }
+    }
+}
+
 TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM universities"), 99);
     EXPECT_EQ(count("SELECT COUNT(*) FROM universities WHERE ownership = 'federal'"), 38);
