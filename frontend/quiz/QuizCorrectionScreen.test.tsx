@@ -171,7 +171,7 @@ describe('QuizCorrectionScreen', () => {
     press('Physics');
     press('Flag and report this question', card(1));
     const sheet = await screen.findByRole('dialog', { name: 'Report this question' });
-    expect(within(sheet).getByText('Physics · 2022 · Question 1 · ID p1')).toBeTruthy();
+    expect(within(sheet).getByText(/^Physics · 2022 · Question 1 of \d+$/)).toBeTruthy();
     await within(sheet).findByText("Reporting isn't set up yet. The question is flagged, so you can find it again.");
     await waitFor(async () => {
       expect(JSON.parse((await storage.getItem(FLAGS_KEY)) ?? '{}')).toMatchObject({ p1: { questionText: 'Unit of force?', subjectId: '2', subjectName: 'Physics', year: 2022 } });

@@ -163,7 +163,7 @@ describe('flag and report', () => {
   });
 
   it('falls back to the item’s subject name, and has no year, when the quiz does not list its subject', () => {
-    expect(flagTarget({ ...item, subjectId: '8' }, subjects).details).toEqual({ subjectId: '8', subjectName: 'physics (bank)', year: null });
+    expect(flagTarget({ ...item, subjectId: '8' }, subjects).details).toEqual({ subjectId: '8', subjectName: 'Physics', year: null });
   });
 
   it('reports the card’s number among its subject’s items', () => {

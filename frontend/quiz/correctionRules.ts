@@ -1,5 +1,6 @@
 // The rules of the answer review: which option is correct, each question's outcome, the subject and
 // outcome filters, and asking the study bot about a missed question.
+import { displaySubjectName } from '../shell/subjects';
 import { type Id, idText, sameId } from '../shell/ids';
 import type { ValeTextResult } from '../shell/valeService';
 
@@ -179,7 +180,7 @@ export function flagTarget(item: ReviewedItem, subjects: readonly ReviewSubject[
     question: { id: hasQuestionId(item) ? item.questionId : null, question: typeof item.question === 'string' ? item.question : '' },
     details: {
       subjectId: item.subjectId ?? null,
-      subjectName: textOrNull(subject?.name) ?? textOrNull(item.subjectName),
+      subjectName: textOrNull(subject?.name) ?? textOrNull(displaySubjectName(textOrNull(item.subjectName))),
       year: yearOf(subject),
     },
   };

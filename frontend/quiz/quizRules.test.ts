@@ -12,6 +12,7 @@ import {
   startFailureMessage,
   submitFailureMessage,
   subjectList,
+  subjectNames,
   timerLevel,
   weakTopics,
 } from './quizRules';
@@ -28,6 +29,11 @@ describe('subjectList', () => {
         [{ id: 3, name: 'Physics' }, { _id: '8', name: 'Biology' }, { id: 10, name: 'Other' }],
       ),
     ).toEqual([{ _id: '3', name: 'Physics' }, { _id: '8', name: 'Biology', year: 2022 }, { _id: '9', name: 'Unknown' }]);
+  });
+
+  it('names every subject by the one display rule, whatever the record calls it', () => {
+    expect(subjectList([{ subjectId: 1, numberOfQuestions: 60 }, { subjectId: 2, numberOfQuestions: 40 }], [{ id: 1, name: ' Use of English ' }, { id: 2, name: 'Physics (Science)' }]).map((entry) => entry.name)).toEqual(['English', 'Physics']);
+    expect(subjectNames([{ id: 1, name: 'Use of English' }])).toEqual({ '1': 'English' });
   });
 
   it('is empty without originalSubjects', () => {
@@ -89,6 +95,8 @@ describe('result figures', () => {
     ['0 for a row without questions, the local count without totalQuestions, 0 minutes from 29 s', { totalQuestions: 0, totalTimeSpentSeconds: 29, subjectResults: [{ subjectId: 1, subjectName: 'Maths', score: 0, outOf: 0, timeSpentSeconds: 29 }] },
       { finalScore: 0, finalTotal: 100, totalQuestions: 3, minutes: 0 }],
     ['the local tally without subject rows', {}, { finalScore: 150, finalTotal: 200, subjects: [{ name: 'Maths', score: 50, outOf: 2, correct: 1 }, { name: 'Physics', score: 100, outOf: 1, correct: 1 }], topics: [], minutes: 0, correct: 2 }],
+    ['the quiz\'s own subject names, so the result never says "Use of English" beside tabs that said "English"', { subjectResults: [{ subjectId: '2', subjectName: 'physics', score: 1, outOf: 1, timeSpentSeconds: 9 }, { subjectId: 7, subjectName: 'Use of English', score: 0, outOf: 1, timeSpentSeconds: 9 }] },
+      { subjects: [{ name: 'Physics' }, { name: 'English' }] }],
   ])('come from %s', (_name, extra, expected) => {
     expect(resultFigures(reply(extra), tally, SUBJECTS, questions)).toMatchObject(expected);
   });

@@ -6,6 +6,7 @@ import { getErrorMessage } from '../shell/errorMessage';
 import { type Id, idText, sameId } from '../shell/ids';
 import { isRecord, numberOrZero } from '../shell/json';
 import type { QuizSnapshot } from '../shell/resumeStore';
+import { displaySubjectName } from '../shell/subjects';
 import { isOptionCorrect, normaliseQuestion } from './quizQuestion';
 import type {
   CorrectionItem,
@@ -47,7 +48,8 @@ export function subjectList(subjects: unknown, originalSubjects: unknown): QuizS
     if (typeof id !== 'string' && typeof id !== 'number') return [];
     const name = named.find((record) => sameId(record.id, id))?.name;
     const year: unknown = subject.year;
-    return [{ _id: idText(id), name: typeof name === 'string' && name !== '' ? name : UNKNOWN_SUBJECT, ...(typeof year === 'number' ? { year } : {}) }];
+    const shown = typeof name === 'string' ? displaySubjectName(name) : '';
+    return [{ _id: idText(id), name: shown !== '' ? shown : UNKNOWN_SUBJECT, ...(typeof year === 'number' ? { year } : {}) }];
   });
 }
 
@@ -55,7 +57,7 @@ export function subjectList(subjects: unknown, originalSubjects: unknown): QuizS
 export function subjectNames(originalSubjects: unknown): Record<string, string> {
   const names: Record<string, string> = {};
   for (const record of Array.isArray(originalSubjects) ? originalSubjects.map(recordName) : []) {
-    if (record && typeof record.name === 'string') names[idText(record.id)] = record.name;
+    if (record && typeof record.name === 'string') names[idText(record.id)] = displaySubjectName(record.name);
   }
   return names;
 }
@@ -210,7 +212,11 @@ export function resultFigures(result: QuizResult | null, tally: LocalTally, subj
   const subjectRows: ResultSubjectRow[] = rows.filter(isRecord).map((row) => {
     const correct = numberOrZero(row.score);
     const outOf = numberOrZero(row.outOf);
-    return { name: typeof row.subjectName === 'string' ? row.subjectName : '', correct, outOf, score: outOf > 0 ? Math.round((correct / outOf) * 100) : 0 };
+    // The quiz's own name for the subject, so the result says what the tabs said.
+    const rowId: unknown = row.subjectId;
+    const own = typeof rowId === 'string' || typeof rowId === 'number' ? subjects.find((subject) => sameId(subject._id, rowId))?.name : undefined;
+    const name = own ?? displaySubjectName(typeof row.subjectName === 'string' ? row.subjectName : '');
+    return { name, correct, outOf, score: outOf > 0 ? Math.round((correct / outOf) * 100) : 0 };
   });
   return {
     finalScore: subjectRows.reduce((sum, row) => sum + row.score, 0),
