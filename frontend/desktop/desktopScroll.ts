@@ -13,6 +13,7 @@ import {
   mergeMeasurement,
   needsMeasuring,
   placeButtons,
+  clearOfPanels,
   pressDistance,
   scrollsHorizontally,
   scrollsVertically,
@@ -31,6 +32,8 @@ declare global {
 
 export const STYLE_ID = 'mv-desktop-scroll';
 export const GROUP_ID = 'mv-scroll-buttons';
+/** Marks a panel that floats over the page (the calculator): the scroll buttons keep off it. */
+export const FLOATING_PANEL_ATTRIBUTE = 'data-floating-panel';
 
 const UPDATE_EVERY_MS = 800;
 const SCROLL_STOP_MS = 300;
@@ -286,7 +289,12 @@ function startScrollButtons(finePointer: MediaQueryList): void {
     const scrollbar = scrollbarWidth(target);
     const span = visibleSpan(rect, window.innerHeight);
     const free = freeSpace(target, rect, scrollbar, span);
-    const placement = placeButtons({ right: rect.right, scrollbar, span, windowWidth: window.innerWidth, free });
+    const panels = [...document.querySelectorAll(`[${FLOATING_PANEL_ATTRIBUTE}]`)].map((panel) => panel.getBoundingClientRect());
+    const placement = clearOfPanels(placeButtons({ right: rect.right, scrollbar, span, windowWidth: window.innerWidth, free }), span, panels);
+    if (!placement) {
+      group.hidden = true;
+      return;
+    }
     group.style.setProperty('--mv-size', `${String(placement.size)}px`);
     group.style.left = `${String(placement.left)}px`;
     group.style.top = `${String(placement.centerY)}px`;
@@ -329,6 +337,14 @@ function startScrollButtons(finePointer: MediaQueryList): void {
     { capture: true, passive: true },
   );
   window.addEventListener('resize', requestUpdate, { passive: true });
+  // A click can open or close a floating panel that the buttons must keep off.
+  document.addEventListener(
+    'click',
+    (event) => {
+      if (!(event.target instanceof Node && group.contains(event.target))) requestUpdate();
+    },
+    { capture: true, passive: true },
+  );
   setInterval(requestUpdate, UPDATE_EVERY_MS);
   requestUpdate();
 }

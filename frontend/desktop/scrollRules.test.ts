@@ -20,6 +20,7 @@ import {
   targetMinWidth,
   visibleSpan,
   wheelMayTurnSideways,
+  clearOfPanels,
 } from './scrollRules';
 
 const box = (overrides: Partial<ScrollBox>): ScrollBox => ({
@@ -161,6 +162,23 @@ describe('placement', () => {
     const span = visibleSpan(rect, 800);
     expect(span).toEqual({ top: 0, bottom: 800 });
     expect(placeButtons({ ...base, span, free: { inside: 0, outside: 44 } }).centerY).toBe(400);
+  });
+});
+
+describe('keeping off floating panels', () => {
+  // Buttons 36 high with an 8 gap: 80 in all, centred at 410 (370 to 450), at x 1200 to 1236.
+  const placement = { left: 1200, centerY: 410, size: 36 };
+  const span = { top: 100, bottom: 820 };
+  // The calculator as it floats: 240 wide at the right, from 380 to 700.
+  const calculator = { left: 1020, right: 1260, top: 380, bottom: 700 };
+  it.each<[string, readonly { left: number; right: number; top: number; bottom: number }[], number | null]>([
+    ['no panel leaves them where they are', [], 410],
+    ['a panel elsewhere leaves them where they are', [{ left: 100, right: 340, top: 380, bottom: 700 }], 410],
+    ['the calculator under them moves them just above it', [calculator], 380 - 8 - 40],
+    ['a panel reaching the top of the span moves them below it', [{ ...calculator, top: 100, bottom: 500 }], 500 + 8 + 40],
+    ['a panel filling the span hides them', [{ ...calculator, top: 90, bottom: 830 }], null],
+  ])('%s', (_case, panels, centerY) => {
+    expect(clearOfPanels(placement, span, panels)?.centerY ?? null).toBe(centerY);
   });
 });
 

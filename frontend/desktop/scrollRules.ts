@@ -242,6 +242,36 @@ export function placeButtons(input: PlacementInput): Placement {
   };
 }
 
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** The buttons' gap, as the stylesheet sets it. */
+export const BUTTON_GAP = 8;
+const PANEL_MARGIN = 8;
+
+const overlaps = (a: Box, b: Box): boolean => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+/**
+ * Moves the two stacked buttons off any floating panel (the calculator) that they would cover:
+ * above it when there is room in the scrolling span, else below it, else null (not shown).
+ */
+export function clearOfPanels(placement: Placement, span: Span, panels: readonly Box[]): Placement | null {
+  const height = placement.size * 2 + BUTTON_GAP;
+  const boxAt = (centerY: number): Box => ({ left: placement.left, right: placement.left + placement.size, top: centerY - height / 2, bottom: centerY + height / 2 });
+  const clear = (centerY: number) => panels.every((panel) => !overlaps(boxAt(centerY), panel));
+  if (clear(placement.centerY)) return placement;
+  const inSpan = (centerY: number) => centerY - height / 2 >= span.top && centerY + height / 2 <= span.bottom;
+  const candidates = panels.flatMap((panel) => [panel.top - PANEL_MARGIN - height / 2, panel.bottom + PANEL_MARGIN + height / 2]);
+  const best = candidates
+    .filter((centerY) => inSpan(centerY) && clear(centerY))
+    .sort((a, b) => Math.abs(a - placement.centerY) - Math.abs(b - placement.centerY))[0];
+  return best === undefined ? null : { ...placement, centerY: best };
+}
+
 /** The style facts that decide whether an element is a plain empty box. */
 export interface BoxFacts {
   /** Local name, lower case; drawings and maths count by their namespace. */

@@ -73,7 +73,8 @@ export function CalculatorPanel({ visible, onClose, theme }: CalculatorPanelProp
   const oneLine: CSSProperties = { display: 'flex', justifyContent: 'flex-end', overflow: 'hidden', whiteSpace: 'nowrap' };
 
   return (
-    <section aria-label="Calculator" style={card}>
+    // Marked as a floating panel, so the desktop scroll buttons keep off it.
+    <section aria-label="Calculator" data-floating-panel="" style={card}>
       <header style={{ display: 'flex', alignItems: 'center', gap: 8, marginBottom: 10 }}>
         <Icon name="calculator" size={18} color={theme.primary} />
         <span style={{ flex: 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, color: theme.text }}>Calculator</span>
