@@ -27,6 +27,11 @@ export class ApiError extends Error {
 export interface RequestOptions {
   /** Abort the request (and the reading of its answer) after this many milliseconds. */
   timeoutMs?: number;
+  /**
+   * The access token to send in place of the stored one, for a caller that read it together with
+   * the account it acts for. Its 401 ends the session only while it is still the stored token.
+   */
+  token?: string;
 }
 
 type QueryValue = string | number | boolean | null | undefined;
@@ -69,12 +74,12 @@ type LogoutCallback = () => unknown;
 
 let logoutCallback: LogoutCallback | null = null;
 
-async function requestHeaders(json: boolean): Promise<{ headers: Record<string, string>; token: string | null }> {
+async function requestHeaders(json: boolean, given: string | undefined): Promise<{ headers: Record<string, string>; token: string | null }> {
   const headers: Record<string, string> = { Accept: 'application/json' };
   if (json) headers['Content-Type'] = 'application/json';
   headers['x-mv-sessions'] = '1';
   headers['x-mv-platform'] = 'web';
-  const [deviceId, token] = await Promise.allSettled([getDeviceId(), credentialStore.get('userToken')]);
+  const [deviceId, token] = await Promise.allSettled([getDeviceId(), given ?? credentialStore.get('userToken')]);
   if (deviceId.status === 'fulfilled') headers['x-device-id'] = deviceId.value;
   const accessToken = token.status === 'fulfilled' ? token.value : null;
   if (accessToken) headers.Authorization = `Bearer ${accessToken}`;
@@ -96,15 +101,17 @@ function endSession(): void {
   }
 }
 
-async function readAnswer(response: Response, carriedToken: boolean): Promise<ApiResponse> {
+async function readAnswer(response: Response, carriedToken: boolean, stillCurrent: () => Promise<boolean>): Promise<ApiResponse> {
   const contentType = response.headers.get('content-type') ?? '';
   const data: unknown = contentType.includes('application/json') ? JSON.parse(await response.text()) : null;
 
   // 401 means the session is over, but only for a request that had one: a wrong password at
   // sign-in is also a 401, and it must neither end guest mode nor hide the backend's reason.
   if (response.status === 401 && carriedToken) {
-    if (isRecord(data) && data.code === SESSION_REPLACED) await setSignedOutNotice(SESSION_REPLACED);
-    endSession();
+    if (await stillCurrent()) {
+      if (isRecord(data) && data.code === SESSION_REPLACED) await setSignedOutNotice(SESSION_REPLACED);
+      endSession();
+    }
     throw new ApiError('Session expired', 401, data);
   }
   if (response.status < 200 || response.status > 299) {
@@ -122,7 +129,7 @@ async function request(
   body: BodyInit | undefined,
   options: RequestOptions = {},
 ): Promise<ApiResponse> {
-  const { headers, token } = await requestHeaders(method !== 'UPLOAD');
+  const { headers, token } = await requestHeaders(method !== 'UPLOAD', options.token);
   const controller = typeof AbortController === 'undefined' ? null : new AbortController();
   const timer =
     controller && options.timeoutMs !== undefined
@@ -143,7 +150,10 @@ async function request(
       console.warn(`[apiClient] ${method} ${path} failed:`, error);
       throw error;
     }
-    return await readAnswer(response, token !== null);
+    // A token the caller gave may belong to a session that another sign-in has replaced since.
+    const stillCurrent = async () =>
+      options.token === undefined || (await credentialStore.get('userToken').catch(() => null)) === options.token;
+    return await readAnswer(response, token !== null, stillCurrent);
   } finally {
     clearTimeout(timer);
   }
