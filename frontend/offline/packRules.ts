@@ -2,8 +2,11 @@
 // the size text. Packs come from the backend and from storage, so no shape is trusted.
 import { isRecord, type JsonRecord } from '../shell/json';
 
-/** Format written into every index entry; an entry with another value needs "Update". */
-export const OFFLINE_PACK_FORMAT_VERSION = 2;
+/**
+ * Format written into every index entry; an entry with another value needs "Update". 3: the
+ * pictures are kept on the device (format 2 kept none on the desktop page).
+ */
+export const OFFLINE_PACK_FORMAT_VERSION = 3;
 
 /** What a pack holds, by year and paper; the shape the test set-up reads as a subject's availability. */
 export interface PackBank {
@@ -27,8 +30,11 @@ export interface OfflinePackEntry {
   savedAt: string;
   /** Characters of the stored pack text. */
   bytes: number;
+  /** Pictures kept on the device, and their names. */
   images: number;
   imageNames: string[];
+  /** Pictures of the pack that could not be kept; they show only online. */
+  imagesNotSaved?: number;
   bank: PackBank;
 }
 
@@ -136,16 +142,21 @@ export function bankSummary(questions: readonly unknown[]): PackBank {
 }
 
 /** A picture address as the quiz should load it: its local copy when there is one. */
-function mapped(value: unknown, local: JsonRecord): string | null {
+function mapped(value: unknown, copies: Readonly<Record<string, string>>): string | null {
   const remote = address(value);
   if (remote === null) return null;
-  const copy = local[remote];
-  return typeof copy === 'string' && copy !== '' ? copy : remote;
+  const copy = Object.hasOwn(copies, remote) ? copies[remote] : undefined;
+  return copy !== undefined && copy !== '' ? copy : remote;
 }
 
-/** The stored pack with every picture address turned into its local copy where one was made. */
-export function withLocalPictures(pack: JsonRecord): JsonRecord {
+/** The pack's `local` list: picture address to the name its copy is kept under. */
+export function localNames(pack: JsonRecord): Record<string, string> {
   const local = isRecord(pack.local) ? pack.local : {};
+  return Object.fromEntries(Object.entries(local).filter((pair): pair is [string, string] => typeof pair[1] === 'string' && pair[1] !== ''));
+}
+
+/** The stored pack with every picture address turned into its copy (address to copy) where there is one. */
+export function withLocalPictures(pack: JsonRecord, copies: Readonly<Record<string, string>>): JsonRecord {
   const questions = Array.isArray(pack.questions) ? (pack.questions as unknown[]) : [];
   return {
     ...pack,
@@ -153,10 +164,10 @@ export function withLocalPictures(pack: JsonRecord): JsonRecord {
       if (!isRecord(question)) return question;
       const options = Array.isArray(question.options)
         ? (question.options as unknown[]).map((option) =>
-            isRecord(option) && address(option.image) !== null ? { ...option, image: mapped(option.image, local) } : option,
+            isRecord(option) && address(option.image) !== null ? { ...option, image: mapped(option.image, copies) } : option,
           )
         : question.options;
-      return { ...question, image: mapped(question.image, local), explanationImage: mapped(question.explanationImage, local), options };
+      return { ...question, image: mapped(question.image, copies), explanationImage: mapped(question.explanationImage, copies), options };
     }),
   };
 }

@@ -6,12 +6,14 @@ import { isRecord, type JsonRecord, nonEmptyText, parseJson } from '../shell/jso
 import { OFFLINE_FILE_PREFIX, offlineStore } from '../shell/offlineStore';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage';
 import { ensureOfflineMathAssets } from './mathAssets';
+import { packPictures, type PictureStore } from './packPictures';
 import {
   bankSummary,
   countMismatch,
   EMPTY_DOWNLOAD_MESSAGE,
   indexFrom,
   localImageName,
+  localNames,
   OFFLINE_PACK_FORMAT_VERSION,
   type OfflinePackEntry,
   packHasMath,
@@ -42,8 +44,11 @@ export type DownloadStage = 'questions' | 'equations' | 'pictures';
 
 export interface DownloadProgress {
   stage: DownloadStage;
+  /** Of the pictures: those kept so far. */
   done: number;
   total: number;
+  /** Of the pictures: those that could not be kept. */
+  failed?: number;
 }
 
 /** A subject the backend offers for download. */
@@ -68,16 +73,24 @@ function availablePack(row: JsonRecord): AvailablePack | null {
 
 interface Dependencies {
   api: Pick<typeof apiClient, 'get'>;
-  files: typeof offlineStore;
+  files: Pick<typeof offlineStore, 'readJSON' | 'writeJSON' | 'remove'>;
+  pictures: PictureStore;
   store: KeyValueStore;
   mathAssets: () => Promise<unknown>;
   now: () => Date;
 }
 
+/** Whether a stored pack text opens: JSON of an object with a questions list. */
+function opens(text: string | null): boolean {
+  const pack = parseJson(text);
+  return isRecord(pack) && Array.isArray(pack.questions);
+}
+
 export function createPackStore(overrides: Partial<Dependencies> = {}) {
-  const { api, files, store, mathAssets, now }: Dependencies = {
+  const { api, files, pictures, store, mathAssets, now }: Dependencies = {
     api: apiClient,
     files: offlineStore,
+    pictures: packPictures,
     store: storage,
     mathAssets: ensureOfflineMathAssets,
     now: () => new Date(),
@@ -92,8 +105,39 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     loaded.delete(key);
     drops.set(key, (drops.get(key) ?? 0) + 1);
   };
+  /**
+   * Subjects whose entry names a pack that does not open. They are left out of the index the app
+   * sees, so they show as needing a download, until a new download of the subject is stored. The
+   * stored index keeps them, so a storage fault of one run does not forget a good pack.
+   */
+  const broken = new Set<string>();
+  /** Picture names that running downloads have kept or will name; a removal leaves them. */
+  const claimed = new Map<string, number>();
+  /** The stored index as last read or written, broken entries included. */
   let held: PackIndex | null = null;
   let reading: Promise<PackIndex> | null = null;
+
+  const visible = (index: PackIndex): PackIndex =>
+    broken.size === 0 ? index : Object.fromEntries(Object.entries(index).filter(([key]) => !broken.has(key)));
+
+  function publish(index: PackIndex): void {
+    const shown = visible(index);
+    for (const listener of [...listeners]) {
+      try {
+        listener(shown);
+      } catch (error) {
+        // The index is written; one screen's trouble must not fail the download.
+        console.warn('[packStore] An index listener failed:', error);
+      }
+    }
+  }
+
+  function markBroken(key: string): void {
+    if (broken.has(key)) return;
+    broken.add(key);
+    dropLoaded(key);
+    if (held && Object.hasOwn(held, key)) publish(held);
+  }
 
   function onPacksChange(listener: (index: PackIndex) => void): () => void {
     listeners.add(listener);
@@ -102,15 +146,38 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     };
   }
 
-  function getIndex(): Promise<PackIndex> {
-    if (held) return Promise.resolve(held);
-    reading ??= files.readJSON(INDEX_FILE).then((stored) => {
+  /** The stored index, each entry checked against its pack file: one that does not open is broken. */
+  async function readIndex(): Promise<PackIndex> {
+    const index = indexFrom(await files.readJSON(INDEX_FILE));
+    const keys = Object.keys(index);
+    if (keys.length === 0) return index;
+    try {
+      const texts = await store.multiGet(keys.map((key) => OFFLINE_FILE_PREFIX + packFile(key)));
+      texts.forEach(([, text], at) => {
+        if (!opens(text)) broken.add(keys[at] as string);
+      });
+    } catch (error) {
+      // Packs that cannot be read cannot be opened either; the next run looks again.
+      console.warn('[packStore] Could not check the stored packs:', error);
+      for (const key of keys) broken.add(key);
+    }
+    return index;
+  }
+
+  async function heldIndex(): Promise<PackIndex> {
+    if (held) return held;
+    reading ??= readIndex().then((stored) => {
       reading = null;
       // A write that finished while the file was being read holds the newer index.
-      held ??= indexFrom(stored);
+      held ??= stored;
       return held;
     });
     return reading;
+  }
+
+  /** The downloaded packs: every entry whose pack opens. */
+  async function getIndex(): Promise<PackIndex> {
+    return visible(await heldIndex());
   }
 
   /**
@@ -129,15 +196,33 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       store,
     );
     held = next;
-    for (const listener of [...listeners]) {
-      try {
-        listener(next);
-      } catch (error) {
-        // The index is written; one screen's trouble must not fail the download.
-        console.warn('[packStore] An index listener failed:', error);
-      }
-    }
+    publish(next);
     return next;
+  }
+
+  const claim = (names: readonly string[]) => {
+    for (const name of names) claimed.set(name, (claimed.get(name) ?? 0) + 1);
+  };
+  const release = (names: readonly string[]) => {
+    for (const name of names) {
+      const count = (claimed.get(name) ?? 0) - 1;
+      if (count > 0) claimed.set(name, count);
+      else claimed.delete(name);
+    }
+  };
+
+  /** Removes those of the pictures that no stored entry names and no running download holds. */
+  async function dropUnusedPictures(names: readonly string[]): Promise<void> {
+    if (names.length === 0) return;
+    let index: PackIndex;
+    try {
+      index = await heldIndex();
+    } catch {
+      return;
+    }
+    const kept = new Set(Object.values(index).flatMap((entry) => (Array.isArray(entry.imageNames) ? entry.imageNames : [])));
+    const unused = [...new Set(names)].filter((name) => !kept.has(name) && !claimed.has(name));
+    await pictures.remove(unused);
   }
 
   async function isDownloaded(subjectId: Id): Promise<boolean> {
@@ -150,34 +235,67 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     return { packs: rows.filter(isRecord).map(availablePack).filter((pack) => pack !== null) };
   }
 
-  async function savePictures(addresses: readonly string[], report: (progress: DownloadProgress) => void): Promise<Record<string, string>> {
+  /**
+   * Keeps each picture under its local name, three at a time; a picture kept already (by another
+   * pack, or by the previous download) is not fetched again. The report counts only pictures
+   * kept, and those that failed apart.
+   */
+  async function savePictures(
+    addresses: readonly string[],
+    report: (progress: DownloadProgress) => void,
+  ): Promise<{ local: Record<string, string>; fresh: string[]; failed: number }> {
     const local: Record<string, string> = {};
+    const fresh: string[] = [];
+    const total = addresses.length;
+    if (total === 0) {
+      report({ stage: 'pictures', done: 0, total });
+      return { local, fresh, failed: 0 };
+    }
+    const present = await pictures.stored().catch(() => new Set<string>());
     let next = 0;
     let done = 0;
-    report({ stage: 'pictures', done: 0, total: addresses.length });
+    let failed = 0;
+    report({ stage: 'pictures', done, total, failed });
     const worker = async () => {
       while (next < addresses.length) {
         const address = addresses[next] as string;
         next += 1;
-        // A picture that cannot be copied keeps its remote address.
-        const copy = await files.saveImage(address, localImageName(address)).catch(() => null);
-        if (copy) local[address] = copy;
-        done += 1;
-        report({ stage: 'pictures', done, total: addresses.length });
+        const name = localImageName(address);
+        const kept = present.has(name) || (await pictures.save(address, name));
+        if (kept) {
+          local[address] = name;
+          if (!present.has(name)) fresh.push(name);
+          done += 1;
+        } else {
+          // Its question keeps the remote address and shows the picture only online.
+          failed += 1;
+        }
+        report({ stage: 'pictures', done, total, failed });
       }
     };
     await Promise.all(Array.from({ length: Math.min(PICTURE_WORKERS, addresses.length) }, worker));
-    return local;
+    return { local, fresh, failed };
   }
 
-  /** Writes the pack and its entry; a failed write puts the previous pack back and keeps its entry. */
-  async function savePack(key: string, pack: JsonRecord, entryOf: (bytes: number) => OfflinePackEntry): Promise<OfflinePackEntry> {
+  /**
+   * Writes the pack and its entry; answers the entry and the picture names of the one it replaced.
+   * When the index cannot be written the previous pack file goes back, so its entry still opens.
+   * When the previous file could not even be read, the new file stays if an entry names the
+   * subject: a whole pack of the same subject, which that entry then opens. `kept` tells whether
+   * the new file stayed after a failure.
+   */
+  async function savePack(
+    key: string,
+    pack: JsonRecord,
+    entryOf: (bytes: number) => OfflinePackEntry,
+    kept: { file: boolean },
+  ): Promise<{ entry: OfflinePackEntry; replaced: string[] }> {
     const fileKey = OFFLINE_FILE_PREFIX + packFile(key);
-    let previous: string | null = null;
+    let previous: { text: string | null } | null = null;
     try {
-      previous = await store.getItem(fileKey);
-    } catch {
-      // Nothing to put back if the write fails.
+      previous = { text: await store.getItem(fileKey) };
+    } catch (error) {
+      console.warn('[packStore] Could not read the previous pack:', error);
     }
     let bytes: number;
     try {
@@ -187,22 +305,39 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
       throw writeFailure(error);
     }
     const entry = entryOf(bytes);
+    let replaced: string[] = [];
     try {
       await changeIndex((index) => {
+        replaced = index[key]?.imageNames ?? [];
         index[key] = entry;
+        broken.delete(key);
       });
     } catch (error) {
       console.warn('[packStore] Could not store the pack index:', error);
-      try {
-        if (previous === null) await store.removeItem(fileKey);
-        else await store.setItem(fileKey, previous);
-      } catch {
-        // The index still names the previous download; loading checks the file it finds.
-      }
+      dropLoaded(key);
+      kept.file = await restorePack(key, fileKey, previous);
       throw writeFailure(error);
     }
     dropLoaded(key);
-    return entry;
+    return { entry, replaced };
+  }
+
+  /** Puts the previous pack file back after a failed index write; answers whether the new one stayed. */
+  async function restorePack(key: string, fileKey: string, previous: { text: string | null } | null): Promise<boolean> {
+    try {
+      if (previous === null) {
+        // What was there is unknown: the new file goes only when surely no entry names it.
+        const index = await heldIndex().catch(() => null);
+        if (index === null || Object.hasOwn(index, key)) return true;
+        await store.removeItem(fileKey);
+      } else if (previous.text === null) await store.removeItem(fileKey);
+      else await store.setItem(fileKey, previous.text);
+      return false;
+    } catch (error) {
+      // Reading the index in the next run checks that the file its entry names opens.
+      console.warn('[packStore] Could not put the previous pack back:', error);
+      return true;
+    }
   }
 
   /** Downloads and stores one subject's pack, reporting each stage; answers its new entry. */
@@ -229,21 +364,43 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     }
 
     const addresses = pictureAddresses(questions);
-    const local = await savePictures(addresses, report);
-    // In order of first appearance, not in the order the workers finished.
-    const imageNames = addresses.filter((address) => Object.hasOwn(local, address)).map(localImageName);
-    return savePack(key, { ...data, local }, (bytes) => ({
-      subjectId: Number(subjectId),
-      name: nonEmptyText(data.name) ?? '',
-      version: typeof data.version === 'string' || typeof data.version === 'number' ? data.version : null,
-      count: questions.length,
-      formatVersion: OFFLINE_PACK_FORMAT_VERSION,
-      savedAt: now().toISOString(),
-      bytes,
-      images: imageNames.length,
-      imageNames,
-      bank: bankSummary(questions),
-    }));
+    const names = addresses.map(localImageName);
+    // Held from before they are looked for until the entry names them, so no removal takes them.
+    claim(names);
+    let unused: string[] = [];
+    const kept = { file: false };
+    try {
+      const saved = await savePictures(addresses, report);
+      // Until the entry is written, the pictures fetched for it are used by nothing.
+      unused = saved.fresh;
+      // In order of first appearance, not in the order the workers finished.
+      const imageNames = addresses.filter((address) => Object.hasOwn(saved.local, address)).map(localImageName);
+      const { entry, replaced } = await savePack(
+        key,
+        { ...data, local: saved.local },
+        (bytes) => ({
+          subjectId: Number(subjectId),
+          name: nonEmptyText(data.name) ?? '',
+          version: typeof data.version === 'string' || typeof data.version === 'number' ? data.version : null,
+          count: questions.length,
+          formatVersion: OFFLINE_PACK_FORMAT_VERSION,
+          savedAt: now().toISOString(),
+          bytes,
+          images: imageNames.length,
+          imageNames,
+          imagesNotSaved: saved.failed,
+          bank: bankSummary(questions),
+        }),
+        kept,
+      );
+      // Stored: what goes now is the replaced download's pictures that nothing names any more.
+      unused = replaced;
+      return entry;
+    } finally {
+      release(names);
+      // A new file left in place after a failure names the pictures it was saved with.
+      if (!kept.file) await dropUnusedPictures(unused);
+    }
   }
 
   /** Deletes the pack, its pictures that no other pack uses, and its entry. */
@@ -251,25 +408,52 @@ export function createPackStore(overrides: Partial<Dependencies> = {}) {
     const key = idText(subjectId);
     await files.remove(packFile(key));
     dropLoaded(key);
-    let unused: string[] = [];
+    let names: string[] = [];
     await changeIndex((index) => {
-      const names = index[key]?.imageNames ?? [];
+      names = index[key]?.imageNames ?? [];
       Reflect.deleteProperty(index, key);
-      const kept = new Set(Object.values(index).flatMap((entry) => (Array.isArray(entry.imageNames) ? entry.imageNames : [])));
-      unused = names.filter((name) => !kept.has(name));
+      broken.delete(key);
     });
-    if (unused.length > 0) await files.removeImages(unused);
+    // A picture that another pack uses (or a running download is about to) stays.
+    await dropUnusedPictures(names);
   }
 
-  /** The stored pack with its pictures mapped to local copies; null when there is none. */
+  /** The copies of the pack's pictures, by picture address; none when they cannot be read. */
+  async function pictureCopies(stored: JsonRecord): Promise<Record<string, string>> {
+    const names = localNames(stored);
+    const wanted = [...new Set(Object.values(names))];
+    if (wanted.length === 0) return {};
+    let kept: Record<string, string>;
+    try {
+      kept = await pictures.read(wanted);
+    } catch (error) {
+      console.warn('[packStore] Could not read the pack pictures:', error);
+      return {};
+    }
+    const copies: Record<string, string> = {};
+    for (const [address, name] of Object.entries(names)) {
+      const copy = kept[name];
+      if (copy !== undefined) copies[address] = copy;
+    }
+    return copies;
+  }
+
+  /**
+   * The stored pack with its pictures turned into their kept copies (a picture without one keeps
+   * its address); null when there is none. A downloaded pack that does not open is marked for
+   * download again.
+   */
   async function loadPack(subjectId: Id): Promise<JsonRecord | null> {
     const key = idText(subjectId);
     const known = loaded.get(key);
     if (known) return known;
     const drop = drops.get(key);
     const stored = await files.readJSON(packFile(key));
-    if (!isRecord(stored) || !Array.isArray(stored.questions)) return null;
-    const pack = withLocalPictures(stored);
+    if (!isRecord(stored) || !Array.isArray(stored.questions)) {
+      if (drops.get(key) === drop && held && Object.hasOwn(held, key)) markBroken(key);
+      return null;
+    }
+    const pack = withLocalPictures(stored, await pictureCopies(stored));
     if (drops.get(key) === drop) loaded.set(key, pack);
     return pack;
   }
