@@ -1,16 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiClient } from '../shell/apiClient';
+import { credentialStore } from '../shell/credentialStore';
 import type { JsonRecord } from '../shell/json';
 import { storage } from '../shell/storage';
+import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
-import { scriptedFetch, type ScriptedFetch, type SeenRequest } from '../shell/testing/scriptedFetch';
+import { scriptedFetch, type ScriptedFetch, type ScriptedReply, type SeenRequest } from '../shell/testing/scriptedFetch';
 import { manualVisibility } from '../shell/testing/visibility';
-import type { QuizSubject } from '../quiz/types';
-import { createOfflineQuiz, isLocalQuiz, OfflineUnavailable, OUTBOX_KEY, outboxFrom } from './offlineQuiz';
-import { markOfflineQuiz, matchingQuestions, type OfflineQuizRecord, type OutboxEntry } from './offlineQuizRules';
+import type { QuizQuestion, QuizSubject } from '../quiz/types';
+import { createOfflineQuiz, isLocalQuiz, OfflineUnavailable, type OnDeviceRequest, OUTBOX_KEY, outboxFrom, REFUSED_KEY } from './offlineQuiz';
+import { markOfflineQuiz, matchingQuestions, type OfflineQuizRecord, type OutboxEntry, retryDelay, sentForm } from './offlineQuizRules';
 import type { PackIndex } from './packRules';
 
 let backend: ScriptedFetch;
 let signedIn: string | null;
+/** The session as one read gives it: the signed-in account with its own token. */
+const session = () => Promise.resolve(signedIn === null ? null : { account: signedIn, token: `token-${signedIn}` });
 
 beforeEach(async () => {
   await resetLocalState();
@@ -20,6 +25,7 @@ beforeEach(async () => {
   signedIn = '7';
 });
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
@@ -59,7 +65,8 @@ function quizService(extra: Parameters<typeof createOfflineQuiz>[0] = {}) {
   const index = Object.fromEntries(Object.keys(PACKS).map((id) => [id, {}])) as unknown as PackIndex;
   return createOfflineQuiz({
     packs: { getIndex: () => Promise.resolve(index), loadPack: (id) => Promise.resolve(PACKS[String(id)] ?? null) },
-    account: () => Promise.resolve(signedIn),
+    session,
+    reconnect: { subscribe: () => () => undefined },
     ...extra,
   });
 }
@@ -94,12 +101,27 @@ describe('choosing the questions of a subject', () => {
     const onlyPaper: Record<string, JsonRecord> = { '4': { name: 'Biology', questions: bankOf(4, 25).filter((q) => q.year === 2021 && q.paperModel === 1) } };
     const service = createOfflineQuiz({
       packs: { getIndex: () => Promise.resolve({ '4': {} } as unknown as PackIndex), loadPack: (id) => Promise.resolve(onlyPaper[String(id)] ?? null) },
-      account: () => Promise.resolve(signedIn),
+      session,
     });
     const quiz = await service.startOfflineQuiz({ mode: 'practice', subjects: [subject('4', { numberOfQuestions: 40 })], durationInMinutes: 0 });
     expect(quiz.totalQuestions).toBe(25);
     expect(quiz.groupedQuestions[0]).toMatchObject({ subjectId: 4, name: 'Biology', numberOfQuestions: 25 });
     expect(new Set(quiz.groupedQuestions[0]?.questions.map((q) => q.id)).size).toBe(25);
+  });
+
+  it('names the subject by the display rule, in the quiz and in its result', async () => {
+    const english: Record<string, JsonRecord> = { '1': { name: 'Use of English', questions: bankOf(1, 2) } };
+    const service = createOfflineQuiz({
+      packs: { getIndex: () => Promise.resolve({ '1': {} } as unknown as PackIndex), loadPack: (id) => Promise.resolve(english[String(id)] ?? null) },
+      session,
+      online: () => false,
+    });
+    const quiz = await service.startOfflineQuiz({ mode: 'practice', subjects: [subject('1', { numberOfQuestions: 2 })], durationInMinutes: 0 });
+    expect(quiz.groupedQuestions[0]?.name).toBe('English');
+    backend.on('POST', '/quiz/sync', { networkError: 'offline' });
+    const result = await service.submitOfflineQuiz(quiz.id, { answers: {}, timeSpentPerSubject: {} });
+    expect(result.subjectResults?.[0]?.subjectName).toBe('English');
+    await service.flushOutbox();
   });
 
   it.each<[string, QuizSubject[], Record<string, string> | undefined, string]>([
@@ -253,32 +275,94 @@ describe('sending the outbox', () => {
     expect(await stored()).toEqual([]);
   });
 
-  it('keeps a rejection that is not permanent at the head, and stops when a reply names nothing sent', async () => {
+  it('moves on past a rejection for now, keeps a refusal aside with its reason, and sends the held entry once its wait is over', async () => {
+    useFakeClock();
     await fill(Array.from({ length: 30 }, (_, n) => entry(n)));
     backend.on('POST', '/quiz/sync', (request) => {
-      const [head, ...rest] = sent(request);
-      if (head !== 'q0') throw new Error('the kept entry should lead');
+      const ids = sent(request);
       return {
         json: {
-          results: rest.filter((id) => id !== 'q1').map((clientQuizId) => ({ clientQuizId })),
+          results: ids.filter((id) => id !== 'q0' && id !== 'q1').map((clientQuizId) => ({ clientQuizId })),
           rejected: [
-            { clientQuizId: 'q0', permanent: false },
-            { clientQuizId: 'q1', permanent: true },
-          ],
+            { clientQuizId: 'q0', permanent: false, message: 'busy' },
+            { clientQuizId: 'q1', permanent: true, message: 'questions lists a question that is not in its subjects' },
+          ].filter((item) => ids.includes(item.clientQuizId)),
         },
       };
     });
-    expect(await quizService().flushOutbox()).toBe(28);
-    expect(backend.to('POST', '/quiz/sync').map((request) => sent(request).length)).toEqual([25, 6, 1]);
-    expect(await stored()).toEqual(['q0']);
+    const service = quizService();
+    expect(await service.flushOutbox()).toBe(28);
+    expect(backend.to('POST', '/quiz/sync').map((request) => sent(request).length)).toEqual([25, 5]);
+    expect(outboxFrom(await storage.getItem(OUTBOX_KEY))).toEqual([{ ...entry(0), attempts: 1, nextTryAt: Date.now() + 30_000 }]);
+    const refused = outboxFrom(await storage.getItem(REFUSED_KEY));
+    expect(refused).toEqual([{ ...entry(1), reason: 'questions lists a question that is not in its subjects', refusedAt: new Date().toISOString() }]);
+    expect(await service.outboxSummary()).toMatchObject({ pending: 1, refused: [{ clientQuizId: 'q1', reason: 'questions lists a question that is not in its subjects' }] });
+
+    // Not due yet: nothing goes.
+    await advance(29_000);
+    expect(await service.flushOutbox()).toBe(0);
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(2);
+    await advance(1_000);
+    backend.on('POST', '/quiz/sync', acceptAll);
+    expect(await service.flushOutbox()).toBe(1);
+    expect(backend.to('POST', '/quiz/sync').slice(2).map(sent)).toEqual([['q0']]);
+    expect(await stored()).toEqual([]);
+
+    // The refusal stays until the student dismisses it.
+    await service.dismissRefused('q1');
+    expect((await service.outboxSummary()).refused).toEqual([]);
   });
 
-  it('ends quietly when a batch fails, keeping what was not sent', async () => {
-    await fill(Array.from({ length: 60 }, (_, n) => entry(n)));
-    backend.on('POST', '/quiz/sync', acceptAll, { status: 503, json: { message: 'down' } });
-    expect(await quizService().flushOutbox()).toBe(25);
-    expect(await stored()).toHaveLength(35);
-    expect((await stored())[0]).toBe('q25');
+  it.each<[number, number]>([
+    [1, 30_000],
+    [2, 60_000],
+    [3, 120_000],
+    [6, 960_000],
+    [7, 1_800_000],
+    [40, 1_800_000],
+  ])('waits after %i sends not taken %i ms', (attempts, wait) => {
+    expect(retryDelay(attempts)).toBe(wait);
+  });
+
+  it('lets server trouble hold back no other entry: the batches behind go, and entries tried before go one at a time', async () => {
+    useFakeClock();
+    await fill(Array.from({ length: 30 }, (_, n) => entry(n)));
+    // q3 makes the server fail whatever it is sent with.
+    backend.on('POST', '/quiz/sync', (request) => (sent(request).includes('q3') ? { status: 500, json: { message: 'internal error' } } : acceptAll(request)));
+    const service = quizService();
+    expect(await service.flushOutbox()).toBe(5);
+    expect(await stored()).toEqual(Array.from({ length: 25 }, (_, n) => `q${String(n)}`));
+    expect(outboxFrom(await storage.getItem(OUTBOX_KEY)).every((kept) => kept.attempts === 1)).toBe(true);
+
+    await advance(30_000);
+    expect(await service.flushOutbox()).toBe(24);
+    expect(backend.to('POST', '/quiz/sync').slice(2).every((request) => sent(request).length === 1)).toBe(true);
+    expect(outboxFrom(await storage.getItem(OUTBOX_KEY))).toEqual([{ ...entry(3), attempts: 2, nextTryAt: Date.now() + 60_000 }]);
+  });
+
+  it.each<[string, ScriptedReply, boolean, number | undefined]>([
+    ['the device offline: nothing is charged to the quizzes', { networkError: 'Failed to fetch' }, false, undefined],
+    ['the session over (401): nothing is charged', { status: 401, json: { message: 'Session expired' } }, true, undefined],
+    ['no answer while the device has a network: the batch waits its turn', { networkError: 'Failed to fetch' }, true, 1],
+  ])('%s', async (_name, reply, online, attempts) => {
+    await fill([entry(1), entry(2)]);
+    backend.on('POST', '/quiz/sync', reply);
+    expect(await quizService({ online: () => online }).flushOutbox()).toBe(0);
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
+    expect(outboxFrom(await storage.getItem(OUTBOX_KEY)).map((kept) => kept.attempts)).toEqual([attempts, attempts]);
+  });
+
+  it('keeps a quiz finished with no account known, sends it to nobody, and counts it for the screen', async () => {
+    await fill([entry(1, null as unknown as string), entry(2)]);
+    backend.on('POST', '/quiz/sync', acceptAll);
+    const service = quizService();
+    expect(await service.flushOutbox()).toBe(1);
+    expect(backend.to('POST', '/quiz/sync').flatMap(sent)).toEqual(['q2']);
+    expect(await stored()).toEqual(['q1']);
+    expect(await service.outboxSummary()).toEqual({ pending: 0, unknownAccount: 1, refused: [] });
+    signedIn = '8';
+    expect(await service.flushOutbox()).toBe(0);
+    expect(await stored()).toEqual(['q1']);
   });
 
   it('lets a second call join the running flush, and sends a quiz marked while a batch is on its way', async () => {
@@ -360,5 +444,170 @@ describe('sending the outbox', () => {
       expect(await stored()).toEqual([]);
     });
     expect(backend.to('POST', '/quiz/sync').flatMap(sent)).toEqual(['q1', 'q2']);
+  });
+});
+
+describe('the token a flush sends', () => {
+  const entry = (n: number, account: string): OutboxEntry => ({
+    clientQuizId: `q${String(n)}`,
+    account,
+    mode: 'practice',
+    subjects: [{ subjectId: 2, year: null, numberOfQuestions: 1 }],
+    questions: [n],
+    answers: {},
+    startedAt: 'a',
+    endedAt: 'b',
+    durationInMinutes: null,
+    timeSpentPerSubject: {},
+  });
+
+  it("is the one read with the account: another student's sign-in landing meanwhile never carries this student's results", async () => {
+    await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(1, '7'), entry(2, '8')]));
+    // Ada's session was read; Bola's sign-in has since put Bola's token in the store.
+    await credentialStore.set('userToken', 'token-8');
+    backend.on('POST', '/quiz/sync', (request) => ({
+      json: { results: (request.body as { sessions: { clientQuizId: string }[] }).sessions.map(({ clientQuizId }) => ({ clientQuizId })), rejected: [] },
+    }));
+    const service = quizService({ session: () => Promise.resolve({ account: '7', token: 'token-7' }) });
+    expect(await service.flushOutbox()).toBe(1);
+    const [request] = backend.to('POST', '/quiz/sync');
+    expect(request?.headers.Authorization).toBe('Bearer token-7');
+    expect(JSON.stringify(request?.body)).not.toContain('q2');
+  });
+
+  it("does not sign out the student now signed in when the old session's token is refused", async () => {
+    const logout = vi.fn();
+    apiClient.setLogoutCallback(logout);
+    await credentialStore.set('userToken', 'token-8');
+    backend.on('POST', '/quiz/sync', { status: 401, json: { message: 'Session expired' } });
+    await expect(apiClient.post('/quiz/sync', { sessions: [] }, { token: 'token-7' })).rejects.toMatchObject({ status: 401 });
+    expect(logout).not.toHaveBeenCalled();
+    await expect(apiClient.post('/quiz/sync', { sessions: [] }, { token: 'token-8' })).rejects.toMatchObject({ status: 401 });
+    expect(logout).toHaveBeenCalledTimes(1);
+    apiClient.setLogoutCallback(null);
+  });
+});
+
+describe('when the outbox goes', () => {
+  const entry = (n: number): OutboxEntry => ({
+    clientQuizId: `q${String(n)}`,
+    account: '7',
+    mode: 'practice',
+    subjects: [{ subjectId: 2, year: null, numberOfQuestions: 1 }],
+    questions: [n],
+    answers: {},
+    startedAt: 'a',
+    endedAt: 'b',
+    durationInMinutes: null,
+    timeSpentPerSubject: {},
+  });
+  const stored = async () => outboxFrom(await storage.getItem(OUTBOX_KEY)).map((e) => e.clientQuizId);
+  const acceptAll = (request: SeenRequest) => ({
+    json: { results: (request.body as { sessions: { clientQuizId: string }[] }).sessions.map(({ clientQuizId }) => ({ clientQuizId })), rejected: [] },
+  });
+
+  it('goes when the network comes back or the window takes focus, without the page being hidden first', async () => {
+    backend.on('POST', '/quiz/sync', acceptAll);
+    // The window's own events, as the application listens for them.
+    const service = createOfflineQuiz({ session, visibility: manualVisibility(true) });
+    service.startOfflineSync();
+    await vi.waitFor(() => {
+      expect(backend.to('POST', '/quiz/sync')).toHaveLength(0);
+    });
+    for (const [n, event] of [[1, 'online'], [2, 'focus']] as const) {
+      await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(n)]));
+      window.dispatchEvent(new Event(event));
+      await vi.waitFor(async () => {
+        expect(await stored()).toEqual([]);
+      });
+    }
+    expect(backend.to('POST', '/quiz/sync').map((request) => (request.body as { sessions: { clientQuizId: string }[] }).sessions[0]?.clientQuizId)).toEqual(['q1', 'q2']);
+  });
+
+  it('tries a held entry again by itself once its wait is over', async () => {
+    useFakeClock();
+    await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(1)]));
+    backend.on('POST', '/quiz/sync', { status: 503, json: { message: 'down' } }, acceptAll);
+    quizService().startOfflineSync();
+    await flushIo();
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
+    await advance(29_000);
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
+    await advance(1_500);
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(2);
+    expect(await stored()).toEqual([]);
+  });
+});
+
+describe('marking on the device a quiz the backend started', () => {
+  /** The engine's form of pack questions: normalised, an exam's without their answers. */
+  const asked = (subjectId: number, count: number): QuizQuestion[] =>
+    (PACKS[String(subjectId)]?.questions as JsonRecord[]).slice(0, count).map((question) => ({
+      id: question.id as number,
+      question: String(question.question),
+      options: (question.options as { text: string }[]).map((option) => ({ text: option.text, image: null, isCorrect: false })),
+      explanation: 'No explanation provided.',
+      questionImage: null,
+      explanationImage: null,
+      imagePosition: 'above',
+      topic: null,
+    }));
+  const request = (extra: Partial<OnDeviceRequest> = {}): OnDeviceRequest => ({
+    quizId: '5f1c0d9e2b',
+    mode: 'exam',
+    durationInMinutes: 20,
+    subjects: [
+      { subjectId: '2', name: 'Mathematics', questions: asked(2, 3) },
+      { subjectId: '3', name: 'Physics', questions: asked(3, 2) },
+    ],
+    submission: { answers: { '2000': 'Beta', '2001': 'Gamma', '3000': 'beta' }, timeSpentPerSubject: { '2': 300, '3': 120 } },
+    ...extra,
+  });
+
+  it("marks from the packs' answers and queues the result in the form /quiz/sync takes, once however often it is asked", async () => {
+    useFakeClock(Date.UTC(2026, 0, 5, 10, 0, 0));
+    backend.on('POST', '/quiz/sync', { networkError: 'offline' });
+    const service = quizService({ online: () => false });
+    const result = await service.markOnDevice(request());
+    expect(result).toMatchObject({ quizId: '5f1c0d9e2b', mode: 'exam', totalScore: 2, totalQuestions: 5, totalPercentage: 40, totalTimeSpentSeconds: 420, offline: true });
+    expect(result.subjectResults).toEqual([
+      { subjectId: 2, subjectName: 'Mathematics', score: 1, outOf: 3, timeSpentSeconds: 300 },
+      { subjectId: 3, subjectName: 'Physics', score: 1, outOf: 2, timeSpentSeconds: 120 },
+    ]);
+    await service.markOnDevice(request());
+    const outbox = outboxFrom(await storage.getItem(OUTBOX_KEY));
+    expect(outbox).toHaveLength(1);
+    expect(sentForm(outbox[0] as OutboxEntry)).toEqual({
+      clientQuizId: '5f1c0d9e2b',
+      mode: 'exam',
+      subjects: [
+        { subjectId: 2, year: null, numberOfQuestions: 3 },
+        { subjectId: 3, year: null, numberOfQuestions: 2 },
+      ],
+      questions: [2000, 2001, 2002, 3000, 3001],
+      answers: { '2000': 'Beta', '2001': 'Gamma', '3000': 'beta' },
+      startedAt: '2026-01-05T09:53:00.000Z',
+      endedAt: '2026-01-05T10:00:00.000Z',
+      durationInMinutes: 20,
+      timeSpentPerSubject: { '2': 300, '3': 120 },
+    });
+    expect(outbox[0]?.account).toBe('7');
+    await service.flushOutbox();
+  });
+
+  it.each<[string, OnDeviceRequest['subjects'], string]>([
+    [
+      'a subject not downloaded',
+      [{ subjectId: '9', name: 'Use of English', questions: [] }],
+      "You're offline, and English isn't downloaded. Download subjects in Offline downloads to practise without data.",
+    ],
+    [
+      'a question its pack does not hold',
+      [{ subjectId: '2', name: 'Mathematics', questions: [{ ...asked(2, 1)[0], id: 999 } as QuizQuestion] }],
+      'This quiz has questions your downloads do not hold, so it cannot be marked on this device.',
+    ],
+  ])('refuses %s, queueing nothing', async (_name, subjects, message) => {
+    await expect(quizService().markOnDevice(request({ subjects }))).rejects.toThrow(new OfflineUnavailable(message));
+    expect(await storage.getItem(OUTBOX_KEY)).toBeNull();
   });
 });

@@ -1,15 +1,18 @@
 // Quizzes built from the downloaded packs when the backend cannot be reached, marked on the
 // device, and the outbox that takes their results to the backend later.
-import { apiClient, isOfflineError } from '../shell/apiClient';
+import { apiClient, errorStatus, isOfflineError } from '../shell/apiClient';
 import { authService, hasToken } from '../shell/authService';
 import { type Id, idText } from '../shell/ids';
 import { isRecord, nonEmptyText, parseJson } from '../shell/json';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage';
-import type { QuizGroup, QuizMode, QuizResult, QuizSession, QuizSubject, QuizSubmission, RawQuizQuestion } from '../quiz/types';
+import { displaySubjectName } from '../shell/subjects';
+import type { QuizGroup, QuizMode, QuizQuestion, QuizResult, QuizSession, QuizSubject, QuizSubmission, RawQuizQuestion } from '../quiz/types';
 import {
   type AnswerKey,
   askedNumber,
+  deferred,
+  isDue,
   localQuizId,
   markOfflineQuiz,
   matchingQuestions,
@@ -22,14 +25,19 @@ import {
   questionCount,
   RECORD_MISSING_MESSAGE,
   type RecordSubject,
+  type RefusedEntry,
+  sentForm,
   shuffled,
+  syncOutcome,
 } from './offlineQuizRules';
 import { packStore } from './packStore';
 
 export const OUTBOX_KEY = 'offline.outbox';
+export const REFUSED_KEY = 'offline.outbox.refused';
 export const SESSION_KEY_PREFIX = 'offline.session.';
 export const SYNC_BATCH_SIZE = 25;
 export const RECORD_NOT_SAVED_MESSAGE = 'This device could not keep the offline quiz. Free some space, then try again.';
+export const NOT_MARKABLE_MESSAGE = 'This quiz has questions your downloads do not hold, so it cannot be marked on this device.';
 
 /** Why an offline quiz cannot be built; the message is for the student. */
 export class OfflineUnavailable extends Error {
@@ -51,13 +59,30 @@ export interface OfflineQuizRequest {
   names?: Readonly<Record<string, string>>;
 }
 
-/** The signed-in account as text (its id, else its e-mail address); null when nobody is signed in. */
-export async function signedInAccount(): Promise<string | null> {
+/** A quiz started with the backend whose submission found no network. */
+export interface OnDeviceRequest {
+  /** The backend's quiz id. */
+  quizId: string;
+  mode: QuizMode;
+  durationInMinutes?: number;
+  subjects: readonly { subjectId: string; name: string; questions: readonly QuizQuestion[] }[];
+  submission: QuizSubmission;
+}
+
+/** Who is signed in and the token of that same session, read together. */
+export interface SignedIn {
+  /** The account as text: its id, else its e-mail address. */
+  account: string;
+  token: string;
+}
+
+/** The signed-in account with its access token, from one read of the session; null when nobody is signed in. */
+export async function signedIn(): Promise<SignedIn | null> {
   const session = await authService.getSession();
   if (!hasToken(session)) return null;
   const id = session.id ?? session._id;
-  if (typeof id === 'string' || typeof id === 'number') return idText(id);
-  return nonEmptyText(session.email)?.trim().toLowerCase() ?? null;
+  const account = typeof id === 'string' || typeof id === 'number' ? idText(id) : (nonEmptyText(session.email)?.trim().toLowerCase() ?? null);
+  return account === null ? null : { account, token: session.token };
 }
 
 export function outboxFrom(text: string | null): OutboxEntry[] {
@@ -65,40 +90,71 @@ export function outboxFrom(text: string | null): OutboxEntry[] {
   return Array.isArray(stored) ? stored.filter(isRecord).map((entry) => entry as unknown as OutboxEntry) : [];
 }
 
-/** An entry as the backend receives it: the account it belongs to stays on the device. */
-function sentForm(entry: OutboxEntry): Omit<OutboxEntry, 'account'> {
-  return Object.fromEntries(Object.entries(entry).filter(([field]) => field !== 'account')) as Omit<OutboxEntry, 'account'>;
+const refusedFrom = (text: string | null) => outboxFrom(text) as RefusedEntry[];
+
+/** What the downloads screen shows of the finished quizzes kept on the device. */
+export interface OutboxSummary {
+  /** The signed-in account's quizzes waiting to be sent. */
+  pending: number;
+  /** Quizzes finished with no account known; they are never sent to anyone. */
+  unknownAccount: number;
+  /** The signed-in account's quizzes the backend refused, each with its reason. */
+  refused: RefusedEntry[];
 }
+
+/** Listens for the network coming back and the window taking focus. */
+export interface ReconnectSource {
+  subscribe(listener: () => void): () => void;
+}
+
+const windowReconnect: ReconnectSource = {
+  subscribe(listener) {
+    if (typeof window === 'undefined') return () => undefined;
+    window.addEventListener('online', listener);
+    window.addEventListener('focus', listener);
+    return () => {
+      window.removeEventListener('online', listener);
+      window.removeEventListener('focus', listener);
+    };
+  },
+};
 
 interface Dependencies {
   packs: Pick<typeof packStore, 'getIndex' | 'loadPack'>;
   api: Pick<typeof apiClient, 'post'>;
   store: KeyValueStore;
-  account: () => Promise<string | null>;
+  session: () => Promise<SignedIn | null>;
   visibility: VisibilitySource;
+  reconnect: ReconnectSource;
+  /** Whether the device says it has a network. */
+  online: () => boolean;
   random: () => number;
   now: () => Date;
 }
 
 export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
-  const { packs, api, store, account, visibility, random, now }: Dependencies = {
+  const { packs, api, store, session, visibility, reconnect, online, random, now }: Dependencies = {
     packs: packStore,
     api: apiClient,
     store: storage,
-    account: signedInAccount,
+    session: signedIn,
     visibility: pageVisibility,
+    reconnect: windowReconnect,
+    online: () => typeof navigator === 'undefined' || navigator.onLine,
     random: Math.random,
     now: () => new Date(),
     ...overrides,
   };
   let flushing: Promise<number> | null = null;
   let listening = false;
+  let retryTimer: ReturnType<typeof setTimeout> | undefined;
+  const account = async () => (await session().catch(() => null))?.account ?? null;
 
   async function startOfflineQuiz({ mode, subjects, durationInMinutes, names }: OfflineQuizRequest): Promise<QuizSession> {
     const index = await packs.getIndex();
     const missing = subjects.filter((subject) => !Object.hasOwn(index, idText(subject.subjectId)));
     if (missing.length > 0) {
-      throw new OfflineUnavailable(notDownloadedMessage(missing.map((subject) => nameOf(names, subject.subjectId) ?? 'this subject')));
+      throw new OfflineUnavailable(notDownloadedMessage(missing.map((subject) => displaySubjectName(nameOf(names, subject.subjectId) ?? 'this subject'))));
     }
     const groups: QuizGroup[] = [];
     const recorded: RecordSubject[] = [];
@@ -108,7 +164,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       const pack = await packs.loadPack(subject.subjectId);
       if (!pack) throw new OfflineUnavailable(PACK_UNREADABLE_MESSAGE);
       const subjectId = Number(subject.subjectId);
-      const name = nonEmptyText(pack.name) ?? nameOf(names, subject.subjectId) ?? 'Subject';
+      const name = displaySubjectName(nonEmptyText(pack.name) ?? nameOf(names, subject.subjectId) ?? 'Subject');
       const year = askedNumber(subject.year);
       const pool = matchingQuestions(Array.isArray(pack.questions) ? (pack.questions as unknown[]) : [], subject);
       if (pool.length === 0) throw new OfflineUnavailable(noQuestionsMessage(name, year));
@@ -146,7 +202,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       keys,
       startedAt: now().toISOString(),
       durationInMinutes: mode === 'exam' ? durationInMinutes : null,
-      account: await account().catch(() => null),
+      account: await account(),
     };
     try {
       await store.setItem(SESSION_KEY_PREFIX + record.id, JSON.stringify(record));
@@ -164,15 +220,27 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     };
   }
 
+  /** Adds the entry to the outbox; one already there for the same quiz is replaced. */
+  async function queue(entry: OutboxEntry): Promise<void> {
+    await updateItem(
+      OUTBOX_KEY,
+      (text) => {
+        const others = outboxFrom(text).filter((kept) => kept.clientQuizId !== entry.clientQuizId || kept.account !== entry.account);
+        return JSON.stringify([...others, entry]);
+      },
+      store,
+    );
+  }
+
   async function submitOfflineQuiz(quizId: string, submission: QuizSubmission): Promise<QuizResult> {
     const key = SESSION_KEY_PREFIX + quizId;
     const stored = parseJson(await store.getItem(key));
     if (!isRecord(stored) || !isRecord(stored.keys) || !Array.isArray(stored.subjects)) throw new Error(RECORD_MISSING_MESSAGE);
     const record = stored as unknown as OfflineQuizRecord;
-    if (typeof stored.account !== 'string') record.account = await account().catch(() => null);
+    if (typeof stored.account !== 'string') record.account = await account();
     const { result, entry } = markOfflineQuiz(record, submission, now().toISOString());
     // The record goes only once its result is safely in the outbox, so a failed write can be retried.
-    await updateItem(OUTBOX_KEY, (text) => JSON.stringify([...outboxFrom(text), entry]), store);
+    await queue(entry);
     try {
       await store.removeItem(key);
     } catch {
@@ -182,45 +250,162 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     return result;
   }
 
+  /**
+   * Marks on the device a quiz the backend started but could not receive, from the downloaded
+   * packs' answers, and queues it like an offline quiz. The outbox entry names the backend's own
+   * question ids, which /quiz/sync marks again.
+   */
+  async function markOnDevice(request: OnDeviceRequest): Promise<QuizResult> {
+    const index = await packs.getIndex();
+    const missing = request.subjects.filter((subject) => !Object.hasOwn(index, idText(subject.subjectId)));
+    if (missing.length > 0) throw new OfflineUnavailable(notDownloadedMessage(missing.map((subject) => displaySubjectName(subject.name))));
+    const keys: Record<string, AnswerKey> = {};
+    const recorded: RecordSubject[] = [];
+    const names: Record<string, string> = {};
+    for (const subject of request.subjects) {
+      const pack = await packs.loadPack(subject.subjectId);
+      if (!pack) throw new OfflineUnavailable(PACK_UNREADABLE_MESSAGE);
+      const subjectId = Number(subject.subjectId);
+      const bank = new Map(matchingQuestions(Array.isArray(pack.questions) ? (pack.questions as unknown[]) : [], {}).map((question) => [idText(question.id as Id), question]));
+      for (const question of subject.questions) {
+        const id = question.id ?? question._id;
+        const found = id === undefined ? undefined : bank.get(idText(id));
+        if (id === undefined || !found) throw new OfflineUnavailable(NOT_MARKABLE_MESSAGE);
+        keys[idText(id)] = { subjectId, answer: typeof found.answer === 'string' ? found.answer : '', explanation: found.explanation, explanationImage: found.explanationImage, options: found.options };
+      }
+      names[idText(subjectId)] = displaySubjectName(nonEmptyText(subject.name) ?? nonEmptyText(pack.name) ?? 'Subject');
+      recorded.push({ subjectId, year: null, numberOfQuestions: subject.questions.length });
+    }
+    const ended = now();
+    const seconds = Object.values(isRecord(request.submission.timeSpentPerSubject) ? request.submission.timeSpentPerSubject : {});
+    const spent = seconds.reduce<number>((sum, value) => sum + (Number.isFinite(value) && value > 0 ? value : 0), 0);
+    const record: OfflineQuizRecord = {
+      id: request.quizId,
+      mode: request.mode,
+      subjects: recorded,
+      names,
+      keys,
+      // The request carries no start time; the seconds the clock ran stand in for it.
+      startedAt: new Date(ended.getTime() - spent * 1000).toISOString(),
+      durationInMinutes: request.mode === 'exam' ? (request.durationInMinutes ?? null) : null,
+      account: await account(),
+    };
+    const { result, entry } = markOfflineQuiz(record, request.submission, ended.toISOString());
+    await queue(entry);
+    void flushOutbox();
+    return result;
+  }
+
+  /** The finished quizzes kept on the device, as the downloads screen shows them. */
+  async function outboxSummary(): Promise<OutboxSummary> {
+    const who = await account();
+    const [outbox, refused] = await Promise.all([
+      store.getItem(OUTBOX_KEY).then(outboxFrom, () => []),
+      store.getItem(REFUSED_KEY).then(refusedFrom, () => []),
+    ]);
+    return {
+      pending: who === null ? 0 : outbox.filter((entry) => entry.account === who).length,
+      unknownAccount: outbox.filter((entry) => typeof entry.account !== 'string').length,
+      refused: who === null ? [] : refused.filter((entry) => entry.account === who),
+    };
+  }
+
   /** Outbox entries of the signed-in account; another account's wait for it to sign in. */
   async function pendingCount(): Promise<number> {
-    try {
-      const who = await account();
-      if (who === null) return 0;
-      return outboxFrom(await store.getItem(OUTBOX_KEY)).filter((entry) => entry.account === who).length;
-    } catch {
-      return 0;
+    return (await outboxSummary()).pending;
+  }
+
+  /** Forgets a refused quiz the student has seen. */
+  async function dismissRefused(clientQuizId: string): Promise<void> {
+    const who = await account();
+    await updateItem(REFUSED_KEY, (text) => JSON.stringify(refusedFrom(text).filter((entry) => entry.clientQuizId !== clientQuizId || entry.account !== who)), store);
+  }
+
+  /** The batch to send next: an entry tried before goes alone, so it can hold no other back. */
+  function nextBatch(due: readonly OutboxEntry[]): OutboxEntry[] {
+    const [first] = due;
+    if (!first) return [];
+    if ((first.attempts ?? 0) > 0) return [first];
+    return due.filter((entry) => (entry.attempts ?? 0) === 0).slice(0, SYNC_BATCH_SIZE);
+  }
+
+  /** Applies one batch's outcome: refusals kept aside first, so no crash between the writes loses one. */
+  async function settle(who: string, outcome: ReturnType<typeof syncOutcome>, batch: readonly OutboxEntry[]): Promise<OutboxEntry[]> {
+    const mine = (entry: OutboxEntry, ids: { has(id: string): boolean }) => entry.account === who && ids.has(entry.clientQuizId);
+    if (outcome.refused.size > 0) {
+      const refusedAt = now().toISOString();
+      const refused = batch
+        .filter((entry) => outcome.refused.has(entry.clientQuizId))
+        .map((entry): RefusedEntry => ({ ...entry, reason: outcome.refused.get(entry.clientQuizId) ?? '', refusedAt }));
+      await updateItem(REFUSED_KEY, (text) => JSON.stringify([...refusedFrom(text).filter((entry) => !mine(entry, outcome.refused)), ...refused]), store);
     }
+    const nowMs = now().getTime();
+    const text = await updateItem(
+      OUTBOX_KEY,
+      (current) =>
+        JSON.stringify(
+          outboxFrom(current)
+            .filter((entry) => !mine(entry, outcome.accepted) && !mine(entry, outcome.refused))
+            .map((entry) => (mine(entry, outcome.retry) ? deferred(entry, nowMs) : entry)),
+        ),
+      store,
+    );
+    return outboxFrom(text);
   }
 
   async function flush(): Promise<number> {
     let accepted = 0;
     try {
-      const who = await account();
-      if (who === null) return 0;
+      const first = await session();
+      if (first === null) return 0;
+      const who = first.account;
+      const tried = new Set<string>();
       let outbox = outboxFrom(await store.getItem(OUTBOX_KEY));
       for (;;) {
-        const batch = outbox.filter((entry) => entry.account === who).slice(0, SYNC_BATCH_SIZE);
+        const nowMs = now().getTime();
+        const batch = nextBatch(outbox.filter((entry) => entry.account === who && !tried.has(entry.clientQuizId) && isDue(entry, nowMs)));
         if (batch.length === 0) break;
-        // Someone else signing in meanwhile must not receive this account's results.
-        if ((await account()) !== who) break;
-        const { data } = await api.post('/quiz/sync', { sessions: batch.map(sentForm) });
-        const reply = isRecord(data) ? data : {};
-        const results = Array.isArray(reply.results) ? (reply.results as unknown[]).filter(isRecord) : [];
-        const rejected = Array.isArray(reply.rejected) ? (reply.rejected as unknown[]).filter(isRecord) : [];
-        accepted += results.length;
-        const named = new Set(
-          [...results, ...rejected.filter((entry) => entry.permanent === true)].map((entry) => entry.clientQuizId).filter((id) => typeof id === 'string'),
-        );
-        const done = (entry: OutboxEntry) => entry.account === who && named.has(entry.clientQuizId);
-        // Read again before writing: quizzes marked during the request stay.
-        outbox = outboxFrom(await updateItem(OUTBOX_KEY, (text) => JSON.stringify(outboxFrom(text).filter((entry) => !done(entry))), store));
-        if (!batch.some(done)) break;
+        // The account and the token come from one read: a sign-in landing in between can never
+        // send this account's results with another's token. Another account signed in: stop.
+        const current = await session();
+        if (current?.account !== who) break;
+        for (const entry of batch) tried.add(entry.clientQuizId);
+        let reply: unknown;
+        try {
+          ({ data: reply } = await api.post('/quiz/sync', { sessions: batch.map(sentForm) }, { token: current.token }));
+        } catch (error) {
+          const status = errorStatus(error);
+          // The session is over, or the device has no network: nothing to charge to these quizzes.
+          if (status === 401 || (status === null && !online())) throw error;
+          console.warn('[offlineQuiz] A batch was not taken; it waits its turn again:', error);
+          outbox = await settle(who, { accepted: new Set(), refused: new Map(), retry: new Set(batch.map((entry) => entry.clientQuizId)) }, batch);
+          // With no answer at all, the rest would fare no better now.
+          if (status === null) break;
+          continue;
+        }
+        const outcome = syncOutcome(batch, reply);
+        accepted += outcome.accepted.size;
+        outbox = await settle(who, outcome, batch);
       }
+      scheduleRetry(outbox.filter((entry) => entry.account === who));
     } catch (error) {
       console.warn('[offlineQuiz] Outbox not sent:', error);
     }
     return accepted;
+  }
+
+  /** Once syncing runs, wakes a flush when the earliest waiting entry is due again. */
+  function scheduleRetry(entries: readonly OutboxEntry[]): void {
+    clearTimeout(retryTimer);
+    retryTimer = undefined;
+    if (!listening) return;
+    const nowMs = now().getTime();
+    const times = entries.map((entry) => entry.nextTryAt).filter((at): at is number => typeof at === 'number' && at > nowMs);
+    if (times.length === 0) return;
+    retryTimer = setTimeout(() => {
+      retryTimer = undefined;
+      void flushOutbox();
+    }, Math.min(...times) - nowMs);
   }
 
   /** Sends the signed-in account's finished quizzes in batches; a call during a flush shares it. */
@@ -235,20 +420,25 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
   }
 
   /**
-   * Sends the outbox now and whenever the page comes back to the foreground. A later call (a new
-   * sign-in) sends again at once, so that account's waiting quizzes go without delay.
+   * Sends the outbox now, whenever the page comes back to the foreground or the window takes
+   * focus, when the network comes back, and when a waiting entry's time comes. A later call (a
+   * new sign-in) sends again at once, so that account's waiting quizzes go without delay.
    */
   function startOfflineSync(): void {
-    void flushOutbox();
-    if (listening) return;
+    const first = !listening;
     listening = true;
+    void flushOutbox();
+    if (!first) return;
     visibility.subscribe((active) => {
       if (active) void flushOutbox();
     });
+    reconnect.subscribe(() => {
+      void flushOutbox();
+    });
   }
 
-  return { startOfflineQuiz, submitOfflineQuiz, pendingCount, flushOutbox, startOfflineSync };
+  return { startOfflineQuiz, submitOfflineQuiz, markOnDevice, pendingCount, outboxSummary, dismissRefused, flushOutbox, startOfflineSync };
 }
 
 export const offlineQuiz = createOfflineQuiz();
-export const { startOfflineQuiz, submitOfflineQuiz, pendingCount, flushOutbox, startOfflineSync } = offlineQuiz;
+export const { startOfflineQuiz, submitOfflineQuiz, markOnDevice, pendingCount, outboxSummary, dismissRefused, flushOutbox, startOfflineSync } = offlineQuiz;

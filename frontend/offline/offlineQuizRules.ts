@@ -57,6 +57,67 @@ export interface OutboxEntry {
   endedAt: string;
   durationInMinutes: number | null;
   timeSpentPerSubject: Record<string, number>;
+  /** Subject id (as text) to its name, for the downloads screen. */
+  names?: Record<string, string>;
+  /** Sends the backend did not take for now. */
+  attempts?: number;
+  /** Milliseconds since the epoch before which it is not sent again. */
+  nextTryAt?: number;
+}
+
+/** A finished quiz the backend refuses for good, kept with its reason. */
+export interface RefusedEntry extends OutboxEntry {
+  reason: string;
+  /** ISO time of the refusal. */
+  refusedAt: string;
+}
+
+/** The fields that stay on the device; the backend receives the rest. */
+const DEVICE_FIELDS: readonly string[] = ['account', 'names', 'attempts', 'nextTryAt', 'reason', 'refusedAt'];
+
+/** An entry as the backend receives it. */
+export function sentForm(entry: OutboxEntry): Record<string, unknown> {
+  return Object.fromEntries(Object.entries(entry).filter(([field]) => !DEVICE_FIELDS.includes(field)));
+}
+
+export const FIRST_RETRY_MS = 30_000;
+export const LAST_RETRY_MS = 30 * 60_000;
+
+/** The wait after the given number of sends not taken: 30 s, doubling, at most 30 min. */
+export function retryDelay(attempts: number): number {
+  return Math.min(LAST_RETRY_MS, FIRST_RETRY_MS * 2 ** Math.max(0, Math.min(attempts - 1, 20)));
+}
+
+/** The entry after one more send that the backend did not take. */
+export function deferred(entry: OutboxEntry, nowMs: number): OutboxEntry {
+  const attempts = (entry.attempts ?? 0) + 1;
+  return { ...entry, attempts, nextTryAt: nowMs + retryDelay(attempts) };
+}
+
+export function isDue(entry: OutboxEntry, nowMs: number): boolean {
+  return typeof entry.nextTryAt !== 'number' || !Number.isFinite(entry.nextTryAt) || entry.nextTryAt <= nowMs;
+}
+
+export const REFUSED_WITHOUT_REASON = 'The server did not accept this result.';
+
+/** What a /quiz/sync reply says of a batch: taken, refused for good (with the reason), or to try again. */
+export function syncOutcome(batch: readonly OutboxEntry[], reply: unknown): { accepted: Set<string>; refused: Map<string, string>; retry: Set<string> } {
+  const body = isRecord(reply) ? reply : {};
+  const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]).filter(isRecord) : []);
+  const sent = new Set(batch.map((entry) => entry.clientQuizId));
+  const accepted = new Set<string>();
+  const refused = new Map<string, string>();
+  for (const item of list(body.results)) {
+    if (typeof item.clientQuizId === 'string' && sent.has(item.clientQuizId)) accepted.add(item.clientQuizId);
+  }
+  for (const item of list(body.rejected)) {
+    const id = item.clientQuizId;
+    if (item.permanent !== true || typeof id !== 'string' || !sent.has(id) || accepted.has(id)) continue;
+    refused.set(id, nonEmptyText(item.message) ?? REFUSED_WITHOUT_REASON);
+  }
+  // A rejection for now, or an entry the reply does not name, is tried again later.
+  const retry = new Set([...sent].filter((id) => !accepted.has(id) && !refused.has(id)));
+  return { accepted, refused, retry };
 }
 
 /** A year or paper asked for, as a number; null when none is asked. */
@@ -202,6 +263,7 @@ export function markOfflineQuiz(record: OfflineQuizRecord, submission: QuizSubmi
     endedAt: completedAt,
     durationInMinutes: record.durationInMinutes,
     timeSpentPerSubject: { ...(seconds as Record<string, number>) },
+    names: { ...record.names },
   };
   return { result, entry };
 }

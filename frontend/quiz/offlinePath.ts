@@ -1,6 +1,6 @@
 // The quiz engine's way to the downloaded packs: deciding when the backend counts as unreachable,
 // building a quiz from the packs and marking it on the device.
-import { isLocalQuiz, isNetworkError, startOfflineQuiz, submitOfflineQuiz } from '../offline/offlineQuiz';
+import { isLocalQuiz, isNetworkError, markOnDevice, type OnDeviceRequest, startOfflineQuiz, submitOfflineQuiz } from '../offline/offlineQuiz';
 import { isDownloaded } from '../offline/packStore';
 import type { Id } from '../shell/ids';
 import type { QuizMode, QuizResult, QuizSession, QuizSubject, QuizSubmission } from './types';
@@ -22,6 +22,13 @@ export interface OfflinePath {
   /** Rejects with a message for the student when the packs cannot make the quiz. */
   startOfflineQuiz(request: OfflineQuizRequest): Promise<QuizSession>;
   submitOfflineQuiz(quizId: string, submission: QuizSubmission): Promise<QuizResult>;
+  /**
+   * Marks on the device, from the downloaded packs, a quiz the backend started but whose
+   * submission found no network, and queues it for the backend like an offline quiz. Rejects
+   * with an `OfflineUnavailable` message when a subject is not downloaded or a question is not in
+   * its pack. Optional so that a path without packs can leave it out.
+   */
+  markOnDevice?(request: OnDeviceRequest): Promise<QuizResult>;
 }
 
-export const offlinePath: OfflinePath = { isDownloaded, isNetworkError, isLocalQuiz, startOfflineQuiz, submitOfflineQuiz };
+export const offlinePath: OfflinePath = { isDownloaded, isNetworkError, isLocalQuiz, startOfflineQuiz, submitOfflineQuiz, markOnDevice };
