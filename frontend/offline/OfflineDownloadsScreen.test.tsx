@@ -4,7 +4,9 @@ import { ApiError } from '../shell/apiClient';
 import type { Navigation, ScreenProps } from '../shell/navigation/StackNavigator';
 import { ToastHost } from '../shell/toast';
 import { type DownloadsServices, OfflineDownloadsScreen } from './OfflineDownloadsScreen';
-import type { OfflinePackEntry, PackIndex } from './packRules';
+import type { OutboxSummary } from './offlineQuiz';
+import type { RefusedEntry } from './offlineQuizRules';
+import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
 
 const entry = (subjectId: number, name: string, extra: Partial<OfflinePackEntry> = {}): OfflinePackEntry => ({
@@ -12,7 +14,7 @@ const entry = (subjectId: number, name: string, extra: Partial<OfflinePackEntry>
   name,
   version: 'v1',
   count: 10,
-  formatVersion: 2,
+  formatVersion: OFFLINE_PACK_FORMAT_VERSION,
   savedAt: '2026-01-05T09:00:00.000Z',
   bytes: 2048,
   images: 0,
@@ -22,7 +24,7 @@ const entry = (subjectId: number, name: string, extra: Partial<OfflinePackEntry>
 });
 
 const SUBJECTS: AvailablePack[] = [
-  { subjectId: 1, name: 'English', count: 72, version: 'v1' },
+  { subjectId: 1, name: 'Use of English', count: 72, version: 'v1' },
   { subjectId: 2, name: 'Mathematics', count: 76, version: 'v1' },
   { subjectId: 3, name: 'Physics', count: 67, version: 'v1' },
 ];
@@ -35,7 +37,7 @@ function fakeServices(initial: PackIndex, available: Promise<{ packs: AvailableP
     index = next;
     for (const listener of listeners) listener(index);
   };
-  const running: { subjectId: number; report: (p: DownloadProgress) => void; finish: () => void; fail: (e: Error) => void }[] = [];
+  const running: { subjectId: number; report: (p: DownloadProgress) => void; finish: (extra?: Partial<OfflinePackEntry>) => void; fail: (e: Error) => void }[] = [];
   const services: DownloadsServices = {
     getIndex: () => Promise.resolve(index),
     onPacksChange: (listener) => {
@@ -49,8 +51,8 @@ function fakeServices(initial: PackIndex, available: Promise<{ packs: AvailableP
         running.push({
           subjectId: id,
           report: (progress) => onProgress?.(progress),
-          finish: () => {
-            const made = entry(id, SUBJECTS.find((s) => s.subjectId === id)?.name ?? '');
+          finish: (extra: Partial<OfflinePackEntry> = {}) => {
+            const made = entry(id, SUBJECTS.find((s) => s.subjectId === id)?.name ?? '', extra);
             publish({ ...index, [String(id)]: made });
             resolve(made);
           },
@@ -63,7 +65,8 @@ function fakeServices(initial: PackIndex, available: Promise<{ packs: AvailableP
       publish(next);
       return Promise.resolve();
     }),
-    pendingCount: vi.fn(() => Promise.resolve(0)),
+    outboxSummary: vi.fn(() => Promise.resolve<OutboxSummary>({ pending: 0, unknownAccount: 0, refused: [] })),
+    dismissRefused: vi.fn(() => Promise.resolve()),
     flushOutbox: vi.fn(() => Promise.resolve(0)),
   };
   return { services, running };
@@ -102,10 +105,10 @@ describe('the downloads screen', () => {
     expect(screen.queryByRole('button', { name: /Download all/ })).toBeNull();
 
     act(() => {
-      running[0]?.report({ stage: 'pictures', done: 1, total: 4 });
+      running[0]?.report({ stage: 'pictures', done: 1, total: 4, failed: 1 });
     });
-    expect(row('English').getByText('Saving diagrams 1 of 4')).toBeTruthy();
-    expect(row('English').getByRole('progressbar', { name: 'English diagrams' }).getAttribute('aria-valuenow')).toBe('25');
+    expect(row('English').getByText('Saving diagrams 1 of 4 · 1 not saved')).toBeTruthy();
+    expect(row('English').getByRole('progressbar', { name: 'English diagrams' }).getAttribute('aria-valuenow')).toBe('50');
 
     await act(async () => {
       running[0]?.fail(new Error('The download was empty. Try again.'));
@@ -120,11 +123,12 @@ describe('the downloads screen', () => {
     expect(row('Physics').getByText('Waiting…')).toBeTruthy();
 
     await act(async () => {
-      running[1]?.finish();
+      running[1]?.finish({ imagesNotSaved: 2 });
       await Promise.resolve();
     });
     expect(await screen.findByText('Mathematics is ready offline')).toBeTruthy();
-    expect(row('Mathematics').getByText('Downloaded · 2 KB')).toBeTruthy();
+    expect(screen.getByText('2 diagrams were not saved and will show only online.')).toBeTruthy();
+    expect(row('Mathematics').getByText('Downloaded · 2 KB · 2 diagrams not saved')).toBeTruthy();
     await vi.waitFor(() => {
       expect(running.map((r) => r.subjectId)).toEqual([1, 2, 3]);
     });
@@ -164,7 +168,7 @@ describe('the downloads screen', () => {
 
   it('"Save now" sends the waiting quizzes and says when none was saved', async () => {
     const { services } = fakeServices({}, Promise.resolve({ packs: SUBJECTS }));
-    vi.mocked(services.pendingCount).mockResolvedValue(2);
+    vi.mocked(services.outboxSummary).mockResolvedValue({ pending: 2, unknownAccount: 0, refused: [] });
     open(services);
     fireEvent.click(await screen.findByRole('button', { name: /2 offline quizzes to save · Save now/ }));
     expect(services.flushOutbox).toHaveBeenCalledTimes(1);
@@ -172,9 +176,39 @@ describe('the downloads screen', () => {
     expect(screen.getByText('Connect to the internet and try again.')).toBeTruthy();
 
     vi.mocked(services.flushOutbox).mockResolvedValue(2);
-    vi.mocked(services.pendingCount).mockResolvedValue(0);
+    vi.mocked(services.outboxSummary).mockResolvedValue({ pending: 0, unknownAccount: 0, refused: [] });
     fireEvent.click(screen.getByRole('button', { name: /Save now/ }));
     expect(await screen.findByText('2 offline quizzes saved to your account')).toBeTruthy();
     expect(screen.queryByRole('button', { name: /Save now/ })).toBeNull();
+  });
+
+  it('shows the results kept on the device: refused ones with the reason until dismissed, and those of no account', async () => {
+    const refused: RefusedEntry = {
+      clientQuizId: 'c1',
+      account: '7',
+      mode: 'exam',
+      subjects: [{ subjectId: 1, year: null, numberOfQuestions: 10 }, { subjectId: 2, year: null, numberOfQuestions: 10 }],
+      questions: [],
+      answers: {},
+      startedAt: '2026-01-05T09:00:00.000Z',
+      endedAt: '2026-01-05T09:30:00.000Z',
+      durationInMinutes: 30,
+      timeSpentPerSubject: {},
+      names: { '1': 'Use of English' },
+      reason: 'questions lists a question that is not in its subjects',
+      refusedAt: '2026-01-05T10:00:00.000Z',
+    };
+    const { services } = fakeServices({ '2': entry(2, 'Mathematics') }, Promise.resolve({ packs: SUBJECTS }));
+    vi.mocked(services.outboxSummary).mockResolvedValue({ pending: 0, unknownAccount: 2, refused: [refused] });
+    open(services);
+    const title = 'Mock exam · English, Mathematics · 5 Jan 2026';
+    const item = within(await screen.findByRole('listitem', { name: title }));
+    expect(item.getByText('questions lists a question that is not in its subjects')).toBeTruthy();
+    expect(screen.getByText('2 offline quizzes were finished with no account signed in. They stay on this device and are not sent to any account.')).toBeTruthy();
+    fireEvent.click(item.getByRole('button', { name: `Dismiss ${title}` }));
+    expect(services.dismissRefused).toHaveBeenCalledWith('c1');
+    await vi.waitFor(() => {
+      expect(screen.queryByRole('region', { name: 'Not saved to your account' })).toBeNull();
+    });
   });
 });

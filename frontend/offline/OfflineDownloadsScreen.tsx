@@ -7,9 +7,23 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/ScreenHeader';
 import { useTheme } from '../shell/ThemeContext';
 import { showToast } from '../shell/toast';
-import { type DownloadRow, downloadRows, emptyListText, pendingText, pictureShare, rowNote, rowsToDownload, savedToast, storedLine } from './downloadsRules';
-import { flushOutbox, isNetworkError, pendingCount } from './offlineQuiz';
-import type { PackIndex } from './packRules';
+import {
+  type DownloadRow,
+  downloadRows,
+  emptyListText,
+  pendingText,
+  pictureShare,
+  readyToast,
+  refusedTitle,
+  rowNote,
+  rowsToDownload,
+  savedToast,
+  storedLine,
+  unknownAccountText,
+} from './downloadsRules';
+import { dismissRefused, flushOutbox, isNetworkError, type OutboxSummary, outboxSummary } from './offlineQuiz';
+import type { RefusedEntry } from './offlineQuizRules';
+import type { OfflinePackEntry, PackIndex } from './packRules';
 import { type AvailablePack, downloadPack, fetchAvailable, getIndex, onPacksChange, removePack } from './packStore';
 import { type QueuedDownload, useDownloadQueue } from './useDownloadQueue';
 
@@ -19,11 +33,14 @@ export interface DownloadsServices {
   fetchAvailable: typeof fetchAvailable;
   downloadPack: typeof downloadPack;
   removePack: typeof removePack;
-  pendingCount: typeof pendingCount;
+  outboxSummary: typeof outboxSummary;
+  dismissRefused: typeof dismissRefused;
   flushOutbox: typeof flushOutbox;
 }
 
-const SERVICES: DownloadsServices = { getIndex, onPacksChange, fetchAvailable, downloadPack, removePack, pendingCount, flushOutbox };
+const SERVICES: DownloadsServices = { getIndex, onPacksChange, fetchAvailable, downloadPack, removePack, outboxSummary, dismissRefused, flushOutbox };
+
+const NO_RESULTS: OutboxSummary = { pending: 0, unknownAccount: 0, refused: [] };
 
 const WORKS_OFFLINE: [IconName, string][] = [
   ['school-outline', 'Practice and mock exams, in downloaded subjects'],
@@ -46,7 +63,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
   const [index, setIndex] = useState<PackIndex>({});
   const [available, setAvailable] = useState<AvailablePack[] | null>(null);
   const [online, setOnline] = useState(true);
-  const [pending, setPending] = useState(0);
+  const [results, setResults] = useState<OutboxSummary>(NO_RESULTS);
   const [saving, setSaving] = useState(false);
   const mounted = useRef(true);
 
@@ -61,9 +78,12 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
       },
       () => undefined,
     );
-    void services.pendingCount().then((count) => {
-      if (mounted.current) setPending(count);
-    });
+    services.outboxSummary().then(
+      (summary) => {
+        if (mounted.current) setResults(summary);
+      },
+      () => undefined,
+    );
     services.fetchAvailable().then(
       ({ packs }) => {
         if (!mounted.current) return;
@@ -85,8 +105,9 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
 
   const { progress, enqueue } = useDownloadQueue({
     download: services.downloadPack,
-    onDone: useCallback(({ name }: QueuedDownload) => {
-      showToast({ type: 'success', text1: `${name} is ready offline`, durationMs: 2500 });
+    onDone: useCallback(({ name }: QueuedDownload, entry: OfflinePackEntry) => {
+      const toast = readyToast(name, entry);
+      showToast({ ...toast, durationMs: toast.text2 ? 5000 : 2500 });
     }, []),
     onFailed: useCallback(({ name }: QueuedDownload, error: unknown) => {
       showToast({ type: 'error', text1: `${name} did not download`, text2: getErrorMessage(error, 'Check your connection and try again.') });
@@ -105,12 +126,24 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
   const saveNow = async () => {
     setSaving(true);
     const accepted = await services.flushOutbox();
-    const count = await services.pendingCount();
+    const summary = await services.outboxSummary().catch(() => results);
     if (!mounted.current) return;
-    setPending(count);
+    setResults(summary);
     setSaving(false);
     showToast(savedToast(accepted));
   };
+
+  const dismiss = (entry: RefusedEntry) => {
+    services.dismissRefused(entry.clientQuizId).then(
+      () => {
+        if (mounted.current) setResults((current) => ({ ...current, refused: current.refused.filter((kept) => kept.clientQuizId !== entry.clientQuizId) }));
+      },
+      (error: unknown) => {
+        showToast({ type: 'error', text1: 'Not dismissed', text2: getErrorMessage(error) });
+      },
+    );
+  };
+  const pending = results.pending;
 
   const card: CSSProperties = { background: theme.card, border: `1px solid ${theme.border}`, borderRadius: 16, padding: 16 };
 
@@ -142,7 +175,40 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
               {pendingText(pending)}
             </button>
           )}
+          {results.unknownAccount > 0 && (
+            <p style={{ margin: '10px 0 0', fontFamily: REGULAR, fontSize: 13, opacity: 0.92 }}>{unknownAccountText(results.unknownAccount)}</p>
+          )}
         </section>
+
+        {results.refused.length > 0 && (
+          <section aria-label="Not saved to your account" style={{ ...card, margin: '0 16px' }}>
+            <h2 style={{ margin: '0 0 4px', fontFamily: BOLD, fontSize: 16, color: theme.text }}>Not saved to your account</h2>
+            <p style={{ margin: '0 0 6px', fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>The server refused these offline results. They stay here until you dismiss them.</p>
+            <ul style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+              {results.refused.map((entry) => {
+                const title = refusedTitle(entry, index);
+                return (
+                  <li key={entry.clientQuizId} aria-label={title} style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '8px 0', borderTop: `1px solid ${theme.border}` }}>
+                    <div style={{ flex: 1, minWidth: 0 }}>
+                      <div style={{ fontFamily: MEDIUM, fontSize: 14, color: theme.text }}>{title}</div>
+                      <div style={{ fontFamily: REGULAR, fontSize: 13, color: AMBER }}>{entry.reason}</div>
+                    </div>
+                    <button
+                      type="button"
+                      aria-label={`Dismiss ${title}`}
+                      onClick={() => {
+                        dismiss(entry);
+                      }}
+                      style={{ padding: '6px 12px', border: `1px solid ${theme.border}`, borderRadius: 10, background: 'transparent', color: theme.text, fontFamily: MEDIUM, fontSize: 13, cursor: 'pointer' }}
+                    >
+                      Dismiss
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+          </section>
+        )}
 
         <section style={{ ...card, margin: '0 16px' }}>
           <h2 style={{ margin: '0 0 10px', fontFamily: BOLD, fontSize: 16, color: theme.text }}>Works without data</h2>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { downloadRows, pendingText, pictureShare, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
-import type { OfflinePackEntry, PackIndex } from './packRules';
+import { downloadRows, pendingText, pictureShare, readyToast, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
+import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack } from './packStore';
 
 const entry = (subjectId: number, extra: Partial<OfflinePackEntry> = {}): OfflinePackEntry => ({
@@ -8,7 +8,7 @@ const entry = (subjectId: number, extra: Partial<OfflinePackEntry> = {}): Offlin
   name: `Stored ${String(subjectId)}`,
   version: 'v1',
   count: 10,
-  formatVersion: 2,
+  formatVersion: OFFLINE_PACK_FORMAT_VERSION,
   savedAt: '2026-01-05T09:00:00.000Z',
   bytes: 1536,
   images: 0,
@@ -31,6 +31,14 @@ describe('the rows of the downloads screen', () => {
       {},
       [[1, 'update', 'Update required for offline equations and full question coverage']],
     ],
+    [
+      'a pack saved before its pictures were kept',
+      [offered(1)],
+      { '1': entry(1, { formatVersion: 2 }) },
+      {},
+      [[1, 'update', 'Update required for offline equations and full question coverage']],
+    ],
+    ['a pack with diagrams that could not be kept', [offered(1)], { '1': entry(1, { imagesNotSaved: 1 }) }, {}, [[1, 'ready', 'Downloaded · 2 KB · 1 diagram not saved']]],
     ['a waiting download', [offered(1)], { '1': entry(1) }, { '1': { stage: 'waiting' } }, [[1, 'busy', 'Waiting…']]],
     ['offline: the stored packs', [], { '1': entry(1), '2': entry(2) }, {}, [[1, 'ready', 'Downloaded · 2 KB'], [2, 'ready', 'Downloaded · 2 KB']]],
     [
@@ -58,9 +66,21 @@ describe('the rows of the downloads screen', () => {
     [{ stage: 'equations', done: 1, total: 1 }, 'Offline equations ready', null],
     [{ stage: 'pictures', done: 0, total: 0 }, 'Saving…', null],
     [{ stage: 'pictures', done: 1, total: 3 }, 'Saving diagrams 1 of 3', 33],
+    [{ stage: 'pictures', done: 3, total: 5, failed: 2 }, 'Saving diagrams 3 of 5 · 2 not saved', 100],
+    [{ stage: 'pictures', done: 0, total: 5, failed: 5 }, 'Saving diagrams 0 of 5 · 5 not saved', 100],
   ])('shows %o as "%s"', (progress, text, share) => {
     expect(stageText(progress)).toBe(text);
     expect(pictureShare(progress)).toBe(share);
+  });
+
+  it('names subjects by the one display rule, offered or only stored', () => {
+    const rows = downloadRows([{ subjectId: 1, name: 'Use of English', count: 5, version: 'v1' }], { '9': entry(9, { name: ' English ' }), '4': entry(4, { name: 'Physics (Science)' }) }, {});
+    expect(rows.map((row) => row.name)).toEqual(['English', 'Physics', 'English']);
+  });
+
+  it('says in the ready toast when some diagrams were not kept', () => {
+    expect(readyToast('Physics', entry(3))).toEqual({ type: 'success', text1: 'Physics is ready offline' });
+    expect(readyToast('Physics', entry(3, { imagesNotSaved: 1 }))).toEqual({ type: 'info', text1: 'Physics is ready offline', text2: '1 diagram was not saved and will show only online.' });
   });
 
   it('words the stored total, the waiting quizzes and the save outcome', () => {

@@ -1,7 +1,11 @@
 // The rules of the downloads screen: its rows and their states, and the texts it shows.
 import { type Id, idText } from '../shell/ids';
+import { displaySubjectName } from '../shell/subjects';
+import type { RefusedEntry } from './offlineQuizRules';
 import { formatSize, OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex, sameVersion } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
+
+const plural = (count: number, one: string, many: string) => `${String(count)} ${count === 1 ? one : many}`;
 
 export type RowProgress = DownloadProgress | { stage: 'waiting' };
 
@@ -29,14 +33,14 @@ function stateOf(entry: OfflinePackEntry | undefined, offered: AvailablePack | u
 
 /**
  * One row per subject the backend offers, then one per stored pack it no longer names, so every
- * stored pack can still be removed.
+ * stored pack can still be removed. Names follow the app's one display rule.
  */
 export function downloadRows(available: readonly AvailablePack[], index: PackIndex, progress: ProgressMap): DownloadRow[] {
   const offered = new Map(available.map((pack) => [idText(pack.subjectId), pack]));
-  const rows: DownloadRow[] = available.map((pack) => ({ ...pack, entry: undefined, state: 'none' }));
+  const rows: DownloadRow[] = available.map((pack) => ({ ...pack, name: displaySubjectName(pack.name), entry: undefined, state: 'none' }));
   for (const [subjectId, entry] of Object.entries(index)) {
     if (!offered.has(subjectId)) {
-      rows.push({ subjectId: Number(subjectId), name: entry.name, count: entry.count, version: entry.version, entry: undefined, state: 'none' });
+      rows.push({ subjectId: Number(subjectId), name: displaySubjectName(entry.name), count: entry.count, version: entry.version, entry: undefined, state: 'none' });
     }
   }
   return rows.map((row) => {
@@ -57,10 +61,20 @@ export function stageText(progress: RowProgress): string {
       return 'Downloading questions…';
     case 'equations':
       return progress.done < progress.total ? 'Preparing offline equations…' : 'Offline equations ready';
-    case 'pictures':
-      return progress.total > 0 ? `Saving diagrams ${String(progress.done)} of ${String(progress.total)}` : 'Saving…';
+    case 'pictures': {
+      if (progress.total < 1) return 'Saving…';
+      const failed = progress.failed ?? 0;
+      const text = `Saving diagrams ${String(progress.done)} of ${String(progress.total)}`;
+      return failed > 0 ? `${text} · ${String(failed)} not saved` : text;
+    }
   }
 }
+
+/** Pictures of the stored pack that could not be kept, as the row and the toast say it. */
+const notSaved = (entry: OfflinePackEntry) => {
+  const count = Number(entry.imagesNotSaved);
+  return Number.isInteger(count) && count > 0 ? count : 0;
+};
 
 /** The row's one-line note, and whether it is the amber "new questions" note. */
 export function rowNote(row: DownloadRow, progress: RowProgress | undefined): { text: string; amber: boolean } {
@@ -70,17 +84,27 @@ export function rowNote(row: DownloadRow, progress: RowProgress | undefined): { 
       ? { text: 'Update required for offline equations and full question coverage', amber: false }
       : { text: 'New questions available', amber: true };
   }
-  if (row.entry) return { text: `Downloaded · ${formatSize(row.entry.bytes)}`, amber: false };
+  if (row.entry) {
+    const missing = notSaved(row.entry);
+    const text = `Downloaded · ${formatSize(row.entry.bytes)}`;
+    return { text: missing > 0 ? `${text} · ${plural(missing, 'diagram', 'diagrams')} not saved` : text, amber: false };
+  }
   return { text: 'Not downloaded', amber: false };
 }
 
-/** The picture stage's filled share in whole per cent, or null when no bar is shown. */
+/** The picture stage's filled share in whole per cent (pictures tried), or null when no bar is shown. */
 export function pictureShare(progress: RowProgress | undefined): number | null {
   if (progress?.stage !== 'pictures' || progress.total < 1) return null;
-  return Math.round((100 * progress.done) / progress.total);
+  return Math.round((100 * (progress.done + (progress.failed ?? 0))) / progress.total);
 }
 
-const plural = (count: number, one: string, many: string) => `${String(count)} ${count === 1 ? one : many}`;
+/** The toast of a finished download; it says so when some diagrams could not be kept. */
+export function readyToast(name: string, entry: OfflinePackEntry | undefined): { type: 'success' | 'info'; text1: string; text2?: string } {
+  const missing = entry ? notSaved(entry) : 0;
+  if (missing === 0) return { type: 'success', text1: `${name} is ready offline` };
+  const verb = missing === 1 ? 'was' : 'were';
+  return { type: 'info', text1: `${name} is ready offline`, text2: `${plural(missing, 'diagram', 'diagrams')} ${verb} not saved and will show only online.` };
+}
 
 export function storedLine(index: PackIndex): string {
   const entries = Object.values(index);
@@ -101,3 +125,22 @@ export const emptyListText = (online: boolean) =>
   online ? 'No subjects have questions yet.' : 'Connect to the internet to see subjects you can download.';
 
 export const progressKey = (subjectId: Id) => idText(subjectId);
+
+export function unknownAccountText(count: number): string {
+  const one = count === 1;
+  return `${plural(count, 'offline quiz', 'offline quizzes')} ${one ? 'was' : 'were'} finished with no account signed in. ${one ? 'It stays' : 'They stay'} on this device and ${one ? 'is' : 'are'} not sent to any account.`;
+}
+
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+/** "Mock exam · Mathematics, Physics · 5 Jan 2026" for a refused quiz. */
+export function refusedTitle(entry: RefusedEntry, index: PackIndex): string {
+  const names = (Array.isArray(entry.subjects) ? entry.subjects : []).map((subject) => {
+    const key = idText(subject.subjectId);
+    return displaySubjectName(entry.names?.[key] ?? index[key]?.name ?? 'Subject');
+  });
+  const parts = [entry.mode === 'exam' ? 'Mock exam' : 'Practice', names.join(', ')];
+  const ended = new Date(entry.endedAt);
+  if (Number.isFinite(ended.getTime())) parts.push(`${String(ended.getDate())} ${MONTHS[ended.getMonth()] ?? ''} ${String(ended.getFullYear())}`);
+  return parts.filter((part) => part !== '').join(' · ');
+}

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { idText } from '../shell/ids';
 import type { ProgressMap } from './downloadsRules';
+import type { OfflinePackEntry } from './packRules';
 import type { DownloadProgress } from './packStore';
 
 export interface QueuedDownload {
@@ -9,8 +10,8 @@ export interface QueuedDownload {
 }
 
 export interface DownloadQueueOptions {
-  download: (subjectId: number, onProgress: (progress: DownloadProgress) => void) => Promise<unknown>;
-  onDone: (item: QueuedDownload) => void;
+  download: (subjectId: number, onProgress: (progress: DownloadProgress) => void) => Promise<OfflinePackEntry>;
+  onDone: (item: QueuedDownload, entry: OfflinePackEntry) => void;
   onFailed: (item: QueuedDownload, error: unknown) => void;
 }
 
@@ -35,10 +36,10 @@ export function useDownloadQueue({ download, onDone, onFailed }: DownloadQueueOp
     setProgress((current) => ({ ...current, [key]: { stage: 'waiting' } }));
     const run = async () => {
       try {
-        await latest.current.download(item.subjectId, (report) => {
+        const entry = await latest.current.download(item.subjectId, (report) => {
           setProgress((current) => ({ ...current, [key]: report }));
         });
-        latest.current.onDone(item);
+        latest.current.onDone(item, entry);
       } catch (error) {
         latest.current.onFailed(item, error);
       } finally {
