@@ -136,10 +136,10 @@ describe('the CBT quiz', () => {
     assert.equal(await position(page), 'QUESTION 2 OF 60');
     assert.equal(await chosenLetter(page), 'B');
     await page.keyboard.press('f');
-    // The stand-in has no report number: the sheet says so, and the quiz keys wait while it is open.
-    await page.getByText("Reporting isn't set up yet. The question is flagged, so you can find it again.").waitFor();
+    // The report sheet opens with the stand-in's sample report number; the quiz keys wait while it is open.
+    await page.getByRole('button', { name: 'Send on WhatsApp' }).waitFor();
     await page.keyboard.press('c');
-    await page.getByRole('button', { name: 'OK' }).click();
+    await page.getByRole('button', { name: 'Just keep it flagged' }).click();
     assert.equal(await chosenLetter(page), 'B');
     await cell(page, 2).and(page.getByRole('button', { name: 'Question 2, answered, flagged, current' })).waitFor();
     assert.equal(await tabs(page).first().textContent(), 'English  3/60');

@@ -122,11 +122,12 @@ describe('answer review', () => {
     assert.equal(await said.getByRole('button', { name: 'Report what Vale wrote' }).count(), 1);
     await page.screenshot({ path: path.join(ARTIFACTS, 'review-vale.png') });
 
-    // Flagging opens the report sheet; the stand-in has no report number set up.
+    // Flagging opens the report sheet with the stand-in's sample report number; keeping the flag
+    // without sending closes it.
     await first.getByRole('button', { name: 'Flag and report this question' }).click();
     const sheet = page.getByRole('dialog', { name: 'Report this question' });
-    await sheet.getByText("Reporting isn't set up yet. The question is flagged, so you can find it again.").waitFor({ timeout: 15_000 });
-    await sheet.getByRole('button', { name: 'OK' }).click();
+    await sheet.getByRole('button', { name: 'Send on WhatsApp' }).waitFor({ timeout: 15_000 });
+    await sheet.getByRole('button', { name: 'Just keep it flagged' }).click();
     await first.getByRole('button', { name: 'Flagged. Report this question again' }).waitFor();
     const flags = JSON.parse(await getStoredItem(page, 'flagged_questions'));
     const [flag] = Object.values(flags);
