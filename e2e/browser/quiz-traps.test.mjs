@@ -106,7 +106,6 @@ describe('the exam road without traps', () => {
     const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
     if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
     await page.getByRole('button', { name: /Start practice/ }).click();
-    await page.waitForFunction(() => true);
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     for (let wait = 0; wait < 50 && asked.length === 0; wait += 1) await page.waitForTimeout(100);
     assert.deepEqual(asked, ['Start a new quiz?\n\nYour saved quiz will be replaced.']);
