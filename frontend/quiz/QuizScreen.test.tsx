@@ -1,6 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createRef } from 'react';
+import { installDialogShim } from '../desktop/dialogShim';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
@@ -65,14 +66,14 @@ function Named({ route }: ScreenProps) {
   return <p>screen {route.name}</p>;
 }
 
-async function openQuiz() {
+async function openQuiz(params: QuizRouteParams = PARAMS) {
   const ref = createRef<NavigationActions>();
   render(
     <FlaggedQuestionsProvider>
       <StackNavigator ref={ref} screens={{ MainTabs: Named, Quiz: QuizScreen, QuizCorrection: Named }} initialRouteName="MainTabs" />
     </FlaggedQuestionsProvider>,
   );
-  act(() => { ref.current?.push('Quiz', PARAMS); });
+  act(() => { ref.current?.push('Quiz', params); });
   await act(flushIo);
   return ref;
 }
@@ -99,7 +100,7 @@ afterEach(() => {
 describe('QuizScreen', () => {
   it('leaves the quiz keys alone while the report sheet is open', async () => {
     await openQuiz();
-    expect(screen.getByText('Ada · Use of English, Physics')).toBeTruthy();
+    expect(screen.getByText('Ada · English, Physics')).toBeTruthy();
     await press('b');
     expect(chosen()).toEqual(['Option B: B11']);
 
@@ -133,7 +134,7 @@ describe('QuizScreen', () => {
     await act(flushIo);
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
     expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
-    expect(screen.getByRole('article', { name: 'Use of English' }).textContent).toContain('50 / 100');
+    expect(screen.getByRole('article', { name: 'English' }).textContent).toContain('50 / 100');
 
     // Back from the review: the question view in its submitted state.
     fireEvent.click(screen.getByRole('button', { name: 'Review my answers' }));
@@ -177,5 +178,94 @@ describe('QuizScreen', () => {
     act(() => { ref.current?.goBack(); });
     expect(screen.getByText('QUESTION 1 OF 2')).toBeTruthy();
     expect(chosen()).toEqual(['Option C: C11']);
+  });
+});
+
+describe('QuizScreen in a narrow window', () => {
+  let confirm: ReturnType<typeof vi.fn<(message?: string) => boolean>>;
+  const click = async (element: HTMLElement) => {
+    await act(async () => {
+      fireEvent.click(element);
+      await flushIo();
+    });
+  };
+  const button = (name: string | RegExp) => screen.getByRole('button', { name });
+
+  beforeEach(() => {
+    Object.defineProperty(window, 'innerWidth', { value: 900, configurable: true, writable: true });
+    installDialogShim();
+    confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+  });
+  afterEach(() => {
+    Object.defineProperty(window, 'innerWidth', { value: 1024, configurable: true, writable: true });
+  });
+
+  it("asks on the exam's last Next, submits once confirmed, and shows the result in a modal over the question view", async () => {
+    await openQuiz();
+    expect(screen.queryByRole('button', { name: 'Save and leave' })).toBeNull();
+    await click(screen.getByRole('radio', { name: 'Option C: C11' }));
+    for (let step = 0; step < 3; step += 1) await click(button(/^Next/));
+    expect(screen.getByText('Question 2')).toBeTruthy();
+    expect(screen.getByRole('tab', { name: 'Physics' }).getAttribute('aria-selected')).toBe('true');
+
+    await click(button(/^Next/));
+    expect(confirm).toHaveBeenCalledWith('3 questions unanswered\n\nYou have answered 1 of 4. Unanswered questions are marked wrong.');
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(0);
+
+    // The calculator is left open: the result covers it.
+    await click(button('Calculator'));
+    confirm.mockReturnValue(true);
+    await click(button('Submit'));
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+    const modal = screen.getByRole('dialog', { name: 'Your result' });
+    expect(within(modal).getByRole('heading', { level: 1 }).textContent).toBe("Keep going, you'll get there");
+    expect(within(modal).getByText('English & Physics · Mock exam · 2 min')).toBeTruthy();
+    expect(['Right', 'Wrong', 'Skipped'].map((name) => within(modal).getByRole('group', { name }).querySelector('[data-part="stat-value"]')?.textContent)).toEqual(['1', '0', '3']);
+    expect(within(modal).getByRole('region', { name: 'By subject' }).textContent).toContain('English1/2  ·  50%');
+    expect(screen.queryByRole('region', { name: 'Calculator' })).toBeNull();
+    // The question view stays drawn beneath, out of reach.
+    expect(screen.getByText('Question 2').closest('[inert]')).not.toBeNull();
+
+    await act(async () => {
+      fireEvent.keyDown(window, { key: 'Escape' });
+      await flushIo();
+    });
+    expect(screen.getByText('screen MainTabs')).toBeTruthy();
+  });
+
+  it('comes back from the review in its submitted state, with "Result" in place of Submit', async () => {
+    const ref = await openQuiz();
+    await click(screen.getByRole('radio', { name: 'Option C: C11' }));
+    confirm.mockReturnValue(true);
+    await click(button('Submit'));
+    await click(within(screen.getByRole('dialog', { name: 'Your result' })).getByRole('button', { name: 'Review answers' }));
+    expect(screen.getByText('screen QuizCorrection')).toBeTruthy();
+
+    act(() => { ref.current?.goBack(); });
+    expect(screen.queryByRole('dialog', { name: 'Your result' })).toBeNull();
+    expect(screen.getByText('Question 1').closest('[inert]')).toBeNull();
+    await click(screen.getByRole('radio', { name: 'Option D: D11' }));
+    expect(chosen()).toEqual(['Option C: C11']);
+    expect(screen.queryByRole('button', { name: 'Submit' })).toBeNull();
+    await click(button('Result'));
+    expect(screen.getByRole('dialog', { name: 'Your result' })).toBeTruthy();
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+    expect(confirm).toHaveBeenCalledTimes(1);
+  });
+
+  it('checks a practice answer with "Check", and its last Next submits without asking', async () => {
+    await openQuiz({ ...PARAMS, mode: 'practice', subjects: PARAMS.subjects.slice(0, 1), originalSubjects: PARAMS.originalSubjects.slice(0, 1) });
+    expect(screen.getByText('PRACTICE')).toBeTruthy();
+    expect(screen.queryByRole('timer')).toBeNull();
+    for (const label of ['Option A: A11', 'Option B: B12']) {
+      await click(screen.getByRole('radio', { name: label }));
+      await click(button(/^Check/));
+      expect(screen.getByRole('note', { name: 'Explanation' })).toBeTruthy();
+      await click(button(/^Next/));
+    }
+    expect(confirm).not.toHaveBeenCalled();
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+    expect(screen.getByRole('dialog', { name: 'Your result' })).toBeTruthy();
   });
 });

@@ -4,22 +4,29 @@ import { useAuth } from '../shell/AuthContext';
 import { Icon } from '../shell/Icon';
 import { type ScreenProps, useIsFocused } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/ThemeContext';
+import { useDesktop } from '../shell/useDesktop';
 import { DesktopQuizLayout } from './DesktopQuizLayout';
 import { DesktopQuizResult } from './DesktopQuizResult';
 import { pageBackground } from './desktopQuizRules';
 import { useFlaggedQuestions } from './FlaggedQuestionsProvider';
+import { MobileQuizLayout } from './MobileQuizLayout';
 import { QuestionReportSheet } from './QuestionReportSheet';
+import { QuizResultModal, QuizResultView } from './QuizResultView';
 import { useQuizSession } from './useQuizSession';
 
 const FONT = 'DMSans-Regular, system-ui, sans-serif';
 
-/** The CBT screen: the engine's state drawn in the desktop layout, then its result. */
+/**
+ * The CBT screen: the engine's state in the desktop layout and its result page, or in a window
+ * narrower than the desktop arrangement the narrow layout with its result in a modal over it.
+ */
 export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
   const { theme } = useTheme();
   const { user } = useAuth();
   const flags = useFlaggedQuestions();
-  const engine = useQuizSession({ params: route.params, navigation, flags });
   const shown = useIsFocused();
+  const engine = useQuizSession({ params: route.params, navigation, flags, shown });
+  const desktop = useDesktop();
   const page: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: pageBackground(theme), color: theme.text, fontFamily: FONT };
 
   if (engine.loading) {
@@ -31,7 +38,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
   }
 
   const { question, figures } = engine;
-  if (engine.resultShown && figures) {
+  if (desktop && engine.resultShown && figures) {
     return (
       <div style={page}>
         <DesktopQuizResult
@@ -49,18 +56,92 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
     );
   }
 
-  if (!question) {
+  const overlays = (
+    <>
+      <CalculatorPanel visible={engine.calculatorOpen && !engine.resultShown} onClose={engine.onToggleCalculator} theme={theme} />
+      <QuestionReportSheet
+        visible={engine.report !== null}
+        report={engine.report}
+        timed={engine.reportTimed}
+        onSent={() => { engine.onCloseReport(true); }}
+        onClose={() => { engine.onCloseReport(); }}
+      />
+    </>
+  );
+
+  if (!desktop) {
+    const resultModal = engine.resultShown && figures && (
+      <QuizResultModal onClose={engine.onHome}>
+        <QuizResultView
+          finalScore={figures.finalScore}
+          finalTotal={figures.finalTotal}
+          correct={figures.correct}
+          total={figures.totalQuestions}
+          answered={engine.answeredCount}
+          subjects={figures.subjects}
+          topics={figures.topics}
+          minutes={figures.minutes}
+          modeLabel={engine.mode === 'exam' ? 'Mock exam' : 'Practice'}
+          onReview={engine.onReview}
+          onHome={engine.onHome}
+        />
+      </QuizResultModal>
+    );
+    if (!question) return <div style={page}>{resultModal || <NoQuestions onBack={() => { navigation.goBack(); }} />}</div>;
     return (
-      <div style={{ ...page, alignItems: 'center', justifyContent: 'center', gap: 10, padding: 24, textAlign: 'center' }}>
-        <Icon name="alert-circle" size={56} color={theme.textSecondary} />
-        <h1 style={{ margin: 0, fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 22 }}>No Questions Available</h1>
-        <p style={{ margin: 0, color: theme.textSecondary, fontSize: 15 }}>{"We couldn't load any questions for this subject/year combination."}</p>
-        <button type="button" onClick={() => { navigation.goBack(); }} style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
-          Go Back
-        </button>
+      <div style={page}>
+        {/* Under the result the question view stays drawn, but out of reach. */}
+        <div inert={engine.resultShown} style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>
+          <MobileQuizLayout
+            mode={engine.mode}
+            timeLeft={engine.timeLeft}
+            formatTime={engine.formatTime}
+            subjects={engine.subjects}
+            currentSubjectIndex={engine.currentSubjectIndex}
+            onSelectSubject={engine.onSelectSubject}
+            question={question}
+            questionIndex={engine.questionIndex}
+            questionCount={engine.questionCount}
+            subjectName={engine.subjectName}
+            subjectYear={engine.subjectYear}
+            questions={engine.questions}
+            answers={engine.answers}
+            selectedIndex={engine.selectedIndex}
+            answeredCount={engine.answeredCount}
+            totalQuestions={engine.totalQuestions}
+            isFlagged={engine.isFlagged}
+            flaggedCurrent={engine.flaggedCurrent}
+            onToggleFlag={engine.onToggleFlag}
+            onSelectOption={engine.onSelectOption}
+            onNext={engine.onNext}
+            onPrev={engine.onPrev}
+            onJump={engine.onJump}
+            onSubmit={() => { void engine.onSubmit(); }}
+            isSubmitting={engine.isSubmitting}
+            nextLabel={engine.nextLabel}
+            reveal={engine.reveal}
+            isOptionCorrect={engine.isOptionCorrect}
+            showExplanation={engine.showExplanation}
+            mainImageUrl={engine.mainImageUrl}
+            imagePos={engine.imagePos}
+            explanationImageUrl={engine.explanationImageUrl}
+            resolveMediaUrl={engine.resolveMediaUrl}
+            onLeave={engine.onLeave}
+            onToggleCalculator={engine.onToggleCalculator}
+            submitted={engine.submitted}
+            onShowResult={engine.onShowResult}
+            submitAsked={engine.submitAsked}
+            onDismissSubmitAsk={engine.onDismissSubmitAsk}
+            screenShown={shown && !engine.resultShown}
+          />
+        </div>
+        {overlays}
+        {resultModal}
       </div>
     );
   }
+
+  if (!question) return <div style={page}><NoQuestions onBack={() => { navigation.goBack(); }} /></div>;
 
   return (
     <div style={page}>
@@ -106,14 +187,21 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
         submitAsked={engine.submitAsked}
         onDismissSubmitAsk={engine.onDismissSubmitAsk}
       />
-      <CalculatorPanel visible={engine.calculatorOpen} onClose={engine.onToggleCalculator} theme={theme} />
-      <QuestionReportSheet
-        visible={engine.report !== null}
-        report={engine.report}
-        timed={engine.reportTimed}
-        onSent={() => { engine.onCloseReport(true); }}
-        onClose={() => { engine.onCloseReport(); }}
-      />
+      {overlays}
+    </div>
+  );
+}
+
+function NoQuestions({ onBack }: { onBack: () => void }) {
+  const { theme } = useTheme();
+  return (
+    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 10, padding: 24, textAlign: 'center' }}>
+      <Icon name="alert-circle" size={56} color={theme.textSecondary} />
+      <h1 style={{ margin: 0, fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 22 }}>No Questions Available</h1>
+      <p style={{ margin: 0, color: theme.textSecondary, fontSize: 15 }}>{"We couldn't load any questions for this subject/year combination."}</p>
+      <button type="button" onClick={onBack} style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
+        Go Back
+      </button>
     </div>
   );
 }
