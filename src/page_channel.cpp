@@ -58,20 +58,28 @@ std::string page_interface_script(std::string_view run_key, std::string_view han
   const post = channel.postMessage.bind(channel);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
-  const key = KEY;
+  // The key goes into the message as ready JSON text, never inside an object that the page's
+  // own toJSON or replacer methods could be handed.
+  const keyJson = KEY_JSON;
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
       if (typeof command !== 'string') {
         reject('The command name must be a text.');
         return;
       }
-      let body;
+      let argsJson;
       try {
-        body = stringify({ key, command, args: args === undefined ? {} : args });
+        argsJson = stringify(args === undefined ? {} : args);
       } catch (error) {
         reject('The command arguments cannot be sent: ' + String(error));
         return;
       }
+      if (typeof argsJson !== 'string') {
+        reject('The command arguments cannot be sent.');
+        return;
+      }
+      // A string primitive is written as it is: no toJSON is looked up for it.
+      const body = '{"key":' + keyJson + ',"command":' + stringify(command) + ',"args":' + argsJson + '}';
       post(body).then(
         (raw) => {
           let answer;
@@ -101,7 +109,8 @@ std::string page_interface_script(std::string_view run_key, std::string_view han
         script.replace(at, token.size(), with);
     };
     replace("HANDLER", nlohmann::json(std::string(handler_name)).dump());
-    replace("KEY", nlohmann::json(std::string(run_key)).dump());
+    // The key's JSON text, itself written as a script string.
+    replace("KEY_JSON", nlohmann::json(nlohmann::json(std::string(run_key)).dump()).dump());
     return script;
 }
 

@@ -131,7 +131,11 @@ TEST(PageChannel, RoutesApplicationCommandsToTheHandler) {
 
 TEST(PageInterfaceScript, CarriesTheKeyAndHandlerAsSafeLiterals) {
     const std::string script = page_interface_script("ab\"c</script>", "mentorvale");
-    EXPECT_NE(script.find("const key = \"ab\\\"c</script>\";"), std::string::npos);
+    // The key is held as its JSON text ("ab\"c</script>" as JSON), itself a script string.
+    const std::string key_json = nlohmann::json(std::string("ab\"c</script>")).dump();
+    EXPECT_NE(script.find("const keyJson = " + nlohmann::json(key_json).dump() + ";"),
+              std::string::npos);
+    EXPECT_EQ(script.find("stringify({ key"), std::string::npos);
     EXPECT_NE(script.find("handlers[\"mentorvale\"]"), std::string::npos);
     EXPECT_NE(script.find("__MENTORVALE__"), std::string::npos);
 

@@ -158,6 +158,44 @@ describe('the page interface', () => {
     });
   });
 
+  test('keeps its key from page script that patches the prototypes it serialises with', async () => {
+    const seen = await agent.value(`
+      const seen = [];
+      const patched = [Object.prototype, Array.prototype, String.prototype];
+      for (const proto of patched) {
+        Object.defineProperty(proto, 'toJSON', { configurable: true, value() { seen.push(Object.keys(Object(this)).join(',')); return this; } });
+      }
+      let answer;
+      try {
+        answer = await window.__MENTORVALE__.invoke('core:app|version', { probe: ['x'] });
+      } finally {
+        for (const proto of patched) delete proto.toJSON;
+      }
+      return { answer, seen };`);
+    assert.equal(seen.answer, '1.1.0');
+    assert.ok(seen.seen.length > 0, 'the patched toJSON was never called');
+    assert.ok(!seen.seen.some((keys) => keys.split(',').includes('key')), `the page saw: ${seen.seen.join(' | ')}`);
+  });
+
+  test("draws the page's confirmations as its own dialogs, titled Mentorvale", async () => {
+    const main = await host.window();
+    const dialogWindow = () =>
+      waitFor('the dialog window', async () => {
+        const ids = (await x(screen.display, 'xdotool', ['search', '--name', '^Mentorvale$']).catch(() => '')).split('\n').filter(Boolean);
+        return ids.find((candidate) => Number(candidate) !== Number(main)) ?? null;
+      });
+    for (const [key, expected] of [['Return', true], ['Escape', false]]) {
+      const answer = agent.value("return window.confirm('Start a new quiz?\\n\\nYour saved quiz will be replaced.');");
+      const dialog = await dialogWindow();
+      assert.equal((await x(screen.display, 'xdotool', ['getwindowname', dialog])).trim(), 'Mentorvale');
+      // A real key press (the toolkit ignores events sent to a window directly).
+      await x(screen.display, 'xdotool', ['windowactivate', '--sync', dialog]).catch(() => undefined);
+      await x(screen.display, 'xdotool', ['windowfocus', '--sync', dialog]);
+      await x(screen.display, 'xdotool', ['key', key]);
+      assert.equal(await answer, expected, `${key} answers ${expected}`);
+    }
+  });
+
   test('cannot be reached from a frame inside the page', async () => {
     const result = await agent.value(`
       const frame = document.createElement('iframe');

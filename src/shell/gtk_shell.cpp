@@ -146,6 +146,46 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
+// The page's alert, confirm and prompt boxes, drawn as the application's own dialogs: titled
+// with the window's title instead of the web view's "JavaScript - <address>".
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        return FALSE;
+    }
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+    const gchar* title = parent != nullptr ? gtk_window_get_title(parent) : nullptr;
+    const bool asks = type != WEBKIT_SCRIPT_DIALOG_ALERT;
+    GtkWidget* box = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        asks ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+        webkit_script_dialog_get_message(dialog));
+    gtk_window_set_title(GTK_WINDOW(box), title != nullptr ? title : "");
+    if (asks) {
+        gtk_dialog_add_button(GTK_DIALOG(box), "Cancel", GTK_RESPONSE_CANCEL);
+    }
+    gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    GtkWidget* entry = nullptr;
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        entry = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
+        gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+        gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(box))), entry);
+        gtk_widget_show(entry);
+    }
+    // Escape and closing the box answer as Cancel does.
+    const bool confirmed = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
+    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, confirmed ? TRUE : FALSE);
+    } else if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && confirmed) {
+        webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(GTK_ENTRY(entry)));
+    }
+    gtk_widget_destroy(box);
+    return TRUE;
+}
+
 GtkWidget* create_window(const AppContext& context, WindowState& state,
                          const CommandHandler& handler, CommandServices services) {
     const WindowConfig& config = context.window;
@@ -185,6 +225,7 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
