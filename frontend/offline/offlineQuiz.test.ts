@@ -524,6 +524,25 @@ describe('when the outbox goes', () => {
     expect(backend.to('POST', '/quiz/sync').map((request) => (request.body as { sessions: { clientQuizId: string }[] }).sessions[0]?.clientQuizId)).toEqual(['q1', 'q2']);
   });
 
+  it('sends again after a flush that was still failing when the network came back', async () => {
+    await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(1)]));
+    let fail: () => void = () => undefined;
+    const failing = new Promise<ScriptedReply>((resolve) => (fail = () => { resolve({ networkError: 'Failed to fetch' }); }));
+    backend.on('POST', '/quiz/sync', () => failing, acceptAll);
+    const back = new Set<() => void>();
+    const service = quizService({ online: () => false, reconnect: { subscribe: (listener) => (back.add(listener), () => back.delete(listener)) } });
+    service.startOfflineSync();
+    await vi.waitFor(() => {
+      expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
+    });
+    for (const listener of back) listener();
+    fail();
+    await vi.waitFor(async () => {
+      expect(await stored()).toEqual([]);
+    });
+    expect(backend.to('POST', '/quiz/sync')).toHaveLength(2);
+  });
+
   it('tries a held entry again by itself once its wait is over', async () => {
     useFakeClock();
     await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(1)]));

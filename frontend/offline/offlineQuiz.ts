@@ -146,6 +146,8 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     ...overrides,
   };
   let flushing: Promise<number> | null = null;
+  /** A sign (the network back, the page shown) came during a flush: send again after it. */
+  let again = false;
   let listening = false;
   let retryTimer: ReturnType<typeof setTimeout> | undefined;
   const account = async () => (await session().catch(() => null))?.account ?? null;
@@ -404,7 +406,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     if (times.length === 0) return;
     retryTimer = setTimeout(() => {
       retryTimer = undefined;
-      void flushOutbox();
+      resend();
     }, Math.min(...times) - nowMs);
   }
 
@@ -414,9 +416,20 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     const running = flush();
     flushing = running;
     void running.finally(() => {
-      if (flushing === running) flushing = null;
+      if (flushing !== running) return;
+      flushing = null;
+      if (again) {
+        again = false;
+        void flushOutbox();
+      }
     });
     return running;
+  }
+
+  /** A flush for a sign that sending may work now; one already running (begun offline, say) is followed by another. */
+  function resend(): void {
+    if (flushing) again = true;
+    else void flushOutbox();
   }
 
   /**
@@ -430,11 +443,9 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     void flushOutbox();
     if (!first) return;
     visibility.subscribe((active) => {
-      if (active) void flushOutbox();
+      if (active) resend();
     });
-    reconnect.subscribe(() => {
-      void flushOutbox();
-    });
+    reconnect.subscribe(resend);
   }
 
   return { startOfflineQuiz, submitOfflineQuiz, markOnDevice, pendingCount, outboxSummary, dismissRefused, flushOutbox, startOfflineSync };
