@@ -1,6 +1,8 @@
-// Offline packs in Chromium, as a student uses them: download two subjects, sit a mock exam of
-// them with the network off, see it marked on the device, come back online and see the result
-// reach the account once; then remove a pack.
+// Offline packs in Chromium, as a student uses them: download two subjects with diagrams, sit a
+// mock exam of them with the network off and see their diagrams drawn from the device, see it
+// marked on the device, come back online and see the result reach the account once; then remove
+// a pack. And three results waiting offline go to the account, once each, as soon as the network
+// comes back, with no other sign from the page.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -71,7 +73,20 @@ async function serveAppFilesOffline(page) {
 
 const row = (page, name) => page.getByRole('listitem', { name, exact: true });
 
-test('downloads two subjects, sits a mock exam offline, and the result reaches the account once', async () => {
+/** The pictures the page shows: each one's address kind and whether it has drawn. */
+function shownPictures(page) {
+  return page.evaluate(async () => {
+    const pictures = [...globalThis.document.querySelectorAll('img')];
+    return Promise.all(
+      pictures.map(async (img) => {
+        await img.decode().catch(() => undefined);
+        return { kept: img.src.startsWith('data:image/'), width: img.naturalWidth };
+      }),
+    );
+  });
+}
+
+test('downloads two subjects with their diagrams, sits a mock exam offline with the diagrams drawn from the device, and the result reaches the account once', async () => {
   const student = await createAccount(stack.backend);
   const page = await stack.page();
   await signInThroughLogin(page, { email: student.email, password: student.password, url: stack.site.url });
@@ -85,10 +100,19 @@ test('downloads two subjects, sits a mock exam offline, and the result reaches t
   await row(page, 'Mathematics').getByRole('button', { name: 'Download Mathematics' }).click();
   await row(page, 'Physics').getByRole('button', { name: 'Download Physics' }).click();
   await row(page, 'Physics').getByText('Waiting…').or(row(page, 'Physics').getByText(/Downloaded ·/)).waitFor();
-  await row(page, 'Mathematics').getByText(/Downloaded ·/).waitFor({ timeout: 20_000 });
-  await row(page, 'Physics').getByText(/Downloaded ·/).waitFor({ timeout: 20_000 });
+  await row(page, 'Mathematics').getByText(/^Downloaded · \d+ KB$/).waitFor({ timeout: 20_000 });
+  await row(page, 'Physics').getByText(/^Downloaded · \d+ KB$/).waitFor({ timeout: 20_000 });
   await page.getByText(/^2 subjects on this phone · \d+ KB$/).waitFor();
   await page.screenshot({ path: path.join(ARTIFACTS, 'offline-downloads.png') });
+  // The stand-in draws five triangles for Mathematics and two circuits for Physics.
+  const stored = JSON.parse(await getStoredItem(page, 'offline.file.index.json'));
+  assert.deepEqual(
+    Object.values(stored).map((entry) => [entry.name, entry.images, entry.imagesNotSaved]),
+    [
+      ['Mathematics', 5, 0],
+      ['Physics', 2, 0],
+    ],
+  );
 
   await serveAppFilesOffline(page);
   await page.context().setOffline(true);
@@ -97,14 +121,22 @@ test('downloads two subjects, sits a mock exam offline, and the result reaches t
   await openMockExamSetup(page);
   await page.getByRole('checkbox', { name: 'Mathematics' }).click();
   await page.getByRole('checkbox', { name: 'Physics' }).click();
-  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '10 each' }).click();
+  // 2021's first papers: 20 of 23 and 20 of 22 questions take in a diagram but for a chance of about one in 1,800.
+  await page.getByRole('radiogroup', { name: 'Year for all' }).getByRole('radio', { name: '2021' }).click();
+  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '20 each' }).click();
   await page.getByRole('button', { name: /Start mock exam/ }).click();
 
   await page.getByText("You're offline: using your downloads").waitFor();
-  for (let question = 0; question < 20; question += 1) {
+  const pictures = [];
+  for (let question = 0; question < 40; question += 1) {
     await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click();
-    if (question < 19) await page.getByRole('button', { name: /Next question/ }).click();
+    const shown = await shownPictures(page);
+    if (shown.length > 0 && pictures.length === 0) await page.screenshot({ path: path.join(ARTIFACTS, 'offline-diagram.png') });
+    pictures.push(...shown);
+    if (question < 39) await page.getByRole('button', { name: /Next question/ }).click();
   }
+  assert.ok(pictures.some((picture) => picture.kept && picture.width > 0), 'a diagram drawn from its copy on the device');
+  assert.deepEqual(pictures.filter((picture) => !picture.kept || picture.width === 0), [], 'every picture shown offline is a kept copy that drew');
   await page.getByRole('button', { name: /^Submit/ }).click();
   await page.getByRole('button', { name: /Submit now/ }).click();
   const score = page.locator('[data-part="final-score"]');
@@ -113,18 +145,18 @@ test('downloads two subjects, sits a mock exam offline, and the result reaches t
   await page.screenshot({ path: path.join(ARTIFACTS, 'offline-result.png') });
   const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
   assert.equal(waiting.length, 1, 'the marked quiz waits in the outbox');
-  assert.equal(waiting[0].questions.length, 20);
+  assert.equal(waiting[0].questions.length, 40);
   assert.equal((await dashboard(student)).quizzesTaken, 0);
 
-  // Back online, the outbox goes when the student returns home.
+  // Back online, the outbox goes.
   await page.context().setOffline(false);
   await page.getByRole('button', { name: 'Back to Home' }).click();
   await waitFor(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
   const account = await dashboard(student);
   assert.equal(account.quizzesTaken, 1);
-  assert.equal(account.lastSession.totalQuestions, 20);
-  // Ten questions a subject: each right answer is worth ten of the device's subject percentages.
-  assert.equal(account.lastSession.correctAnswers * 10, finalScore);
+  assert.equal(account.lastSession.totalQuestions, 40);
+  // Twenty questions a subject: each right answer is worth five of the device's subject percentages.
+  assert.equal(account.lastSession.correctAnswers * 5, finalScore);
 
   // Removing a pack turns its row back to "Download".
   await openDownloads(page);
@@ -134,5 +166,42 @@ test('downloads two subjects, sits a mock exam offline, and the result reaches t
   await page.getByText(/^1 subject on this phone · /).waitFor();
   const index = JSON.parse(await getStoredItem(page, 'offline.file.index.json'));
   assert.deepEqual(Object.values(index).map((entry) => entry.name), ['Physics']);
+  await page.context().close();
+});
+
+test('three results waiting offline go, once each, when the network comes back, with nothing else from the page', async () => {
+  const student = await createAccount(stack.backend);
+  const page = await stack.page();
+  await signInThroughLogin(page, { email: student.email, password: student.password, url: stack.site.url });
+  await openMockExamSetup(page);
+  await page.getByRole('checkbox', { name: 'Economics' }).waitFor();
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await openDownloads(page);
+  await row(page, 'Economics').getByRole('button', { name: 'Download Economics' }).click();
+  await row(page, 'Economics').getByText(/^Downloaded · /).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Go back' }).click();
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+
+  await serveAppFilesOffline(page);
+  await page.context().setOffline(true);
+  for (let quiz = 0; quiz < 3; quiz += 1) {
+    await openMockExamSetup(page);
+    await page.getByRole('checkbox', { name: 'Economics' }).check();
+    await page.getByRole('button', { name: /Start mock exam/ }).click();
+    await page.getByText("You're offline: using your downloads").first().waitFor();
+    await page.getByRole('button', { name: /^Submit/ }).click();
+    await page.getByRole('button', { name: /Submit now/ }).click();
+    await page.locator('[data-part="final-score"]').waitFor();
+    if (quiz < 2) await page.getByRole('button', { name: 'Back to Home' }).click();
+  }
+  const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
+  assert.equal(waiting.length, 3, 'three results wait in the outbox');
+  assert.ok(waiting.every((entry) => entry.attempts === undefined), 'no send was charged while the device was offline');
+
+  // The result screen stays as it is: no focus, no change of visibility, only the network.
+  await page.context().setOffline(false);
+  await waitFor(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
+  // Each counted once: the stand-in keeps one quiz per result the device sent.
+  assert.equal((await dashboard(student)).quizzesTaken, 3);
   await page.context().close();
 });
