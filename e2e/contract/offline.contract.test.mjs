@@ -75,7 +75,7 @@ describe('offline packs against the stand-in', () => {
     expect(stages[0]).toBe('questions');
     expect(stages).toContain('equations');
     expect(stages.at(-1)).toBe('pictures');
-    expect(entry).toMatchObject({ subjectId: maths.subjectId, count: maths.count, formatVersion: 2, images: 0 });
+    expect(entry).toMatchObject({ subjectId: maths.subjectId, count: maths.count, formatVersion: 3, images: 5, imagesNotSaved: 0 });
     expect(app.sameVersion(entry.version, maths.version)).toBe(true);
     expect(entry.bank.total).toBe(maths.count);
     expect(entry.bank.years).toEqual([2023, 2022, 2021]);
@@ -137,12 +137,13 @@ describe('offline packs against the stand-in', () => {
     expect((await get('/stats/user-dashboard', ada.accessToken)).quizzesTaken).toBe(2);
   });
 
-  it('drops a quiz the backend refuses for good and keeps the rest moving', async () => {
+  it('keeps a quiz the backend refuses for good aside, out of the waiting count', async () => {
     const refused = { clientQuizId: 'not-a-bank-question', account: String(ada.user.id), mode: 'practice', subjects: [{ subjectId: maths.subjectId, year: null, numberOfQuestions: 1 }], questions: [987654321], answers: {}, startedAt: new Date().toISOString(), endedAt: new Date().toISOString(), durationInMinutes: null, timeSpentPerSubject: {} };
     await app.storage.setItem(app.OUTBOX_KEY, JSON.stringify([refused]));
     expect(await app.pendingCount()).toBe(1);
     expect(await app.flushOutbox()).toBe(0);
     expect(await app.pendingCount()).toBe(0);
+    expect(JSON.parse(await app.storage.getItem('offline.outbox.refused'))).toEqual([expect.objectContaining({ clientQuizId: 'not-a-bank-question', reason: expect.any(String) })]);
   });
 
   it('removes the pack and its entry', async () => {

@@ -308,8 +308,30 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       update((next) => ({ ...next, submitting: false }));
       return;
     }
+    // An exam the backend started but whose submission finds no network is marked on the device
+    // from the downloaded packs (as a quiz started offline is) and waits in the outbox.
+    const markHere = async (failure: unknown): Promise<QuizResult> => {
+      const { offline } = deps;
+      if (!offline.markOnDevice || !offline.isNetworkError(failure) || list.length === 0) throw failure;
+      const downloaded = await Promise.all(list.map((subject) => deps.offline.isDownloaded(subject._id).catch(() => false)));
+      if (!downloaded.every(Boolean)) throw failure;
+      const { params: route } = live.current;
+      const minutes = mode === 'exam' && typeof route.duration === 'number' && route.duration > 0 ? { durationInMinutes: route.duration } : {};
+      const marked = await offline.markOnDevice({
+        quizId,
+        mode,
+        ...minutes,
+        subjects: list.map((subject) => ({ subjectId: subject._id, name: subject.name, questions: questions[subject._id] ?? [] })),
+        submission,
+      }).catch((error: unknown) => {
+        console.warn('[useQuizSession] Could not mark the quiz on the device:', error);
+        throw failure;
+      });
+      toast({ type: 'info', text1: "You're offline: marked on this device", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
+      return marked;
+    };
     try {
-      const result = deps.offline.isLocalQuiz(quizId) ? await deps.offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission);
+      const result = deps.offline.isLocalQuiz(quizId) ? await deps.offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission).catch(markHere);
       const figures = resultFigures(result, tally, list, questions);
       update((next) => ({ ...next, submitted: true, result, figures, resultShown: true, report: null }));
       // The clear is queued behind any save already under way, so the snapshot cannot come back.
