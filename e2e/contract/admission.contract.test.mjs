@@ -15,8 +15,8 @@ beforeAll(async () => {
   const [service, table, auth, storage] = await Promise.all([
     import('../../frontend/admission/admissionService.ts'),
     import('../../frontend/admission/admissionTables.ts'),
-    import('../../frontend/shell/authService.ts'),
-    import('../../frontend/shell/storage.ts'),
+    import('../../frontend/shell/session/authService.ts'),
+    import('../../frontend/shell/storage/storage.ts'),
   ]);
   admission = service;
   tables = table;

@@ -41,8 +41,8 @@ beforeAll(async () => {
   const [packs, quiz, auth, storage] = await Promise.all([
     import('../../frontend/offline/packStore.ts'),
     import('../../frontend/offline/offlineQuiz.ts'),
-    import('../../frontend/shell/authService.ts'),
-    import('../../frontend/shell/storage.ts'),
+    import('../../frontend/shell/session/authService.ts'),
+    import('../../frontend/shell/storage/storage.ts'),
   ]);
   app = { ...packs, ...quiz, ...auth, ...storage };
 });

@@ -15,8 +15,8 @@ beforeAll(async () => {
     import('../../frontend/quiz/quizService.ts'),
     import('../../frontend/quiz/quizRules.ts'),
     import('../../frontend/quiz/quizQuestion.ts'),
-    import('../../frontend/shell/authService.ts'),
-    import('../../frontend/shell/apiClient.ts'),
+    import('../../frontend/shell/session/authService.ts'),
+    import('../../frontend/shell/session/apiClient.ts'),
   ]);
   app = { ...service, ...rules, ...question, ...auth, ...api };
   await signUp(app.authService, backend, 'Chidi Eze', `quiz.${Date.now()}@example.ng`);

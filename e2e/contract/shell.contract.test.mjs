@@ -32,14 +32,14 @@ beforeAll(async () => {
   backend = await startBackend('contract');
   process.env.MV_BASE_URL = backend.url;
   const [config, auth, authService, onboarding, activity, presence, storage, credentials, visibility] = await Promise.all([
-    import('../../frontend/shell/config.ts'),
-    import('../../frontend/shell/AuthContext.tsx'),
-    import('../../frontend/shell/authService.ts'),
-    import('../../frontend/shell/onboardingService.ts'),
-    import('../../frontend/shell/activityTracker.ts'),
-    import('../../frontend/shell/presence.ts'),
-    import('../../frontend/shell/storage.ts'),
-    import('../../frontend/shell/credentialStore.ts'),
+    import('../../frontend/shell/session/config.ts'),
+    import('../../frontend/shell/session/AuthContext.tsx'),
+    import('../../frontend/shell/session/authService.ts'),
+    import('../../frontend/shell/storage/onboardingService.ts'),
+    import('../../frontend/shell/storage/activityTracker.ts'),
+    import('../../frontend/shell/session/presence.ts'),
+    import('../../frontend/shell/storage/storage.ts'),
+    import('../../frontend/shell/session/credentialStore.ts'),
     import('../../frontend/shell/testing/visibility.ts'),
   ]);
   shell = { ...config, ...auth, ...authService, ...onboarding, ...activity, ...presence, ...storage, ...credentials, ...visibility };

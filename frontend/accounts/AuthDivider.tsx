@@ -1,4 +1,4 @@
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 
 export interface AuthDividerProps {
   label?: string;

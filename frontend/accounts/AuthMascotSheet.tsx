@@ -1,8 +1,8 @@
 import { type CSSProperties, useEffect, useId, useRef } from 'react';
-import { Icon } from '../shell/Icon';
-import { Mascot, type MascotMood } from '../shell/Mascot';
+import { Icon } from '../shell/widgets/Icon';
+import { Mascot, type MascotMood } from '../shell/mascot/Mascot';
 import { useReducedMotion } from '../shell/reducedMotion';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import type { AuthAction } from './authErrors';
 
 export interface AuthMascotSheetProps {

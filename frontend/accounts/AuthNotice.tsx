@@ -1,5 +1,5 @@
 import { type CSSProperties, useEffect, useRef } from 'react';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../shell/widgets/Icon';
 import { useReducedMotion } from '../shell/reducedMotion';
 import type { AuthAction, NoticeTone } from './authErrors';
 import { toneLook } from './noticeTones';

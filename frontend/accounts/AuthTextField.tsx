@@ -1,6 +1,6 @@
 import { type InputHTMLAttributes, useId, useState } from 'react';
-import { Icon, type IconName } from '../shell/Icon';
-import { useTheme } from '../shell/ThemeContext';
+import { Icon, type IconName } from '../shell/widgets/Icon';
+import { useTheme } from '../shell/theme/ThemeContext';
 
 export const ERROR_RED = '#EF4444';
 

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiClient } from '../shell/apiClient';
-import { USER_KEY } from '../shell/authService';
-import { credentialStore } from '../shell/credentialStore';
+import { apiClient } from '../shell/session/apiClient';
+import { USER_KEY } from '../shell/session/authService';
+import { credentialStore } from '../shell/session/credentialStore';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';

@@ -1,12 +1,12 @@
 import { type CSSProperties, useId, useState } from 'react';
-import { authService } from '../shell/authService';
-import { Icon } from '../shell/Icon';
+import { authService } from '../shell/session/authService';
+import { Icon } from '../shell/widgets/Icon';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useMounted } from '../shell/useMounted';
 import { showToast } from '../shell/toast';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { passwordChangeFailure, passwordChangeProblem } from './profileRules';
 
 /** Changes the password; the backend sends new tokens, which the account service keeps. */

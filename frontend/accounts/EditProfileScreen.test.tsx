@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogButton } from '../desktop/dialogShim';
-import { AuthProvider, useAuth } from '../shell/AuthContext';
-import { USER_KEY } from '../shell/authService';
-import { credentialStore } from '../shell/credentialStore';
-import { googleAuth } from '../shell/googleAuth';
+import { AuthProvider, useAuth } from '../shell/session/AuthContext';
+import { USER_KEY } from '../shell/session/authService';
+import { credentialStore } from '../shell/session/credentialStore';
+import { googleAuth } from '../shell/session/googleAuth';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';

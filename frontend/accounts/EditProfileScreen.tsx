@@ -1,14 +1,14 @@
 import { type CSSProperties, type InputHTMLAttributes, useEffect, useId, useRef, useState } from 'react';
 import { showDialog } from '../desktop/dialogShim';
-import { useAuth } from '../shell/AuthContext';
-import { authService } from '../shell/authService';
-import { getErrorMessage } from '../shell/errorMessage';
+import { useAuth } from '../shell/session/AuthContext';
+import { authService } from '../shell/session/authService';
+import { getErrorMessage } from '../shell/session/errorMessage';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { avatarLetter } from './profileRules';
 import { profileService } from './profileService';
 

@@ -1,15 +1,15 @@
 import { type CSSProperties, useState } from 'react';
-import type { ApiResponse } from '../shell/apiClient';
-import { authService } from '../shell/authService';
-import { getErrorMessage } from '../shell/errorMessage';
-import { Icon } from '../shell/Icon';
+import type { ApiResponse } from '../shell/session/apiClient';
+import { authService } from '../shell/session/authService';
+import { getErrorMessage } from '../shell/session/errorMessage';
+import { Icon } from '../shell/widgets/Icon';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useMounted } from '../shell/useMounted';
 import { showToast } from '../shell/toast';
 import { AuthTextField } from './AuthTextField';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 
 const succeeded = (reply: ApiResponse) => reply.status === 200 || reply.status === 201;
 const replyMessage = (reply: ApiResponse) => (isRecord(reply.data) ? nonEmptyText(reply.data.message) : undefined);

@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } from 'vitest';
-import type { BrowserOpener } from '../shell/googleAuth';
+import type { BrowserOpener } from '../shell/session/googleAuth';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import { INVALID_SIGN_IN_URL, isOnSignInOrigin, POPUP_BLOCKED } from './googleSignIn';
 
 const google = vi.hoisted(() => ({ isAvailable: vi.fn(), signInWithDesktopBrowser: vi.fn() }));
-vi.mock('../shell/googleAuth', () => ({ googleAuth: google }));
+vi.mock('../shell/session/googleAuth', () => ({ googleAuth: google }));
 const auth = vi.hoisted(() => ({ loginWithDesktopSession: vi.fn() }));
-vi.mock('../shell/AuthContext', () => ({ useAuth: () => auth }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const toast = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('../shell/toast', () => toast);
 

@@ -1,14 +1,14 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
-import { useAuth } from '../shell/AuthContext';
-import type { UserSession } from '../shell/authService';
-import { googleAuth } from '../shell/googleAuth';
+import { useAuth } from '../shell/session/AuthContext';
+import type { UserSession } from '../shell/session/authService';
+import { googleAuth } from '../shell/session/googleAuth';
 import { nonEmptyText } from '../shell/json';
 import { useIsFocused } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { GoogleMark } from './GoogleMark';
 import { type BrowserChoice, type BrowserTarget, browserChoice, prepareBrowser } from './googleSignIn';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 
 export interface GoogleSignInButtonProps {
   onSuccess?: (user: UserSession) => void;

@@ -1,10 +1,10 @@
 import { type SyntheticEvent, useCallback, useEffect, useRef, useState } from 'react';
-import { useAuth } from '../shell/AuthContext';
-import { authService } from '../shell/authService';
+import { useAuth } from '../shell/session/AuthContext';
+import { authService } from '../shell/session/authService';
 import { errorText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { SESSION_REPLACED, takeSignedOutNotice } from '../shell/signedOutNotice';
-import { useTheme } from '../shell/ThemeContext';
+import { SESSION_REPLACED, takeSignedOutNotice } from '../shell/session/signedOutNotice';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { AuthDivider } from './AuthDivider';
 import type { AuthAction } from './authErrors';
@@ -15,7 +15,7 @@ import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import type { VerificationParams } from './routes';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';
 

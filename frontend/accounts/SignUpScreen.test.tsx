@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../shell/apiClient';
-import { authService } from '../shell/authService';
+import { ApiError } from '../shell/session/apiClient';
+import { authService } from '../shell/session/authService';
 import { type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { resetLocalState } from '../shell/testing/localState';
 import { SignUpScreen } from './SignUpScreen';
 
-vi.mock('../shell/AuthContext', () => ({ useAuth: () => ({ loginWithDesktopSession: vi.fn() }) }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => ({ loginWithDesktopSession: vi.fn() }) }));
 const toast = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('../shell/toast', () => toast);
 

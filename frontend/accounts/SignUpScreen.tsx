@@ -1,7 +1,7 @@
 import { type SyntheticEvent, useCallback, useRef, useState } from 'react';
-import { authService } from '../shell/authService';
+import { authService } from '../shell/session/authService';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { AuthDivider } from './AuthDivider';
 import type { AuthAction } from './authErrors';
@@ -10,7 +10,7 @@ import { authLayout } from './authLayout';
 import { actionOutcome, isAccepted, signUpRefusedNotice, signUpToast, verificationAfterSignUp } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';

@@ -8,9 +8,9 @@ import type { VerificationParams } from './routes';
 import { VerificationScreen } from './VerificationScreen';
 
 const auth = vi.hoisted(() => ({ completeVerification: vi.fn() }));
-vi.mock('../shell/AuthContext', () => ({ useAuth: () => auth }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const entry = vi.hoisted(() => ({ resolveEntryRoute: vi.fn() }));
-vi.mock('../shell/onboardingService', () => entry);
+vi.mock('../shell/storage/onboardingService', () => entry);
 const toast = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('../shell/toast', () => toast);
 

@@ -1,16 +1,16 @@
 import { type CSSProperties, type KeyboardEvent, useEffect, useRef, useState } from 'react';
-import { useAuth } from '../shell/AuthContext';
-import { authService } from '../shell/authService';
-import { getErrorMessage } from '../shell/errorMessage';
-import { Icon, type IconName } from '../shell/Icon';
+import { useAuth } from '../shell/session/AuthContext';
+import { authService } from '../shell/session/authService';
+import { getErrorMessage } from '../shell/session/errorMessage';
+import { Icon, type IconName } from '../shell/widgets/Icon';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { isRouteName } from '../shell/navigation/routes';
-import { resolveEntryRoute } from '../shell/onboardingService';
-import { useTheme } from '../shell/ThemeContext';
+import { resolveEntryRoute } from '../shell/storage/onboardingService';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import type { VerificationParams } from './routes';
 import { useCooldown } from './useCooldown';
 import {

@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../shell/apiClient';
-import { authService } from '../shell/authService';
+import { ApiError } from '../shell/session/apiClient';
+import { authService } from '../shell/session/authService';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { WelcomeScreen } from './WelcomeScreen';
 
 const auth = vi.hoisted(() => ({ login: vi.fn(), loginWithDesktopSession: vi.fn() }));
-vi.mock('../shell/AuthContext', () => ({ useAuth: () => auth }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const toast = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('../shell/toast', () => toast);
 

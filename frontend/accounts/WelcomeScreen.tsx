@@ -1,12 +1,12 @@
 import { type CSSProperties, type SyntheticEvent, useEffect, useRef, useState } from 'react';
 import { openExternalUrl } from '../desktop/openExternalUrl';
-import { useAuth } from '../shell/AuthContext';
-import { authService } from '../shell/authService';
-import { getErrorMessage } from '../shell/errorMessage';
-import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../shell/legal';
-import { Mascot } from '../shell/Mascot';
+import { useAuth } from '../shell/session/AuthContext';
+import { authService } from '../shell/session/authService';
+import { getErrorMessage } from '../shell/session/errorMessage';
+import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../shell/root/legal';
+import { Mascot } from '../shell/mascot/Mascot';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useKeyboardInset } from '../shell/useKeyboardInset';
 import { AuthDivider } from './AuthDivider';
@@ -25,7 +25,7 @@ import {
 } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import type { AuthFormErrors } from './authValidation';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { GoogleSignInButton } from './GoogleSignInButton';
 import { useEntryRoute } from './useEntryRoute';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ApiError } from '../shell/apiClient';
+import { ApiError } from '../shell/session/apiClient';
 import { classifyAuthError, ESCALATION_THRESHOLD, resolveAuthError } from './authErrors';
 
 const api = (status: number, data: unknown = null, message = `Request failed with status ${String(status)}`) =>

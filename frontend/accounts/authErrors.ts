@@ -1,7 +1,7 @@
-import { bodyMessage, errorStatus } from '../shell/apiClient';
-import { DEFAULT_ERROR_MESSAGE, getErrorMessage } from '../shell/errorMessage';
+import { bodyMessage, errorStatus } from '../shell/session/apiClient';
+import { DEFAULT_ERROR_MESSAGE, getErrorMessage } from '../shell/session/errorMessage';
 import { isRecord, nonEmptyText } from '../shell/json';
-import type { MascotMood } from '../shell/mascotLook';
+import type { MascotMood } from '../shell/mascot/mascotLook';
 import type { AuthContextKind } from './authValidation';
 
 /** Failures in a row after which a guessing or offline student gets the mascot sheet instead of a notice. */

@@ -1,6 +1,6 @@
 // The look shared by the welcome, login and sign-up screens.
 import type { CSSProperties } from 'react';
-import type { ThemePalette } from '../shell/theme';
+import type { ThemePalette } from '../shell/theme/theme';
 
 export function authLayout(theme: ThemePalette) {
   const page: CSSProperties = {

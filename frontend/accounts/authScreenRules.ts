@@ -1,7 +1,7 @@
 // The rules of the welcome, login and sign-up screens, kept apart from their layout.
-import type { ApiResponse } from '../shell/apiClient';
+import type { ApiResponse } from '../shell/session/apiClient';
 import { isRecord, nonEmptyText } from '../shell/json';
-import { MASCOT_NAME } from '../shell/mascotCopy';
+import { MASCOT_NAME } from '../shell/mascot/mascotCopy';
 import type { AuthAction, AuthMessage } from './authErrors';
 import type { AuthFormErrors } from './authValidation';
 import type { VerificationParams } from './routes';

@@ -1,4 +1,4 @@
-import type { IconName } from '../shell/Icon';
+import type { IconName } from '../shell/widgets/Icon';
 import type { NoticeTone } from './authErrors';
 
 export interface ToneLook {

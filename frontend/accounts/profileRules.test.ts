@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ApiError } from '../shell/apiClient';
+import { ApiError } from '../shell/session/apiClient';
 import { avatarLetter, passwordChangeFailure, passwordChangeProblem, profileFields } from './profileRules';
 
 describe('profileFields', () => {

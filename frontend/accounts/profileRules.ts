@@ -1,6 +1,6 @@
 // Rules of the profile and password screens.
-import { ApiError } from '../shell/apiClient';
-import { getErrorMessage } from '../shell/errorMessage';
+import { ApiError } from '../shell/session/apiClient';
+import { getErrorMessage } from '../shell/session/errorMessage';
 import { isRecord } from '../shell/json';
 
 export interface ProfileFields {

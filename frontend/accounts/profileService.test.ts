@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { USER_KEY } from '../shell/authService';
-import { credentialStore } from '../shell/credentialStore';
-import { storage } from '../shell/storage';
+import { USER_KEY } from '../shell/session/authService';
+import { credentialStore } from '../shell/session/credentialStore';
+import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { profileService } from './profileService';

@@ -1,6 +1,6 @@
 // The signed-in student's profile: read, edit and delete. The only place that knows these paths.
-import { apiClient } from '../shell/apiClient';
-import { authService, type UserSession } from '../shell/authService';
+import { apiClient } from '../shell/session/apiClient';
+import { authService, type UserSession } from '../shell/session/authService';
 import { errorText, isRecord, type JsonRecord, nonEmptyText } from '../shell/json';
 import { type ProfileFields, profileFields } from './profileRules';
 

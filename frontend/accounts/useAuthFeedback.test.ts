@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { ApiError } from '../shell/apiClient';
+import { ApiError } from '../shell/session/apiClient';
 import { useAuthFeedback } from './useAuthFeedback';
 
 const wrong = new ApiError('Invalid email or password.', 401, null);

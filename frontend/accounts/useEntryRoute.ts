@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { isRouteName } from '../shell/navigation/routes';
 import type { Navigation } from '../shell/navigation/StackNavigator';
-import { resolveEntryRoute } from '../shell/onboardingService';
+import { resolveEntryRoute } from '../shell/storage/onboardingService';
 
 /** After any sign-in: the screen replaces itself with onboarding while it is due, else the main tabs. */
 export function useEntryRoute(navigation: Navigation): () => Promise<void> {

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES } from './admissionTables';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
 

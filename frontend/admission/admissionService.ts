@@ -1,10 +1,10 @@
 // The admission goal on the device and on the account, universities and courses from the backend
 // with the built-in tables behind them, and cut-off marks with a local copy for when the backend
 // cannot be reached.
-import { apiClient } from '../shell/apiClient';
+import { apiClient } from '../shell/session/apiClient';
 import { pathId } from '../shell/ids';
 import { errorText, isRecord, nonEmptyText, parseJson, type JsonRecord } from '../shell/json';
-import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import {
   type CourseRow,
   FALLBACK_UNIVERSITIES,

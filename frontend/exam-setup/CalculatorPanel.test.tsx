@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { lightTheme } from '../shell/theme';
+import { lightTheme } from '../shell/theme/theme';
 import { CalculatorPanel } from './CalculatorPanel';
 
 const tap = (...keys: string[]) => {

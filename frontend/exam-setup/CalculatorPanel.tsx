@@ -1,6 +1,6 @@
 import { type CSSProperties, useReducer } from 'react';
-import { Icon } from '../shell/Icon';
-import type { ThemePalette } from '../shell/theme';
+import { Icon } from '../shell/widgets/Icon';
+import type { ThemePalette } from '../shell/theme/theme';
 import { type CalculatorKey, calculatorReducer, charactersThatFit, displayFontSize, INITIAL_CALCULATOR, isOperator } from './calculatorRules';
 
 export interface CalculatorPanelProps {

@@ -1,8 +1,8 @@
 import { type CSSProperties, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
-import type { ThemePalette } from '../shell/theme';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
+import type { ThemePalette } from '../shell/theme/theme';
 import { type CalculatorKey, calculatorKeySize, calculatorReducer, charactersThatFit, displayFontSize, INITIAL_CALCULATOR, isOperator, SCREEN_KEY_GAP } from './calculatorRules';
 
 const ROWS: readonly (readonly CalculatorKey[])[] = [

@@ -1,8 +1,8 @@
 import type { CSSProperties } from 'react';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../shell/widgets/Icon';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { shownCategories } from './examCategories';
 
 /** "Practice UTME": the exam categories, each opening the test set-up. */

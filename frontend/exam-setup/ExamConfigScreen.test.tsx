@@ -6,7 +6,7 @@ import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { downloadPack, rememberSubjects } from '../offline/packStore';
 import { installDialogShim } from '../desktop/dialogShim';
-import { resumeStore } from '../shell/resumeStore';
+import { resumeStore } from '../shell/storage/resumeStore';
 import { ExamConfigScreen } from './ExamConfigScreen';
 
 const SUBJECTS = [

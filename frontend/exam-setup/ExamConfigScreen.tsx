@@ -1,12 +1,12 @@
 import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { mayReplaceSavedQuiz } from '../quiz/savedQuizGuard';
-import { Icon, type IconName } from '../shell/Icon';
+import { Icon, type IconName } from '../shell/widgets/Icon';
 import { idText } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useMounted } from '../shell/useMounted';
-import type { ThemePalette } from '../shell/theme';
-import { WheelPicker } from '../shell/WheelPicker';
+import type { ThemePalette } from '../shell/theme/theme';
+import { WheelPicker } from '../shell/widgets/WheelPicker';
 import {
   badgeColor,
   badgeText,
@@ -31,7 +31,7 @@ import {
   wheelMinutes,
 } from './examConfigRules';
 import { setupPacks } from './packSource';
-import { Spinner } from '../shell/Spinner';
+import { Spinner } from '../shell/widgets/Spinner';
 import { type ExamConfigState, useExamConfig } from './useExamConfig';
 
 const FONT = {

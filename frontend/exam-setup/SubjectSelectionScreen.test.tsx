@@ -11,8 +11,8 @@ const profile = vi.hoisted(() => ({ weakSubjects: [] as string[], loading: false
 const lists = vi.hoisted(() => ({ subjects: [] as { key: string; title: string; icon: string; color: string }[] }));
 
 vi.mock('../shell/toast', () => ({ showToast: vi.fn() }));
-vi.mock('../shell/OnboardingContext', () => ({ useOnboarding: () => profile }));
-vi.mock('../shell/DatabaseContext', () => ({ useDatabase: () => lists }));
+vi.mock('../shell/storage/OnboardingContext', () => ({ useOnboarding: () => profile }));
+vi.mock('../shell/storage/DatabaseContext', () => ({ useDatabase: () => lists }));
 
 const REPLY = {
   subjects: [

@@ -1,13 +1,13 @@
 import { type CSSProperties, useEffect, useState } from 'react';
-import { useDatabase } from '../shell/DatabaseContext';
-import { Icon } from '../shell/Icon';
+import { useDatabase } from '../shell/storage/DatabaseContext';
+import { Icon } from '../shell/widgets/Icon';
 import { idText } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { useOnboarding } from '../shell/OnboardingContext';
-import { ScreenHeader } from '../shell/ScreenHeader';
+import { useOnboarding } from '../shell/storage/OnboardingContext';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import type { Subject } from '../shell/subjects';
-import { useTheme } from '../shell/ThemeContext';
-import { Spinner } from '../shell/Spinner';
+import { useTheme } from '../shell/theme/ThemeContext';
+import { Spinner } from '../shell/widgets/Spinner';
 import { configParams, isPicked, YEAR_CHOICES, yearOf } from './subjectSelectionRules';
 import { useSubjectPicker } from './useSubjectPicker';
 

@@ -1,7 +1,7 @@
 // The test set-up's backend requests and its offline fall-backs: the subject list, and what the
 // bank holds of each subject. Offline means a failure without an HTTP status; only then do the
 // remembered subjects and the downloaded packs take over.
-import { apiClient, isOfflineError } from '../shell/apiClient';
+import { apiClient, isOfflineError } from '../shell/session/apiClient';
 import { type Id, idText } from '../shell/ids';
 import { normaliseSubjects } from '../shell/subjects';
 import { availabilityFromBank, availabilityFromReply, EMPTY_AVAILABILITY, REQUEST_TIMEOUT_MS, type SetupSubject, type SubjectAvailability } from './examConfigRules';

@@ -1,7 +1,7 @@
 // The rules of the subject list that leads to the test set-up: the subjects it shows, the
 // weak-subject preselection, ticking, and the years offered per subject.
 import { type Id, idText } from '../shell/ids';
-import type { LocalSubject } from '../shell/localLists';
+import type { LocalSubject } from '../shell/storage/localLists';
 import { normaliseSubjects, type Subject } from '../shell/subjects';
 import { SUBJECT_LIMIT } from './examConfigRules';
 

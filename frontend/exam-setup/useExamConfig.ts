@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { QuizMode, QuizRouteParams } from '../quiz/types';
 import { idText } from '../shell/ids';
 import { parseJson } from '../shell/json';
-import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import {
   addEnglishTarget,
   availabilityRequestIds,

@@ -1,8 +1,8 @@
 // The subject list's state over time: loading (and loading again), the offline fall-back to the
 // device's seeded subjects, the weak-subject preselection and the student's own ticks.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { apiClient } from '../shell/apiClient';
-import type { LocalSubject } from '../shell/localLists';
+import { apiClient } from '../shell/session/apiClient';
+import type { LocalSubject } from '../shell/storage/localLists';
 import type { Subject } from '../shell/subjects';
 import { showToast } from '../shell/toast';
 import { localPickerSubjects, NO_PICKS, type Picks, pickerSubjects, togglePick, weakPreselection, withYear } from './subjectSelectionRules';

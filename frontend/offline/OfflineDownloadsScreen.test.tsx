@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../shell/apiClient';
+import { ApiError } from '../shell/session/apiClient';
 import type { Navigation, ScreenProps } from '../shell/navigation/StackNavigator';
 import { ToastHost } from '../shell/toast';
 import { type DownloadsServices, OfflineDownloadsScreen } from './OfflineDownloadsScreen';

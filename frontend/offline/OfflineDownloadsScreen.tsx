@@ -1,11 +1,11 @@
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
-import { Spinner } from '../shell/Spinner';
-import { getErrorMessage } from '../shell/errorMessage';
-import { Icon, type IconName } from '../shell/Icon';
+import { Spinner } from '../shell/widgets/Spinner';
+import { getErrorMessage } from '../shell/session/errorMessage';
+import { Icon, type IconName } from '../shell/widgets/Icon';
 import { idText } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import {
   type DownloadRow,

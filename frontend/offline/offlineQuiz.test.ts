@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiClient } from '../shell/apiClient';
-import { credentialStore } from '../shell/credentialStore';
+import { apiClient } from '../shell/session/apiClient';
+import { credentialStore } from '../shell/session/credentialStore';
 import type { JsonRecord } from '../shell/json';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch, type ScriptedReply, type SeenRequest } from '../shell/testing/scriptedFetch';

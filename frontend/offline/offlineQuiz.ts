@@ -1,11 +1,11 @@
 // Quizzes built from the downloaded packs when the backend cannot be reached, marked on the
 // device, and the outbox that takes their results to the backend later.
-import { apiClient, errorStatus, isOfflineError } from '../shell/apiClient';
-import { authService, hasToken } from '../shell/authService';
+import { apiClient, errorStatus, isOfflineError } from '../shell/session/apiClient';
+import { authService, hasToken } from '../shell/session/authService';
 import { type Id, idText } from '../shell/ids';
 import { isRecord, nonEmptyText, parseJson } from '../shell/json';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
-import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import { displaySubjectName } from '../shell/subjects';
 import type { QuizGroup, QuizMode, QuizQuestion, QuizResult, QuizSession, QuizSubject, QuizSubmission, RawQuizQuestion } from '../quiz/types';
 import {

@@ -1,8 +1,8 @@
 // The packs' pictures, kept in the key-value store as data: addresses, one entry per picture name
 // (`offline.picture.<name>`), so a pack shows its diagrams without a network. The desktop page has
 // no files area of its own, and an <img> shows a data: address as it is.
-import { resolveMediaUrl } from '../shell/mediaUrl';
-import { type KeyValueStore, storage } from '../shell/storage';
+import { resolveMediaUrl } from '../shell/session/mediaUrl';
+import { type KeyValueStore, storage } from '../shell/storage/storage';
 
 export const PICTURE_KEY_PREFIX = 'offline.picture.';
 export const PICTURE_TIMEOUT_MS = 30_000;

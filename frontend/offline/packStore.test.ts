@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { JsonRecord } from '../shell/json';
-import { offlineStore } from '../shell/offlineStore';
-import { storage } from '../shell/storage';
+import { offlineStore } from '../shell/storage/offlineStore';
+import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
 import { base64Of, createPictureStore, PICTURE_KEY_PREFIX, pictureType } from './packPictures';

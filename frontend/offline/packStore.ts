@@ -1,10 +1,10 @@
 // Downloaded subject packs: the index, downloads in stages, removal, loading for a quiz, the
 // subject list kept for offline use, and the offline maths files.
-import { apiClient } from '../shell/apiClient';
+import { apiClient } from '../shell/session/apiClient';
 import { type Id, idText, pathId } from '../shell/ids';
 import { isRecord, type JsonRecord, nonEmptyText, parseJson } from '../shell/json';
-import { OFFLINE_FILE_PREFIX, offlineStore } from '../shell/offlineStore';
-import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import { OFFLINE_FILE_PREFIX, offlineStore } from '../shell/storage/offlineStore';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import { ensureOfflineMathAssets } from './mathAssets';
 import { packPictures, type PictureStore } from './packPictures';
 import {

@@ -1,10 +1,10 @@
 import { type CSSProperties, memo, type ReactNode, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { Icon, type IconName } from '../shell/Icon';
-import { Mascot } from '../shell/Mascot';
-import { QuestionText } from '../shell/QuestionText';
-import { useTheme } from '../shell/ThemeContext';
+import { Icon, type IconName } from '../shell/widgets/Icon';
+import { Mascot } from '../shell/mascot/Mascot';
+import { QuestionText } from '../shell/widgets/QuestionText';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
-import type { ThemePalette } from '../shell/theme';
+import type { ThemePalette } from '../shell/theme/theme';
 import {
   decideQuizKey,
   gridCellLabel,

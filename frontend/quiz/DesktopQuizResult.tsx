@@ -1,8 +1,8 @@
 import { type CSSProperties, useEffect, useState } from 'react';
 import { type AdmissionService, admissionService } from '../admission/admissionService';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../shell/widgets/Icon';
 import { errorText } from '../shell/json';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { type CutoffMark, CUTOFF_PAPER_TOTAL, cutoffFromAnswer, pageBackground, resultHeadline } from './desktopQuizRules';
 import type { ResultSubjectRow, WeakTopic } from './types';
 

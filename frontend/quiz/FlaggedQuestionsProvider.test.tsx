@@ -1,7 +1,7 @@
 import { act, render, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { createFlagStore, FLAGS_KEY } from './flaggedQuestions';

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installDialogShim } from '../desktop/dialogShim';
-import { lightTheme } from '../shell/theme';
+import { lightTheme } from '../shell/theme/theme';
 import { MobileQuizLayout, type MobileQuizLayoutProps } from './MobileQuizLayout';
 import type { QuizQuestion } from './types';
 

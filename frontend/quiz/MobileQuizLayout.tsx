@@ -1,9 +1,9 @@
 import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { showDialog } from '../desktop/dialogShim';
-import { Icon } from '../shell/Icon';
-import { QuestionText } from '../shell/QuestionText';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
+import { Icon } from '../shell/widgets/Icon';
+import { QuestionText } from '../shell/widgets/QuestionText';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
 import { mobileNextLabel, optionBadge, percentOf, submitConfirmCopy, timerChipLook } from './mobileQuizRules';
 import { QuestionNavigator } from './QuestionNavigator';

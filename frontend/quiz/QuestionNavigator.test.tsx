@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { lightTheme } from '../shell/theme';
+import { lightTheme } from '../shell/theme/theme';
 import { QuestionNavigator, type QuestionNavigatorProps } from './QuestionNavigator';
 import type { QuizQuestion } from './types';
 

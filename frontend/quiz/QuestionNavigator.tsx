@@ -1,8 +1,8 @@
 import { type CSSProperties, memo, useEffect, useRef, useState } from 'react';
-import { BottomSheet } from '../shell/BottomSheet';
-import { Icon } from '../shell/Icon';
+import { BottomSheet } from '../shell/widgets/BottomSheet';
+import { Icon } from '../shell/widgets/Icon';
 import { useReducedMotion } from '../shell/reducedMotion';
-import type { ThemePalette } from '../shell/theme';
+import type { ThemePalette } from '../shell/theme/theme';
 import { blockLabel, blockLook, FLAG_DOT, gridSheetLines, stripOffset } from './mobileQuizRules';
 import type { QuizQuestion, QuizSubjectSummary } from './types';
 

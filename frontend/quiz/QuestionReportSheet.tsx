@@ -1,10 +1,10 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
-import { BottomSheet } from '../shell/BottomSheet';
-import { Icon } from '../shell/Icon';
-import { QuestionText } from '../shell/QuestionText';
-import { ReasonRadioGroup } from '../shell/ReasonRadioGroup';
-import { Spinner } from '../shell/Spinner';
-import { useTheme } from '../shell/ThemeContext';
+import { BottomSheet } from '../shell/widgets/BottomSheet';
+import { Icon } from '../shell/widgets/Icon';
+import { QuestionText } from '../shell/widgets/QuestionText';
+import { ReasonRadioGroup } from '../shell/widgets/ReasonRadioGroup';
+import { Spinner } from '../shell/widgets/Spinner';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { buildReportMessage, getReportNumber, type QuestionReport, REPORT_REASONS, type ReportReason, sendReport } from './questionReport';
 
 export interface QuestionReportSheetProps {

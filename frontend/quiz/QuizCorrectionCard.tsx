@@ -1,10 +1,10 @@
 import { type CSSProperties, memo } from 'react';
-import { Icon, type IconName } from '../shell/Icon';
-import { resolveMediaUrl } from '../shell/mediaUrl';
-import { QuestionText } from '../shell/QuestionText';
-import { ReportAiLink } from '../shell/ReportAiLink';
-import { Spinner } from '../shell/Spinner';
-import { useTheme } from '../shell/ThemeContext';
+import { Icon, type IconName } from '../shell/widgets/Icon';
+import { resolveMediaUrl } from '../shell/session/mediaUrl';
+import { QuestionText } from '../shell/widgets/QuestionText';
+import { ReportAiLink } from '../shell/ai/ReportAiLink';
+import { Spinner } from '../shell/widgets/Spinner';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { askLabel, chosenIndex, hasQuestionId, isOptionCorrect, type NumberedItem, optionLetter, type Outcome, type ValeAnswer } from './correctionRules';
 import type { CorrectionItem } from './types';
 

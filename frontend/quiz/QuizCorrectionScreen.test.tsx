@@ -3,7 +3,7 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RouteParamList } from '../shell/navigation/routes';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
@@ -13,7 +13,7 @@ import { QuizCorrectionScreen } from './QuizCorrectionScreen';
 import type { CorrectionItem, QuizSubjectEntry } from './types';
 
 const consent = vi.hoisted(() => ({ ensureAiConsent: vi.fn(() => Promise.resolve(true)) }));
-vi.mock('../shell/aiConsent', () => consent);
+vi.mock('../shell/ai/aiConsent', () => consent);
 
 function item(fields: Partial<CorrectionItem>): CorrectionItem {
   return {

@@ -1,13 +1,13 @@
 import { type CSSProperties, useCallback, useMemo, useRef, useState } from 'react';
-import type { AiReport } from '../shell/aiReport';
-import { ensureAiConsent } from '../shell/aiConsent';
-import { Icon } from '../shell/Icon';
+import type { AiReport } from '../shell/ai/aiReport';
+import { ensureAiConsent } from '../shell/ai/aiConsent';
+import { Icon } from '../shell/widgets/Icon';
 import { idText, sameId } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
-import { ReportAiSheet } from '../shell/ReportAiSheet';
-import { ScreenHeader } from '../shell/ScreenHeader';
-import { useTheme } from '../shell/ThemeContext';
-import { valeService } from '../shell/valeService';
+import { ReportAiSheet } from '../shell/ai/ReportAiSheet';
+import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { useTheme } from '../shell/theme/ThemeContext';
+import { valeService } from '../shell/ai/valeService';
 import { useCardBatches } from './correctionBatches';
 import {
   applyFilter,

@@ -4,8 +4,8 @@ import { QuizResultModal, QuizResultView, type QuizResultViewProps } from './Qui
 
 // The build may come without vector drawing; the ring then has a plain stand-in.
 const drawing = vi.hoisted(() => ({ on: true }));
-vi.mock('../shell/svgLib', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../shell/svgLib')>();
+vi.mock('../shell/widgets/svgLib', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../shell/widgets/svgLib')>();
   return {
     ...real,
     get svgLib() {

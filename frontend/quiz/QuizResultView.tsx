@@ -1,10 +1,10 @@
 import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useRef } from 'react';
-import { Icon, type IconName } from '../shell/Icon';
-import { Mascot } from '../shell/Mascot';
+import { Icon, type IconName } from '../shell/widgets/Icon';
+import { Mascot } from '../shell/mascot/Mascot';
 import { useReducedMotion } from '../shell/reducedMotion';
-import { svgLib } from '../shell/svgLib';
-import { useTheme } from '../shell/ThemeContext';
-import type { ThemePalette } from '../shell/theme';
+import { svgLib } from '../shell/widgets/svgLib';
+import { useTheme } from '../shell/theme/ThemeContext';
+import type { ThemePalette } from '../shell/theme/theme';
 import { RESULT_GREEN, RESULT_RED, resultMood, resultSubtitle, rightLine, ringFraction, statTiles, subjectRowLook } from './mobileQuizRules';
 import type { ResultSubjectRow, WeakTopic } from './types';
 

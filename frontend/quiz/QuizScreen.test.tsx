@@ -6,12 +6,12 @@ import { type NavigationActions, type ScreenProps, StackNavigator } from '../she
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { FlaggedQuestionsProvider } from './FlaggedQuestionsProvider';
 import { QuizScreen } from './QuizScreen';
 import type { QuizRouteParams } from './types';
 
-vi.mock('../shell/AuthContext', () => ({ useAuth: () => ({ user: { name: 'Ada' } }) }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => ({ user: { name: 'Ada' } }) }));
 
 const question = (id: number) => ({
   id,

@@ -1,9 +1,9 @@
 import { type CSSProperties, useEffect, useRef } from 'react';
 import { CalculatorPanel } from '../exam-setup/CalculatorPanel';
-import { useAuth } from '../shell/AuthContext';
-import { Icon } from '../shell/Icon';
+import { useAuth } from '../shell/session/AuthContext';
+import { Icon } from '../shell/widgets/Icon';
 import { type ScreenProps, useIsFocused } from '../shell/navigation/StackNavigator';
-import { useTheme } from '../shell/ThemeContext';
+import { useTheme } from '../shell/theme/ThemeContext';
 import { useDesktop } from '../shell/useDesktop';
 import { DesktopQuizLayout } from './DesktopQuizLayout';
 import { DesktopQuizResult } from './DesktopQuizResult';

@@ -2,7 +2,7 @@
 // outcome filters, and asking the study bot about a missed question.
 import { displaySubjectName } from '../shell/subjects';
 import { type Id, idText, sameId } from '../shell/ids';
-import type { ValeTextResult } from '../shell/valeService';
+import type { ValeTextResult } from '../shell/ai/valeService';
 
 export type Outcome = 'right' | 'wrong' | 'skipped';
 export type OutcomeFilter = 'all' | Outcome;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lightTheme, darkTheme } from '../shell/theme';
+import { lightTheme, darkTheme } from '../shell/theme/theme';
 import {
   cutoffFromAnswer,
   decideQuizKey,

@@ -1,7 +1,7 @@
 // The rules the desktop quiz layout and its result apply: keys, timer look, the submit dialog's
 // words, the question grid and the result's headline.
 import { isRecord, nonEmptyText } from '../shell/json';
-import type { ThemePalette } from '../shell/theme';
+import type { ThemePalette } from '../shell/theme/theme';
 import type { QuizSubjectSummary } from './types';
 
 /** Options a–e have a letter badge and a key; a sixth has neither. */

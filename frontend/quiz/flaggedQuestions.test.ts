@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { storage } from '../shell/storage';
+import { storage } from '../shell/storage/storage';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { buildFlagMeta, FLAGS_KEY, flaggedQuestions, getQuestionId, readFlags } from './flaggedQuestions';
 

@@ -1,7 +1,7 @@
 // Flags are kept on the device: one JSON object from question id to a small record.
 import { type Id, idText } from '../shell/ids';
 import { errorText, isRecord, parseJson } from '../shell/json';
-import { type KeyValueStore, storage, updateItem } from '../shell/storage';
+import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 
 export const FLAGS_KEY = 'flagged_questions';
 export const FLAG_TEXT_LIMIT = 300;

@@ -1,7 +1,7 @@
 // The rules the narrow-window quiz, its question navigator and its result apply: labels, looks,
 // the submit confirmation's words, the strip's scroll offset and the result's figures.
-import type { MascotMood } from '../shell/mascotLook';
-import type { ThemePalette } from '../shell/theme';
+import type { MascotMood } from '../shell/mascot/mascotLook';
+import type { ThemePalette } from '../shell/theme/theme';
 import type { QuizMode, QuizSubjectSummary } from './types';
 
 const count = (n: number, one: string, many: string) => `${String(n)} ${n === 1 ? one : many}`;

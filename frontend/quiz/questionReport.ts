@@ -1,9 +1,9 @@
 // Question reports go to a WhatsApp chat with a prepared message; the number is a backend setting.
 import { openExternalUrl } from '../desktop/openExternalUrl';
-import { apiClient } from '../shell/apiClient';
+import { apiClient } from '../shell/session/apiClient';
 import type { Id } from '../shell/ids';
 import { errorText, isRecord } from '../shell/json';
-import { type KeyValueStore, storage } from '../shell/storage';
+import { type KeyValueStore, storage } from '../shell/storage/storage';
 
 export const REPORT_REASONS = [
   { key: 'answer', label: 'The marked answer is wrong' },

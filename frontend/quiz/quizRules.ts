@@ -1,11 +1,11 @@
 // The quiz engine's rules, free of React and timers: the subject list, the questions of a started
 // quiz, the local tally and the submission, the result figures and weak topics, the review items,
 // the snapshot, the clock's text and the start failure's message.
-import { errorStatus, isOfflineError } from '../shell/apiClient';
-import { getErrorMessage } from '../shell/errorMessage';
+import { errorStatus, isOfflineError } from '../shell/session/apiClient';
+import { getErrorMessage } from '../shell/session/errorMessage';
 import { type Id, idText, sameId } from '../shell/ids';
 import { isRecord, numberOrZero } from '../shell/json';
-import type { QuizSnapshot } from '../shell/resumeStore';
+import type { QuizSnapshot } from '../shell/storage/resumeStore';
 import { displaySubjectName } from '../shell/subjects';
 import { isOptionCorrect, normaliseQuestion } from './quizQuestion';
 import type {

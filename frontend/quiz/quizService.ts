@@ -1,6 +1,6 @@
 // The quiz's backend paths: starting a quiz and submitting it. Replies are read once here, so the
 // engine sees a QuizSession and a QuizResult whatever the backend left out.
-import { apiClient } from '../shell/apiClient';
+import { apiClient } from '../shell/session/apiClient';
 import { type Id, idText, pathId } from '../shell/ids';
 import { isRecord, type JsonRecord } from '../shell/json';
 import type { StartBody } from './quizRules';

@@ -1,6 +1,6 @@
 // Starting a quiz replaces the saved one (one snapshot is kept): the student is asked first.
 import { showDialog } from '../desktop/dialogShim';
-import { resumeStore } from '../shell/resumeStore';
+import { resumeStore } from '../shell/storage/resumeStore';
 
 export const REPLACE_SAVED_TITLE = 'Start a new quiz?';
 export const REPLACE_SAVED_MESSAGE = 'Your saved quiz will be replaced.';

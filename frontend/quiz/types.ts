@@ -13,7 +13,7 @@
 // - CorrectionItem / QuizCorrectionParams: one reviewed question, and the "QuizCorrection" params.
 // - QuizAnswers: subject id -> question index -> chosen option index.
 import type { Id } from '../shell/ids';
-import type { QuizSnapshot } from '../shell/resumeStore';
+import type { QuizSnapshot } from '../shell/storage/resumeStore';
 
 export type QuizMode = 'exam' | 'practice';
 

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { QuizSnapshot } from '../shell/resumeStore';
+import type { QuizSnapshot } from '../shell/storage/resumeStore';
 import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';

@@ -3,11 +3,11 @@
 // snapshot, submits, and hands the answers to the review. The layouts only draw what it returns.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { idText } from '../shell/ids';
-import { resolveMediaUrl } from '../shell/mediaUrl';
+import { resolveMediaUrl } from '../shell/session/mediaUrl';
 import type { NavigationActions } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
-import { setBusy as presenceSetBusy } from '../shell/presence';
-import { type QuizSnapshot, resumeStore } from '../shell/resumeStore';
+import { setBusy as presenceSetBusy } from '../shell/session/presence';
+import { type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
 import { showToast, type ToastMessage } from '../shell/toast';
 import { useScreenToasts } from '../shell/useScreenToasts';
 import { type OfflinePath, offlinePath } from './offlinePath';

@@ -1,5 +1,5 @@
 // Subject names as the backend sends them, made consistent for display, and each subject's look.
-import type { IconName } from './iconSet';
+import type { IconName } from './widgets/iconSet';
 import { type Id, idText } from './ids';
 import { isRecord } from './json';
 

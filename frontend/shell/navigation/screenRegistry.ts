@@ -1,4 +1,4 @@
-import { withGuestAccess } from '../withGuestAccess';
+import { withGuestAccess } from '../root/withGuestAccess';
 import { ROUTES, type RouteName } from './routes';
 import type { ScreenComponent, ScreenRegistry } from './StackNavigator';
 

@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import { vi } from 'vitest';
-import { credentialStore } from '../credentialStore';
-import { type KeyValueStore, storage } from '../storage';
+import { credentialStore } from '../session/credentialStore';
+import { type KeyValueStore, storage } from '../storage/storage';
 
 /** Empties the key-value store and the tokens, so each test starts on a fresh device. */
 export async function resetLocalState(): Promise<void> {

@@ -1,4 +1,4 @@
-import { BASE_URL } from '../config';
+import { BASE_URL } from '../session/config';
 
 /** One request as the backend would have seen it. */
 export interface SeenRequest {

@@ -1,0 +1,44 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetLocalState } from '../testing/localState';
+import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
+import { valeService } from './valeService';
+
+let backend: ScriptedFetch;
+const CHARACTERS = [{ key: 'calm', name: 'Calm', blurb: 'Slow and steady.', sample: 'Take a breath.' }];
+
+beforeEach(async () => {
+  await resetLocalState();
+  backend = scriptedFetch();
+  vi.stubGlobal('fetch', backend.fetch);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+describe('valeService', () => {
+  it.each<[string, object, object]>([
+    ['the reply text', { json: { text: 'Option B balances the charges.' } }, { ok: true, text: 'Option B balances the charges.' }],
+    ['an empty text when the reply has none', { json: {} }, { ok: true, text: '' }],
+    ['the error code on failure', { status: 403, json: { code: 'AI_CONSENT_REQUIRED', message: 'No' } }, { ok: false, text: '', code: 'AI_CONSENT_REQUIRED' }],
+    ['no code without one', { networkError: 'Failed to fetch' }, { ok: false, text: '' }],
+  ])('explain gives %s', async (_name, reply, expected) => {
+    backend.on('POST', '/vale/explain', reply);
+    expect(await valeService.explain(42, 'B. Ionic bond')).toEqual(expected);
+    expect(backend.requests[0]?.body).toEqual({ questionId: 42, chosenAnswer: 'B. Ionic bond' });
+  });
+
+  it.each<[string, object, object]>([
+    ['the list and the chosen voice', { json: { characters: CHARACTERS, selected: 'calm' } }, { ok: true, characters: CHARACTERS, selected: 'calm' }],
+    ['"friendly" without a chosen voice', { json: { characters: CHARACTERS } }, { ok: true, characters: CHARACTERS, selected: 'friendly' }],
+    ['an empty list when the reply has no list', { json: { characters: 'calm' } }, { ok: true, characters: [], selected: 'friendly' }],
+    ['the defaults on failure', { status: 500, json: {} }, { ok: false, characters: [], selected: 'friendly' }],
+  ])('getCharacters gives %s', async (_name, reply, expected) => {
+    backend.on('GET', '/vale/characters', reply);
+    expect(await valeService.getCharacters()).toEqual(expected);
+  });
+
+  it('sets the voice, answering whether it worked', async () => {
+    backend.on('PUT', '/vale/character', { json: {} }, { status: 400, json: { message: 'Unknown voice' } });
+    expect(await valeService.setCharacter('calm')).toBe(true);
+    expect(await valeService.setCharacter('loud')).toBe(false);
+    expect(backend.requests.map((request) => request.body)).toEqual([{ character: 'calm' }, { character: 'loud' }]);
+  });
+});

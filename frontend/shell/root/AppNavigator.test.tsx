@@ -1,0 +1,94 @@
+import { act, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { AppNavigator } from './AppNavigator';
+import type { ScreenProps, ScreenRegistry } from '../navigation/StackNavigator';
+
+interface FakeAuth {
+  user: { id: number } | null;
+  loading: boolean;
+}
+const auth = vi.hoisted((): FakeAuth => ({ user: null, loading: true }));
+vi.mock('../session/AuthContext', () => ({ useAuth: () => auth }));
+const services = vi.hoisted(() => ({ startActivitySync: vi.fn(), startPresence: vi.fn(), stopPresence: vi.fn() }));
+vi.mock('../storage/activityTracker', () => ({ startActivitySync: services.startActivitySync }));
+vi.mock('../session/presence', () => ({ startPresence: services.startPresence, stopPresence: services.stopPresence }));
+const crash = vi.hoisted(() => ({ setCrashScreen: vi.fn() }));
+vi.mock('./crashReporter', () => crash);
+
+function Named({ route, navigation }: ScreenProps) {
+  return (
+    <section aria-label={route.name}>
+      <button type="button" onClick={() => { navigation.push('Quiz'); }}>
+        quiz
+      </button>
+    </section>
+  );
+}
+
+const ALL: ScreenRegistry = { Splash: Named, MainTabs: Named, Quiz: Named, Welcome: Named, Login: Named };
+
+function setup(screens: ScreenRegistry, notice: boolean) {
+  const view = render(<AppNavigator initialRouteName="MainTabs" screens={screens} noticePending={() => Promise.resolve(notice)} />);
+  const change = async (next: Partial<FakeAuth>) => {
+    Object.assign(auth, next);
+    await act(async () => {
+      view.rerender(<AppNavigator initialRouteName="MainTabs" screens={screens} noticePending={() => Promise.resolve(notice)} />);
+      await Promise.resolve();
+    });
+  };
+  return change;
+}
+
+const stack = () => Array.from(document.querySelectorAll('[data-route]')).map((card) => card.getAttribute('data-route'));
+
+beforeEach(() => {
+  auth.user = null;
+  auth.loading = true;
+  vi.clearAllMocks();
+});
+
+describe('AppNavigator', () => {
+  it('starts the signed-in services for every user record and stops presence at sign-out', async () => {
+    const change = setup(ALL, false);
+    await change({ loading: false, user: { id: 1 } });
+    await change({ user: { id: 1 } });
+    expect(services.startActivitySync).toHaveBeenCalledTimes(2);
+    expect(services.startPresence).toHaveBeenCalledTimes(2);
+    await change({ user: null });
+    expect(services.stopPresence).toHaveBeenCalled();
+  });
+
+  it.each([
+    [false, ['Welcome']],
+    [true, ['Welcome', 'Login']],
+  ])('when the session ends (notice %s) leaves the stack as %j', async (notice, expected) => {
+    const change = setup(ALL, notice);
+    await change({ loading: false, user: { id: 1 } });
+    act(() => { screen.getByRole('button', { name: 'quiz' }).click(); });
+    expect(stack()).toEqual(['MainTabs', 'Quiz']);
+    await change({ user: null });
+    expect(stack()).toEqual(expected);
+  });
+
+  it('does not reset when nobody was signed in', async () => {
+    const change = setup(ALL, false);
+    await change({ loading: false, user: null });
+    expect(stack()).toEqual(['MainTabs']);
+  });
+
+  it('falls back to the main tabs while the account screens are not built', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const change = setup({ MainTabs: Named, Quiz: Named }, true);
+    await change({ loading: false, user: { id: 1 } });
+    act(() => { screen.getByRole('button', { name: 'quiz' }).click(); });
+    await change({ user: null });
+    expect(stack()).toEqual(['MainTabs']);
+  });
+
+  it('tells the crash reporter the focused route', () => {
+    setup(ALL, false);
+    expect(crash.setCrashScreen).toHaveBeenLastCalledWith('MainTabs');
+    act(() => { screen.getByRole('button', { name: 'quiz' }).click(); });
+    expect(crash.setCrashScreen).toHaveBeenLastCalledWith('Quiz');
+  });
+});

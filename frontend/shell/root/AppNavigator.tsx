@@ -1,0 +1,69 @@
+import { useCallback, useEffect, useRef } from 'react';
+import { startActivitySync } from '../storage/activityTracker';
+import { APP_SCREENS } from './appScreens';
+import { useAuth } from '../session/AuthContext';
+import { setCrashScreen } from './crashReporter';
+import type { RouteName } from '../navigation/routes';
+import { type NavigationActions, type ScreenRegistry, StackNavigator } from '../navigation/StackNavigator';
+import { focusedRouteName, type StackState } from '../navigation/stackState';
+import { startPresence, stopPresence } from '../session/presence';
+import { hasSignedOutNotice } from '../session/signedOutNotice';
+import { availableRoutes, signOutRoutes } from './signOutRoutes';
+import { useMounted } from '../useMounted';
+
+export interface AppNavigatorProps {
+  initialRouteName: RouteName;
+  screens?: ScreenRegistry;
+  /** Whether a signed-out notice waits for the login screen. */
+  noticePending?: () => Promise<boolean>;
+}
+
+/** The stack of screens, the services that run while a student is signed in, and the sign-out reset. */
+export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePending = hasSignedOutNotice }: AppNavigatorProps) {
+  const { user, loading } = useAuth();
+  const navigation = useRef<NavigationActions>(null);
+
+  // Started again for every new user record; each service treats a repeated start as harmless.
+  // Push set-up and the study reminders join here as they are built, as do duel join links,
+  // push-tap routing and the duel-invite overlay.
+  useEffect(() => {
+    if (user) {
+      startActivitySync();
+      // The offline services load on their own, so the first screen needs only the shell.
+      void import('../../offline/offlineQuiz').then(({ startOfflineSync }) => {
+        startOfflineSync();
+      });
+      void import('../../offline/packStore').then(({ prepareOfflineMath }) => prepareOfflineMath());
+      startPresence();
+    } else {
+      stopPresence();
+    }
+  }, [user]);
+
+  const mounted = useMounted();
+
+  // Every way out of a session (sign-out, account deletion, a 401) lands here.
+  const wasSignedIn = useRef(false);
+  useEffect(() => {
+    if (loading) return;
+    if (user) {
+      wasSignedIn.current = true;
+      return;
+    }
+    if (!wasSignedIn.current) return;
+    wasSignedIn.current = false;
+    void noticePending()
+      .catch(() => false)
+      .then((pending) => {
+        const stack = navigation.current;
+        if (!mounted.current || !stack) return;
+        stack.reset(availableRoutes(signOutRoutes(pending), (name) => stack.canOpen(name)));
+      });
+  }, [loading, mounted, noticePending, user]);
+
+  const reportScreen = useCallback((state: StackState) => {
+    setCrashScreen(focusedRouteName(state));
+  }, []);
+
+  return <StackNavigator ref={navigation} screens={screens} initialRouteName={initialRouteName} onStateChange={reportScreen} />;
+}

@@ -1,0 +1,114 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { createRef } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MainTabs } from './MainTabs';
+import { type NavigationActions, type ScreenProps, StackNavigator } from '../navigation/StackNavigator';
+import { flushIo } from '../testing/clock';
+import { resetLocalState } from '../testing/localState';
+
+interface FakeAuth {
+  isGuest: boolean;
+  user: { name?: string } | null;
+  refreshProfile: () => Promise<null>;
+}
+const auth = vi.hoisted((): FakeAuth => ({ isGuest: false, user: { name: 'Ada Okafor' }, refreshProfile: vi.fn(() => Promise.resolve(null)) }));
+vi.mock('../session/AuthContext', () => ({ useAuth: () => auth }));
+const api = vi.hoisted(() => ({ get: vi.fn() }));
+vi.mock('../session/apiClient', () => ({ apiClient: api }));
+const opener = vi.hoisted(() => ({ openExternalUrl: vi.fn(() => Promise.resolve()) }));
+vi.mock('../../desktop/openExternalUrl', () => opener);
+
+function Named({ route }: ScreenProps) {
+  return <p>screen {route.name}</p>;
+}
+
+function setWidth(width: number) {
+  Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
+  window.dispatchEvent(new Event('resize'));
+}
+
+function setup() {
+  const ref = createRef<NavigationActions>();
+  render(<StackNavigator ref={ref} screens={{ MainTabs, WeeklyChallenge: Named }} initialRouteName="MainTabs" />);
+  return ref;
+}
+
+beforeEach(async () => {
+  await resetLocalState();
+  auth.isGuest = false;
+  auth.user = { name: 'Ada Okafor' };
+  api.get.mockResolvedValue({ status: 200, data: { enabled: false } });
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+// The last tab's reads and writes finish while the screen is still mounted.
+afterEach(async () => {
+  await act(() => flushIo());
+});
+
+describe('MainTabs', () => {
+  it('shows the side navigation from 1024 pixels and the bottom bar below', () => {
+    setWidth(1024);
+    setup();
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy();
+    expect(screen.queryByRole('navigation', { name: 'Tabs' })).toBeNull();
+    act(() => { setWidth(1023); });
+    expect(screen.getByRole('navigation', { name: 'Tabs' })).toBeTruthy();
+    expect(screen.queryByRole('navigation', { name: 'Main' })).toBeNull();
+    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['Home', 'Videos', 'Study', 'Profile']);
+  });
+
+  it('switches tabs from the bar and asks for a fresh profile when it gains focus', () => {
+    setWidth(800);
+    setup();
+    expect(auth.refreshProfile).toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('tab', { name: 'Videos' }));
+    expect(screen.getByRole('tab', { name: 'Videos' }).getAttribute('aria-selected')).toBe('true');
+  });
+
+  it('marks the shown tab in the side navigation, and opens links and tabs from it', () => {
+    setWidth(1280);
+    const ref = setup();
+    expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
+    fireEvent.click(screen.getByRole('link', { name: 'Notes' }));
+    expect(screen.getByRole('link', { name: 'Notes' }).getAttribute('aria-current')).toBe('page');
+    expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['MainTabs']);
+    fireEvent.click(screen.getByRole('link', { name: 'Weekly challenge' }));
+    expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['MainTabs', 'WeeklyChallenge']);
+    expect(screen.getByText('COMPETE')).toBeTruthy();
+  });
+
+  it.each([
+    [{ name: 'Ada Okafor' }, 'Ada · Settings'],
+    [{}, 'Settings'],
+  ])('names the settings item for %j', (user, label) => {
+    auth.user = user;
+    setWidth(1280);
+    setup();
+    fireEvent.click(screen.getByRole('link', { name: label }));
+    expect(screen.getByRole('link', { name: label }).getAttribute('aria-current')).toBe('page');
+  });
+});
+
+describe('release card', () => {
+  it('announces a newer release and opens its installer', async () => {
+    api.get.mockResolvedValue({ status: 200, data: { enabled: true, downloadUrl: 'https://downloads.example.org/Mentorvale-1.2.0.exe', version: '1.2.0' } });
+    setWidth(1280);
+    setup();
+    expect(api.get).toHaveBeenCalledWith('/settings/desktop-release');
+    await screen.findByText('Update available');
+    expect(screen.getByText('Mentorvale 1.2.0 is ready to install')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Download installer' }));
+    expect(opener.openExternalUrl).toHaveBeenCalledWith('https://downloads.example.org/Mentorvale-1.2.0.exe');
+  });
+
+  it('shows nothing when the check fails, and says why in the console', async () => {
+    api.get.mockRejectedValue(new Error('offline'));
+    setWidth(1280);
+    setup();
+    await waitFor(() => {
+      expect(console.warn).toHaveBeenCalledWith('[DesktopSidebar] Release check unavailable:', 'offline');
+    });
+    expect(screen.queryByText('Update available')).toBeNull();
+  });
+});

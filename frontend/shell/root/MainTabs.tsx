@@ -1,0 +1,94 @@
+import { type CSSProperties, useCallback, useEffect } from 'react';
+import { useAuth } from '../session/AuthContext';
+import { DesktopSidebar } from './DesktopSidebar';
+import { Icon } from '../widgets/Icon';
+import { TABS } from './mainTabsRules';
+import type { TabName } from '../navigation/routes';
+import { type ScreenProps, useFocusEffect } from '../navigation/StackNavigator';
+import { useSafeAreaInsets } from './SafeArea';
+import { TAB_SCREENS } from './tabs/tabScreens';
+import { useTheme } from '../theme/ThemeContext';
+import { useDesktop } from '../useDesktop';
+import { useMainTab } from './useMainTab';
+
+/** The home base: one of the main tabs, under a bottom bar or beside the side navigation. */
+export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
+  const auth = useAuth();
+  const { isGuest } = auth;
+  const { theme } = useTheme();
+  const desktop = useDesktop();
+  const openNotesGate = useCallback(() => {
+    navigation.navigate('StudyMaterials', { feature: 'Study Materials' });
+  }, [navigation]);
+  const { shown, visible, openTab } = useMainTab({ isGuest, tab: route.params?.tab, at: route.params?.at, openNotesGate });
+
+  useFocusEffect(() => {
+    if (!isGuest) void auth.refreshProfile().catch(() => undefined);
+  });
+
+  // The crash reporter names the tab, not just "MainTabs".
+  useEffect(() => {
+    navigation.setFocusedChild(shown);
+  }, [navigation, shown]);
+
+  const Screen = TAB_SCREENS[shown];
+  const content = Screen ? <Screen navigation={navigation} onOpenTab={openTab} /> : null;
+  const page: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, background: theme.background, color: theme.text };
+
+  if (desktop) {
+    const column: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minWidth: 0, minHeight: 0, overflowY: 'auto' };
+    const inner: CSSProperties = { display: 'flex', flexDirection: 'column', width: '100%', maxWidth: shown === 'Home' ? 1240 : 880, margin: '0 auto', flex: 1 };
+    return (
+      <div style={{ ...page, flexDirection: 'row' }}>
+        <DesktopSidebar activeTab={shown} onOpenTab={openTab} navigation={navigation} />
+        <div style={column}>
+          <div style={inner} data-tab={shown}>
+            {content}
+          </div>
+        </div>
+      </div>
+    );
+  }
+  return (
+    <div style={{ ...page, flexDirection: 'column' }}>
+      <div style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflowY: 'auto' }} data-tab={shown}>
+        {content}
+      </div>
+      <BottomBar tabs={visible} shown={shown} onOpenTab={openTab} />
+    </div>
+  );
+}
+
+function BottomBar({ tabs, shown, onOpenTab }: { tabs: readonly TabName[]; shown: TabName; onOpenTab: (tab: TabName) => void }) {
+  const { theme } = useTheme();
+  const insets = useSafeAreaInsets();
+  const bar: CSSProperties = {
+    display: 'flex',
+    justifyContent: 'space-around',
+    padding: `8px 8px ${String(insets.bottom + 10)}px`,
+    borderTop: `1px solid ${theme.border}`,
+    background: theme.card,
+  };
+  return (
+    <nav aria-label="Tabs" style={bar}>
+      {tabs.map((name) => {
+        const active = name === shown;
+        const color = active ? theme.primary : theme.textSecondary;
+        const icon = TABS.find((tab) => tab.name === name)?.icon ?? 'home';
+        return (
+          <button
+            key={name}
+            type="button"
+            role="tab"
+            aria-selected={active}
+            onClick={() => { onOpenTab(name); }}
+            style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 3, flex: 1, padding: '4px 0', border: 'none', background: 'transparent', color, fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 12, cursor: 'pointer' }}
+          >
+            <Icon name={icon} size={18} color={color} />
+            {name}
+          </button>
+        );
+      })}
+    </nav>
+  );
+}

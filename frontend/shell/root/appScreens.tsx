@@ -1,0 +1,21 @@
+import { lazy } from 'react';
+import { ACCOUNT_SCREENS } from '../../accounts/screens';
+import { ADMISSION_SCREENS } from '../../admission/screens';
+import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
+import { OFFLINE_SCREENS } from '../../offline/screens';
+import { QUIZ_SCREENS } from '../../quiz/screens';
+import { registerScreens } from '../navigation/screenRegistry';
+import type { ScreenComponent } from '../navigation/StackNavigator';
+import { SplashScreen } from './SplashScreen';
+
+// The screens that are built. The splash is the first thing drawn, so it comes with the shell;
+// every other screen loads when it is first opened. Each subsystem's folder lists its own screens.
+export const APP_SCREENS = registerScreens({
+  ...ACCOUNT_SCREENS,
+  ...ADMISSION_SCREENS,
+  ...OFFLINE_SCREENS,
+  ...EXAM_SETUP_SCREENS,
+  ...QUIZ_SCREENS,
+  Splash: SplashScreen as ScreenComponent,
+  MainTabs: lazy(() => import('./MainTabs').then((module) => ({ default: module.MainTabs }))) as ScreenComponent,
+});

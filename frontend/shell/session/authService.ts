@@ -1,0 +1,191 @@
+import { type ApiResponse, apiClient } from './apiClient';
+import { credentialStore } from './credentialStore';
+import { errorText, isRecord, type JsonRecord, nonEmptyText, parseJson } from '../json';
+import { storage } from '../storage/storage';
+
+export const USER_KEY = 'user';
+export const SAVED_EMAIL_KEY = 'savedEmail';
+export const GUEST_MODE_KEY = 'mentorvale_guest_mode';
+
+/** The backend's user profile as received, with the two tokens. */
+export interface UserSession extends JsonRecord {
+  token?: string | null;
+  refreshToken?: string | null;
+  name?: string;
+  fullName?: string;
+  email?: string;
+  phone?: string;
+  valeCharacter?: string | null;
+  pushOptOut?: boolean;
+}
+
+// Fields that hold tokens or whole replies in some answers; none of them goes to the plain store.
+const NOT_STORED = ['token', 'refreshToken', 'accessToken', 'session', 'user'];
+
+function profileOnly(session: JsonRecord): JsonRecord {
+  return Object.fromEntries(Object.entries(session).filter(([key]) => !NOT_STORED.includes(key)));
+}
+
+const email = (value: string) => value.trim().toLowerCase();
+const code = (value: string | number) => String(value).trim();
+
+async function writeSession(session: JsonRecord): Promise<void> {
+  const pairs: [string, string][] = [[USER_KEY, JSON.stringify(profileOnly(session))]];
+  const address = nonEmptyText(session.email);
+  if (address) pairs.push([SAVED_EMAIL_KEY, address]);
+  await storage.multiSet(pairs);
+  const token = nonEmptyText(session.token);
+  const refreshToken = nonEmptyText(session.refreshToken);
+  if (token) await credentialStore.set('userToken', token);
+  if (refreshToken) await credentialStore.set('refreshToken', refreshToken);
+}
+
+async function readTokens(): Promise<{ token: string | null; refreshToken: string | null }> {
+  try {
+    const [token, refreshToken] = await Promise.all([credentialStore.get('userToken'), credentialStore.get('refreshToken')]);
+    return { token, refreshToken };
+  } catch (error) {
+    // No protected store answered: the student signs in again.
+    console.warn('[authService] Could not read the stored tokens:', errorText(error));
+    return { token: null, refreshToken: null };
+  }
+}
+
+/** The stored session: the "user" record with the tokens, or null. A storage failure counts as none. */
+async function getSession(): Promise<UserSession | null> {
+  let stored: unknown;
+  try {
+    stored = parseJson(await storage.getItem(USER_KEY));
+  } catch (error) {
+    console.warn('[authService] Could not read the stored session:', errorText(error));
+    return null;
+  }
+  if (!isRecord(stored)) return null;
+  return { ...stored, ...(await readTokens()) };
+}
+
+/** Whether a stored session holds an access token, the mark of being signed in. */
+export function hasToken(session: UserSession | null): session is UserSession & { token: string } {
+  return Boolean(nonEmptyText(session?.token));
+}
+
+export const authService = {
+  register(name: string, address: string, password: string, referralCode?: string): Promise<ApiResponse> {
+    return apiClient.post('/auth/register', { name: name.trim(), email: email(address), password, referralCode });
+  },
+  verify(address: string, otp: string | number): Promise<ApiResponse> {
+    return apiClient.post('/auth/verify', { email: email(address), otp: code(otp) });
+  },
+  resendOTP(address: string): Promise<ApiResponse> {
+    return apiClient.post('/auth/request-otp', { email: email(address) });
+  },
+  login(address: string, password: string): Promise<ApiResponse> {
+    return apiClient.post('/auth/login', { email: email(address), password });
+  },
+  forgotPassword(address: string): Promise<ApiResponse> {
+    return apiClient.post('/auth/forgot-password', { email: email(address) });
+  },
+  resetPassword(address: string, otp: string | number, newPassword: string): Promise<ApiResponse> {
+    return apiClient.post('/auth/reset-password', { email: email(address), otp: code(otp), newPassword });
+  },
+  async changePassword(currentPassword: string, newPassword: string): Promise<ApiResponse> {
+    const response = await apiClient.post('/auth/change-password', { currentPassword, newPassword });
+    const data = isRecord(response.data) ? response.data : {};
+    const accessToken = nonEmptyText(data.accessToken);
+    if (accessToken) {
+      const refreshToken = nonEmptyText(data.refreshToken);
+      await authService.mergeSession(refreshToken ? { token: accessToken, refreshToken } : { token: accessToken });
+    }
+    return response;
+  },
+
+  async saveSession(session: UserSession): Promise<void> {
+    try {
+      await storage.removeItem(GUEST_MODE_KEY);
+      await writeSession(session);
+    } catch (error) {
+      console.warn('[authService] Error saving session:', error);
+    }
+  },
+
+  /** Overlays the stored session with new fields; tokens change only when new ones come. */
+  async mergeSession(partial: Partial<UserSession> | null | undefined): Promise<void> {
+    if (!partial || Object.keys(partial).length === 0) return;
+    try {
+      const stored = (await getSession()) ?? {};
+      const merged: UserSession = { ...stored, ...partial };
+      delete merged.user;
+      merged.token = nonEmptyText(partial.token) ?? stored.token ?? null;
+      merged.refreshToken = nonEmptyText(partial.refreshToken) ?? stored.refreshToken ?? null;
+      await writeSession(merged);
+    } catch (error) {
+      console.warn('[authService] Error merging session:', error);
+    }
+  },
+
+  async saveTokens(accessToken: string | null | undefined, refreshToken?: string | null): Promise<void> {
+    if (!accessToken) return;
+    try {
+      await credentialStore.set('userToken', accessToken);
+      if (refreshToken) await credentialStore.set('refreshToken', refreshToken);
+    } catch (error) {
+      console.warn('[authService] Error saving tokens:', error);
+    }
+  },
+
+  getSession,
+
+  async getSavedEmail(): Promise<string | null> {
+    try {
+      return await storage.getItem(SAVED_EMAIL_KEY);
+    } catch {
+      return null;
+    }
+  },
+
+  async startGuestMode(): Promise<void> {
+    await removeSession();
+    try {
+      await storage.setItem(GUEST_MODE_KEY, 'true');
+    } catch (error) {
+      console.warn('[authService] Error starting guest mode:', error);
+    }
+  },
+
+  async getGuestMode(): Promise<boolean> {
+    try {
+      return (await storage.getItem(GUEST_MODE_KEY)) === 'true';
+    } catch (error) {
+      console.warn('[authService] Could not read guest mode:', errorText(error));
+      return false;
+    }
+  },
+
+  async exitGuestMode(): Promise<void> {
+    try {
+      await storage.removeItem(GUEST_MODE_KEY);
+    } catch (error) {
+      console.warn('[authService] Error leaving guest mode:', error);
+    }
+  },
+
+  /** Removes the session only: the saved e-mail address, the device id and all study data stay. */
+  async logout(): Promise<void> {
+    await removeSession(GUEST_MODE_KEY);
+  },
+};
+
+/**
+ * Removes the profile and both tokens (and any extra keys). Every removal is tried even when an
+ * earlier one fails, so a token is never left behind because the plain store had a bad moment.
+ */
+async function removeSession(...extraKeys: string[]): Promise<void> {
+  const results = await Promise.allSettled([
+    storage.multiRemove([USER_KEY, ...extraKeys]),
+    credentialStore.delete('userToken'),
+    credentialStore.delete('refreshToken'),
+  ]);
+  for (const result of results) {
+    if (result.status === 'rejected') console.warn('[authService] Error during logout:', result.reason);
+  }
+}

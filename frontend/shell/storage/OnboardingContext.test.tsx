@@ -1,0 +1,166 @@
+import { act, render, waitFor } from '@testing-library/react';
+import { useEffect } from 'react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { AuthProvider, type AuthContextValue, useAuth } from '../session/AuthContext';
+import { authService } from '../session/authService';
+import { type OnboardingContextValue, OnboardingProvider, useOnboarding } from './OnboardingContext';
+import { EMPTY_ONBOARDING_PROFILE } from './onboardingService';
+import { storage } from './storage';
+import { flushIo } from '../testing/clock';
+import { resetLocalState } from '../testing/localState';
+import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
+
+let backend: ScriptedFetch;
+let auth: AuthContextValue;
+let onboarding: OnboardingContextValue;
+
+function Probe() {
+  const authValue = useAuth();
+  const value = useOnboarding();
+  useEffect(() => {
+    auth = authValue;
+    onboarding = value;
+  });
+  return null;
+}
+
+async function mount(): Promise<void> {
+  render(
+    <AuthProvider>
+      <OnboardingProvider>
+        <Probe />
+      </OnboardingProvider>
+    </AuthProvider>,
+  );
+  await waitFor(() => {
+    expect(auth.loading || onboarding.loading).toBe(false);
+  });
+  await act(() => flushIo());
+}
+
+const stored = async () => JSON.parse((await storage.getItem('onboarding_profile')) ?? 'null') as unknown;
+const CHOICES = { motivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' };
+
+beforeEach(async () => {
+  await resetLocalState();
+  backend = scriptedFetch();
+  vi.stubGlobal('fetch', backend.fetch);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+describe('OnboardingProvider', () => {
+  it('completes onboarding while signed out unsynced, and syncs once after the next sign-in', async () => {
+    // Both replies after sign-in are held back, so the refreshed profile lands while the PUT runs.
+    const held: (() => void)[] = [];
+    const later = (json: unknown) => () =>
+      new Promise<{ json: unknown }>((resolve) => {
+        held.push(() => {
+          resolve({ json });
+        });
+      });
+    backend
+      .on('PUT', '/users/profile', { status: 401, json: { message: 'Sign in first' } }, later({}))
+      .on('POST', '/auth/login', { json: { accessToken: 't1', user: { id: 7, name: 'Ada' } } })
+      .on('GET', '/users/profile', later({ id: 7, name: 'Ada Obi' }));
+    await mount();
+    let result: unknown;
+    await act(async () => {
+      result = await onboarding.completeOnboarding(CHOICES);
+    });
+    expect(result).toMatchObject({ ...CHOICES, completed: true, syncedToProfile: false });
+    expect(await stored()).toMatchObject({ completed: true, syncedToProfile: false });
+
+    await act(async () => {
+      void auth.login('ada@example.ng', 'pw');
+      await flushIo();
+    });
+    await act(() => flushIo());
+    expect(held).toHaveLength(2);
+    const [answerProfile, answerPut] = held;
+    await act(async () => {
+      answerProfile?.();
+      await flushIo();
+    });
+    expect(auth.user).toMatchObject({ name: 'Ada Obi' });
+    await act(async () => {
+      answerPut?.();
+      await flushIo();
+    });
+    expect(onboarding.syncedToProfile).toBe(true);
+    expect(await stored()).toMatchObject({ ...CHOICES, syncedToProfile: true });
+    const puts = backend.to('PUT', '/users/profile');
+    expect(puts).toHaveLength(2);
+    expect(puts[1]?.headers.Authorization).toBe('Bearer t1');
+    expect(puts[1]?.body).toMatchObject({ studyMotivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' });
+  });
+
+  it('ignores a sync answer that arrives after another account signed in', async () => {
+    await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
+    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true }));
+    let answerFirst: () => void = () => undefined;
+    backend
+      .on('GET', '/users/profile', { json: { id: 1, name: 'Ada' } }, { json: { id: 2, name: 'Bola' } })
+      .on('POST', '/auth/login', { json: { accessToken: 't2', user: { id: 2, name: 'Bola' } } })
+      .on(
+        'PUT',
+        '/users/profile',
+        () =>
+          new Promise((resolve) => {
+            answerFirst = () => {
+              resolve({ json: {} });
+            };
+          }),
+        { status: 500, json: {} },
+      );
+    await mount();
+    expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+    await act(async () => {
+      await auth.login('bola@example.ng', 'pw');
+      await flushIo();
+    });
+    await act(async () => {
+      answerFirst();
+      await flushIo();
+    });
+    expect(backend.to('PUT', '/users/profile')).toHaveLength(2);
+    expect(onboarding.syncedToProfile).toBe(false);
+  });
+
+  it('sends a profile completed while signed in once, and marks it synced', async () => {
+    await authService.saveSession({ name: 'Ada', token: 't1' });
+    backend.on('GET', '/users/profile', { json: { name: 'Ada' } }).on('PUT', '/users/profile', { json: {} });
+    await mount();
+    await act(async () => {
+      await onboarding.completeOnboarding(CHOICES);
+      await flushIo();
+    });
+    expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+    expect(onboarding.syncedToProfile).toBe(true);
+    expect(await stored()).toMatchObject({ syncedToProfile: true });
+  });
+
+  it('syncs a stored unsynced profile at start-up, and does not retry a failure on a timer', async () => {
+    await authService.saveSession({ name: 'Ada', token: 't1' });
+    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true, motivation: 'scores' }));
+    backend.on('GET', '/users/profile', { json: { name: 'Ada' } }).on('PUT', '/users/profile', { networkError: 'Failed to fetch' });
+    await mount();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+    expect(onboarding).toMatchObject({ completed: true, motivation: 'scores', syncedToProfile: false });
+  });
+
+  it('gives the empty profile and a harmless action outside the provider', async () => {
+    let outside: OnboardingContextValue | undefined;
+    function Lone() {
+      const value = useOnboarding();
+      useEffect(() => {
+        outside = value;
+      });
+      return null;
+    }
+    render(<Lone />);
+    expect(outside).toMatchObject(EMPTY_ONBOARDING_PROFILE);
+    expect(await outside?.completeOnboarding(CHOICES)).toEqual(EMPTY_ONBOARDING_PROFILE);
+    expect(await storage.getItem('onboarding_profile')).toBeNull();
+  });
+});

@@ -1,0 +1,215 @@
+import { type Id } from '../ids';
+import { isRecord, parseJson } from '../json';
+import {
+  entryKey,
+  keepNewest,
+  type MediaEntries,
+  mediaEntriesFrom,
+  mediaProgress,
+  type MediaPositionInput,
+  type MediaResumePoint,
+  mergeMediaPoint,
+  type RemoteResumePoint,
+  resumableMedia,
+  snapshotExpired,
+} from './resumeRules';
+import { storage, updateItem } from './storage';
+
+export type { MediaPositionInput, MediaResumePoint, RemoteResumePoint } from './resumeRules';
+
+export const RESUME_MEDIA_KEY = 'resume.media';
+export const RESUME_QUIZ_KEY = 'resume.quiz';
+export const RESUME_TAB_KEY = 'resume.tab';
+/**
+ * A synchronous copy of the quiz snapshot, written when the page is hidden or unloaded: the
+ * asynchronous store may not finish a write before the page goes, and a student's answers must
+ * not be lost with it. The newer of the two copies is the snapshot.
+ */
+export const RESUME_QUIZ_MIRROR_KEY = 'resume.quiz.mirror';
+
+/** Saved progress of an unfinished quiz; the quiz engine owns the meaning of each value. */
+export interface QuizSnapshot {
+  quizId: Id;
+  questionsState: Record<string, unknown[]>;
+  userAnswers: Record<string, Record<string, number>>;
+  subjectQuestionIndices: Record<string, number>;
+  currentSubjectIndex: number;
+  timeSpentPerSubject: Record<string, number>;
+  timeLeft: number | null;
+  mode: string;
+  title: string;
+  answered: number;
+  total: number;
+  params: Record<string, unknown>;
+}
+
+export interface StoredQuizSnapshot extends QuizSnapshot {
+  savedAt: number;
+}
+
+export interface LastTab {
+  name: string;
+  at: number;
+}
+
+// The store is quiet background work: a failed read gives the default and a failed write is
+// dropped, so the screens that use it never see a storage error.
+async function read(key: string): Promise<unknown> {
+  try {
+    return parseJson(await storage.getItem(key));
+  } catch {
+    return undefined;
+  }
+}
+
+// Writes go through the per-key update helper, so a save, a clear and the removal of an expired
+// snapshot land in the order they were made.
+async function write(key: string, change: (text: string | null) => string | null): Promise<void> {
+  try {
+    await updateItem(key, change);
+  } catch {
+    // Dropped: a lost position only means starting from the top next time.
+  }
+}
+
+const updateMedia = (change: (entries: MediaEntries) => MediaEntries): Promise<void> =>
+  write(RESUME_MEDIA_KEY, (text) => JSON.stringify(change(mediaEntriesFrom(parseJson(text)))));
+
+const without = (entries: MediaEntries, key: string): MediaEntries =>
+  Object.fromEntries(Object.entries(entries).filter(([entry]) => entry !== key));
+
+interface SyncStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+function syncStore(): SyncStore | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function readMirror(): Record<string, unknown> | null {
+  try {
+    const stored = parseJson(syncStore()?.getItem(RESUME_QUIZ_MIRROR_KEY) ?? null);
+    return isRecord(stored) ? stored : null;
+  } catch {
+    return null;
+  }
+}
+
+function dropMirror(): void {
+  try {
+    syncStore()?.removeItem(RESUME_QUIZ_MIRROR_KEY);
+  } catch {
+    // Nothing to do: an unreadable mirror is never chosen over a newer save.
+  }
+}
+
+const savedAtOf = (stored: unknown): number => (isRecord(stored) && typeof stored.savedAt === 'number' && Number.isFinite(stored.savedAt) ? stored.savedAt : -Infinity);
+
+/** The newer of the stored snapshot and the mirror; the stored one wins a tie. */
+export function newerSnapshot(stored: unknown, mirror: unknown): unknown {
+  if (!isRecord(mirror)) return stored;
+  return savedAtOf(mirror) > savedAtOf(stored) ? mirror : stored;
+}
+
+const readMedia = async (): Promise<MediaEntries> => mediaEntriesFrom(await read(RESUME_MEDIA_KEY));
+
+export const resumeStore = {
+  async saveMediaPosition(input: MediaPositionInput): Promise<void> {
+    const { itemId } = input;
+    if (!input.kind || itemId === null || itemId === undefined) return;
+    const now = Date.now();
+    const key = entryKey(input.kind, itemId);
+    // The saved entry goes first, so it also survives a tie on the save time.
+    await updateMedia((entries) => keepNewest({ [key]: mergeMediaPoint(entries[key], { ...input, itemId }, now), ...without(entries, key) }));
+  },
+
+  async getMediaPosition(kind: string, itemId: Id): Promise<MediaResumePoint | null> {
+    return (await readMedia())[entryKey(kind, itemId)] ?? null;
+  },
+
+  async getMediaProgress(kind: string): Promise<Record<string, number>> {
+    return mediaProgress(await readMedia(), kind);
+  },
+
+  async listResumableMedia(remote: readonly RemoteResumePoint[] = []): Promise<MediaResumePoint[]> {
+    return resumableMedia(await readMedia(), Array.isArray(remote) ? remote : []);
+  },
+
+  async forgetMedia(kind: string, itemId: Id): Promise<void> {
+    const key = entryKey(kind, itemId);
+    await updateMedia((entries) => without(entries, key));
+  },
+
+  /**
+   * Saves the snapshot. `durable` is for a page that is being hidden or unloaded: the snapshot is
+   * also mirrored synchronously before the asynchronous write begins.
+   */
+  async saveQuizSnapshot(snapshot: QuizSnapshot, options: { durable?: boolean } = {}): Promise<void> {
+    const stored: StoredQuizSnapshot = { ...snapshot, savedAt: Date.now() };
+    const text = JSON.stringify(stored);
+    if (options.durable === true) {
+      try {
+        syncStore()?.setItem(RESUME_QUIZ_MIRROR_KEY, text);
+      } catch {
+        // A full or missing synchronous store leaves the asynchronous write to do its best.
+      }
+    }
+    await write(RESUME_QUIZ_KEY, () => text);
+  },
+
+  /**
+   * Moves a mirror that is newer than the stored snapshot into the store (after a reload that
+   * the asynchronous write did not survive), then drops the mirror.
+   */
+  async settleQuizMirror(): Promise<void> {
+    const mirror = readMirror();
+    if (!mirror) return;
+    try {
+      await updateItem(RESUME_QUIZ_KEY, (text) => {
+        const chosen = newerSnapshot(parseJson(text), mirror);
+        return chosen === mirror ? JSON.stringify(mirror) : text;
+      });
+      // Only a mirror that is still the one just settled is dropped.
+      if (savedAtOf(readMirror()) === savedAtOf(mirror)) dropMirror();
+    } catch {
+      // Kept: the next read still prefers it while it is the newer copy.
+    }
+  },
+
+  async getQuizSnapshot(): Promise<StoredQuizSnapshot | null> {
+    await resumeStore.settleQuizMirror();
+    const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), readMirror());
+    if (!isRecord(stored)) return null;
+    const { quizId } = stored;
+    if (quizId === null || quizId === undefined || quizId === '') return null;
+    if (snapshotExpired(stored.savedAt, Date.now())) {
+      // Removed only if it is still the expired one: a save made meanwhile stays.
+      await write(RESUME_QUIZ_KEY, (text) => {
+        const now = parseJson(text);
+        return isRecord(now) && snapshotExpired(now.savedAt, Date.now()) ? null : text;
+      });
+      return null;
+    }
+    return stored as unknown as StoredQuizSnapshot;
+  },
+
+  async clearQuizSnapshot(): Promise<void> {
+    dropMirror();
+    await write(RESUME_QUIZ_KEY, () => null);
+  },
+
+  async saveLastTab(tab: LastTab): Promise<void> {
+    await write(RESUME_TAB_KEY, () => JSON.stringify(tab));
+  },
+
+  async getLastTab(): Promise<LastTab | null> {
+    const stored = await read(RESUME_TAB_KEY);
+    return isRecord(stored) ? (stored as unknown as LastTab) : null;
+  },
+};
