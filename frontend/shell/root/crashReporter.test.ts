@@ -10,6 +10,20 @@ function memoryStore(initial: Record<string, string> = {}) {
       data.set(key, value);
       return Promise.resolve();
     }),
+    removeItem: vi.fn((key: string) => {
+      data.delete(key);
+      return Promise.resolve();
+    }),
+    multiGet: (keys: readonly string[]) => Promise.resolve(keys.map((key): [string, string | null] => [key, data.get(key) ?? null])),
+    multiSet: (pairs: readonly (readonly [string, string])[]) => {
+      for (const [key, value] of pairs) data.set(key, value);
+      return Promise.resolve();
+    },
+    multiRemove: (keys: readonly string[]) => {
+      for (const key of keys) data.delete(key);
+      return Promise.resolve();
+    },
+    getAllKeys: () => Promise.resolve([...data.keys()]),
   };
 }
 
@@ -113,8 +127,33 @@ describe('reportCrash', () => {
     }
   });
 
+  it('keeps both of two reports taken at once', async () => {
+    const store = memoryStore();
+    const crash = reporter(store, answering('offline'));
+    await Promise.all([crash.reportCrash({ error: new Error('first') }), crash.reportCrash({ error: new Error('second') })]);
+    expect(queued(store).map((report) => report.message).sort()).toEqual(['first', 'second']);
+  });
+
+  it('removes only what a flush sent: a report queued during its send stays', async () => {
+    const store = memoryStore();
+    let answer: (response: Response) => void = () => undefined;
+    // The first post hangs until answered; every later one finds no network.
+    const post = answering('offline');
+    post.mockImplementationOnce(() => new Promise<Response>((resolve) => { answer = resolve; }));
+    const crash = reporter(store, post);
+    const first = crash.reportCrash({ error: new Error('first') });
+    await vi.waitFor(() => {
+      expect(post).toHaveBeenCalledTimes(1);
+    });
+    await crash.reportCrash({ error: new Error('second') });
+    expect(queued(store).map((report) => report.message)).toEqual(['first', 'second']);
+    answer(new Response(null, { status: 201 }));
+    await first;
+    expect(queued(store).map((report) => report.message)).toEqual(['second']);
+  });
+
   it('never throws when storage fails, and treats an unreadable queue as empty', async () => {
-    const broken = { data: new Map<string, string>(), getItem: vi.fn(() => Promise.reject(new Error('no db'))), setItem: vi.fn(() => Promise.reject(new Error('no db'))) };
+    const broken = { ...memoryStore(), getItem: vi.fn(() => Promise.reject(new Error('no db'))), setItem: vi.fn(() => Promise.reject(new Error('no db'))) };
     await expect(reporter(broken, answering(200)).reportCrash({ error: 'x' })).resolves.toBeUndefined();
     const garbled = memoryStore({ [CRASH_QUEUE_KEY]: '{"not":"a list"}' });
     await reporter(garbled, answering('offline')).reportCrash({ error: 'y' });

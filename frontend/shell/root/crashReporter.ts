@@ -4,7 +4,7 @@
 import { APP_VERSION, BASE_URL } from '../session/config';
 import { credentialStore } from '../session/credentialStore';
 import { getDeviceId } from '../session/deviceId';
-import { type KeyValueStore, storage } from '../storage/storage';
+import { type KeyValueStore, storage, updateItem } from '../storage/storage';
 
 export const CRASH_QUEUE_KEY = 'crashReportQueue';
 export const MAX_QUEUED_REPORTS = 10;
@@ -84,13 +84,27 @@ export function queueFrom(text: string | null): CrashReport[] {
   }
 }
 
+/**
+ * The queue without the reports a flush sent. A report is known by its stored text, one queued
+ * copy for each sent one, so reports queued while the flush was on its way stay behind.
+ */
+export function withoutSent(queue: readonly CrashReport[], sent: readonly CrashReport[]): CrashReport[] {
+  const pending = sent.map((report) => JSON.stringify(report));
+  return queue.filter((report) => {
+    const index = pending.indexOf(JSON.stringify(report));
+    if (index === -1) return true;
+    pending.splice(index, 1);
+    return false;
+  });
+}
+
 /** Whether the backend took the report: any success, and 429, after which it is dropped rather than retried. */
 export function accepted(status: number): boolean {
   return (status >= 200 && status <= 299) || status === 429;
 }
 
 interface Dependencies {
-  store: Pick<KeyValueStore, 'getItem' | 'setItem'>;
+  store: KeyValueStore;
   fetch: typeof fetch;
   baseUrl: string;
   deviceId: () => Promise<string>;
@@ -125,9 +139,11 @@ export function createCrashReporter(overrides: Partial<Dependencies> = {}) {
     }
   }
 
-  async function writeQueue(queue: readonly CrashReport[]): Promise<void> {
+  // Every change of the queue goes through updateItem, so two reports taken at once, or a report
+  // taken while a flush is on its way, never write over each other.
+  async function changeQueue(change: (queue: CrashReport[]) => CrashReport[]): Promise<void> {
     try {
-      await deps.store.setItem(CRASH_QUEUE_KEY, JSON.stringify(queue));
+      await updateItem(CRASH_QUEUE_KEY, (text) => JSON.stringify(change(queueFrom(text))), deps.store);
     } catch {
       // A report that cannot be stored is lost.
     }
@@ -169,11 +185,11 @@ export function createCrashReporter(overrides: Partial<Dependencies> = {}) {
     try {
       const queue = await readQueue();
       if (queue.length === 0) return;
-      const kept: CrashReport[] = [];
+      const sent: CrashReport[] = [];
       for (const report of queue) {
-        if (!(await send(report))) kept.push(report);
+        if (await send(report)) sent.push(report);
       }
-      await writeQueue(kept);
+      if (sent.length > 0) await changeQueue((current) => withoutSent(current, sent));
     } catch {
       // Never raises.
     }
@@ -187,8 +203,7 @@ export function createCrashReporter(overrides: Partial<Dependencies> = {}) {
       if (taken.has(key) || count >= MAX_REPORTS_PER_RUN) return;
       taken.add(key);
       count += 1;
-      const queue = await readQueue();
-      await writeQueue([...queue, report].slice(-MAX_QUEUED_REPORTS));
+      await changeQueue((queue) => [...queue, report].slice(-MAX_QUEUED_REPORTS));
       await flushCrashReports();
     } catch {
       // Never raises.
