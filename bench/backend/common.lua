@@ -1,4 +1,4 @@
--- Shared by the two benchmark scripts: headers and the result line.
+-- Shared by the benchmark scripts: headers and the result line.
 local M = {}
 
 M.headers = {

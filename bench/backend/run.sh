@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Measures the stand-in backend on loopback: requests per second and median latency of
-# "/quiz/start" (a 180-question mock exam) and "/quiz/<id>/submit", with concurrent clients.
-# Usage: bench/backend/run.sh [seconds per run (10)] [connections (32)] [wrk threads (4)]
+# Measures the stand-in backend on loopback:
+#   1. "/quiz/start" (a 180-question mock exam) at 1, 8, 32 and 64 connections;
+#   2. "/quiz/<id>/submit" at 32 connections;
+#   3. how long a new request takes while 64 idle keep-alive connections, then 64 connections
+#      that send only half a request head, are open;
+#   4. 200 signed-in students at once on kept-alive connections, each request a screen's call.
+# Usage: bench/backend/run.sh [seconds per wrk run (10)]
+# MV_SERVER_THREADS sets the server's worker threads (default 8, as in production); MV_BACKEND
+# names a server binary to measure instead of building this tree's.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 DURATION="${1:-10}"
-CONNECTIONS="${2:-32}"
-THREADS="${3:-4}"
 HERE="$ROOT/bench/backend"
+STUDENTS=200
+IDLE=64
+TRIALS=5
 
 need_packages "${BUILD_PACKAGES[@]}" wrk curl
-log "Building the stand-in backend"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --target mentorvale-backend
+if [ -n "${MV_BACKEND:-}" ]; then
+  SERVER="$MV_BACKEND"
+else
+  log "Building the stand-in backend"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" --target mentorvale-backend
+  SERVER="$BUILD_DIR/backend/mentorvale-backend"
+fi
 
 WORK="$(mktemp -d)"
 SERVER_PID=""
@@ -26,7 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$BUILD_DIR/backend/mentorvale-backend" --port 0 --db "$WORK/bench.db" --mailbox "$WORK/mailbox" \
+"$SERVER" --port 0 --db "$WORK/bench.db" --mailbox "$WORK/mailbox" \
   --threads "${MV_SERVER_THREADS:-8}" >"$WORK/stdout" 2>/dev/null &
 SERVER_PID=$!
 for _ in $(seq 1 100); do
@@ -35,20 +47,86 @@ for _ in $(seq 1 100); do
 done
 BASE="$(sed -n 's/^listening on //p' "$WORK/stdout")"
 [ -n "$BASE" ] || { echo "The backend did not start." >&2; exit 1; }
+PORT="${BASE##*:}"
 
-# One signed-in account: sign up, read the code from the development mailbox, verify.
-EMAIL="bench@example.com"
-curl -fsS -X POST "$BASE/api/auth/register" -H 'Content-Type: application/json' \
-  -d "{\"name\":\"Bench\",\"email\":\"$EMAIL\",\"password\":\"bench-password-1\"}" >/dev/null
-CODE="$(grep -ho '^    [0-9]\{6\}' "$WORK"/mailbox/*.eml | tr -d ' ' | head -1)"
-TOKEN="$(curl -fsS -X POST "$BASE/api/auth/verify" -H 'Content-Type: application/json' \
-  -d "{\"email\":\"$EMAIL\",\"otp\":\"$CODE\"}" | grep -o '"accessToken":"[0-9a-f]*"' | cut -d'"' -f4)"
-[ -n "$TOKEN" ] || { echo "Could not sign in." >&2; exit 1; }
+post() {
+  curl -fsS -X POST "$BASE/api$1" -H 'Content-Type: application/json' -d "$2"
+}
 
-export MV_TOKEN="$TOKEN" MV_IDS_FILE="$WORK/quiz-ids" MV_THREADS="$THREADS"
-log "POST /quiz/start (4 subjects, 180 questions): ${DURATION}s, $CONNECTIONS connections"
-(cd "$HERE" && wrk -t"$THREADS" -c"$CONNECTIONS" -d"${DURATION}s" -s start.lua "$BASE")
+# Signs students 1..N up through the development mailbox; one access token per line in $WORK/tokens.
+sign_up() {
+  local n="$1" i
+  seq 1 "$n" | xargs -P 8 -I{} curl -fsS -o /dev/null -X POST "$BASE/api/auth/register" \
+    -H 'Content-Type: application/json' \
+    -d '{"name":"Student {}","email":"student{}@bench.local","password":"bench-password-1"}'
+  : >"$WORK/tokens"
+  for i in $(seq 1 "$n"); do
+    local file code
+    file="$(grep -l "^To: student$i@bench.local" "$WORK"/mailbox/*.eml | head -1)"
+    code="$(grep -o '^    [0-9]\{6\}' "$file" | tr -d ' ')"
+    post /auth/verify "{\"email\":\"student$i@bench.local\",\"otp\":\"$code\"}" |
+      grep -o '"accessToken":"[0-9a-f]*"' | cut -d'"' -f4 >>"$WORK/tokens"
+  done
+  [ "$(grep -c . "$WORK/tokens")" -eq "$n" ] || { echo "Could not sign every student in." >&2; exit 1; }
+}
+
+log "Signing $STUDENTS students up"
+sign_up "$STUDENTS"
+export MV_TOKEN="$(head -1 "$WORK/tokens")" MV_TOKENS_FILE="$WORK/tokens"
+
+wrk_run() {
+  local connections="$1" script="$2" seconds="$3"
+  local threads=$(( connections < 4 ? connections : 4 ))
+  (cd "$HERE" && MV_THREADS="$threads" wrk -t"$threads" -c"$connections" -d"${seconds}s" \
+    --latency -s "$script" "$BASE" | grep -E '^(quiz|students|  \()')
+}
+
+for connections in 1 8 32 64; do
+  log "POST /quiz/start (4 subjects, 180 questions): ${DURATION}s, $connections connections"
+  MV_IDS_FILE="$WORK/quiz-ids-$connections" wrk_run "$connections" start.lua "$DURATION"
+done
 # Submitting is faster than starting; half the time keeps it within the quizzes started above.
 SUBMIT_DURATION=$(( DURATION > 1 ? DURATION / 2 : 1 ))
-log "POST /quiz/<id>/submit (180 questions marked): ${SUBMIT_DURATION}s, $CONNECTIONS connections"
-(cd "$HERE" && wrk -t"$THREADS" -c"$CONNECTIONS" -d"${SUBMIT_DURATION}s" -s submit.lua "$BASE")
+log "POST /quiz/<id>/submit (180 questions marked): ${SUBMIT_DURATION}s, 32 connections"
+MV_IDS_FILE="$WORK/quiz-ids-32" wrk_run 32 submit.lua "$SUBMIT_DURATION"
+
+# Opens $IDLE connections that each send $1 and then go quiet; their descriptors go in QUIET.
+QUIET=()
+open_quiet() {
+  local i fd
+  for i in $(seq 1 "$IDLE"); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$PORT"
+    printf '%b' "$1" >&"$fd"
+    QUIET+=("$fd")
+  done
+  sleep 0.2
+}
+close_quiet() {
+  local fd
+  for fd in "${QUIET[@]}"; do
+    exec {fd}>&-
+  done
+  QUIET=()
+  sleep 0.5
+}
+# One new request per trial, with the quiet connections open; prints the median and the worst.
+time_new_requests() {
+  local label="$1" head="$2" trial times=()
+  for trial in $(seq 1 "$TRIALS"); do
+    open_quiet "$head"
+    times+=("$(curl -s -o /dev/null --max-time 60 -w '%{time_total}' "$BASE/api/subjects" || echo 60)")
+    close_quiet
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk -v label="$label" -v n="$TRIALS" '
+    { t[NR] = $1 * 1000 }
+    END { printf "%s: median %.2f ms, worst %.2f ms over %d trials\n", label, t[int((n + 1) / 2)], t[n], n }'
+}
+log "A new request with $IDLE idle keep-alive connections open"
+time_new_requests "new request beside $IDLE idle connections" \
+  'GET /api/subjects HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
+log "A new request with $IDLE connections that sent half a request head"
+time_new_requests "new request beside $IDLE half-sent heads" \
+  'GET /api/subjects HTTP/1.1\r\nHost: 127.0.0.1\r\n'
+
+log "$STUDENTS students at once, kept-alive connections: ${DURATION}s"
+wrk_run "$STUDENTS" students.lua "$DURATION"
