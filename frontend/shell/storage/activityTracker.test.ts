@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type ActivityEvent, createActivityTracker, queuedEvent } from './activityTracker';
+import { type ActivityEvent, createActivityTracker, queuedEvent, sendable } from './activityTracker';
 import { storage } from './storage';
 import { advance, flushIo, useFakeClock } from '../testing/clock';
 import { failStorage, resetLocalState } from '../testing/localState';
@@ -35,10 +35,32 @@ describe('what is queued', () => {
     ['no item id is dropped', { kind: 'video', itemId: undefined, seconds: 12 }, null],
     ['no kind is dropped', { kind: '', itemId: 3, seconds: 12 }, null],
     ['extra fields travel unchanged', { kind: 'pdf', itemId: 3, seconds: 9, subjectId: 4, chapter: 'II' }, { subjectId: 4, chapter: 'II', at: AT }],
+    ['a kind the backend does not know is dropped', { kind: 'note', itemId: 3, seconds: 30 }, null],
+    ['a whole day is queued', { kind: 'video', itemId: 3, seconds: 86400 }, { seconds: 86400 }],
+    ['more than a day is dropped', { kind: 'video', itemId: 3, seconds: 86401 }, null],
+    ['negative seconds are dropped even with a count', { kind: 'game', itemId: 'survival', seconds: -6, count: 4 }, null],
   ])('%s', (_name, input, expected) => {
     const result = queuedEvent(input, AT);
     if (expected === null) expect(result).toBeNull();
     else expect(result).toMatchObject(expected);
+  });
+
+  it.each<[string, Record<string, unknown>, boolean]>([
+    ['a full event', { kind: 'pdf', itemId: '3', title: 'Doc', seconds: 30, count: 2, position: 4, total: 9, progress: 0.4, url: 'https://x.test/a.pdf', at: AT }, true],
+    ['empty optional fields', { kind: 'video', itemId: 3, title: null, seconds: null, position: null, total: null, progress: null }, true],
+    ['an unknown kind', { kind: 'notes', itemId: '3', seconds: 30 }, false],
+    ['no item id', { kind: 'pdf', seconds: 30 }, false],
+    ['an item id that is neither text nor a number', { kind: 'pdf', itemId: { id: 3 }, seconds: 30 }, false],
+    ['seconds below 0', { kind: 'pdf', itemId: '3', seconds: -1 }, false],
+    ['seconds above a day', { kind: 'pdf', itemId: '3', seconds: 86401 }, false],
+    ['seconds as text', { kind: 'pdf', itemId: '3', seconds: '30' }, false],
+    ['a title that is not text', { kind: 'pdf', itemId: '3', seconds: 30, title: 5 }, false],
+    ['an address that is not text', { kind: 'pdf', itemId: '3', seconds: 30, url: ['x'] }, false],
+    ['a time that is not text', { kind: 'pdf', itemId: '3', seconds: 30, at: 1700000000 }, false],
+    ['a progress that is not a number', { kind: 'pdf', itemId: '3', seconds: 30, progress: 'half' }, false],
+    ['a count that is not a number', { kind: 'game', itemId: 'survival', seconds: 0, count: '10' }, false],
+  ])('whether the backend can take %s', (_name, stored, expected) => {
+    expect(sendable(stored)).toBe(expected);
   });
 
   it('keeps the newest 300 events: a 301st pushes the oldest out', async () => {
@@ -94,6 +116,60 @@ describe('uploading', () => {
     answer();
     await flushing;
     expect(sentIds()).toEqual([queueOf(50).map((e) => e.itemId), [...queueOf(10, 50).map((e) => e.itemId), '500', '501']]);
+    expect(await queued()).toEqual([]);
+  });
+
+  it('keeps the unsent events when the 300 cap trims the head while a batch is on its way', async () => {
+    await storage.setItem('activity.queue', JSON.stringify(queueOf(300)));
+    let answer: () => void = () => undefined;
+    backend.on(
+      'POST',
+      '/activity',
+      () =>
+        new Promise((resolve) => {
+          answer = () => {
+            resolve({ json: {} });
+          };
+        }),
+      { status: 503, json: {} },
+    );
+    const tracker = createActivityTracker();
+    const flushing = tracker.flushActivity();
+    await flushIo();
+    // Ten newer events push 0-9 out; they were in the batch, 50-59 were not.
+    for (let n = 300; n < 310; n += 1) await tracker.trackActivity(event(n));
+    answer();
+    await flushing;
+    const queue = await queued();
+    expect(queue).toHaveLength(260);
+    expect(queue[0]?.itemId).toBe('50');
+    expect(queue[259]?.itemId).toBe('309');
+  });
+
+  it('leaves out a stored event the backend cannot take, so it never holds up the queue', async () => {
+    const bad = { kind: 'notes', itemId: '1', title: 'Old kind', seconds: 30, at: AT };
+    await storage.setItem('activity.queue', JSON.stringify([queueOf(1)[0], bad, queueOf(1, 2)[0]]));
+    // As the backend does: one event it cannot take refuses the batch.
+    backend.on('POST', '/activity', (request) =>
+      (request.body as { events: { kind: string }[] }).events.some((e) => e.kind === 'notes') ? { status: 400, json: { message: 'events[1].kind must be pdf, video, flashcards or game' } } : { json: {} },
+    );
+    await createActivityTracker().flushActivity();
+    expect(sentIds()).toEqual([['0', '2']]);
+    expect(await queued()).toEqual([]);
+  });
+
+  it.each<[string, object[], string[][]]>([
+    ['a 400 naming an event drops it and sends the others again', [{ status: 400, json: { rejected: [{ index: 1, reason: 'seconds must be from 0 to 86400' }] } }, { json: {} }], [['0', '1', '2'], ['0', '2']]],
+    ['a 400 naming nothing drops the batch', [{ status: 400, json: { message: 'Bad batch' } }], [['0', '1', '2']]],
+    ['a 400 naming only events outside the batch drops the batch', [{ status: 400, json: { rejected: [{ index: 7, reason: 'x' }, { index: 'one' }] } }], [['0', '1', '2']]],
+    ['a success naming refused events drops them with the stored ones', [{ json: { accepted: 2, rejected: [{ index: 0, reason: 'x' }] } }], [['0', '1', '2']]],
+  ])('never retries a refused event: %s', async (_name, replies, sent) => {
+    await storage.setItem('activity.queue', JSON.stringify(queueOf(3)));
+    backend.on('POST', '/activity', ...replies);
+    const tracker = createActivityTracker();
+    await tracker.flushActivity();
+    await tracker.flushActivity();
+    expect(sentIds()).toEqual(sent);
     expect(await queued()).toEqual([]);
   });
 

@@ -1,4 +1,4 @@
-import { apiClient } from '../session/apiClient';
+import { ApiError, apiClient } from '../session/apiClient';
 import { type Id, idText } from '../ids';
 import { isRecord, numberOrZero, parseJson } from '../json';
 import { pageVisibility, type VisibilitySource } from '../pageVisibility';
@@ -12,6 +12,11 @@ export const MAX_QUEUED_EVENTS = 300;
 export const EVENTS_PER_REQUEST = 50;
 export const FLUSH_DELAY_MS = 3000;
 const MIN_SECONDS = 5;
+// What the backend takes; an event outside these rules is refused, so it is never sent.
+const KINDS: ReadonlySet<unknown> = new Set(['pdf', 'video', 'flashcards', 'game']);
+const MAX_SECONDS = 86400;
+const TEXT_FIELDS = ['title', 'url', 'at'] as const;
+const NUMBER_FIELDS = ['seconds', 'count', 'position', 'total', 'progress'] as const;
 
 /** One studied item, as a caller reports it. Fields beyond these travel unchanged. */
 export interface ActivityEvent {
@@ -35,13 +40,25 @@ export interface QueuedActivityEvent extends ActivityEvent {
   at: string;
 }
 
-/** The event as it is queued, or null when it is not worth keeping. */
+const absent = (value: unknown) => value === undefined || value === null;
+
+/** Whether the backend can take the event as stored: a known kind, an item id, fields of their types, 0 to 86400 seconds. */
+export function sendable(event: Readonly<Record<string, unknown>>): boolean {
+  const { kind, itemId, seconds } = event;
+  if (!KINDS.has(kind) || (typeof itemId !== 'string' && typeof itemId !== 'number')) return false;
+  if (!TEXT_FIELDS.every((field) => absent(event[field]) || typeof event[field] === 'string')) return false;
+  if (!NUMBER_FIELDS.every((field) => absent(event[field]) || Number.isFinite(event[field]))) return false;
+  return typeof seconds !== 'number' || (seconds >= 0 && seconds <= MAX_SECONDS);
+}
+
+/** The event as it is queued, or null when it is not worth keeping or the backend would refuse it. */
 export function queuedEvent(event: ActivityEvent, at: string): QueuedActivityEvent | null {
   const { itemId } = event;
   if (!event.kind || itemId === null || itemId === undefined) return null;
   const seconds = Math.round(numberOrZero(event.seconds));
   if (seconds < MIN_SECONDS && !(numberOrZero(event.count) > 0)) return null;
-  return { ...event, itemId: idText(itemId), seconds, at };
+  const queued = { ...event, itemId: idText(itemId), seconds, at };
+  return sendable(queued) ? queued : null;
 }
 
 /** The stored queue; anything that is not a list reads as empty. */
@@ -52,6 +69,32 @@ export function queueFrom(text: string | null): QueuedActivityEvent[] {
 
 /** The queue as text, keeping only the newest 300 events. */
 const queueText = (queue: readonly QueuedActivityEvent[]) => JSON.stringify(queue.slice(-MAX_QUEUED_EVENTS));
+
+/**
+ * The queue without the events a batch took away. An event is known by its stored text, one queued
+ * copy for each one taken: the 300 cap may have trimmed the head meanwhile, so a count from the
+ * head would take unsent events with it.
+ */
+export function withoutSent(queue: readonly QueuedActivityEvent[], sent: readonly QueuedActivityEvent[]): QueuedActivityEvent[] {
+  const pending = sent.map((event) => JSON.stringify(event));
+  return queue.filter((event) => {
+    const index = pending.indexOf(JSON.stringify(event));
+    if (index === -1) return true;
+    pending.splice(index, 1);
+    return false;
+  });
+}
+
+/** The events of a sent batch that a 400 reply names in its `rejected` list ({index, reason}). */
+export function refusedEvents(reply: unknown, sent: readonly QueuedActivityEvent[]): QueuedActivityEvent[] {
+  const rejected = isRecord(reply) && Array.isArray(reply.rejected) ? reply.rejected : [];
+  const named = new Set<QueuedActivityEvent>();
+  for (const entry of rejected) {
+    const event = isRecord(entry) && typeof entry.index === 'number' ? sent[entry.index] : undefined;
+    if (event) named.add(event);
+  }
+  return [...named];
+}
 
 interface Dependencies {
   api: Pick<typeof apiClient, 'get' | 'post'>;
@@ -71,14 +114,23 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
       let queue = queueFrom(await storage.getItem(ACTIVITY_QUEUE_KEY));
       while (queue.length > 0) {
         const batch = queue.slice(0, EVENTS_PER_REQUEST);
-        try {
-          await api.post('/activity', { events: batch });
-        } catch {
-          // The batch stays queued for the next trigger.
-          return;
+        // Events the backend cannot take leave with the batch unsent.
+        const events = batch.filter(sendable);
+        let done = batch;
+        if (events.length > 0) {
+          try {
+            await api.post('/activity', { events });
+          } catch (error) {
+            // Anything but a refusal leaves the batch queued for the next trigger.
+            if (!(error instanceof ApiError) || error.status !== 400) return;
+            // A refused event is never sent again: drop those the reply names, or the whole batch
+            // when it names none. Each refusal removes at least one event, so the loop ends.
+            const refused = refusedEvents(error.data, events);
+            if (refused.length > 0) done = [...batch.filter((event) => !sendable(event)), ...refused];
+          }
         }
         // Read again: events queued while the batch was on its way stay behind it.
-        queue = queueFrom(await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText(queueFrom(text).slice(batch.length))));
+        queue = queueFrom(await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText(withoutSent(queueFrom(text), done))));
       }
     } catch {
       // Storage failed; the queue is as it was and the next trigger tries again.
