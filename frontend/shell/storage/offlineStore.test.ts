@@ -33,6 +33,20 @@ describe('offlineStore', () => {
     await expect(offlineStore.remove('index.json')).resolves.toBeUndefined();
   });
 
+  const cycle: Record<string, unknown> = { packs: [] };
+  cycle.self = cycle;
+  it.each<[string, unknown]>([
+    ['a cycle', cycle],
+    ['a BigInt', { bytes: 10n }],
+    ['undefined', undefined],
+    ['a function', () => 1],
+    ['a value whose toJSON answers nothing', { toJSON: () => undefined }],
+  ])('refuses a value without a JSON form (%s) and keeps the old file', async (_name, value) => {
+    await offlineStore.writeJSON('index.json', { packs: [12] });
+    await expect(offlineStore.writeJSON('index.json', value)).rejects.toThrow(TypeError);
+    expect(await storage.getItem('offline.file.index.json')).toBe('{"packs":[12]}');
+  });
+
   it('keeps no pictures in the desktop page', async () => {
     expect(await offlineStore.saveImage('https://cdn.example.ng/q1.png', 'q1.png')).toBeNull();
     await expect(offlineStore.removeImages(['q1.png'])).resolves.toBeUndefined();

@@ -20,9 +20,16 @@ export const offlineStore = {
     }
   },
 
-  /** Stores the value as JSON text and answers the text's length; a storage failure reaches the caller. */
+  /**
+   * Stores the value as JSON text and answers the text's length. A value without a JSON form (a
+   * cycle, a BigInt, undefined, a function) rejects with a TypeError before anything is written, so
+   * the old file stays; a storage failure also reaches the caller.
+   */
   async writeJSON(name: string, value: unknown): Promise<number> {
-    const text = JSON.stringify(value);
+    // JSON.stringify throws on a cycle or a BigInt but answers undefined for undefined or a function,
+    // which the store would keep in place of the old file.
+    const text: unknown = JSON.stringify(value);
+    if (typeof text !== 'string') throw new TypeError(`[offlineStore] ${name} has no JSON form`);
     await storage.setItem(key(name), text);
     return text.length;
   },
