@@ -55,6 +55,27 @@ describe('ensureAiConsent', () => {
   });
 
   it.each([
+    ['Not now', false],
+    ['Allow', true],
+  ])('shows one dialog to two callers even when it is answered at once (%s)', async (button, granted) => {
+    // The desktop's confirmation answers inside the dialog call, before the second caller has
+    // finished reading the store.
+    dialogs = [];
+    const service = createAiConsent({
+      dialog: (title, message, buttons) => {
+        dialogs.push({ title, message, buttons });
+        press(button, dialogs.at(-1));
+      },
+      openPrivacyPolicy: () => Promise.resolve(),
+    });
+    expect(await Promise.all([service.ensureAiConsent(), service.ensureAiConsent()])).toEqual([granted, granted]);
+    expect(dialogs).toHaveLength(1);
+    // A later call uses the stored answer: no dialog after Allow, a new one after Not now.
+    expect(await service.ensureAiConsent()).toBe(granted);
+    expect(dialogs).toHaveLength(granted ? 1 : 2);
+  });
+
+  it.each([
     ['Not now', 0],
     ['Privacy Policy', 1],
   ])('answers false on %s, leaves consent unstored and asks again next time', async (button, opened) => {

@@ -53,17 +53,15 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
       resolve = settle;
     });
     let answered = false;
-    // Only the first press counts; the slot is freed once the answer is given.
+    // Only the first press counts.
     const give = (value: boolean, first?: () => Promise<unknown>) => {
       if (answered) return;
       answered = true;
       void (async () => {
         if (first) await first();
-        pending = null;
         resolve(value);
       })();
     };
-    pending = answer;
     deps.dialog(AI_CONSENT_TITLE, AI_CONSENT_MESSAGE, [
       { text: 'Not now', style: 'cancel', onPress: () => { give(false); } },
       {
@@ -78,9 +76,20 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
     return answer;
   }
 
-  async function ensureAiConsent(): Promise<boolean> {
-    if (await getAiConsent()) return true;
-    return pending ?? askOnce();
+  /**
+   * Callers that overlap share one run, from the read of the stored answer to the dialog's answer:
+   * the desktop's confirmation can be answered before a second caller's read is back, and that
+   * caller must not open a second dialog. A call after the run has settled starts afresh.
+   */
+  function ensureAiConsent(): Promise<boolean> {
+    if (pending) return pending;
+    const run = (async () => (await getAiConsent()) || askOnce())();
+    pending = run;
+    const settle = () => {
+      if (pending === run) pending = null;
+    };
+    run.then(settle, settle);
+    return run;
   }
 
   return { getAiConsent, setAiConsent, ensureAiConsent };
