@@ -92,13 +92,3 @@ Reply error_reply(int status, const std::string& message, const std::string& cod
     }
     return r;
 }
-
-Router build_router() {
-    Router r;
-    add_auth_routes(r);
-    add_quiz_routes(r);
-    add_admission_routes(r);
-    add_stats_routes(r);
-    add_misc_routes(r);
-    return r;
-}

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "crypto.hpp"
-#include "database.hpp"
+#include "store/database.hpp"
 
 struct Bank;
 struct Mailbox;
@@ -81,21 +81,3 @@ class Router {
 
 Reply json_reply(json body, int status = 200);
 Reply error_reply(int status, const std::string& message, const std::string& code = {});
-
-// Every route of the backend.
-Router build_router();
-
-// The signed-in account behind the request's bearer token; throws ApiError 401 otherwise.
-struct Caller {
-    std::int64_t account_id;
-    std::int64_t session_id;
-};
-Caller require_caller(App& app, db::Connection& c, const Request& request);
-std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request);
-
-// Route groups (one file each).
-void add_auth_routes(Router& r);
-void add_quiz_routes(Router& r);
-void add_admission_routes(Router& r);
-void add_stats_routes(Router& r);
-void add_misc_routes(Router& r);

@@ -1,6 +1,7 @@
 #include "backend.hpp"
 
-#include "schema.hpp"
+#include "routes/routes.hpp"
+#include "store/schema.hpp"
 #include "timeutil.hpp"
 
 Backend::Backend(const Settings& s, Clock clock)

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "api.hpp"
-#include "bank.hpp"
 #include "mailbox.hpp"
+#include "seed/bank.hpp"
 #include "settings.hpp"
 
 struct Backend {

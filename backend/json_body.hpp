@@ -33,6 +33,8 @@ std::int64_t query_integer(const Request& r, const std::string& name, std::int64
 std::int64_t path_id(const Request& r, const std::string& name, const std::string& not_found);
 
 std::string trim(std::string_view text);
+// Cuts text to at most `max` bytes without splitting a UTF-8 sequence.
+std::string cut(std::string text, std::size_t max);
 std::string lower_ascii(std::string_view text);
 // Trimmed, lower-case address; 400 when it does not look like one.
 std::string normalise_email(const json& o, std::string_view field);

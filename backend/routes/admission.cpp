@@ -1,6 +1,8 @@
 // Universities, courses, cut-off marks and the account's admission goal.
 #include "api.hpp"
 #include "json_body.hpp"
+#include "routes/auth.hpp"
+#include "routes/routes.hpp"
 
 namespace {
 

@@ -1,18 +1,15 @@
-// Account helpers that other route groups use too.
+// The session check that every signed-in route makes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "api.hpp"
 
-json profile_json(db::Connection& c, std::int64_t account_id);
-
-// The study bot's voices; an account's `valeCharacter` is one of their keys.
-struct Voice {
-    const char* key;
-    const char* name;
-    const char* blurb;
-    const char* sample;
+// The signed-in account behind the request's bearer token; throws ApiError 401 otherwise.
+struct Caller {
+    std::int64_t account_id;
+    std::int64_t session_id;
 };
-const std::vector<Voice>& voices();
-bool is_voice(const std::string& key);
+Caller require_caller(App& app, db::Connection& c, const Request& request);
+std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request);

@@ -1,94 +1,16 @@
-// Subjects, availability, offline packs, pictures, and quizzes: start, submit, offline sync.
+// Quizzes: start, submit, and the sync of results taken offline.
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "api.hpp"
-#include "bank.hpp"
 #include "json_body.hpp"
-#include "quiz_logic.hpp"
+#include "routes/auth.hpp"
+#include "routes/quiz_logic.hpp"
+#include "routes/routes.hpp"
+#include "seed/bank.hpp"
 #include "timeutil.hpp"
 
 namespace {
-
-Reply list_subjects(App& app, const Request&) {
-    json out = json::array();
-    for (const auto& s : app.bank.subjects) {
-        out.push_back(
-            {{"id", s.id}, {"_id", s.id}, {"name", s.name}, {"questionCount", s.questions.size()}});
-    }
-    return json_reply(out);
-}
-
-Reply available_years(App& app, const Request& r) {
-    json out = json::array();
-    std::set<std::int64_t> seen;
-    std::istringstream ids(r.query_value("subjectIds").value_or(""));
-    std::string part;
-    while (std::getline(ids, part, ',')) {
-        const auto id = id_value(json(trim(part)));
-        if (!id) {
-            throw ApiError(400, "subjectIds must be subject ids joined by commas",
-                           "VALIDATION_ERROR");
-        }
-        if (!seen.insert(*id).second) {
-            continue;
-        }
-        if (const Subject* s = app.bank.subject(*id)) {
-            out.push_back(availability(app.bank, *s));
-        }
-    }
-    return json_reply(out);
-}
-
-Reply offline_packs(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    require_caller(app, *c, r);
-    json packs = json::array();
-    for (const auto& s : app.bank.subjects) {
-        packs.push_back({{"subjectId", s.id},
-                         {"name", s.name},
-                         {"count", s.questions.size()},
-                         {"version", s.version}});
-    }
-    return json_reply(json{{"packs", packs}});
-}
-
-Reply offline_pack(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    require_caller(app, *c, r);
-    const Subject* s = app.bank.subject(path_id(r, "subjectId", "Subject not found"));
-    if (!s) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
-    }
-    json questions = json::array();
-    for (const auto i : s->questions) {
-        questions.push_back(question_for_pack(app.bank.questions[i]));
-    }
-    return json_reply(json{{"subjectId", s->id},
-                           {"name", s->name},
-                           {"version", s->version},
-                           {"count", questions.size()},
-                           {"bank", availability(app.bank, *s)},
-                           {"questions", questions}});
-}
-
-Reply media(App& app, const Request& r) {
-    const std::string name = r.params.at("name");
-    auto c = app.pool.acquire();
-    Reply out;
-    bool found = false;
-    db::for_each(*c, "SELECT content_type, body FROM media WHERE name = ?", {name},
-                 [&](const db::Statement& st) {
-                     out.content_type = st.text(0);
-                     out.raw = st.text(1);
-                     found = true;
-                 });
-    if (!found) {
-        throw ApiError(404, "Picture not found", "NOT_FOUND");
-    }
-    return out;
-}
 
 std::optional<int> optional_small(const json& o, std::string_view field) {
     const auto v = optional_integer(o, field);
@@ -450,11 +372,6 @@ Reply sync_quizzes(App& app, const Request& r) {
 }  // namespace
 
 void add_quiz_routes(Router& r) {
-    r.add("GET", "/subjects", list_subjects);
-    r.add("GET", "/questions/available-years", available_years);
-    r.add("GET", "/questions/offline-packs", offline_packs);
-    r.add("GET", "/questions/offline-pack/:subjectId", offline_pack);
-    r.add("GET", "/media/:name", media);
     r.add("POST", "/quiz/start", start_quiz);
     r.add("POST", "/quiz/:id/submit", submit_quiz);
     r.add("POST", "/quiz/sync", sync_quizzes);

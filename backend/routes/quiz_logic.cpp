@@ -1,4 +1,4 @@
-#include "quiz_logic.hpp"
+#include "routes/quiz_logic.hpp"
 
 #include "json_body.hpp"
 

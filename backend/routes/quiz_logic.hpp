@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bank.hpp"
+#include "seed/bank.hpp"
 
 using json = nlohmann::json;
 

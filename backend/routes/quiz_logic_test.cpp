@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "quiz_logic.hpp"
+#include "routes/quiz_logic.hpp"
 
 namespace {
 

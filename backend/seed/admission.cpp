@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bank.hpp"
+#include "seed/bank.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bank.hpp"
+#include "seed/bank.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database.hpp"
+#include "store/database.hpp"
 
 struct Option {
     std::string text;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "bank.hpp"
+#include "seed/bank.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bank.hpp"
+#include "seed/bank.hpp"
 #include "seed/files.hpp"
 
 using json = nlohmann::json;

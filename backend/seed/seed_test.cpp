@@ -7,10 +7,10 @@
 #include <regex>
 #include <set>
 
-#include "bank.hpp"
 #include "crypto.hpp"
-#include "quiz_logic.hpp"
-#include "schema.hpp"
+#include "routes/quiz_logic.hpp"
+#include "seed/bank.hpp"
+#include "store/schema.hpp"
 
 namespace {
 

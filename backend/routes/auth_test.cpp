@@ -1,0 +1,183 @@
+// Accounts, sessions, e-mailed codes and the profile, over HTTP.
+#include "server_fixture.hpp"
+
+TEST_F(ServerTest, SignUpCodeSignInProfileAndDeletion) {
+    const std::string email = "ada@example.com";
+    Res r = call("POST", "/api/auth/register",
+                 {{"name", " Ada Obi "},
+                  {"email", " Ada@Example.com"},
+                  {"password", "password-1"},
+                  {"referralCode", "FRIEND1"}});
+    ASSERT_EQ(r.status, 201) << r.raw;
+    EXPECT_EQ(r.body["emailSent"], true);
+    EXPECT_EQ(call("POST", "/api/auth/register",
+                   {{"name", "Again"}, {"email", email}, {"password", "password-2"}})
+                  .status,
+              409);
+
+    // Not verified yet: sign-in is refused with a reason the form understands.
+    r = call("POST", "/api/auth/login", {{"email", email}, {"password", "password-1"}});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.body["code"], "EMAIL_NOT_VERIFIED");
+
+    const std::string code = code_for(email);
+    ASSERT_EQ(code.size(), 6u);
+    r = call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["user"]["name"], "Ada Obi");
+    EXPECT_EQ(call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}}).status, 400);
+
+    r = call("POST", "/api/auth/login", {{"email", "ADA@example.com"}, {"password", "wrong-one"}});
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.body["code"], "INVALID_CREDENTIALS");
+    EXPECT_EQ(call("POST", "/api/auth/login",
+                   {{"email", "nobody@example.com"}, {"password", "password-1"}})
+                  .status,
+              404);
+    r = call("POST", "/api/auth/login", {{"email", email}, {"password", "password-1"}});
+    ASSERT_EQ(r.status, 200);
+    std::string token = r.body["accessToken"];
+    EXPECT_EQ(token.size(), 64u);
+    EXPECT_EQ(r.body["token"], token);
+
+    r = call("GET", "/api/users/profile", nullptr, token);
+    ASSERT_EQ(r.status, 200);
+    for (const char* field : {"name", "fullName", "email", "phone", "valeCharacter", "pushOptOut",
+                              "studyMotivation", "weakSubjects", "onboardingCompletedAt"}) {
+        EXPECT_TRUE(r.body.contains(field)) << field;
+    }
+    EXPECT_EQ(r.body["email"], email);
+    EXPECT_EQ(r.body["pushOptOut"], false);
+
+    // PUT merges: what it is not given stays.
+    r = call("PUT", "/api/users/profile", {{"name", "Ada O."}, {"phone", "08030000000"}}, token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    r = call("PUT", "/api/users/profile",
+             {{"pushOptOut", true},
+              {"studyMotivation", "admission"},
+              {"weakSubjects", {"Physics", "Chemistry"}},
+              {"valeCharacter", "calm"},
+              {"onboardingCompletedAt", "2026-01-02T03:04:05.000Z"},
+              {"email", "changed@example.com"}},
+             token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    r = call("GET", "/api/users/profile", nullptr, token);
+    EXPECT_EQ(r.body["name"], "Ada O.");
+    EXPECT_EQ(r.body["phone"], "08030000000");
+    EXPECT_EQ(r.body["pushOptOut"], true);
+    EXPECT_EQ(r.body["weakSubjects"], json({"Physics", "Chemistry"}));
+    EXPECT_EQ(r.body["valeCharacter"], "calm");
+    EXPECT_EQ(r.body["email"], email);
+
+    // A wrong current password is a 400: the session goes on.
+    r = call("POST", "/api/auth/change-password",
+             {{"currentPassword", "nope-nope"}, {"newPassword", "password-2"}}, token);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body["code"], "WRONG_PASSWORD");
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, token).status, 200);
+    r = call("POST", "/api/auth/change-password",
+             {{"currentPassword", "password-1"}, {"newPassword", "password-2"}}, token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const std::string rotated = r.body["accessToken"];
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, token).status, 401);
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, rotated).status, 200);
+    EXPECT_EQ(
+        call("POST", "/api/auth/login", {{"email", email}, {"password", "password-1"}}).status,
+        401);
+
+    start(rotated, "practice", {{{"subjectId", "2"}, {"numberOfQuestions", 3}}});
+    EXPECT_EQ(call("PUT", "/api/admission/goal", {{"state", "Lagos"}}, rotated).status, 200);
+    r = call("DELETE", "/api/users/profile", nullptr, rotated);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, rotated).status, 401);
+    EXPECT_EQ(
+        call("POST", "/api/auth/login", {{"email", email}, {"password", "password-2"}}).status,
+        404);
+    auto c = backend->pool.acquire();
+    for (const char* table :
+         {"accounts", "sessions", "quizzes", "quiz_subjects", "goals", "codes"}) {
+        auto st = c->prepare(std::string("SELECT COUNT(*) FROM ") + table);
+        st.step();
+        EXPECT_EQ(st.integer(0), 0) << table;
+    }
+}
+
+TEST_F(ServerTest, OneSessionPerAccountReplacesTheOlderOne) {
+    const Account a = sign_up("one@example.com");
+    const Res second =
+        call("POST", "/api/auth/login", {{"email", a.email}, {"password", a.password}});
+    ASSERT_EQ(second.status, 200);
+    Res r = call("GET", "/api/users/profile", nullptr, a.token);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.body["code"], "SESSION_REPLACED");
+    EXPECT_FALSE(r.body.value("message", "").empty());
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, second.body["accessToken"]).status, 200);
+
+    // Without the header, a sign-in leaves the other sessions open.
+    const Res third = raw_call("POST", "/api/auth/login",
+                               json{{"email", a.email}, {"password", a.password}}.dump(), {});
+    ASSERT_EQ(third.status, 200);
+    EXPECT_EQ(call("GET", "/api/users/profile", nullptr, second.body["accessToken"]).status, 200);
+
+    // A session expires after 30 days.
+    offset = 31LL * 24 * 3600 * 1000;
+    r = call("GET", "/api/users/profile", nullptr, third.body["accessToken"]);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.body["code"], "SESSION_EXPIRED");
+}
+
+TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTries) {
+    Res r = call("POST", "/api/auth/register",
+                 {{"name", "Bo"}, {"email", "bo@example.com"}, {"password", "password-1"}});
+    ASSERT_EQ(r.status, 201);
+    const std::string first = code_for("bo@example.com");
+    const std::string wrong = first == "000000" ? "111111" : "000000";
+    for (int i = 0; i < 4; ++i) {
+        r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", wrong}});
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(r.body["code"], "OTP_INVALID");
+    }
+    r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", wrong}});
+    EXPECT_EQ(r.status, 429);
+    // After five wrong tries even the right code is refused.
+    r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", first}});
+    EXPECT_EQ(r.status, 429);
+
+    // A new code replaces the old one and resets the count; it lasts ten minutes.
+    r = call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
+    EXPECT_EQ(r.status, 200);
+    const std::string second = code_for("bo@example.com");
+    offset = 10LL * 60 * 1000 + 1000;
+    r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", second}});
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body["code"], "OTP_EXPIRED");
+    call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
+    r = call("POST", "/api/auth/verify",
+             {{"email", "bo@example.com"}, {"otp", " " + code_for("bo@example.com") + " "}});
+    EXPECT_EQ(r.status, 200) << r.raw;
+
+    // The same answer for an address without an account.
+    r = call("POST", "/api/auth/request-otp", {{"email", "ghost@example.com"}});
+    EXPECT_EQ(r.status, 200);
+    r = call("POST", "/api/auth/forgot-password", {{"email", "ghost@example.com"}});
+    EXPECT_EQ(r.status, 200);
+}
+
+TEST_F(ServerTest, PasswordResetEndsOldSessions) {
+    const Account a = sign_up("reset@example.com");
+    ASSERT_EQ(call("POST", "/api/auth/forgot-password", {{"email", a.email}}).status, 200);
+    const std::string code = code_for(a.email);
+    Res r = call("POST", "/api/auth/reset-password",
+                 {{"email", a.email}, {"otp", code}, {"newPassword", "short"}});
+    EXPECT_EQ(r.status, 400);
+    EXPECT_NE(r.body.value("message", "").find("newPassword"), std::string::npos);
+    r = call("POST", "/api/auth/reset-password",
+             {{"email", a.email}, {"otp", code}, {"newPassword", "password-9"}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    r = call("GET", "/api/users/profile", nullptr, a.token);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_NE(r.body["code"], "SESSION_REPLACED");
+    EXPECT_EQ(
+        call("POST", "/api/auth/login", {{"email", a.email}, {"password", "password-9"}}).status,
+        200);
+}

@@ -1,0 +1,140 @@
+// Quiz start, submission and offline sync, over HTTP.
+#include <set>
+
+#include "server_fixture.hpp"
+
+TEST_F(ServerTest, ExamStartCarriesNoAnswersAndPracticeDoes) {
+    const Account a = sign_up("exam@example.com");
+    const json exam = start(a.token, "exam",
+                            {{{"subjectId", "1"}, {"numberOfQuestions", 60}},
+                             {{"subjectId", 2}, {"numberOfQuestions", 40}},
+                             {{"subjectId", 3}, {"numberOfQuestions", 40}},
+                             {{"subjectId", 4}, {"numberOfQuestions", 40}}});
+    EXPECT_EQ(exam["totalQuestions"], 180);
+    EXPECT_EQ(exam["durationInMinutes"], 120);
+    EXPECT_EQ(exam["id"], exam["_id"]);
+    ASSERT_EQ(exam["groupedQuestions"].size(), 4u);
+    std::set<std::int64_t> ids;
+    for (const auto& g : exam["groupedQuestions"]) {
+        for (const auto& q : g["questions"]) {
+            ids.insert(q["id"].get<std::int64_t>());
+            EXPECT_FALSE(q.contains("correctOption"));
+            EXPECT_FALSE(q.contains("explanation"));
+            for (const auto& o : q["options"]) {
+                EXPECT_FALSE(o.contains("isCorrect"));
+            }
+        }
+    }
+    EXPECT_EQ(ids.size(), 180u);
+    const std::string text = exam.dump();
+    EXPECT_EQ(text.find("isCorrect"), std::string::npos);
+
+    const json practice =
+        start(a.token, "practice",
+              {{{"subjectId", 2}, {"year", 2022}, {"paperModel", 2}, {"numberOfQuestions", 5}}});
+    EXPECT_TRUE(practice["durationInMinutes"].is_null());
+    for (const auto& q : practice["groupedQuestions"][0]["questions"]) {
+        EXPECT_EQ(q["year"], 2022);
+        EXPECT_EQ(q["paperModel"], 2);
+        EXPECT_TRUE(q.contains("correctOption"));
+        EXPECT_FALSE(q.value("explanation", "").empty());
+    }
+}
+
+TEST_F(ServerTest, SubmissionMarksByOptionTextAndOnlyOnce) {
+    const Account a = sign_up("mark@example.com");
+    const json quiz = start(a.token, "practice",
+                            {{{"subjectId", 5}, {"numberOfQuestions", 4}},
+                             {{"subjectId", 6}, {"numberOfQuestions", 2}}});
+    const auto& bio = quiz["groupedQuestions"][0]["questions"];
+    const auto& eco = quiz["groupedQuestions"][1]["questions"];
+    auto right_text = [](const json& q) {
+        const int i = q["correctOption"].get<std::string>()[0] - 'a';
+        return q["options"][i]["text"].get<std::string>();
+    };
+    auto wrong_text = [](const json& q) {
+        const int i = q["correctOption"].get<std::string>()[0] - 'a';
+        return q["options"][(i + 1) % 4]["text"].get<std::string>();
+    };
+    std::string upper = right_text(bio[1]);
+    for (char& ch : upper) {
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    json answers = {
+        {bio[0]["id"].dump(), right_text(bio[0])},
+        {bio[1]["id"].dump(), "  " + upper + "  "},
+        {bio[2]["id"].dump(), wrong_text(bio[2])},
+        // bio[3] unanswered
+        {eco[0]["id"].dump(), right_text(eco[0])},
+        {"999999", "an answer to a question of no quiz"},
+    };
+    const std::string path = "/api/quiz/" + quiz["id"].get<std::string>() + "/submit";
+    Res r = call("POST", path,
+                 {{"answers", answers}, {"timeSpentPerSubject", {{"5", 40}, {"6", 20}}}}, a.token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const json& result = r.body["result"];
+    EXPECT_EQ(result["quizId"], quiz["id"]);
+    EXPECT_EQ(result["totalScore"], 3);
+    EXPECT_EQ(result["totalQuestions"], 6);
+    EXPECT_EQ(result["totalPercentage"], 50);
+    EXPECT_EQ(result["totalTimeSpentSeconds"], 60);
+    EXPECT_EQ(result["subjectResults"][0]["subjectName"], "Biology");
+    EXPECT_EQ(result["subjectResults"][0]["score"], 2);
+    EXPECT_EQ(result["subjectResults"][0]["outOf"], 4);
+    EXPECT_EQ(result["subjectResults"][1]["score"], 1);
+    EXPECT_EQ(result["subjectResults"][1]["outOf"], 2);
+    ASSERT_EQ(result["detailedResults"].size(), 6u);
+    EXPECT_TRUE(result["detailedResults"][3]["userAnswer"].is_null());
+
+    r = call("POST", path, {{"answers", json::object()}}, a.token);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.body["code"], "QUIZ_ALREADY_SUBMITTED");
+
+    r = call("GET", "/api/stats/user-dashboard", nullptr, a.token);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_DOUBLE_EQ(r.body["avgScore"].get<double>(), 50.0);
+    EXPECT_EQ(r.body["lastSession"]["correctAnswers"], 3);
+}
+
+TEST_F(ServerTest, OfflineResultsAreCountedOncePerClientId) {
+    const Account a = sign_up("sync@example.com");
+    // Questions of an offline pack, answered on the device.
+    Res pack = call("GET", "/api/questions/offline-pack/2", nullptr, a.token);
+    ASSERT_EQ(pack.status, 200);
+    EXPECT_EQ(pack.body["count"], pack.body["questions"].size());
+    const auto& qs = pack.body["questions"];
+    json answers = json::object();
+    json ids = json::array();
+    for (int i = 0; i < 4; ++i) {
+        const auto& q = qs[i];
+        ids.push_back(q["id"]);
+        const int right = q["answer"].get<std::string>()[0] - 'a';
+        answers[q["id"].dump()] = q["options"][i < 3 ? right : (right + 1) % 4]["text"];
+    }
+    const json session = {
+        {"clientQuizId", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+        {"mode", "exam"},
+        {"subjects", {{{"subjectId", 2}, {"year", nullptr}, {"numberOfQuestions", 4}}}},
+        {"questions", ids},
+        {"answers", answers},
+        {"startedAt", "2026-01-01T10:00:00.000Z"},
+        {"endedAt", "2026-01-01T10:20:00.000Z"},
+        {"durationInMinutes", 20},
+        {"timeSpentPerSubject", {{"2", 600}}}};
+    json foreign = session;
+    foreign["clientQuizId"] = "other";
+    foreign["questions"] = {qs[0]["id"], 1};  // question 1 is English, not in its subjects
+    Res r = call("POST", "/api/quiz/sync", {{"sessions", {session, session, foreign}}}, a.token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_EQ(r.body["results"].size(), 2u);
+    EXPECT_EQ(r.body["results"][0]["result"]["totalScore"], 3);
+    EXPECT_EQ(r.body["results"][1]["quizId"], r.body["results"][0]["quizId"]);
+    ASSERT_EQ(r.body["rejected"].size(), 1u);
+    EXPECT_EQ(r.body["rejected"][0]["clientQuizId"], "other");
+    EXPECT_EQ(r.body["rejected"][0]["permanent"], true);
+    r = call("POST", "/api/quiz/sync", {{"sessions", {session}}}, a.token);
+    EXPECT_EQ(r.body["results"].size(), 1u);
+    r = call("GET", "/api/stats/user-dashboard", nullptr, a.token);
+    EXPECT_EQ(r.body["quizzesTaken"], 1);
+    EXPECT_DOUBLE_EQ(r.body["avgScore"].get<double>(), 75.0);
+}

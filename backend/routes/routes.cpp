@@ -1,0 +1,17 @@
+#include "routes/routes.hpp"
+
+Router build_router() {
+    Router r;
+    add_auth_routes(r);
+    add_profile_routes(r);
+    add_questions_routes(r);
+    add_quiz_routes(r);
+    add_admission_routes(r);
+    add_stats_routes(r);
+    add_activity_routes(r);
+    add_duels_routes(r);
+    add_vale_routes(r);
+    add_crash_report_routes(r);
+    add_settings_routes(r);
+    return r;
+}

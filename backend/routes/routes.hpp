@@ -1,0 +1,18 @@
+// Every route of the backend, one file per path family.
+#pragma once
+
+#include "api.hpp"
+
+Router build_router();
+
+void add_auth_routes(Router& r);
+void add_profile_routes(Router& r);
+void add_questions_routes(Router& r);
+void add_quiz_routes(Router& r);
+void add_admission_routes(Router& r);
+void add_stats_routes(Router& r);
+void add_activity_routes(Router& r);
+void add_duels_routes(Router& r);
+void add_vale_routes(Router& r);
+void add_crash_report_routes(Router& r);
+void add_settings_routes(Router& r);

@@ -1,0 +1,220 @@
+// The study bot, which here has no AI service behind it and says so: its voices, explanations
+// from the bank, the stored conversation and reports.
+#include <set>
+
+#include "api.hpp"
+#include "json_body.hpp"
+#include "routes/auth.hpp"
+#include "routes/quiz_logic.hpp"
+#include "routes/routes.hpp"
+#include "routes/vale.hpp"
+#include "seed/bank.hpp"
+
+namespace {
+
+const char* const kNoAi =
+    "Vale can't reply here: this local Mentorvale server has no AI service connected. "
+    "Explanations of bank questions in your answer review still work.";
+
+json voices_json() {
+    json list = json::array();
+    for (const auto& v : voices()) {
+        list.push_back(
+            {{"key", v.key}, {"name", v.name}, {"blurb", v.blurb}, {"sample", v.sample}});
+    }
+    return list;
+}
+
+Reply characters(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    std::string selected = "friendly";
+    db::for_each(*c, "SELECT vale_character FROM accounts WHERE id = ?", {caller.account_id},
+                 [&](const db::Statement& st) {
+                     if (!st.is_null(0)) {
+                         selected = st.text(0);
+                     }
+                 });
+    return json_reply(json{{"characters", voices_json()}, {"selected", selected}});
+}
+
+Reply character_list(App&, const Request&) {
+    return json_reply(json{{"characters", voices_json()}});
+}
+
+Reply set_character(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const json b = parse_object(r.body);
+    const std::string key = require_string(b, "character");
+    if (!is_voice(key)) {
+        throw ApiError(400, "character must be one of the study bot's voices", "VALIDATION_ERROR");
+    }
+    db::execute(*c, "UPDATE accounts SET vale_character = ? WHERE id = ?",
+                {key, caller.account_id});
+    return json_reply(json{{"selected", key}});
+}
+
+// Reads "B. option text" (the review's form) or a bare option text into an option index.
+int chosen_from(const Question& q, const std::string& chosen) {
+    const std::string text = trim(chosen);
+    if (text.size() >= 2 && text[1] == '.') {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        const int index = letter - 'a';
+        if (index >= 0 && index < static_cast<int>(q.options.size())) {
+            return index;
+        }
+    }
+    return text.empty() ? -1 : chosen_option(q, text);
+}
+
+std::string upper_letter(int index) {
+    return std::string(1, static_cast<char>('A' + index));
+}
+
+Reply explain(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    require_caller(app, *c, r);
+    const json b = parse_object(r.body);
+    const auto id = require_id(b, "questionId");
+    const std::string chosen = optional_string(b, "chosenAnswer").value_or("");
+    const Question* q = app.bank.question(id);
+    if (!q) {
+        throw ApiError(404, "Question not found", "NOT_FOUND");
+    }
+    const int picked = chosen_from(*q, chosen);
+    const std::string right =
+        upper_letter(q->correct) + ". " + q->options[static_cast<std::size_t>(q->correct)].text;
+    std::string text =
+        "This explanation comes from the Mentorvale question bank; no AI service "
+        "is connected to this server.\n\nThe right answer is " +
+        right + ".\n\n";
+    if (picked < 0) {
+        text += "You did not answer this question.\n\n";
+    } else if (picked == q->correct) {
+        text += "You chose " + right + ", which is right.\n\n";
+    } else {
+        text += "You chose " + upper_letter(picked) + ". " +
+                q->options[static_cast<std::size_t>(picked)].text + ", which is not right.\n\n";
+    }
+    text += "Why: " + q->explanation;
+    return json_reply(json{{"text", text}, {"source", "bank"}});
+}
+
+json conversation_json(db::Connection& c, std::int64_t account) {
+    json messages = json::array();
+    db::for_each(c, "SELECT id, role, content FROM vale_messages WHERE account_id = ? ORDER BY id",
+                 {account}, [&](const db::Statement& st) {
+                     messages.push_back({{"id", std::to_string(st.integer(0))},
+                                         {"role", st.text(1)},
+                                         {"content", st.text(2)}});
+                 });
+    return messages;
+}
+
+Reply get_conversation(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    return json_reply(json{{"messages", conversation_json(*c, caller.account_id)},
+                           {"opener", kNoAi},
+                           {"suggestions", json::array()},
+                           {"aiAvailable", false}});
+}
+
+Reply delete_conversation(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    db::execute(*c, "DELETE FROM vale_messages WHERE account_id = ?", {caller.account_id});
+    return json_reply(json{{"message", "Conversation cleared."}});
+}
+
+Reply post_message(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const json b = parse_object(r.body);
+    const std::string message = require_text(b, "message");
+    if (message.size() > 8000) {
+        throw ApiError(400, "message must be at most 8000 characters long", "VALIDATION_ERROR");
+    }
+    if (b.contains("reading") && !b["reading"].is_null()) {
+        require_object(b, "reading");
+    }
+    const auto now = app.clock.now_ms();
+    db::Transaction t(*c);
+    db::execute(*c,
+                "INSERT INTO vale_messages (account_id, role, content, created_at) VALUES (?, "
+                "'user', ?, ?)",
+                {caller.account_id, message, now});
+    db::execute(*c,
+                "INSERT INTO vale_messages (account_id, role, content, created_at) VALUES (?, "
+                "'model', ?, ?)",
+                {caller.account_id, std::string(kNoAi), now});
+    t.commit();
+    return json_reply(json{{"reply", kNoAi}, {"aiAvailable", false}});
+}
+
+Reply post_report(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const json b = parse_object(r.body);
+    const std::string kind = require_string(b, "kind");
+    const std::string reason = require_string(b, "reason");
+    static const std::set<std::string> kinds = {"chat", "quiz", "explain"};
+    static const std::set<std::string> reasons = {"offensive", "inappropriate", "wrong", "other"};
+    if (!kinds.count(kind)) {
+        throw ApiError(400, "kind must be chat, quiz or explain", "VALIDATION_ERROR");
+    }
+    if (!reasons.count(reason)) {
+        throw ApiError(400, "reason must be offensive, inappropriate, wrong or other",
+                       "VALIDATION_ERROR");
+    }
+    const std::string content = cut(optional_string(b, "content").value_or(""), 16000);
+    const std::string prompt = cut(optional_string(b, "prompt").value_or(""), 8000);
+    db::execute(*c,
+                "INSERT INTO vale_reports (account_id, kind, reason, content, prompt, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {caller.account_id, kind, reason, content, prompt, app.clock.now_ms()});
+    return json_reply(json{{"message", "Thanks. The report is stored for review."}}, 201);
+}
+
+}  // namespace
+
+const std::vector<Voice>& voices() {
+    static const std::vector<Voice> list = {
+        {"friendly", "Friendly", "Warm and patient. Explains without making you feel slow.",
+         "Close — you used the right method, just slipped on the sign. Let's redo that line."},
+        {"strict", "Strict", "No sugar. Tells you plainly what you got wrong and what to fix.",
+         "Wrong. You ignored the sign on the second line. Do it again, properly this time."},
+        {"sarcastic", "Nigerian sarcastic",
+         "Dry wit, Naija style. Will drag you a little, then teach you properly.",
+         "Ah ah. You wrote +2 for sulphur in H₂SO₄? Oxygen alone is carrying −8. Let's count "
+         "again, slowly."},
+        {"calm", "Calm", "Steady and unhurried. Good when the exam pressure is getting to you.",
+         "That is a common slip, and it is fixable. Take it one line at a time — start with the "
+         "oxygen."},
+        {"coach", "Coach", "High energy. Pushes you for one more set, every time.",
+         "That's 3 in a row on oxidation numbers. You've got this one — give me five more and we "
+         "move to bonding."},
+    };
+    return list;
+}
+
+bool is_voice(const std::string& key) {
+    for (const auto& v : voices()) {
+        if (key == v.key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void add_vale_routes(Router& r) {
+    r.add("GET", "/vale/characters", characters);
+    r.add("GET", "/vale/characters/list", character_list);
+    r.add("PUT", "/vale/character", set_character);
+    r.add("POST", "/vale/explain", explain);
+    r.add("GET", "/vale/conversation", get_conversation);
+    r.add("DELETE", "/vale/conversation", delete_conversation);
+    r.add("POST", "/vale/message", post_message);
+    r.add("POST", "/vale/report", post_report);
+}
