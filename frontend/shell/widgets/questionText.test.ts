@@ -97,12 +97,13 @@ describe('toSafeHtml', () => {
     expect(toSafeHtml(42)).toBe('42');
   });
 
-  it('typesets with MathML output only and without trust', () => {
+  it('typesets with MathML output only, without trust and with its size and expansion caps', () => {
     const render = vi.spyOn(katex, 'renderToString');
     toSafeHtml('$$a$$ then $b$');
+    const options = { output: 'mathml', throwOnError: false, strict: 'ignore', trust: false, maxSize: 10, maxExpand: 200 };
     expect(render.mock.calls).toEqual([
-      ['a', { displayMode: true, output: 'mathml', throwOnError: false, strict: 'ignore', trust: false }],
-      ['b', { displayMode: false, output: 'mathml', throwOnError: false, strict: 'ignore', trust: false }],
+      ['a', { displayMode: true, ...options }],
+      ['b', { displayMode: false, ...options }],
     ]);
   });
 
@@ -111,6 +112,42 @@ describe('toSafeHtml', () => {
       throw new RangeError('out of stack');
     });
     expect(toSafeHtml('\\[x<y\\] and \\(z\\)')).toBe('$$x&lt;y$$ and $z$');
+  });
+});
+
+describe('toSafeHtml caps each formula', () => {
+  // 1 + 13 + 169 expansions, within KaTeX's cap, but 169 copies of 150 letters: over 200 KB of MathML.
+  const fanOut = `\\def\\a{${'x'.repeat(150)}}\\def\\b{${'\\a'.repeat(13)}}\\def\\c{${'\\b'.repeat(13)}}\\c`;
+  // Each level doubles the one below: 511 expansions, refused by KaTeX.
+  const doubling = '\\def\\a{\\b\\b}\\def\\b{\\c\\c}\\def\\c{\\d\\d}\\def\\d{\\e\\e}\\def\\e{\\f\\f}\\def\\f{\\g\\g}\\def\\g{\\h\\h}\\def\\h{\\i\\i}\\def\\i{xxxxxxxx}\\a';
+  const longest = 'x+'.repeat(500);
+
+  it.each([
+    ['a normal formula is typeset', '\\frac{a}{b} + \\sqrt{2}', '⟦i:\\frac{a}{b} + \\sqrt{2}⟧'],
+    ['1,000 characters of TeX are typeset', longest, `⟦i:${longest}⟧`],
+    ['1,001 characters show as source', `${longest}y`, `$${longest}y$`],
+    ['a macro bomb over 200 KB of markup shows as source', fanOut, `$${fanOut}$`],
+    ['a macro bomb over the expansion cap is refused, its source shown', doubling, `⟦error:${doubling}⟧`],
+    ['source shown over a cap is plain text, its tags escaped', `<b>${longest}</b>`, `$&lt;b&gt;${longest}&lt;/b&gt;$`],
+  ])('%s', (_name, tex, expected) => {
+    expect(outline(toSafeHtml(`$${tex}$`))).toBe(expected);
+  });
+
+  it('keeps every size at most 10 em: a rule 100,000 cm tall stays small', () => {
+    const body = parse(toSafeHtml('$$\\rule{1cm}{100000cm} \\kern{5000em} \\begin{matrix}a\\\\[9000cm]b\\end{matrix}$$'));
+    expect(body.querySelector('math')).not.toBeNull();
+    const sizes = [...body.querySelectorAll('*')].flatMap((element) =>
+      ['height', 'depth', 'width', 'rowspacing'].map((name) => element.getAttribute(name)).filter((value) => value !== null),
+    );
+    const ems = sizes.flatMap((value) => value.split(/\s+/)).filter((value) => value.endsWith('em')).map((value) => Number.parseFloat(value));
+    expect(ems.length).toBeGreaterThanOrEqual(3);
+    expect(Math.max(...ems)).toBeLessThanOrEqual(10);
+  });
+
+  it('never gives KaTeX a formula over the length cap', () => {
+    const render = vi.spyOn(katex, 'renderToString');
+    toSafeHtml(`$$${'\\alpha'.repeat(200)}$$`);
+    expect(render).not.toHaveBeenCalled();
   });
 });
 

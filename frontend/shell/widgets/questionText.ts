@@ -27,28 +27,43 @@ const MATH_SPAN = /\$\$([\s\S]+?)\$\$|\\\[([\s\S]+?)\\\]|\\\(([\s\S]+?)\\\)|\$((
 
 const ALLOWED_TAG = /&lt;(\/?)(b|i|u|em|strong|sub|sup|br|p|span|small)\s*\/?&gt;/gi;
 
+const escapeSigns = (text: string) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
 /** Escapes a stretch of ordinary text, then brings back the bare allowed tags (no attributes). */
 export function escapeText(text: string): string {
-  return text
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(ALLOWED_TAG, (_match, slash: string, name: string) => `<${slash}${name}>`);
+  return escapeSigns(text).replace(ALLOWED_TAG, (_match, slash: string, name: string) => `<${slash}${name}>`);
+}
+
+// Caps per formula. TeX is small, but a few characters can ask for a huge drawing (one \rule a
+// million pixels tall) or, through macros, megabytes of markup; over a cap the formula shows as
+// its source. maxSize caps every size given in the TeX, in em (10 em is a wide answer blank);
+// maxExpand caps macro expansions, of which real formulas use a handful (\neq takes 4, \iff 8).
+export const MAX_FORMULA_SOURCE = 1000;
+export const MAX_FORMULA_MARKUP = 200_000;
+const KATEX_OPTIONS = {
+  output: 'mathml',
+  throwOnError: false,
+  strict: 'ignore',
+  trust: false,
+  maxSize: 10,
+  maxExpand: 200,
+} as const;
+
+/** The formula as plain text with its fence, tags and all escaped. */
+function sourceText(body: string, displayMode: boolean): string {
+  const fence = displayMode ? '$$' : '$';
+  return escapeSigns(`${fence}${body}${fence}`);
 }
 
 function typeset(body: string, displayMode: boolean): string {
+  if (body.length > MAX_FORMULA_SOURCE) return sourceText(body, displayMode);
   try {
-    return katex.renderToString(body, {
-      displayMode,
-      output: 'mathml',
-      throwOnError: false,
-      strict: 'ignore',
-      trust: false,
-    });
+    const html = katex.renderToString(body, { displayMode, ...KATEX_OPTIONS });
+    return html.length > MAX_FORMULA_MARKUP ? sourceText(body, displayMode) : html;
   } catch {
-    // TeX errors are drawn by KaTeX itself; this is anything else going wrong inside it.
-    const fence = displayMode ? '$$' : '$';
-    return escapeText(`${fence}${body}${fence}`);
+    // TeX errors, an expansion over the cap among them, are drawn by KaTeX itself; this is
+    // anything else going wrong inside it.
+    return sourceText(body, displayMode);
   }
 }
 
