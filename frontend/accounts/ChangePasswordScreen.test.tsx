@@ -85,11 +85,11 @@ describe('ChangePasswordScreen', () => {
     expect(navigation.goBack).not.toHaveBeenCalled();
   });
 
-  it('without an answer says the update failed', async () => {
+  it('without an answer says the connection failed, in its own words', async () => {
     backend.on('POST', '/auth/change-password', { networkError: 'Failed to fetch' });
     open();
     await fill('old-pass-1', 'new-pass-1', 'new-pass-1');
-    expect(lastToast()).toEqual({ type: 'error', text1: 'Error', text2: 'Failed to update password' });
+    expect(lastToast()).toEqual({ type: 'error', text1: 'Error', text2: 'Your password was not changed: Mentorvale could not be reached. Check your data or Wi-Fi, then try again.' });
   });
 
   it('each eye shows its own field, with the open eye while hidden', () => {

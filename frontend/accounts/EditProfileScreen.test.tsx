@@ -100,14 +100,14 @@ describe('EditProfileScreen', () => {
     expect(navigation.goBack).toHaveBeenCalled();
   });
 
-  it('offline it opens with the cached profile, and saving says it failed and keeps the typing', async () => {
+  it('offline it opens with the cached profile, and saving says the connection failed and keeps the typing', async () => {
     backend.on('GET', '/users/profile', { networkError: '' }).on('PUT', '/users/profile', { networkError: '' });
     await open();
     expect([field('Full Name').value, field('Email Address').value, field('Phone Number').value]).toEqual(['Ada Obi', 'ada@example.com', '08030000000']);
     fireEvent.change(field('Full Name'), { target: { value: 'Chidi' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
     await act(() => flushIo());
-    expect(lastToast()).toEqual({ type: 'error', text1: 'Error', text2: 'Failed to update profile' });
+    expect(lastToast()).toEqual({ type: 'error', text1: 'No connection', text2: 'Your changes were not saved. Check your data or Wi-Fi, then try again.' });
     expect(field('Full Name').value).toBe('Chidi');
     expect(await storedProfile()).toMatchObject({ name: 'Ada Obi' });
     expect(navigation.goBack).not.toHaveBeenCalled();
@@ -153,7 +153,7 @@ describe('EditProfileScreen', () => {
 
   it.each<[string, ScriptedReply, string]>([
     ['with the backend reason', { status: 500, json: { message: 'The database is busy.' } }, 'The database is busy.'],
-    ['without an answer', { networkError: '' }, 'Could not delete account. Please try again.'],
+    ['without an answer', { networkError: '' }, 'Your account was not deleted: Mentorvale could not be reached. Check your data or Wi-Fi, then try again.'],
   ])('a deletion request that fails says so %s and keeps the session', async (_case, reply, text) => {
     backend.on('DELETE', '/users/profile', reply);
     await open();

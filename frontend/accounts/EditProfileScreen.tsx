@@ -2,13 +2,13 @@ import { type CSSProperties, type InputHTMLAttributes, useEffect, useId, useRef,
 import { showDialog } from '../desktop/dialogShim';
 import { useAuth } from '../shell/session/AuthContext';
 import { authService } from '../shell/session/authService';
-import { getErrorMessage } from '../shell/session/errorMessage';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/widgets/Spinner';
+import { CONNECTION_HINT, failureText, isConnectionFailure } from './authErrors';
 import { avatarLetter } from './profileRules';
 import { profileService } from './profileService';
 
@@ -49,7 +49,11 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
       if (mounted.current) navigation.goBack();
     } catch (error) {
       console.warn('[EditProfileScreen] Could not save the profile:', error);
-      showToast({ type: 'error', text1: 'Error', text2: 'Failed to update profile' });
+      showToast(
+        isConnectionFailure(error)
+          ? { type: 'error', text1: 'No connection', text2: `Your changes were not saved. ${CONNECTION_HINT}` }
+          : { type: 'error', text1: 'Error', text2: 'Failed to update profile' },
+      );
     } finally {
       if (mounted.current) setSaving(false);
     }
@@ -61,7 +65,11 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
       await profileService.deleteAccount();
     } catch (error) {
       console.warn('[EditProfileScreen] Deletion failed:', error);
-      showToast({ type: 'error', text1: 'Delete Failed', text2: getErrorMessage(error, 'Could not delete account. Please try again.') });
+      const text2 = failureText(error, {
+        offline: `Your account was not deleted: Mentorvale could not be reached. ${CONNECTION_HINT}`,
+        fallback: 'Could not delete account. Please try again.',
+      });
+      showToast({ type: 'error', text1: 'Delete Failed', text2 });
       if (mounted.current) setDeleting(false);
       return;
     }

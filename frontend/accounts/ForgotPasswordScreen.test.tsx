@@ -81,15 +81,15 @@ describe('ForgotPasswordScreen', () => {
   });
 
   it.each([
-    ['the backend refuses', { status: 400, json: { message: 'That code is not right. 4 tries left.' } }, 'That code is not right. 4 tries left.'],
-    ['no answer arrives', { networkError: '' }, 'Network error occurred'],
-  ] as const)('when %s it says so and keeps what was typed', async (_case, reply, text) => {
+    ['the backend refuses', { status: 400, json: { message: 'That code is not right. 4 tries left.' } }, 'Error', 'That code is not right. 4 tries left.'],
+    ['no answer arrives', { networkError: '' }, 'No connection', 'Check your data or Wi-Fi, then try again.'],
+  ] as const)('when %s it says so and keeps what was typed', async (_case, reply, title, text) => {
     await reachStepTwo();
     backend.on('POST', '/auth/reset-password', reply);
     type('Enter OTP Code', '999999');
     type('New Password', 'new-password-1');
     await press('Reset Password');
-    expect(lastToast()).toEqual({ type: 'error', text1: 'Error', text2: text });
+    expect(lastToast()).toEqual({ type: 'error', text1: title, text2: text });
     expect(screen.getByPlaceholderText<HTMLInputElement>('Enter OTP Code').value).toBe('999999');
     expect(navigation.navigate).not.toHaveBeenCalled();
   });

@@ -8,14 +8,15 @@ import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useMounted } from '../shell/useMounted';
 import { showToast } from '../shell/toast';
+import { CONNECTION_HINT, isConnectionFailure } from './authErrors';
 import { AuthTextField } from './AuthTextField';
 import { Spinner } from '../shell/widgets/Spinner';
 
 const succeeded = (reply: ApiResponse) => reply.status === 200 || reply.status === 201;
 const replyMessage = (reply: ApiResponse) => (isRecord(reply.data) ? nonEmptyText(reply.data.message) : undefined);
 
-const fail = (text2: string) => {
-  showToast({ type: 'error', text1: 'Error', text2 });
+const fail = (text2: string, text1 = 'Error') => {
+  showToast({ type: 'error', text1, text2 });
 };
 
 /** Resets a forgotten password in two steps: a code is mailed, then code and new password go back. */
@@ -36,7 +37,8 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
       if (succeeded(reply)) onSuccess();
       else fail(replyMessage(reply) ?? failure);
     } catch (error) {
-      fail(getErrorMessage(error, 'Network error occurred'));
+      if (isConnectionFailure(error)) fail(CONNECTION_HINT, 'No connection');
+      else fail(getErrorMessage(error, failure));
     } finally {
       if (mounted.current) setBusy(false);
     }

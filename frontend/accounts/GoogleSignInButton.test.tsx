@@ -173,6 +173,7 @@ describe('GoogleSignInButton', () => {
   it.each([
     ['its message', new Error('Google sign-in was cancelled or could not be verified.'), 'Google sign-in was cancelled or could not be verified.'],
     ['the fallback without one', new Error(''), 'Could not complete sign-in. Please try again.'],
+    ['its own words for a lost connection', new TypeError('Load failed'), 'Mentorvale could not be reached. Check your data or Wi-Fi, then try again.'],
   ])('a failed sign-in shows %s and closes the blank window', async (_name, error, text) => {
     flow(GOOGLE_URL, Promise.reject(error));
     setup();

@@ -6,6 +6,7 @@ import { nonEmptyText } from '../shell/json';
 import { useIsFocused } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
+import { CONNECTION_HINT, isConnectionFailure } from './authErrors';
 import { GoogleMark } from './GoogleMark';
 import { type BrowserChoice, type BrowserTarget, browserChoice, prepareBrowser } from './googleSignIn';
 import { Spinner } from '../shell/widgets/Spinner';
@@ -19,6 +20,7 @@ export interface GoogleSignInButtonProps {
 }
 
 const FAILED_FALLBACK = 'Could not complete sign-in. Please try again.';
+const FAILED_OFFLINE = `Mentorvale could not be reached. ${CONNECTION_HINT}`;
 
 /** Google sign-in through the system browser, from the welcome, login and sign-up screens. */
 export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', style, browser = browserChoice }: GoogleSignInButtonProps) {
@@ -81,7 +83,7 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
       } catch (error) {
         target?.close();
         if (!stillHere()) return;
-        const message = error instanceof Error ? nonEmptyText(error.message) : nonEmptyText(error);
+        const message = isConnectionFailure(error) ? FAILED_OFFLINE : error instanceof Error ? nonEmptyText(error.message) : nonEmptyText(error);
         showToast({ type: 'error', text1: 'Google Sign-In failed', text2: message ?? FAILED_FALLBACK });
       } finally {
         if (polling.current === controller) polling.current = null;

@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../shell/session/apiClient';
-import { classifyAuthError, ESCALATION_THRESHOLD, resolveAuthError } from './authErrors';
+import {
+  classifyAuthError,
+  ESCALATION_THRESHOLD,
+  failureText,
+  isConnectionFailure,
+  PLATFORM_FETCH_FAILURES,
+  resolveAuthError,
+} from './authErrors';
 
 const api = (status: number, data: unknown = null, message = `Request failed with status ${String(status)}`) =>
   new ApiError(message, status, data);
@@ -12,6 +19,7 @@ describe('classifyAuthError', () => {
     ['409 on its own', api(409), 'emailTaken'],
     ['"already registered" in the body', api(400, { message: 'Email already registered' }), 'emailTaken'],
     ['"not verified" in the body', api(403, { error: 'Email not verified' }), 'unverified'],
+    ['the stand-in\'s EMAIL_NOT_VERIFIED code whatever the wording', api(403, { message: 'Confirm your address first.', code: 'EMAIL_NOT_VERIFIED' }), 'unverified'],
     ['"Account locked" with 401', api(401, { message: 'Account locked' }), 'locked'],
     ['"too many" in the error message itself', api(400, null, 'Too many attempts'), 'locked'],
     ['429 on its own', api(429), 'locked'],
@@ -24,6 +32,41 @@ describe('classifyAuthError', () => {
     ['400 with anything else', api(400, { message: 'Bad input' }), 'unknown'],
   ])('%s → %s', (_name, error, kind) => {
     expect(classifyAuthError(error)).toBe(kind);
+  });
+});
+
+describe.each(PLATFORM_FETCH_FAILURES)('the engine text "%s"', (platformText) => {
+  const words = { offline: 'Our own words.', fallback: 'Fallback.' };
+
+  it.each([
+    ['as fetch rejects with it', new TypeError(platformText)],
+    ['carried on by a plain error', new Error(platformText)],
+  ])('%s is a connection failure, shown as one and never in its own words', (_how, error) => {
+    expect(isConnectionFailure(error)).toBe(true);
+    for (const attempt of [1, ESCALATION_THRESHOLD]) {
+      const shown = resolveAuthError(error, { attempt, context: 'signup' });
+      expect(shown.title).toBe(attempt === 1 ? 'No connection' : 'Your connection is the problem.');
+      expect(`${shown.title} ${shown.message}`).not.toContain(platformText);
+    }
+    expect(failureText(error, words)).toBe('Our own words.');
+  });
+
+  it('in the body of an answer is the backend speaking, not a lost connection', () => {
+    expect(isConnectionFailure(api(502, { message: platformText }, platformText))).toBe(false);
+  });
+});
+
+describe('isConnectionFailure and failureText', () => {
+  const words = { offline: 'Our own words.', fallback: 'Fallback.' };
+  it.each([
+    ['a time-out', new DOMException('The request took longer than 10 ms.', 'TimeoutError'), true, 'Our own words.'],
+    ['an abort', new DOMException('The operation was aborted.', 'AbortError'), true, 'Our own words.'],
+    ['a refusal in the backend words', api(400, { message: 'That code is not valid.' }), false, 'That code is not valid.'],
+    ['our own error without a status', new Error('Your email was verified, but the sign-in session was missing. Please sign in.'), false, 'Your email was verified, but the sign-in session was missing. Please sign in.'],
+    ['nothing usable', new Error(''), false, 'Fallback.'],
+  ])('%s', (_name, error, offline, text) => {
+    expect(isConnectionFailure(error)).toBe(offline);
+    expect(failureText(error, words)).toBe(text);
   });
 });
 

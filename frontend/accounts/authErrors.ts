@@ -44,6 +44,32 @@ export interface ResolveOptions {
 
 const has = (text: string, parts: readonly string[]) => parts.some((part) => text.includes(part));
 
+/** The second line of every account screen's connection failure. */
+export const CONNECTION_HINT = 'Check your data or Wi-Fi, then try again.';
+
+// What each web engine's fetch says when no answer came; never shown to a student.
+export const PLATFORM_FETCH_FAILURES = ['Load failed', 'Failed to fetch', 'NetworkError when attempting to fetch resource.'] as const;
+
+/**
+ * A request that got no answer at all: fetch's TypeError, an abort or time-out, or an error that
+ * carries one of the engines' texts. Our own status-less errors (a reply without a session) are not.
+ */
+export function isConnectionFailure(error: unknown): boolean {
+  if (errorStatus(error) !== null) return false;
+  if (error instanceof TypeError) return true;
+  if (error instanceof DOMException && ['AbortError', 'TimeoutError', 'NetworkError'].includes(error.name)) return true;
+  const message = typeof error === 'string' ? error : isRecord(error) || error instanceof Error ? nonEmptyText((error as { message?: unknown }).message) : undefined;
+  return message !== undefined && (PLATFORM_FETCH_FAILURES as readonly string[]).includes(message.trim());
+}
+
+/**
+ * A failure's words on an account screen: a connection failure in the screen's own sentence,
+ * else the backend's reason, else the fallback.
+ */
+export function failureText(error: unknown, words: { offline: string; fallback: string }): string {
+  return isConnectionFailure(error) ? words.offline : getErrorMessage(error, words.fallback);
+}
+
 function statusOf(error: unknown): number {
   return errorStatus(error) ?? 0;
 }
@@ -55,13 +81,18 @@ function searchText(error: unknown): string {
   return [bodyMessage(fields.data), nonEmptyText(fields.message)].filter(Boolean).join('\n').toLowerCase();
 }
 
+function codeOf(error: unknown): string | undefined {
+  const data = isRecord(error) || error instanceof Error ? (error as { data?: unknown }).data : undefined;
+  return isRecord(data) ? nonEmptyText(data.code) : undefined;
+}
+
 /** The first rule that holds names the kind: message rules before the bare status, so "Account locked" with 401 is locked. */
 export function classifyAuthError(error: unknown): AuthErrorKind {
   const status = statusOf(error);
   const text = searchText(error);
   if (status === 0) return 'network';
   if (has(text, ['already exist', 'already registered']) || status === 409) return 'emailTaken';
-  if (has(text, ['not verified', 'unverified', 'verify your email'])) return 'unverified';
+  if (codeOf(error) === 'EMAIL_NOT_VERIFIED' || has(text, ['not verified', 'unverified', 'verify your email'])) return 'unverified';
   if (has(text, ['locked', 'too many']) || status === 429) return 'locked';
   if (has(text, ['invalid credential', 'incorrect password', 'wrong password', 'invalid email or password'])) return 'badCredentials';
   if (has(text, ['no account', 'user not found']) || status === 404) return 'noAccount';
@@ -151,7 +182,7 @@ export function resolveAuthError(error: unknown, options: ResolveOptions = {}): 
             field: null,
             tone: 'warning',
             title: 'No connection',
-            message: 'Check your data or Wi-Fi, then try again.',
+            message: CONNECTION_HINT,
             actions: [RETRY],
           };
     case 'server':

@@ -45,7 +45,8 @@ describe('passwordChangeFailure', () => {
   it.each([
     ['a wrong current password, in the backend words', new ApiError('Your current password is incorrect.', 400, { message: 'Your current password is incorrect.' }), 'Your current password is incorrect.'],
     ['a refusal without a body, by its own message', new ApiError('Bad Request', 400, null), 'Bad Request'],
-    ['no answer at all', new TypeError('Failed to fetch'), 'Failed to update password'],
+    ['no answer at all, in our own words', new TypeError('Failed to fetch'), 'Your password was not changed: Mentorvale could not be reached. Check your data or Wi-Fi, then try again.'],
+    ['a failure of our own without a status', new Error('disk says no'), 'Failed to update password'],
   ])('tells %s', (_case, error, text) => {
     expect(passwordChangeFailure(error)).toBe(text);
   });

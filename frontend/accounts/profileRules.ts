@@ -2,6 +2,7 @@
 import { ApiError } from '../shell/session/apiClient';
 import { getErrorMessage } from '../shell/session/errorMessage';
 import { isRecord } from '../shell/json';
+import { CONNECTION_HINT, isConnectionFailure } from './authErrors';
 
 export interface ProfileFields {
   name: string;
@@ -36,11 +37,14 @@ export function passwordChangeProblem(current: string, next: string, confirmatio
 }
 
 const PASSWORD_CHANGE_FAILED = 'Failed to update password';
+const PASSWORD_CHANGE_OFFLINE = `Your password was not changed: Mentorvale could not be reached. ${CONNECTION_HINT}`;
 
 /**
  * What a failed password change tells the student: the backend's own words when it answered (a
- * wrong current password is a 400, and the session stays); without an answer, the plain failure.
+ * wrong current password is a 400, and the session stays); a connection failure in our words;
+ * anything else, the plain failure.
  */
 export function passwordChangeFailure(error: unknown): string {
-  return error instanceof ApiError ? getErrorMessage(error, PASSWORD_CHANGE_FAILED) : PASSWORD_CHANGE_FAILED;
+  if (error instanceof ApiError) return getErrorMessage(error, PASSWORD_CHANGE_FAILED);
+  return isConnectionFailure(error) ? PASSWORD_CHANGE_OFFLINE : PASSWORD_CHANGE_FAILED;
 }
