@@ -1,7 +1,6 @@
 import { type SyntheticEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { useAuth } from '../shell/session/AuthContext';
 import { authService } from '../shell/session/authService';
-import { errorText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { SESSION_REPLACED, takeSignedOutNotice } from '../shell/session/signedOutNotice';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -10,12 +9,12 @@ import { AuthDivider } from './AuthDivider';
 import type { AuthAction } from './authErrors';
 import { FeedbackNotice, FeedbackSheet } from './AuthFeedback';
 import { authLayout } from './authLayout';
-import { actionOutcome, isAccepted, isMissingSession, SESSION_MISSING_NOTICE, SESSION_REPLACED_NOTICE } from './authScreenRules';
+import { actionOutcome, isMissingSession, SESSION_MISSING_NOTICE, SESSION_REPLACED_NOTICE } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
 import { validateAuthForm } from './authValidation';
 import { GoogleSignInButton } from './GoogleSignInButton';
-import type { VerificationParams } from './routes';
 import { Spinner } from '../shell/widgets/Spinner';
+import { sendCodeAgain } from './sendCodeAgain';
 import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';
 
@@ -77,18 +76,9 @@ export function LoginScreen({ navigation }: ScreenProps<'Login'>) {
   // A new code is asked for here, so that the code screen only counts down when one went out.
   const resend = useCallback(async () => {
     if (busyRef.current) return;
-    const address = email.trim();
     setBusyBoth(true);
-    let params: VerificationParams = { email: address };
-    try {
-      const response = await authService.resendOTP(address);
-      if (!isAccepted(response)) params = { email: address, resendCooldownSeconds: 0 };
-    } catch (error) {
-      console.warn('[LoginScreen] Could not send a new code:', errorText(error));
-      params = { email: address, resendCooldownSeconds: 0 };
-    } finally {
-      setBusyBoth(false);
-    }
+    const params = await sendCodeAgain(email, 'LoginScreen');
+    setBusyBoth(false);
     navigation.navigate('Verification', params);
   }, [email, navigation]);
 

@@ -57,7 +57,7 @@ describe('WelcomeScreen', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Sign Up' }));
     expect(screen.getByRole('heading', { name: 'Create your account' })).toBeTruthy();
     expect(screen.queryByText('Enter your email address')).toBeNull();
-    expect(field('Password').placeholder).toBe('At least 6 characters');
+    expect(field('Password').placeholder).toBe('At least 8 characters');
   });
 
   it('the mascot covers its eyes while the hidden password has focus, and says so', () => {
@@ -86,41 +86,100 @@ describe('WelcomeScreen', () => {
   });
 
   it.each([
-    ['the backend reason', new ApiError('Invalid email or password.', 401, { message: 'Invalid email or password.' }), { type: 'error', text1: 'Login Failed', text2: 'Invalid email or password.' }],
-    ['a sign-in without a session', new Error('Email sign-in did not return an access token.'), { type: 'error', text1: 'Error', text2: 'Login failed. Please try again.' }],
-  ])('a failed sign-in shows %s in a toast and keeps the form', async (_name, error, shown) => {
+    ['a wrong password', new ApiError('Invalid email or password.', 401, { message: 'Invalid email or password.' }), "That password doesn't match"],
+    ['a sign-in without a session', new Error('Email sign-in did not return an access token.'), 'Your details were accepted but the session did not arrive.'],
+    ['no connection', new TypeError('Load failed'), 'No connection'],
+  ])('a failed sign-in (%s) shows the notice and keeps the form', async (_name, error, shown) => {
     auth.login.mockRejectedValue(error);
     open();
     type('Email', 'ada@example.com');
     type('Password', 'wrong');
     await submit('Sign in');
-    expect(toast.showToast).toHaveBeenCalledWith(shown);
+    expect(screen.getByRole('alert').textContent).toContain(shown);
+    expect(toast.showToast).not.toHaveBeenCalled();
     expect(field('Password').value).toBe('wrong');
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('signs up with a 6-character password and goes on to the code screen', async () => {
+  it('offline, the third sign-in in a row brings the mascot sheet, never the engine text', async () => {
+    auth.login.mockRejectedValue(new TypeError('Load failed'));
+    open();
+    type('Email', 'ada@example.com');
+    type('Password', 'right-password');
+    for (let attempt = 1; attempt < 3; attempt += 1) {
+      await submit('Sign in');
+      expect(screen.getByRole('alert').textContent).toContain('Check your data or Wi-Fi, then try again.');
+      expect(screen.queryByRole('dialog')).toBeNull();
+    }
+    await submit('Sign in');
+    expect(screen.getByRole('dialog').textContent).toContain('Your connection is the problem.');
+    expect(document.body.textContent).not.toContain('Load failed');
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(auth.login).toHaveBeenCalledTimes(4);
+  });
+
+  it.each([
+    ['sent', () => Promise.resolve({ status: 200, data: { emailSent: true } }), { email: 'ada@example.com', emailSent: true }],
+    ['failed', () => Promise.reject(new TypeError('Load failed')), { email: 'ada@example.com', resendCooldownSeconds: 0 }],
+  ])('an unverified account: "Send the code again" asks for a code, then opens the code screen (%s)', async (_name, reply, params) => {
+    const resend = vi.spyOn(authService, 'resendOTP').mockImplementation(reply);
+    auth.login.mockRejectedValue(new ApiError('This account is not verified yet. Please verify your email.', 403, { code: 'EMAIL_NOT_VERIFIED' }));
+    open();
+    type('Email', ' Ada@Example.com ');
+    type('Password', 'right-password');
+    await submit('Sign in');
+    expect(screen.getByRole('dialog').textContent).toContain('Almost in.');
+    await submit('Send the code again');
+    expect(resend).toHaveBeenCalledWith('Ada@Example.com');
+    expect(screen.getByText(`screen Verification ${JSON.stringify(params)}`)).toBeTruthy();
+  });
+
+  it('signs up with an 8-character password and goes on to the code screen; 7 characters are refused before sending', async () => {
     const register = vi.spyOn(authService, 'register').mockResolvedValue({ status: 201, data: { emailSent: false } });
     open();
     fireEvent.click(screen.getByRole('tab', { name: 'Sign Up' }));
     type('Full name', ' Ada Obi ');
     type('Email', 'Ada@Mail.c');
-    type('Password', 'secret');
+    type('Password', 'secret7');
     type('Referral code', ' PAL ');
     await submit('Create account');
-    expect(register).toHaveBeenCalledWith('Ada Obi', 'Ada@Mail.c', 'secret', 'PAL');
+    expect(screen.getByText('Use at least 8 characters')).toBeTruthy();
+    expect(register).not.toHaveBeenCalled();
+    type('Password', 'secret-8');
+    await submit('Create account');
+    expect(register).toHaveBeenCalledWith('Ada Obi', 'Ada@Mail.c', 'secret-8', 'PAL');
     expect(toast.showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Account created', text2: 'The verification email could not be sent. You can request another code on the next screen.' });
     expect(screen.getByText(`screen Verification ${JSON.stringify({ email: 'ada@mail.c', emailSent: false, resendCooldownSeconds: 60 })}`)).toBeTruthy();
   });
 
-  it('a refused sign-up shows the backend reason in a toast', async () => {
-    vi.spyOn(authService, 'register').mockRejectedValue(new ApiError('password must be at least 8 characters long', 400, { message: 'password must be at least 8 characters long' }));
+  it('a refused sign-up shows the backend reason in the notice', async () => {
+    vi.spyOn(authService, 'register').mockRejectedValue(new ApiError('name must be at most 200 characters long', 400, { message: 'name must be at most 200 characters long' }));
     open();
     fireEvent.click(screen.getByRole('tab', { name: 'Sign Up' }));
     type('Full name', 'Ada');
     type('Email', 'ada@mail.com');
-    type('Password', 'secret');
+    type('Password', 'secret-8');
     await submit('Create account');
-    expect(toast.showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Error', text2: 'password must be at least 8 characters long' });
+    const notice = screen.getByRole('alert');
+    expect(notice.textContent).toContain("Couldn't create your account");
+    expect(notice.textContent).toContain('name must be at most 200 characters long');
+  });
+
+  it('an address that already has an account: "Sign in to that account" turns to the sign-in tab with it', async () => {
+    vi.spyOn(authService, 'register').mockRejectedValue(new ApiError('An account already exists for this email.', 409, { code: 'EMAIL_TAKEN' }));
+    open();
+    fireEvent.click(screen.getByRole('tab', { name: 'Sign Up' }));
+    type('Full name', 'Ada');
+    type('Email', 'ada@mail.com');
+    type('Password', 'secret-8');
+    await submit('Create account');
+    expect(screen.getByRole('dialog').textContent).toContain("We've met before.");
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in to that account' }));
+    expect(screen.getByRole('tab', { name: 'Sign In' }).getAttribute('aria-selected')).toBe('true');
+    expect(field('Email').value).toBe('ada@mail.com');
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 });

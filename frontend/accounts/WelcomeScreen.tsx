@@ -2,20 +2,24 @@ import { type CSSProperties, type SyntheticEvent, useEffect, useRef, useState } 
 import { openExternalUrl } from '../desktop/openExternalUrl';
 import { useAuth } from '../shell/session/AuthContext';
 import { authService } from '../shell/session/authService';
-import { getErrorMessage } from '../shell/session/errorMessage';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../shell/root/legal';
 import { Mascot } from '../shell/mascot/Mascot';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useKeyboardInset } from '../shell/useKeyboardInset';
+import { errorText } from '../shell/json';
 import { AuthDivider } from './AuthDivider';
+import type { AuthAction } from './authErrors';
+import { FeedbackNotice, FeedbackSheet } from './AuthFeedback';
 import { authLayout } from './authLayout';
 import {
+  actionOutcome,
   coversEyes,
   isAccepted,
   isMissingSession,
-  replyMessage,
+  SESSION_MISSING_NOTICE,
+  signUpRefusedNotice,
   signUpToast,
   validateWelcomeForm,
   verificationAfterSignUp,
@@ -24,14 +28,16 @@ import {
   welcomeSubtitle,
 } from './authScreenRules';
 import { AuthTextField } from './AuthTextField';
-import type { AuthFormErrors } from './authValidation';
+import { MIN_PASSWORD_LENGTH } from './authValidation';
 import { Spinner } from '../shell/widgets/Spinner';
 import { GoogleSignInButton } from './GoogleSignInButton';
+import { sendCodeAgain } from './sendCodeAgain';
+import { useAuthFeedback } from './useAuthFeedback';
 import { useEntryRoute } from './useEntryRoute';
 
 const EMPTY_FORM: WelcomeForm = { email: '', password: '', fullName: '', referralCode: '' };
 
-/** The front door for a signed-out student: sign in or sign up, with simple field texts and toasts. */
+/** The front door for a signed-out student: sign in or sign up, with the login screen's notice and mascot sheet. */
 export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
   const { theme } = useTheme();
   const auth = useAuth();
@@ -39,7 +45,6 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
   const { ref: keyboardRef, inset: keyboardInset } = useKeyboardInset<HTMLElement>();
   const [tab, setTab] = useState<WelcomeTab>('signin');
   const [form, setForm] = useState<WelcomeForm>(EMPTY_FORM);
-  const [errors, setErrors] = useState<AuthFormErrors>({});
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const [passwordFocused, setPasswordFocused] = useState(false);
@@ -47,6 +52,7 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
   const goToEntry = useEntryRoute(navigation);
   const signup = tab === 'signup';
   const covering = coversEyes(passwordFocused, passwordRevealed);
+  const { errors, setErrors, editField, notice, setNotice, sheet, setSheet, fail, succeed } = useAuthFeedback(signup ? 'signup' : 'login');
 
   useEffect(() => {
     void authService.getSavedEmail().then((saved) => {
@@ -54,14 +60,20 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
     });
   }, []);
 
-  const edit = (field: keyof WelcomeForm) => (text: string) => {
-    setForm((current) => ({ ...current, [field]: text }));
-    if (field !== 'referralCode') setErrors((current) => (current[field] ? { ...current, [field]: undefined } : current));
-  };
+  const edit = (field: keyof WelcomeForm) =>
+    editField(field, (text) => {
+      setForm((current) => ({ ...current, [field]: text }));
+    });
 
   const switchTab = (next: WelcomeTab) => {
     setTab(next);
     setErrors({});
+    setNotice(null);
+  };
+
+  const setBusyBoth = (on: boolean) => {
+    busyRef.current = on;
+    setBusy(on);
   };
 
   const run = async (work: () => Promise<void>) => {
@@ -69,24 +81,25 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
     const invalid = validateWelcomeForm(form, tab);
     setErrors(invalid);
     if (Object.keys(invalid).length > 0) return;
-    busyRef.current = true;
-    setBusy(true);
+    setNotice(null);
+    setBusyBoth(true);
     try {
       await work();
     } finally {
-      busyRef.current = false;
-      setBusy(false);
+      setBusyBoth(false);
     }
   };
 
   const signIn = async () => {
     try {
       const data = await auth.login(form.email.trim(), form.password);
-      if (data) await goToEntry();
+      if (!data) return;
+      succeed();
+      await goToEntry();
     } catch (error) {
-      console.warn('[WelcomeScreen] Login error:', error);
-      if (isMissingSession(error)) showToast({ type: 'error', text1: 'Error', text2: 'Login failed. Please try again.' });
-      else showToast({ type: 'error', text1: 'Login Failed', text2: getErrorMessage(error, 'Please check your credentials') });
+      console.warn('[WelcomeScreen] Login error:', errorText(error));
+      if (isMissingSession(error)) setNotice(SESSION_MISSING_NOTICE);
+      else fail(error, form.email);
     }
   };
 
@@ -94,20 +107,47 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
     try {
       const response = await authService.register(form.fullName.trim(), form.email.trim(), form.password, form.referralCode.trim());
       if (!isAccepted(response)) {
-        showToast({ type: 'error', text1: 'Registration Failed', text2: replyMessage(response.data) ?? 'Could not create account.' });
+        setNotice(signUpRefusedNotice(response.data));
         return;
       }
+      succeed();
       showToast(signUpToast(response.data, 'welcome'));
       navigation.navigate('Verification', verificationAfterSignUp(form.email, response.data));
     } catch (error) {
-      console.warn('[WelcomeScreen] Registration error:', error);
-      showToast({ type: 'error', text1: 'Error', text2: getErrorMessage(error, 'Registration failed') });
+      console.warn('[WelcomeScreen] Registration error:', errorText(error));
+      fail(error, form.email);
+    }
+  };
+
+  const submit = () => run(signup ? signUp : signIn);
+
+  // A new code first, so that the code screen only counts down when one went out.
+  const resend = async () => {
+    if (busyRef.current) return;
+    setBusyBoth(true);
+    const params = await sendCodeAgain(form.email, 'WelcomeScreen');
+    setBusyBoth(false);
+    navigation.navigate('Verification', params);
+  };
+
+  const onAction = (action: AuthAction) => {
+    setSheet(null);
+    setNotice(null);
+    const outcome = actionOutcome(action.id, signup ? 'welcome-signup' : 'welcome-signin');
+    if (outcome.kind === 'open') navigation.navigate(outcome.route);
+    else if (outcome.kind === 'tab') switchTab(outcome.tab);
+    else if (outcome.kind === 'retry') void submit();
+    else if (outcome.kind === 'resend') void resend();
+    else if (action.id === 'dismiss' && signup && errors.email) {
+      // "Use another email": start the address again.
+      setForm((current) => ({ ...current, email: '' }));
+      setErrors({});
     }
   };
 
   const onSubmit = (event: SyntheticEvent) => {
     event.preventDefault();
-    void run(signup ? signUp : signIn);
+    void submit();
   };
 
   const openOutside = (url: string) => {
@@ -143,6 +183,13 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
             Sign Up
           </button>
         </div>
+        <FeedbackNotice
+          message={notice}
+          onAction={onAction}
+          onClose={() => {
+            setNotice(null);
+          }}
+        />
         <form aria-label={signup ? 'Create account' : 'Sign in'} onSubmit={onSubmit} noValidate style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
           {signup ? (
             <AuthTextField label="Full name" value={form.fullName} onChangeText={edit('fullName')} placeholder="Your name" icon="person" error={errors.fullName} autoCapitalize="words" autoComplete="name" />
@@ -164,7 +211,7 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
             label="Password"
             value={form.password}
             onChangeText={edit('password')}
-            placeholder={signup ? 'At least 6 characters' : 'Your password'}
+            placeholder={signup ? `At least ${String(MIN_PASSWORD_LENGTH)} characters` : 'Your password'}
             icon="lock-closed"
             isPassword
             error={errors.password}
@@ -211,6 +258,13 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
           <p style={{ ...look.footer, fontSize: 14 }}>Trouble signing in? Reach out from Help &amp; Support.</p>
         )}
       </div>
+      <FeedbackSheet
+        message={sheet}
+        onAction={onAction}
+        onClose={() => {
+          setSheet(null);
+        }}
+      />
     </main>
   );
 }

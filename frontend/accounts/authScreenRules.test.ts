@@ -7,13 +7,14 @@ import {
   isMissingSession,
   presentFailure,
   validateWelcomeForm,
+  verificationAfterResend,
   verificationAfterSignUp,
   type WelcomeForm,
   welcomeSubtitle,
 } from './authScreenRules';
 import { validateAuthForm } from './authValidation';
 
-const form = (overrides: Partial<WelcomeForm> = {}): WelcomeForm => ({ email: 'ada@example.com', password: 'secret', fullName: 'Ada', referralCode: '', ...overrides });
+const form = (overrides: Partial<WelcomeForm> = {}): WelcomeForm => ({ email: 'ada@example.com', password: 'secret-8', fullName: 'Ada', referralCode: '', ...overrides });
 
 describe('presentFailure', () => {
   const message = (overrides: Partial<AuthMessage>): AuthMessage => ({ level: 'banner', field: null, title: 'T', message: 'M', actions: [], ...overrides });
@@ -43,13 +44,20 @@ describe('validateWelcomeForm against the sign-up screen', () => {
     ['an empty address', form({ email: '   ' }), 'signin', { email: 'Enter your email address' }],
     ['a blank inside the address', form({ email: 'ada @mail.com' }), 'signin', { email: "That email doesn't look right" }],
     ['no dot after the "@"', form({ email: 'ada@mail' }), 'signin', { email: "That email doesn't look right" }],
-    ['a 6-character password on sign-up', form(), 'signup', {}],
-    ['a 5-character password on sign-up', form({ password: '12345' }), 'signup', { password: 'Use at least 6 characters' }],
+    ['an 8-character password on sign-up', form(), 'signup', {}],
+    ['a 7-character password on sign-up, which the backend would refuse', form({ password: '1234567' }), 'signup', { password: 'Use at least 8 characters' }],
     ['a short password on sign-in', form({ password: '1' }), 'signin', {}],
     ['everything missing on sign-up', form({ email: '', password: '', fullName: ' ' }), 'signup', { email: 'Enter your email address', password: 'Enter your password', fullName: 'Enter your full name' }],
     ['no name on sign-in', form({ fullName: '' }), 'signin', {}],
   ] as const)('%s', (_name, given, tab, errors) => {
     expect(validateWelcomeForm(given, tab)).toEqual(errors);
+  });
+
+  it.each([1, 7, 8, 30])('a %i-character password passes the welcome sign-up exactly when it passes the sign-up screen', (length) => {
+    const password = 'p'.repeat(length);
+    const welcome = validateWelcomeForm(form({ password }), 'signup').password;
+    const signUp = validateAuthForm({ email: 'ada@example.com', password, fullName: 'Ada' }, { context: 'signup' }).password;
+    expect(welcome === undefined).toBe(signUp === undefined);
   });
 
   it('the sign-up screen asks more of the same form', () => {
@@ -89,6 +97,18 @@ describe('verificationAfterSignUp', () => {
   });
 });
 
+describe('verificationAfterResend', () => {
+  it.each([
+    ['a code went out', { status: 200, data: { emailSent: true } }, { email: 'ada@example.com', emailSent: true }],
+    ['a reply that does not say', { status: 200, data: { message: 'ok' } }, { email: 'ada@example.com' }],
+    ['the mail did not go out', { status: 200, data: { emailSent: false } }, { email: 'ada@example.com', emailSent: false, resendCooldownSeconds: 0 }],
+    ['an answer that is not a success', { status: 202, data: null }, { email: 'ada@example.com', resendCooldownSeconds: 0 }],
+    ['no answer', null, { email: 'ada@example.com', resendCooldownSeconds: 0 }],
+  ])('%s', (_name, reply, params) => {
+    expect(verificationAfterResend(' Ada@Example.com ', reply)).toEqual(params);
+  });
+});
+
 describe('actionOutcome', () => {
   it.each([
     ['forgot', 'login', { kind: 'open', route: 'ForgotPassword' }],
@@ -97,6 +117,12 @@ describe('actionOutcome', () => {
     ['resend', 'login', { kind: 'resend' }],
     ['retry', 'signup', { kind: 'retry' }],
     ['dismiss', 'login', { kind: 'clear' }],
+    ['go-login', 'welcome-signup', { kind: 'tab', tab: 'signin' }],
+    ['go-signup', 'welcome-signin', { kind: 'tab', tab: 'signup' }],
+    ['go-login', 'welcome-signin', { kind: 'clear' }],
+    ['resend', 'welcome-signin', { kind: 'resend' }],
+    ['resend', 'welcome-signup', { kind: 'clear' }],
+    ['forgot', 'welcome-signin', { kind: 'open', route: 'ForgotPassword' }],
   ] as const)('%s on the %s screen', (id, screenName, outcome) => {
     expect(actionOutcome(id, screenName)).toEqual(outcome);
   });

@@ -3,7 +3,7 @@ import type { ApiResponse } from '../shell/session/apiClient';
 import { isRecord, nonEmptyText } from '../shell/json';
 import { MASCOT_NAME } from '../shell/mascot/mascotCopy';
 import type { AuthAction, AuthMessage } from './authErrors';
-import type { AuthFormErrors } from './authValidation';
+import { type AuthFormErrors, MIN_PASSWORD_LENGTH } from './authValidation';
 import type { VerificationParams } from './routes';
 
 export type AuthField = 'email' | 'password' | 'fullName' | 'referralCode';
@@ -69,6 +69,18 @@ export function verificationAfterSignUp(email: string, data: unknown): Verificat
   return { email: email.trim().toLowerCase(), emailSent, resendCooldownSeconds: 60 };
 }
 
+/**
+ * Where the code screen starts after "Send the code again": the reply's `emailSent` when it says,
+ * and no wait when the request failed (null) or the code did not go out, so the student can ask again.
+ */
+export function verificationAfterResend(email: string, reply: ApiResponse | null): VerificationParams {
+  const address = email.trim().toLowerCase();
+  if (!reply || !isAccepted(reply)) return { email: address, resendCooldownSeconds: 0 };
+  const sent = isRecord(reply.data) ? reply.data.emailSent : undefined;
+  if (sent === false) return { email: address, emailSent: false, resendCooldownSeconds: 0 };
+  return sent === true ? { email: address, emailSent: true } : { email: address };
+}
+
 export const isAccepted = (response: ApiResponse): boolean => response.status === 200 || response.status === 201;
 
 export function replyMessage(data: unknown): string | undefined {
@@ -100,27 +112,39 @@ export function signUpRefusedNotice(data: unknown): AuthMessage {
   };
 }
 
-export type ScreenAction = { kind: 'open'; route: 'ForgotPassword' | 'SignUp' | 'Login' } | { kind: 'retry' } | { kind: 'resend' } | { kind: 'clear' };
+export type ScreenAction =
+  | { kind: 'open'; route: 'ForgotPassword' | 'SignUp' | 'Login' }
+  | { kind: 'tab'; tab: WelcomeTab }
+  | { kind: 'retry' }
+  | { kind: 'resend' }
+  | { kind: 'clear' };
 
-/** What a notice's or the sheet's action does on the login or sign-up screen. */
-export function actionOutcome(action: AuthAction['id'], screen: 'login' | 'signup'): ScreenAction {
+/**
+ * What a notice's or the sheet's action does on the login or sign-up screen, or on the welcome
+ * screen's sign-in or sign-up tab, which switches tabs where the others open a screen.
+ */
+export function actionOutcome(action: AuthAction['id'], screen: 'login' | 'signup' | 'welcome-signin' | 'welcome-signup'): ScreenAction {
+  const welcome = screen === 'welcome-signin' || screen === 'welcome-signup';
+  const signingIn = screen === 'login' || screen === 'welcome-signin';
   switch (action) {
     case 'forgot':
       return { kind: 'open', route: 'ForgotPassword' };
     case 'go-signup':
-      return screen === 'login' ? { kind: 'open', route: 'SignUp' } : { kind: 'clear' };
+      if (!signingIn) return { kind: 'clear' };
+      return welcome ? { kind: 'tab', tab: 'signup' } : { kind: 'open', route: 'SignUp' };
     case 'go-login':
-      return screen === 'signup' ? { kind: 'open', route: 'Login' } : { kind: 'clear' };
+      if (signingIn) return { kind: 'clear' };
+      return welcome ? { kind: 'tab', tab: 'signin' } : { kind: 'open', route: 'Login' };
     case 'retry':
       return { kind: 'retry' };
     case 'resend':
-      return screen === 'login' ? { kind: 'resend' } : { kind: 'clear' };
+      return signingIn ? { kind: 'resend' } : { kind: 'clear' };
     case 'dismiss':
       return { kind: 'clear' };
   }
 }
 
-// ---- The welcome screen's own, simpler checks ----
+// ---- The welcome screen's own, looser checks; the password rule is the backend's ----
 
 export type WelcomeTab = 'signin' | 'signup';
 
@@ -133,7 +157,6 @@ export interface WelcomeForm {
 
 // Something, "@", something, ".", something, with no blanks anywhere.
 const WELCOME_EMAIL_SHAPE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
-export const WELCOME_MIN_PASSWORD = 6;
 
 export function validateWelcomeForm(form: WelcomeForm, tab: WelcomeTab): AuthFormErrors {
   const errors: AuthFormErrors = {};
@@ -141,7 +164,7 @@ export function validateWelcomeForm(form: WelcomeForm, tab: WelcomeTab): AuthFor
   if (!email) errors.email = 'Enter your email address';
   else if (!WELCOME_EMAIL_SHAPE.test(email)) errors.email = "That email doesn't look right";
   if (!form.password) errors.password = 'Enter your password';
-  else if (tab === 'signup' && form.password.length < WELCOME_MIN_PASSWORD) errors.password = 'Use at least 6 characters';
+  else if (tab === 'signup' && form.password.length < MIN_PASSWORD_LENGTH) errors.password = `Use at least ${String(MIN_PASSWORD_LENGTH)} characters`;
   if (tab === 'signup' && !form.fullName.trim()) errors.fullName = 'Enter your full name';
   return errors;
 }
