@@ -102,7 +102,7 @@ describe('VerificationScreen', () => {
     open({ email: 'ada@example.com', resendCooldownSeconds: 0 });
     fireEvent.click(resendControl());
     await act(() => flushIo());
-    expect(screen.getByRole('alert').textContent).toBe('We could not resend the code. Please try again.');
+    expect(screen.getByRole('alert').textContent).toBe('We could not send a new code. Check your data or Wi-Fi, then try again.');
     expect(resendControl().textContent).toBe('Resend code');
   });
 
@@ -164,6 +164,48 @@ describe('VerificationScreen', () => {
     fireEvent.keyDown(box(6), { key: 'Enter' });
     expect(screen.getByRole('alert').textContent).toBe(message);
     expect(backend.requests).toEqual([]);
+  });
+
+  it('typing the last digit keeps the focus in its box, and Enter there sends the code', async () => {
+    backend.on('POST', '/auth/verify', { json: { accessToken: 'a'.repeat(64) } });
+    open({ email: 'ada@example.com' });
+    fireEvent.change(box(1), { target: { value: '12345' } });
+    fireEvent.keyDown(box(6), { key: '6' });
+    expect(code()).toBe('123456');
+    expect(document.activeElement).toBe(box(6));
+    fireEvent.keyDown(box(6), { key: 'Enter' });
+    await act(() => flushIo());
+    expect(backend.to('POST', '/auth/verify').map((request) => request.body)).toEqual([{ email: 'ada@example.com', otp: '123456' }]);
+    expect(navigation.replace).toHaveBeenCalledWith('MainTabs');
+  });
+
+  it('a wrong digit is corrected by typing over it: the box selects its digit on focus, the key replaces it, focus moves on', async () => {
+    backend.on('POST', '/auth/verify', { status: 400, json: { message: 'That code is not valid. Request a new code.' } }, { json: { accessToken: 'a'.repeat(64) } });
+    open({ email: 'ada@example.com' });
+    fireEvent.change(box(1), { target: { value: '123456' } });
+    fireEvent.keyDown(box(6), { key: 'Enter' });
+    await act(() => flushIo());
+    expect(screen.getByRole('alert').textContent).toBe('That code is not valid. Request a new code.');
+    box(3).focus();
+    expect([box(3).selectionStart, box(3).selectionEnd]).toEqual([0, 1]);
+    // The caret after the old digit, as a click may leave it: the typed digit still replaces it.
+    box(3).setSelectionRange(1, 1);
+    fireEvent.keyDown(box(3), { key: '9' });
+    expect(code()).toBe('129456');
+    expect(screen.getByRole('alert').textContent).toBe('');
+    expect(document.activeElement).toBe(box(4));
+    fireEvent.keyDown(box(4), { key: 'Enter' });
+    await act(() => flushIo());
+    expect(backend.to('POST', '/auth/verify').map((request) => (request.body as { otp: string }).otp)).toEqual(['123456', '129456']);
+  });
+
+  it('a verification without an answer says so in its own words', async () => {
+    backend.on('POST', '/auth/verify', { networkError: 'Load failed' });
+    open({ email: 'ada@example.com' });
+    fireEvent.change(box(1), { target: { value: '123456' } });
+    fireEvent.click(verifyButton());
+    await act(() => flushIo());
+    expect(screen.getByRole('alert').textContent).toBe('We could not reach Mentorvale to check the code. Check your data or Wi-Fi, then try again.');
   });
 
   it('backspace in an empty box moves to the box before it', () => {

@@ -1,7 +1,6 @@
 import { type CSSProperties, type KeyboardEvent, useEffect, useRef, useState } from 'react';
 import { useAuth } from '../shell/session/AuthContext';
 import { authService } from '../shell/session/authService';
-import { getErrorMessage } from '../shell/session/errorMessage';
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
@@ -11,6 +10,7 @@ import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/widgets/Spinner';
+import { CONNECTION_HINT, failureText } from './authErrors';
 import type { VerificationParams } from './routes';
 import { useCooldown } from './useCooldown';
 import {
@@ -33,6 +33,11 @@ const FIRST_FOCUS_DELAY_MS = 350;
 const NO_ADDRESS_TO_VERIFY = 'We could not find the email address for this verification. Go back and try again.';
 const NO_ADDRESS_TO_RESEND = 'We could not find your email address. Please go back and register again.';
 const RESEND_FAILED = 'We could not resend the code. Please try again.';
+const RESEND_OFFLINE = `We could not send a new code. ${CONNECTION_HINT}`;
+const VERIFY_FAILED = 'We could not verify that code. Please try again.';
+const VERIFY_OFFLINE = `We could not reach Mentorvale to check the code. ${CONNECTION_HINT}`;
+// Two lines of the error text stay reserved, so the button under it does not jump.
+const ERROR_LINE_HEIGHT = 20;
 
 const DELIVERY: Record<DeliveryState, { icon: IconName; background: string; color: string; text: string }> = {
   failed: {
@@ -91,19 +96,24 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
     setError('');
     const edit = enterDigits(digits, index, text);
     setDigits(edit.digits);
-    if (edit.focus === 'done') boxes.current[index]?.blur();
-    else boxes.current[edit.focus]?.focus();
+    boxes.current[edit.focus]?.focus();
   };
 
   const keyDown = (index: number, event: KeyboardEvent<HTMLInputElement>) => {
+    const plainKey = !event.ctrlKey && !event.metaKey && !event.altKey;
     if (event.key === 'Backspace') {
       const target = backspaceTarget(digits, index);
       if (target !== null) {
         event.preventDefault();
         boxes.current[target]?.focus();
       }
-    } else if (event.key === 'Enter' && index === CODE_LENGTH - 1) {
+    } else if (event.key === 'Enter') {
+      event.preventDefault();
       void verify();
+    } else if (plainKey && /^\d$/.test(event.key)) {
+      // A typed digit replaces the box's digit wherever the caret stands; the same digit again still moves on.
+      event.preventDefault();
+      type(index, event.key);
     }
   };
 
@@ -131,7 +141,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
       showToast({ type: 'success', text1: 'Email verified', text2: 'Your Mentorvale account is ready.' });
       if (mounted.current) navigation.replace(entry);
     } catch (failure) {
-      if (mounted.current) setError(getErrorMessage(failure, 'We could not verify that code. Check your connection and try again.'));
+      if (mounted.current) setError(failureText(failure, { offline: VERIFY_OFFLINE, fallback: VERIFY_FAILED }));
     } finally {
       if (mounted.current) setVerifying(false);
     }
@@ -160,7 +170,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
       showToast({ type: 'success', text1: 'Check your inbox', text2: 'If this account still needs verification, a new code is on its way.' });
     } catch (failure) {
       if (!mounted.current) return;
-      const message = getErrorMessage(failure, RESEND_FAILED);
+      const message = failureText(failure, { offline: RESEND_OFFLINE, fallback: RESEND_FAILED });
       setError(message);
       const wait = refusalCooldown(message);
       if (wait !== null) cooldown.restart(wait);
@@ -196,7 +206,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
     alignItems: 'center',
     width: '100%',
     height: 52,
-    marginTop: 18,
+    marginTop: 10,
     border: 'none',
     borderRadius: 14,
     background: theme.primary,
@@ -242,7 +252,10 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
                 enterKeyHint={index === CODE_LENGTH - 1 ? 'done' : 'next'}
                 aria-label={`Verification digit ${String(index + 1)}`}
                 style={box(index)}
+                // Selected on focus and again on a click, which puts the caret in after focus:
+                // a digit typed over a wrong one replaces it.
                 onFocus={(event) => { event.currentTarget.select(); }}
+                onClick={(event) => { event.currentTarget.select(); }}
                 onChange={(event) => { type(index, event.currentTarget.value); }}
                 onKeyDown={(event) => { keyDown(index, event); }}
               />
@@ -253,11 +266,9 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
             <Icon name={note.icon} size={18} color={note.color} />
             <span>{note.text}</span>
           </div>
-          {error !== '' && (
-            <p role="alert" style={{ margin: '12px 0 0', color: '#DC2626', fontSize: 14, textAlign: 'left' }}>
-              {error}
-            </p>
-          )}
+          <p role="alert" style={{ minHeight: 2 * ERROR_LINE_HEIGHT, margin: '10px 0 0', color: '#DC2626', fontSize: 14, lineHeight: `${String(ERROR_LINE_HEIGHT)}px`, textAlign: 'left' }}>
+            {error}
+          </p>
 
           <button type="button" style={mainButton} disabled={!complete || busy} onClick={() => void verify()}>
             {verifying ? <Spinner label="Verifying" /> : 'Verify and continue'}

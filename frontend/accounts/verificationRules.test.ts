@@ -5,11 +5,12 @@ const boxes = (text: string) => text.split('').map((digit) => (digit === '_' ? '
 
 describe('enterDigits', () => {
   it.each([
-    ['a pasted code fills every box from the first, whatever box it lands in', '______', 3, '123456', '123456', 'done'],
-    ['a longer paste keeps the first six digits', '9_____', 0, '1234567890', '123456', 'done'],
-    ['blanks and dashes in a pasted code are dropped', '______', 0, '12 34-56', '123456', 'done'],
+    ['a pasted code fills every box from the first, whatever box it lands in', '______', 3, '123456', '123456', 5],
+    ['a longer paste keeps the first six digits', '9_____', 0, '1234567890', '123456', 5],
+    ['blanks and dashes in a pasted code are dropped', '______', 0, '12 34-56', '123456', 5],
     ['two digits typed into box five fill boxes five and six', '______', 4, '78', '____78', 5],
-    ['two digits into box five completing the code put the keyboard away', '1234__', 4, '78', '123478', 'done'],
+    ['two digits into box five completing the code keep focus on the last box', '1234__', 4, '78', '123478', 5],
+    ['a digit replacing a wrong one in a full code moves on to the next box', '123456', 2, '9', '129456', 3],
     ['one digit moves focus to the next box', '1_____', 1, '2', '12____', 2],
     ['digits beyond the last box are dropped', '______', 5, '789', '_____7', 5],
     ['a letter is stripped and leaves the box empty', '12____', 2, 'x', '12____', 2],

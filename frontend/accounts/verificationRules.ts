@@ -5,12 +5,10 @@ export const RESEND_COOLDOWN_SECONDS = 60;
 
 export type DeliveryState = 'failed' | 'sent' | 'unknown';
 
-/** Where the focus goes after an edit: a box, or nowhere (the keyboard is put away). */
-export type CodeFocus = number | 'done';
-
 export interface CodeEdit {
   digits: string[];
-  focus: CodeFocus;
+  /** The box that takes focus next. It keeps focus on a complete code, so Enter can send it. */
+  focus: number;
 }
 
 export function emptyCode(): string[] {
@@ -19,7 +17,8 @@ export function emptyCode(): string[] {
 
 /**
  * Text typed or pasted into box `index`. Non-digits go; six or more digits are a whole code and
- * fill every box; fewer fill this box and the ones after it, as far as there are boxes.
+ * fill every box; fewer fill this box and the ones after it, as far as there are boxes. Focus moves
+ * to the box after the last one filled, and stays on the last box at the end.
  */
 export function enterDigits(current: readonly string[], index: number, text: string): CodeEdit {
   const typed = text.replace(/\D/g, '');
@@ -41,8 +40,7 @@ export function enterDigits(current: readonly string[], index: number, text: str
         digits[index + offset] = digit;
       });
   }
-  const focus: CodeFocus = digits.every((digit) => digit !== '') ? 'done' : Math.min(index + typed.length, CODE_LENGTH - 1);
-  return { digits, focus };
+  return { digits, focus: Math.min(index + typed.length, CODE_LENGTH - 1) };
 }
 
 /** The box that Backspace in an empty box `index` moves to, or null to stay. */
