@@ -81,7 +81,18 @@ function PasswordField({ label, placeholder, value, onChangeText, autoComplete }
   const { theme } = useTheme();
   const id = useId();
   const [shown, setShown] = useState(false);
-  const box: CSSProperties = { display: 'flex', alignItems: 'center', gap: 10, height: 48, padding: '0 12px', borderRadius: 12, border: `1.2px solid ${theme.border}`, background: theme.card };
+  const [focused, setFocused] = useState(false);
+  // The box shows the focus, as the sign-in fields do, so the input inside it draws no ring.
+  const box: CSSProperties = {
+    display: 'flex',
+    alignItems: 'center',
+    gap: 10,
+    height: 48,
+    padding: '0 12px',
+    borderRadius: 12,
+    border: focused ? `1.8px solid ${theme.primary}` : `1.2px solid ${theme.border}`,
+    background: theme.card,
+  };
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, marginBottom: 16 }}>
       <label htmlFor={id} style={{ fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 14 }}>
@@ -98,6 +109,8 @@ function PasswordField({ label, placeholder, value, onChangeText, autoComplete }
           autoCapitalize="none"
           spellCheck={false}
           onChange={(event) => { onChangeText(event.currentTarget.value); }}
+          onFocus={() => { setFocused(true); }}
+          onBlur={() => { setFocused(false); }}
           style={{ flex: 1, minWidth: 0, border: 'none', outline: 'none', background: 'transparent', color: theme.text, caretColor: theme.primary, fontSize: 15, fontFamily: 'DMSans-Regular, system-ui, sans-serif' }}
         />
         <button

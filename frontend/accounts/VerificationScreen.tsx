@@ -198,7 +198,6 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
     fontSize: 22,
     fontFamily: 'DMSans-Bold, system-ui, sans-serif',
     textAlign: 'center',
-    outline: 'none',
   });
   const mainButton: CSSProperties = {
     display: 'flex',
