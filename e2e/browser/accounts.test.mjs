@@ -1,5 +1,6 @@
 // Accounts in Chromium against the stand-in backend, as a new student meets them: sign up with the
-// mailed code, sign in again with the saved address, a stuck sign-in, and a sign-in elsewhere.
+// mailed code, an account left unverified, sign in again with the saved address, a stuck sign-in,
+// a sign-in elsewhere, no network at all, and focus rings for the keyboard only.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -67,6 +68,94 @@ describe('a new student', () => {
     assert.equal(user.email, email);
     assert.equal(user.name, 'Ngozi Eze');
     assert.equal(await getStoredItem(page, 'savedEmail'), email);
+    await page.context().close();
+  });
+});
+
+describe('a student who left the code for later', () => {
+  test('signs in, is sent a new code from the notice, corrects a wrong digit and lands signed in', async () => {
+    const email = freshEmail('later');
+    const password = 'past-questions-2027';
+    const page = await openApp();
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('tab', { name: 'Sign Up' }).click();
+    const signUp = page.locator('form[aria-label="Create account"]:visible');
+    await signUp.getByLabel('Full name').fill('Tobi Adeyemi');
+    await signUp.getByLabel('Email', { exact: true }).fill(email);
+    await signUp.getByLabel('Password', { exact: true }).fill(password);
+    await signUp.getByRole('button', { name: 'Create account' }).click();
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Go back' }).click();
+
+    await page.getByRole('tab', { name: 'Sign In' }).click();
+    const signIn = page.locator('form[aria-label="Sign in"]:visible');
+    await signIn.getByLabel('Email', { exact: true }).fill(email);
+    await signIn.getByLabel('Password', { exact: true }).fill(password);
+    await signIn.getByRole('button', { name: 'Sign in', exact: true }).click();
+    const sheet = page.getByRole('dialog');
+    await sheet.getByText('Almost in.').waitFor({ timeout: 15_000 });
+    const askedAt = Date.now() - 1;
+    await sheet.getByRole('button', { name: 'Send the code again' }).click();
+
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    const code = await readLatestCode(mailbox, email, { notBefore: askedAt });
+    const wrongAt = 2;
+    const wrongDigit = String((Number(code[wrongAt]) + 1) % 10);
+    const verify = page.getByRole('button', { name: 'Verify and continue' });
+    await page.getByLabel('Verification digit 1').fill(code.slice(0, wrongAt) + wrongDigit + code.slice(wrongAt + 1));
+    const before = await verify.boundingBox();
+    await page.keyboard.press('Enter');
+    await page.getByRole('alert').filter({ hasText: /\S/ }).waitFor({ timeout: 15_000 });
+    assert.deepEqual(await verify.boundingBox(), before, 'the Verify button stays where it was when the error line comes');
+
+    // Clicked, the wrong box's digit is selected, so the typed one replaces it.
+    await page.getByLabel(`Verification digit ${wrongAt + 1}`).click();
+    await page.keyboard.type(code[wrongAt]);
+    assert.equal(await page.getByLabel(`Verification digit ${wrongAt + 1}`).inputValue(), code[wrongAt]);
+    assert.equal(await page.getByLabel(`Verification digit ${wrongAt + 2}`).inputValue(), code[wrongAt + 1]);
+    assert.deepEqual(await verify.boundingBox(), before, 'nor when it goes');
+    await page.keyboard.press('Enter');
+
+    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    assert.equal((await storedUser(page)).email, email);
+    await page.context().close();
+  });
+});
+
+describe('a student without a network', () => {
+  test('reads the sign-in screen\'s own words for it, and from the third try the mascot\'s', async () => {
+    const page = await openApp();
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.route(`${stack.backend.url}/**`, (route) => route.abort('internetdisconnected'));
+    const form = page.locator('form[aria-label="Sign in"]:visible');
+    await form.getByLabel('Email', { exact: true }).fill(freshEmail('offline'));
+    await form.getByLabel('Password', { exact: true }).fill('past-questions-2027');
+    for (const attempt of [1, 2]) {
+      await form.getByRole('button', { name: 'Sign in', exact: true }).click();
+      const notice = page.getByRole('alert').filter({ hasText: 'No connection' });
+      await notice.getByText('Check your data or Wi-Fi, then try again.').waitFor({ timeout: 15_000 });
+      assert.equal(await page.getByRole('dialog').count(), 0, `no sheet at try ${attempt}`);
+    }
+    await form.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await page.getByRole('dialog').getByText('Your connection is the problem.').waitFor({ timeout: 15_000 });
+    assert.doesNotMatch(await page.locator('body').innerText(), /Failed to fetch|Load failed|NetworkError/);
+    await page.context().close();
+  });
+});
+
+describe('focus rings', () => {
+  test('show for the keyboard only', async () => {
+    const page = await openApp();
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    const focused = () =>
+      page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return { label: document.activeElement.textContent, ring: style.outlineStyle === 'none' ? 'none' : `${style.outlineStyle} ${style.outlineColor}` };
+      });
+    await page.getByRole('tab', { name: 'Sign Up' }).click();
+    assert.deepEqual(await focused(), { label: 'Sign Up', ring: 'none' }, 'a clicked tab shows no ring');
+    await page.keyboard.press('Shift+Tab');
+    assert.deepEqual(await focused(), { label: 'Sign In', ring: 'solid rgb(37, 99, 235)' }, 'a tab reached with the keyboard shows the blue ring');
     await page.context().close();
   });
 });
