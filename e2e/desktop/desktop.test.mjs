@@ -303,6 +303,63 @@ describe('the credential commands', () => {
     }
   });
 
+  test('never read a keyring that is locked at start as no session: it is unlocked once, or the read fails', async () => {
+    const env = profile();
+    const keyring = (unlock) => [
+      'dbus-run-session',
+      '--',
+      'sh',
+      '-c',
+      unlock
+        ? 'printf mentorvale-e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$0"'
+        : 'gnome-keyring-daemon --start --components=secrets >/dev/null && exec "$0"',
+    ];
+    const first = startHost(PROBE, { display: screen.display, env, wrap: keyring(true) });
+    try {
+      await first.window();
+      assert.deepEqual(await agent.value(invoke('credential_set', { name: 'userToken', value: 'tok-kept' })), { value: null });
+    } finally {
+      await first.kill();
+    }
+
+    // Started again with the keyring locked, as after a login that did not unlock it. Where the
+    // desktop's unlock prompt shows, the student types the keyring's password once; where no
+    // prompt can show (a bare test session), the read fails instead of answering "no token".
+    const second = startHost(PROBE, { display: screen.display, env, wrap: keyring(false) });
+    try {
+      const main = await second.window();
+      let settled = false;
+      const read = agent.value(invoke('credential_get', { name: 'userToken' }), 60_000).finally(() => {
+        settled = true;
+      });
+      const prompt = await waitFor(
+        'the unlock prompt or the answer',
+        async () => {
+          if (settled) return 'answered';
+          const ids = (await x(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '.']).catch(() => '')).split('\n').filter(Boolean);
+          for (const candidate of ids) {
+            if (Number(candidate) === Number(main)) continue;
+            const name = (await x(screen.display, 'xdotool', ['getwindowname', candidate]).catch(() => '')).trim();
+            if (/unlock|keyring/i.test(name)) return candidate;
+          }
+          return null;
+        },
+        45_000,
+      );
+      if (prompt !== 'answered') {
+        await x(screen.display, 'xdotool', ['windowfocus', '--sync', prompt]);
+        await x(screen.display, 'xdotool', ['type', '--delay', '20', 'mentorvale-e2e']);
+        await x(screen.display, 'xdotool', ['key', 'Return']);
+        assert.deepEqual(await read, { value: 'tok-kept' });
+        assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' }), 10_000), { value: 'tok-kept' });
+      } else {
+        assert.deepEqual(await read, { error: 'The desktop credential store is locked.', type: 'string' });
+      }
+    } finally {
+      await second.kill();
+    }
+  });
+
   test('fail with a plain text when no Secret Service answers', async () => {
     const host = startHost(PROBE, {
       display: screen.display,

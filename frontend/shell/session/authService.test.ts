@@ -76,7 +76,14 @@ describe('the stored session', () => {
     await authService.saveSession({ name: 'Ada', token: 't1' });
     vi.spyOn(credentialStore, 'get').mockRejectedValue(new Error('No Secret Service is available.'));
     expect(await authService.getSession()).toEqual({ name: 'Ada', token: null, refreshToken: null });
-    expect(warn).toHaveBeenCalledWith('[authService] Could not read the stored tokens:', 'No Secret Service is available.');
+    expect(warn).toHaveBeenCalledWith('[authService] Could not read the stored userToken:', 'No Secret Service is available.');
+  });
+
+  it('keeps the access token this run knows when only the other token cannot be read', async () => {
+    await authService.saveSession({ name: 'Ada', token: 't1' });
+    const get = credentialStore.get.bind(credentialStore);
+    vi.spyOn(credentialStore, 'get').mockImplementation((name) => (name === 'refreshToken' ? Promise.reject(new Error('The desktop credential store is locked.')) : get(name)));
+    expect(await authService.getSession()).toEqual({ name: 'Ada', token: 't1', refreshToken: null });
   });
 
   it('merges new fields over the stored session, keeping tokens unless new ones come', async () => {

@@ -40,15 +40,22 @@ async function writeSession(session: JsonRecord): Promise<void> {
   if (refreshToken) await credentialStore.set('refreshToken', refreshToken);
 }
 
+/**
+ * Each token on its own: a refresh token that cannot be read (a locked or missing keyring) never
+ * takes the access token known to this run down with it. Only a token that cannot be had at all
+ * is missing, and then the student signs in again; nothing stored is removed.
+ */
 async function readTokens(): Promise<{ token: string | null; refreshToken: string | null }> {
-  try {
-    const [token, refreshToken] = await Promise.all([credentialStore.get('userToken'), credentialStore.get('refreshToken')]);
-    return { token, refreshToken };
-  } catch (error) {
-    // No protected store answered: the student signs in again.
-    console.warn('[authService] Could not read the stored tokens:', errorText(error));
-    return { token: null, refreshToken: null };
-  }
+  const read = async (name: 'userToken' | 'refreshToken'): Promise<string | null> => {
+    try {
+      return await credentialStore.get(name);
+    } catch (error) {
+      console.warn(`[authService] Could not read the stored ${name}:`, errorText(error));
+      return null;
+    }
+  };
+  const [token, refreshToken] = await Promise.all([read('userToken'), read('refreshToken')]);
+  return { token, refreshToken };
 }
 
 /** The stored session: the "user" record with the tokens, or null. A storage failure counts as none. */
