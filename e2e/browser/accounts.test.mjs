@@ -149,8 +149,9 @@ describe('focus rings', () => {
     await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
     const focused = () =>
       page.evaluate(() => {
-        const style = getComputedStyle(document.activeElement);
-        return { label: document.activeElement.textContent, ring: style.outlineStyle === 'none' ? 'none' : `${style.outlineStyle} ${style.outlineColor}` };
+        const active = globalThis.document.activeElement;
+        const style = globalThis.getComputedStyle(active);
+        return { label: active.textContent, ring: style.outlineStyle === 'none' ? 'none' : `${style.outlineStyle} ${style.outlineColor}` };
       });
     await page.getByRole('tab', { name: 'Sign Up' }).click();
     assert.deepEqual(await focused(), { label: 'Sign Up', ring: 'none' }, 'a clicked tab shows no ring');
