@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { rmSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -94,6 +94,34 @@ describe('the application window', () => {
       return g.width === 1600 && g.height === 1000 ? g : null;
     });
     assert.deepEqual([large.width, large.height], [1600, 1000]);
+  });
+});
+
+describe('in a dark desktop', () => {
+  test('the window is dark from its first frame, and beside the centred screens too; it carries the icon', async () => {
+    const env = profile();
+    // The desktop's own switch for dark windows, as a desktop session sets it.
+    mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+    writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-application-prefer-dark-theme=1\n');
+    const host = startHost(HOST, { display: screen.display, env });
+    try {
+      const id = await host.window();
+      const shot = path.join(tempDir('mv-dark-'), 'window.png');
+      // Mean brightness (0-255) of a strip of the window: the left edge, beside any centred card.
+      const brightness = async (geometryArg) => {
+        await x(screen.display, 'import', ['-window', id, shot]);
+        return Number(await x(screen.display, 'convert', [shot, '-crop', geometryArg, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:']));
+      };
+      assert.ok((await brightness('40x800+0+10')) < 60, 'the first frame is not dark');
+      // After the splash, the sign-in screen: a centred column on the theme's background.
+      await sleep(6000);
+      assert.ok((await brightness('120x800+0+10')) < 60, 'the left side is bright');
+      assert.ok((await brightness('120x800+1160+10')) < 60, 'the right side is bright');
+      const icon = await x(screen.display, 'xprop', ['-id', id, '_NET_WM_ICON']);
+      assert.match(icon, /_NET_WM_ICON\(CARDINAL\) = \s*Icon \(\d+ x \d+\)/);
+    } finally {
+      await host.kill();
+    }
   });
 });
 

@@ -186,6 +186,42 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     return TRUE;
 }
 
+// Whether the desktop asks for dark windows, by the same signs the web view reads for the page's
+// prefers-color-scheme, so the view's first colour matches the page's own splash.
+bool desktop_prefers_dark() {
+    const char* forced = g_getenv("GTK_THEME");
+    if (forced != nullptr && g_str_has_suffix(forced, ":dark")) {
+        return true;
+    }
+    gboolean prefer_dark = FALSE;
+    gchar* theme = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
+                 "gtk-theme-name", &theme, nullptr);
+    const bool dark_theme =
+        theme != nullptr && (g_str_has_suffix(theme, "-dark") || g_str_has_suffix(theme, "-Dark"));
+    g_free(theme);
+    return prefer_dark != FALSE || dark_theme;
+}
+
+// The application's icon from the embedded set, for the window manager and task switchers.
+void set_window_icon(GtkWindow* window, const AppContext& context) {
+    const AssetEntry* entry = resolve_asset(*context.assets, "/favicon.ico");
+    const std::optional<std::string> bytes =
+        entry != nullptr ? read_asset(*context.assets, *entry) : std::nullopt;
+    if (!bytes) {
+        return;
+    }
+    GRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    const bool read =
+        gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()),
+                                bytes->size(), nullptr) != FALSE;
+    if (gdk_pixbuf_loader_close(loader.get(), nullptr) != FALSE && read) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) {
+            gtk_window_set_icon(window, icon);
+        }
+    }
+}
+
 GtkWidget* create_window(const AppContext& context, WindowState& state,
                          const CommandHandler& handler, CommandServices services) {
     const WindowConfig& config = context.window;
@@ -226,9 +262,16 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    // Until the page paints, the view shows the colour of the page's own splash: no white flash
+    // in a dark desktop.
+    const GdkRGBA first_colour = desktop_prefers_dark()
+                                     ? GdkRGBA{11 / 255.0, 18 / 255.0, 32 / 255.0, 1}
+                                     : GdkRGBA{1, 1, 1, 1};
+    webkit_web_view_set_background_color(state.view, &first_colour);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    set_window_icon(GTK_WINDOW(window), context);
     gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
     GdkGeometry hints{};
     hints.min_width = config.min_width;

@@ -111,6 +111,9 @@ describe('ThemeProvider', () => {
     expect(store.values.get('theme')).toBe('light');
     toggle();
     expect(store.values.get('theme')).toBe('dark');
+    // The window itself, not only the screens, takes the theme's background.
+    expect([document.documentElement.style.colorScheme, document.body.style.colorScheme]).toEqual(['dark', 'dark']);
+    expect(document.body.style.background).not.toBe('');
     fireEvent.click(screen.getByText('system'));
     await flush();
     expect(shown()).toMatchObject({ isDarkMode: true, followsSystem: true });

@@ -52,6 +52,16 @@ export function ThemeProvider({ children, store = storage, colorScheme = systemC
 
   const isDarkMode = isDarkModeFor(choice, systemIsDark);
 
+  // The whole window follows the theme, also beside a screen drawn as a centred card.
+  useEffect(() => {
+    if (typeof document === 'undefined') return;
+    const palette = isDarkMode ? darkTheme : lightTheme;
+    for (const element of [document.documentElement, document.body]) {
+      element.style.background = palette.background;
+      element.style.colorScheme = isDarkMode ? 'dark' : 'light';
+    }
+  }, [isDarkMode]);
+
   const toggleTheme = useCallback(() => {
     const next: ThemeMode = isDarkMode ? 'light' : 'dark';
     chosen.current = true;
