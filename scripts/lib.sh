@@ -79,9 +79,33 @@ build_frontend() {
   (cd "$ROOT" && npm run --silent build)
 }
 
+# A digest of everything the front-end build reads: its sources, assets, settings and lock file.
+frontend_sources_digest() {
+  (cd "$ROOT" && git ls-files -co --exclude-standard -- frontend assets index.html vite.config.ts tsconfig.json package.json package-lock.json \
+    | LC_ALL=C sort | xargs -d '\n' sha256sum 2>/dev/null | sha256sum | cut -d' ' -f1)
+}
+
+# Builds the front end only when its sources changed since the last build.
+build_frontend_if_changed() {
+  local stamp="$ROOT/dist/.mentorvale-sources"
+  local want
+  want="$(frontend_sources_digest)"
+  if [ -f "$ROOT/dist/index.html" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    log "The front end is up to date"
+    return
+  fi
+  build_frontend
+  echo "$want" >"$stamp"
+}
+
 # Configures and builds the host; pass -DMENTORVALE_BUILD_TESTS=OFF to skip the test targets.
+# Configures and builds; with target names, only those (and what they need).
 build_host() {
   log "Building the desktop host"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$BUILD_DIR"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$BUILD_DIR" --target "$@"
+  else
+    cmake --build "$BUILD_DIR"
+  fi
 }

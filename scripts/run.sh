@@ -12,8 +12,9 @@ fi
 
 need_packages "${BUILD_PACKAGES[@]}"
 need_node_modules
-build_frontend
-build_host
+build_frontend_if_changed
+# Only what the window needs: not the test programs.
+build_host mentorvale mentorvale-backend
 
 BACKEND_PORT="${MENTORVALE_BACKEND_PORT:-4780}"
 BACKEND_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/com.mentorvale.desktop/backend"
@@ -48,6 +49,7 @@ for _ in $(seq 1 100); do
 done
 
 log "Starting Mentorvale"
+log "Sign-up and password-reset codes are not e-mailed: each message is a file in $BACKEND_DIR/mailbox"
 status=0
 "$BUILD_DIR/src/mentorvale" || status=$?
 exit "$status"
