@@ -1,5 +1,7 @@
 import { bodyMessage, errorStatus } from '../shell/session/apiClient';
-import { DEFAULT_ERROR_MESSAGE, getErrorMessage } from '../shell/session/errorMessage';
+import { DEFAULT_ERROR_MESSAGE, getErrorMessage, isConnectionFailure } from '../shell/session/errorMessage';
+
+export { isConnectionFailure, PLATFORM_FETCH_FAILURES } from '../shell/session/errorMessage';
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { MascotMood } from '../shell/mascot/mascotLook';
 import type { AuthContextKind } from './authValidation';
@@ -46,21 +48,6 @@ const has = (text: string, parts: readonly string[]) => parts.some((part) => tex
 
 /** The second line of every account screen's connection failure. */
 export const CONNECTION_HINT = 'Check your data or Wi-Fi, then try again.';
-
-// What each web engine's fetch says when no answer came; never shown to a student.
-export const PLATFORM_FETCH_FAILURES = ['Load failed', 'Failed to fetch', 'NetworkError when attempting to fetch resource.'] as const;
-
-/**
- * A request that got no answer at all: fetch's TypeError, an abort or time-out, or an error that
- * carries one of the engines' texts. Our own status-less errors (a reply without a session) are not.
- */
-export function isConnectionFailure(error: unknown): boolean {
-  if (errorStatus(error) !== null) return false;
-  if (error instanceof TypeError) return true;
-  if (error instanceof DOMException && ['AbortError', 'TimeoutError', 'NetworkError'].includes(error.name)) return true;
-  const message = typeof error === 'string' ? error : isRecord(error) || error instanceof Error ? nonEmptyText((error as { message?: unknown }).message) : undefined;
-  return message !== undefined && (PLATFORM_FETCH_FAILURES as readonly string[]).includes(message.trim());
-}
 
 /**
  * A failure's words on an account screen: a connection failure in the screen's own sentence,

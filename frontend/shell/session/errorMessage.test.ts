@@ -13,7 +13,10 @@ describe('getErrorMessage', () => {
     ['the body message first', new ApiError('Session expired', 401, { message: 'Invalid email or password' }), 'Invalid email or password'],
     ['the body error', new ApiError('Bad Request', 400, { error: 'Email is taken' }), 'Email is taken'],
     ['data.message', new ApiError('Bad Request', 400, { data: { message: 'Too short' } }), 'Too short'],
-    ['the error message without a body', new TypeError('Failed to fetch'), 'Failed to fetch'],
+    ['the error message without a body', new Error('Quiz ID missing'), 'Quiz ID missing'],
+    ["the fallback, not Chromium's words, for a request that got no answer", new TypeError('Failed to fetch'), 'Could not load subjects.'],
+    ["the fallback, not WebKit's words, for a request that got no answer", new TypeError('Load failed'), 'Could not load subjects.'],
+    ['the fallback for a time-out', new DOMException('The operation was aborted.', 'AbortError'), 'Could not load subjects.'],
     ['a record shaped like an error', { message: 'Plain object' }, 'Plain object'],
     ['nothing usable', new Error(''), 'Could not load subjects.'],
   ])('%s', (_name, error, expected) => {
