@@ -1,6 +1,9 @@
 #include "http_server.hpp"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+// httplib listens with a backlog of 5; many clients connecting at once need more.
+constexpr int kBacklog = 512;
 
 bool local_http_origin(const std::string& origin, const std::string& host) {
     const std::string prefix = "http://" + host;
@@ -27,6 +32,85 @@ bool local_http_origin(const std::string& origin, const std::string& host) {
            port.find_first_not_of("0123456789") == std::string::npos;
 }
 
+void address_of(int fd, bool peer, std::string& ip, int& port) {
+    sockaddr_storage addr{};
+    socklen_t size = sizeof addr;
+    auto* a = reinterpret_cast<sockaddr*>(&addr);
+    if ((peer ? ::getpeername(fd, a, &size) : ::getsockname(fd, a, &size)) != 0 ||
+        addr.ss_family != AF_INET) {
+        return;
+    }
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    ip = text;
+    port = ntohs(in->sin_port);
+}
+
+// httplib's stream over a lent connection. It notes whether a reply it writes says that the
+// connection closes, since then it must.
+class ConnectionStream : public httplib::Stream {
+  public:
+    explicit ConnectionStream(Connection& c) : c_(c) {}
+
+    bool is_readable() const override { return c_.readable(); }
+    bool is_writable() const override { return c_.writable(); }
+    ssize_t read(char* data, size_t size) override { return c_.read(data, size); }
+    ssize_t write(const char* data, size_t size) override {
+        // httplib writes each reply's status line and headers in one piece.
+        const std::string_view text(data, size);
+        if (text.rfind("HTTP/1.1 ", 0) == 0) {
+            const auto end = text.find("\r\n\r\n");
+            closes_ =
+                closes_ || text.substr(0, end == std::string_view::npos ? end : end + 2)
+                                   .find("\r\nConnection: close\r\n") != std::string_view::npos;
+        }
+        return c_.write(data, size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        address_of(c_.fd(), true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        address_of(c_.fd(), false, ip, port);
+    }
+    socket_t socket() const override { return c_.fd(); }
+
+    bool closes() const { return closes_; }
+
+  private:
+    Connection& c_;
+    bool closes_ = false;
+};
+
+// httplib's request parsing and routing, with connections kept by Connections instead of one
+// worker per connection for its whole life.
+class LoopServer : public httplib::Server {
+  public:
+    Connections* connections = nullptr;
+
+    bool serve(httplib::Stream& stream, bool last, bool& closed) {
+        return process_request(stream, last, closed, nullptr);
+    }
+    void widen_backlog() { ::listen(svr_sock_, kBacklog); }
+
+  private:
+    bool process_and_close_socket(socket_t sock) override {
+        connections->adopt(sock);
+        return true;
+    }
+};
+
+// httplib's accept loop gives each accepted socket to a task; the task only passes it on.
+class Handoff : public httplib::TaskQueue {
+  public:
+    explicit Handoff(Connections& c) : c_(c) {}
+    void enqueue(std::function<void()> task) override { task(); }
+    void shutdown() override { c_.shutdown(); }
+
+  private:
+    Connections& c_;
+};
+
 }  // namespace
 
 bool allowed_origin(const std::string& origin) {
@@ -35,14 +119,32 @@ bool allowed_origin(const std::string& origin) {
 }
 
 struct HttpServer::Impl {
-    Impl(Backend& b, LogSink l) : backend(b), log(std::move(l)) {}
+    Impl(Backend& b, LogSink l, ConnectionLimits limits)
+        : backend(b),
+          log(std::move(l)),
+          connections(static_cast<std::size_t>(b.settings.threads), limits,
+                      [this](Connection& c, bool last) { return serve(c, last); }) {
+        server.connections = &connections;
+    }
     Backend& backend;
     LogSink log;
-    httplib::Server server;
+    LoopServer server;
+    // Declared after the server: its workers stop before the server goes.
+    Connections connections;
     // httplib ignores a stop() that comes before its loop runs; these close that gap.
     std::atomic<bool> listening{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> stopping{false};
+
+    Connections::Next serve(Connection& c, bool last) {
+        ConnectionStream stream(c);
+        bool closed = false;
+        if (!server.serve(stream, last, closed)) {
+            return Connections::Next::drop;
+        }
+        return closed || last || stream.closes() ? Connections::Next::close
+                                                 : Connections::Next::serve_again;
+    }
 
     void cors(const httplib::Request& req, httplib::Response& res) const {
         const std::string origin = req.get_header_value("Origin");
@@ -69,34 +171,8 @@ struct HttpServer::Impl {
         res.set_header("X-Content-Type-Options", "nosniff");
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res) {
-        const auto started = std::chrono::steady_clock::now();
-        cors(req, res);
-        if (req.method == "OPTIONS") {
-            res.status = 204;
-        } else {
-            Request request;
-            request.method = req.method;
-            request.path = req.path;
-            request.body = req.body;
-            for (const auto& [k, v] : req.params) {
-                request.query.emplace(k, v);
-            }
-            for (const auto& [k, v] : req.headers) {
-                request.headers[lower_ascii(k)] = v;
-            }
-            Reply reply;
-            try {
-                reply = backend.handle(std::move(request));
-            } catch (const std::exception& e) {
-                // The one place where an unexpected failure becomes an answer.
-                log(std::string("error while answering ") + req.method + " " + req.path + ": " +
-                    e.what());
-                reply = error_reply(500, "Something went wrong on the server. Please try again.",
-                                    "INTERNAL_ERROR");
-            }
-            write(reply, res);
-        }
+    void log_request(const httplib::Request& req, const httplib::Response& res,
+                     std::chrono::steady_clock::time_point started) const {
         const auto ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
@@ -105,26 +181,61 @@ struct HttpServer::Impl {
         log(iso_time(system_now_ms()) + " " + req.method + " " + req.path + " " +
             std::to_string(res.status) + " " + timing);
     }
+
+    void answer(const httplib::Request& req, std::string body, httplib::Response& res) {
+        cors(req, res);
+        if (req.method == "OPTIONS") {
+            res.status = 204;
+            return;
+        }
+        Request request;
+        request.method = req.method;
+        request.path = req.path;
+        request.body = std::move(body);
+        for (const auto& [k, v] : req.params) {
+            request.query.emplace(k, v);
+        }
+        for (const auto& [k, v] : req.headers) {
+            request.headers[lower_ascii(k)] = v;
+        }
+        Reply reply;
+        try {
+            reply = backend.handle(std::move(request));
+        } catch (const std::exception& e) {
+            // The one place where an unexpected failure becomes an answer.
+            log(std::string("error while answering ") + req.method + " " + req.path + ": " +
+                e.what());
+            reply = error_reply(500, "Something went wrong on the server. Please try again.",
+                                "INTERNAL_ERROR");
+        }
+        write(reply, res);
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        answer(req, req.body, res);
+        log_request(req, res, started);
+    }
 };
 
-HttpServer::HttpServer(Backend& backend, LogSink log)
-    : impl_(std::make_unique<Impl>(backend, std::move(log))) {
+HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
+    : impl_(std::make_unique<Impl>(backend, std::move(log), limits)) {
     auto& s = impl_->server;
-    const auto threads = static_cast<std::size_t>(backend.settings.threads);
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    s.new_task_queue = [this] { return new Handoff(impl_->connections); };
     s.set_payload_max_length(kMaxBody);
     s.set_tcp_nodelay(true);
-    s.set_read_timeout(30, 0);
-    s.set_write_timeout(30, 0);
+    // Time-outs are kept by Connections; these only go into httplib's Keep-Alive header.
+    s.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle).count());
+    s.set_keep_alive_max_count(limits.max_requests);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     };
     s.Get(".*", handler);
+    s.Options(".*", handler);
     s.Post(".*", handler);
     s.Put(".*", handler);
-    s.Delete(".*", handler);
     s.Patch(".*", handler);
-    s.Options(".*", handler);
+    s.Delete(".*", handler);
     // Failures that httplib answers itself (an oversized body, a malformed request).
     s.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.body.empty()) {
@@ -142,10 +253,12 @@ HttpServer::~HttpServer() {
 
 int HttpServer::bind(int port) {
     auto& s = impl_->server;
-    if (port == 0) {
-        return s.bind_to_any_port("127.0.0.1");
+    const int bound = port == 0 ? s.bind_to_any_port("127.0.0.1")
+                                : (s.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound > 0) {
+        s.widen_backlog();
     }
-    return s.bind_to_port("127.0.0.1", port) ? port : -1;
+    return bound;
 }
 
 void HttpServer::listen() {
@@ -153,6 +266,7 @@ void HttpServer::listen() {
     if (!impl_->stopping) {
         impl_->server.listen_after_bind();
     }
+    impl_->connections.shutdown();
     impl_->finished = true;
 }
 

@@ -1,5 +1,6 @@
 // The socket layer: cpp-httplib on 127.0.0.1, CORS for the application's origins, one log
-// line per request (method, path, status, time; never bodies, queries or headers).
+// line per request (method, path, status, time; never bodies, queries or
+// headers). Connections are kept by Connections, so quiet clients hold no worker.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "backend.hpp"
+#include "connections.hpp"
 
 using LogSink = std::function<void(const std::string& line)>;
 
@@ -15,7 +17,7 @@ bool allowed_origin(const std::string& origin);
 
 class HttpServer {
   public:
-    HttpServer(Backend& backend, LogSink log);
+    HttpServer(Backend& backend, LogSink log, ConnectionLimits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

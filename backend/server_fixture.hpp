@@ -39,6 +39,8 @@ class ServerTest : public ::testing::Test {
     int port = 0;
     std::mutex log_mutex;
     std::vector<std::string> log;
+    // A test of the socket layer may shorten these before SetUp runs.
+    ConnectionLimits limits;
 
     void SetUp() override {
         fs::create_directories(dir);
@@ -50,10 +52,13 @@ class ServerTest : public ::testing::Test {
         s.report_number = "2348055501234";
         backend =
             std::make_unique<Backend>(s, Clock{[this] { return system_now_ms() + offset.load(); }});
-        http = std::make_unique<HttpServer>(*backend, [this](const std::string& line) {
-            std::lock_guard lock(log_mutex);
-            log.push_back(line);
-        });
+        http = std::make_unique<HttpServer>(
+            *backend,
+            [this](const std::string& line) {
+                std::lock_guard lock(log_mutex);
+                log.push_back(line);
+            },
+            limits);
         port = http->bind(0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { http->listen(); });

@@ -1,0 +1,159 @@
+// The socket layer under clients that misbehave: quiet and slow connections, pipelined
+// requests. Raw sockets, so that nothing smooths the bytes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server_fixture.hpp"
+
+namespace {
+
+int connect_to(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+}
+
+bool send_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+// Everything the server sends until it closes the connection or goes quiet for `ms`.
+std::string read_until_quiet(int fd, int ms = 2000) {
+    std::string out;
+    char buf[16384];
+    while (readable(fd, ms)) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// Whether the server closes the connection within `ms`.
+bool closed_within(int fd, int ms) {
+    char buf[4096];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!readable(fd, 50)) {
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int status_of(const std::string& reply) {
+    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+class HttpServerTest : public ServerTest {};
+
+class ShortLimitsTest : public ServerTest {
+  protected:
+    ShortLimitsTest() {
+        limits.idle = std::chrono::milliseconds(300);
+        limits.head = std::chrono::milliseconds(300);
+        limits.max_connections = 16;
+    }
+};
+
+}  // namespace
+
+TEST_F(HttpServerTest, QuietConnectionsDoNotHoldUpOthers) {
+    // The server has four workers. 64 connections go quiet after one request each and 64 more
+    // stop half way through their request head.
+    std::vector<int> quiet;
+    for (int i = 0; i < 64; ++i) {
+        quiet.push_back(connect_to(port));
+        send_all(quiet.back(), "GET /api/subjects HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        quiet.push_back(connect_to(port));
+        send_all(quiet.back(), "GET /api/subjects HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(2, 0);
+    client.set_connection_timeout(2, 0);
+    const Account a = sign_up("busy@example.com");
+    const auto r = client.Get("/api/users/profile", {{"Authorization", "Bearer " + a.token}});
+    ASSERT_TRUE(r) << "no answer beside 128 quiet connections";
+    EXPECT_EQ(r->status, 200);
+    // The quiet ones are still open, and the half-sent head is answered once it is finished.
+    const int half = quiet[1];
+    send_all(half, "\r\n");
+    EXPECT_EQ(status_of(read_until_quiet(half, 500)), 200);
+    for (const int fd : quiet) {
+        ::close(fd);
+    }
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+    const int fd = connect_to(port);
+    const std::string body = R"({"message":"first"})";
+    send_all(fd,
+             "POST /api/crash-reports HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+             "Content-Length: " +
+                 std::to_string(body.size()) + "\r\n\r\n" + body +
+                 "GET /api/settings/desktop-release HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "GET /api/nothing-here HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string replies = read_until_quiet(fd);
+    ::close(fd);
+    const auto second = replies.find("HTTP/1.1 ", 1);
+    const auto third = replies.find("HTTP/1.1 ", second + 1);
+    ASSERT_NE(third, std::string::npos) << replies;
+    EXPECT_EQ(status_of(replies), 201);
+    EXPECT_EQ(status_of(replies.substr(second)), 200);
+    EXPECT_NE(replies.find("\"enabled\":false"), std::string::npos);
+    EXPECT_EQ(status_of(replies.substr(third)), 404);
+}
+
+TEST_F(ShortLimitsTest, QuietConnectionsAreClosedWhenTheirTimeIsUp) {
+    // Idle after a request, idle from the start, and a head sent a byte at a time.
+    const int after_request = connect_to(port);
+    send_all(after_request, "GET /api/subjects HTTP/1.1\r\nHost: x\r\n\r\n");
+    const int silent = connect_to(port);
+    const int trickle = connect_to(port);
+    const std::string head = "GET /api/subjects HTTP/1.1\r\nHost: x\r\nX-Padding: ";
+    bool trickle_closed = false;
+    for (std::size_t i = 0; i < 40 && !trickle_closed; ++i) {
+        send_all(trickle, std::string(1, i < head.size() ? head[i] : 'a'));
+        trickle_closed = closed_within(trickle, 50);
+    }
+    EXPECT_TRUE(trickle_closed) << "a head still arriving after 2 s was kept";
+    EXPECT_TRUE(closed_within(silent, 3000));
+    EXPECT_TRUE(closed_within(after_request, 3000));
+    for (const int fd : {after_request, silent, trickle}) {
+        ::close(fd);
+    }
+    // Beyond the connection limit the longest-waiting quiet connection gives way.
+    std::vector<int> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(connect_to(port));
+    }
+    EXPECT_EQ(call("GET", "/api/subjects").status, 200);
+    for (const int fd : many) {
+        ::close(fd);
+    }
+}
