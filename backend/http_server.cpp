@@ -6,15 +6,18 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "body_decoder.hpp"
 #include "json_body.hpp"
 #include "timeutil.hpp"
 
 namespace {
 
+// Bodies are counted as they arrive and, when compressed, as they are inflated.
 constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
 // httplib listens with a backlog of 5; many clients connecting at once need more.
 constexpr int kBacklog = 512;
@@ -111,6 +114,28 @@ class Handoff : public httplib::TaskQueue {
     Connections& c_;
 };
 
+enum class Body { none, read, too_large, unreadable };
+
+// What to do with a request's body, from its head alone.
+Body body_of(const httplib::Request& req) {
+    const std::string coding = lower_ascii(trim(req.get_header_value("Transfer-Encoding")));
+    if (!coding.empty()) {
+        // httplib skips the body of a DELETE without a length, so its chunks would be read as
+        // the next request.
+        return coding == "chunked" && req.method != "DELETE" ? Body::read : Body::unreadable;
+    }
+    if (!req.has_header("Content-Length")) {
+        return Body::none;
+    }
+    const std::string text = trim(req.get_header_value("Content-Length"));
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return Body::unreadable;
+    }
+    return length > kMaxBody ? Body::too_large : length == 0 ? Body::none : Body::read;
+}
+
 }  // namespace
 
 bool allowed_origin(const std::string& origin) {
@@ -182,6 +207,15 @@ struct HttpServer::Impl {
             std::to_string(res.status) + " " + timing);
     }
 
+    // A request refused before its body was read, or part way: the rest of the body is still on
+    // the connection, so it closes.
+    void refuse(const httplib::Request& req, httplib::Response& res, int status,
+                const std::string& message) const {
+        cors(req, res);
+        res.set_header("Connection", "close");
+        write(error_reply(status, message), res);
+    }
+
     void answer(const httplib::Request& req, std::string body, httplib::Response& res) {
         cors(req, res);
         if (req.method == "OPTIONS") {
@@ -211,9 +245,79 @@ struct HttpServer::Impl {
         write(reply, res);
     }
 
+    // GET, HEAD and OPTIONS: a body is not read, so the connection closes after the answer.
     void handle(const httplib::Request& req, httplib::Response& res) {
         const auto started = std::chrono::steady_clock::now();
-        answer(req, req.body, res);
+        answer(req, {}, res);
+        if (body_of(req) != Body::none) {
+            res.set_header("Connection", "close");
+        }
+        log_request(req, res, started);
+    }
+
+    void read_body(const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& read) {
+        std::unique_ptr<BodyDecoder> decoder;
+        const std::string coding = trim(req.get_header_value("Content-Encoding"));
+        if (!coding.empty() && lower_ascii(coding) != "identity") {
+            decoder = BodyDecoder::make(coding, kMaxBody);
+            if (!decoder) {
+                refuse(req, res, 415, "The request body's Content-Encoding is not supported");
+                return;
+            }
+            // Inflated here, within the limit; httplib would inflate all of it. The request is
+            // httplib's own object, passed on as const.
+            const_cast<httplib::Request&>(req).headers.erase("Content-Encoding");
+        }
+        std::string body;
+        // Without a final size up front (chunked or compressed), room for the limit keeps the
+        // buffer from moving as it fills; its pages are only used as it does.
+        body.reserve(decoder || req.has_header("Transfer-Encoding")
+                         ? kMaxBody
+                         : req.get_header_value<std::uint64_t>("Content-Length"));
+        std::size_t received = 0;
+        auto state = BodyDecoder::Result::ok;
+        // Bytes are counted as they arrive, and again as they are inflated.
+        bool complete = read([&](const char* data, std::size_t size) {
+            received += size;
+            if (received > kMaxBody) {
+                state = BodyDecoder::Result::too_large;
+            } else if (decoder) {
+                state = decoder->feed(std::string_view(data, size), body);
+            } else {
+                body.append(data, size);
+            }
+            return state == BodyDecoder::Result::ok;
+        });
+        if (complete && decoder) {
+            state = decoder->finish();
+        }
+        if (state == BodyDecoder::Result::too_large) {
+            refuse(req, res, 413, "The request body is too large");
+        } else if (!complete || state != BodyDecoder::Result::ok) {
+            refuse(req, res, 400, "The request could not be read");
+        } else {
+            answer(req, std::move(body), res);
+        }
+    }
+
+    void handle_with_body(const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& read) {
+        const auto started = std::chrono::steady_clock::now();
+        switch (body_of(req)) {
+            case Body::none:
+                answer(req, {}, res);
+                break;
+            case Body::too_large:
+                refuse(req, res, 413, "The request body is too large");
+                break;
+            case Body::unreadable:
+                refuse(req, res, 400, "The request could not be read");
+                break;
+            case Body::read:
+                read_body(req, res, read);
+                break;
+        }
         log_request(req, res, started);
     }
 };
@@ -230,16 +334,26 @@ HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         impl_->handle(req, res);
     };
+    auto with_body = [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& read) {
+        impl_->handle_with_body(req, res, read);
+    };
     s.Get(".*", handler);
     s.Options(".*", handler);
-    s.Post(".*", handler);
-    s.Put(".*", handler);
-    s.Patch(".*", handler);
-    s.Delete(".*", handler);
-    // Failures that httplib answers itself (an oversized body, a malformed request).
+    s.Post(".*", with_body);
+    s.Put(".*", with_body);
+    s.Patch(".*", with_body);
+    s.Delete(".*", with_body);
+    // A client that waits for "100 Continue" before sending an oversized body never sends it.
+    s.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response&) {
+        return body_of(req) == Body::too_large ? 413 : 100;
+    });
+    // Failures that httplib answers itself (a malformed request, an oversized body announced
+    // with Expect): the connection's state is unknown after them, so it closes.
     s.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.body.empty()) {
             impl_->cors(req, res);
+            res.set_header("Connection", "close");
             const std::string message = res.status == 413 ? "The request body is too large"
                                                           : "The request could not be read";
             res.set_content(json{{"message", message}}.dump(), "application/json; charset=utf-8");

@@ -1,5 +1,5 @@
-// The socket layer: cpp-httplib on 127.0.0.1, CORS for the application's origins, one log
-// line per request (method, path, status, time; never bodies, queries or
+// The socket layer: cpp-httplib on 127.0.0.1, CORS for the application's origins, the body
+// limit, one log line per request (method, path, status, time; never bodies, queries or
 // headers). Connections are kept by Connections, so quiet clients hold no worker.
 #pragma once
 

@@ -1,14 +1,19 @@
-// The socket layer under clients that misbehave: quiet and slow connections, pipelined
-// requests. Raw sockets, so that nothing smooths the bytes.
+// The socket layer under clients that misbehave: oversized bodies however they are sent, quiet
+// and slow connections, pipelined requests. Raw sockets, so that nothing smooths the bytes.
 #include <arpa/inet.h>
+#include <brotli/encode.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "server_fixture.hpp"
 
 namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
 
 int connect_to(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +75,67 @@ int status_of(const std::string& reply) {
     return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
 }
 
+// Sends a request head, then body pieces until `pieces` are sent or the server answers or
+// closes; answers what the server sent.
+std::string stream_request(int port, const std::string& head, std::size_t pieces,
+                           const std::function<std::string(std::size_t)>& piece) {
+    const int fd = connect_to(port);
+    send_all(fd, head);
+    for (std::size_t i = 0; i < pieces && !readable(fd, 0); ++i) {
+        if (!send_all(fd, piece(i))) {
+            break;
+        }
+    }
+    const std::string reply = read_until_quiet(fd);
+    ::close(fd);
+    return reply;
+}
+
+// The peak of this process's resident memory since the last reset, in bytes.
+std::size_t peak_memory() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+        }
+    }
+    return 0;
+}
+
+void reset_peak_memory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A crash report whose message is `size` bytes of "a", brotli-compressed: a few kilobytes that
+// inflate to far more than the body limit.
+std::string brotli_bomb(std::size_t size) {
+    BrotliEncoderState* enc = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+    BrotliEncoderSetParameter(enc, BROTLI_PARAM_QUALITY, 5);
+    BrotliEncoderSetParameter(enc, BROTLI_PARAM_LGWIN, 24);
+    std::string out;
+    auto feed = [&](std::string_view in, BrotliEncoderOperation op) {
+        std::size_t avail_in = in.size();
+        const auto* next_in = reinterpret_cast<const std::uint8_t*>(in.data());
+        do {
+            std::uint8_t buf[65536];
+            std::size_t avail_out = sizeof buf;
+            std::uint8_t* next_out = buf;
+            BrotliEncoderCompressStream(enc, op, &avail_in, &next_in, &avail_out, &next_out,
+                                        nullptr);
+            out.append(reinterpret_cast<char*>(buf), sizeof buf - avail_out);
+        } while (avail_in > 0 || BrotliEncoderHasMoreOutput(enc));
+    };
+    feed(R"({"message":")", BROTLI_OPERATION_PROCESS);
+    const std::string block(kMiB, 'a');
+    for (std::size_t done = 0; done < size; done += block.size()) {
+        feed(block, BROTLI_OPERATION_PROCESS);
+    }
+    feed(R"("})", BROTLI_OPERATION_FINISH);
+    BrotliEncoderDestroyInstance(enc);
+    return out;
+}
+
 class HttpServerTest : public ServerTest {};
 
 class ShortLimitsTest : public ServerTest {
@@ -82,6 +148,62 @@ class ShortLimitsTest : public ServerTest {
 };
 
 }  // namespace
+
+TEST_F(HttpServerTest, OversizedBodiesAreRefusedWithoutBeingHeld) {
+    // 64 MiB of a crash report's message, sent three ways; the limit is 4 MiB.
+    constexpr std::size_t kPieces = 1024;
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string bomb = brotli_bomb(64 * kMiB);
+    ASSERT_LT(bomb.size(), 64 * 1024u);
+    const std::string post =
+        "POST /api/crash-reports HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/json\r\n";
+    const std::string letters(kPiece, 'a');
+    struct Case {
+        std::string name;
+        std::string head;
+        std::function<std::string(std::size_t)> piece;
+    };
+    const std::vector<Case> cases = {
+        {"announced length",
+         post + "Content-Length: " + std::to_string(kPieces * kPiece) + "\r\n\r\n",
+         [&](std::size_t) { return letters; }},
+        {"chunked", post + "Transfer-Encoding: chunked\r\n\r\n",
+         [&](std::size_t i) {
+             std::string text = i == 0 ? R"({"message":")" + letters : letters;
+             char size[16];
+             std::snprintf(size, sizeof size, "%zx\r\n", text.size());
+             return size + text + "\r\n";
+         }},
+        {"compressed",
+         post + "Content-Encoding: br\r\nContent-Length: " + std::to_string(bomb.size()) +
+             "\r\n\r\n",
+         [&](std::size_t i) { return i == 0 ? bomb : std::string(); }},
+    };
+    reset_peak_memory();
+    const std::size_t before = peak_memory();
+    for (const auto& c : cases) {
+        const std::string reply = stream_request(port, c.head, kPieces, c.piece);
+        EXPECT_EQ(status_of(reply), 413) << c.name << ": " << reply.substr(0, 200);
+        EXPECT_NE(reply.find("The request body is too large"), std::string::npos) << c.name;
+        EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.name;
+    }
+    // Each body was dropped as it passed the limit: nothing near its 64 MiB was ever held.
+    const std::size_t growth = peak_memory() - before;
+    EXPECT_LT(growth, 16 * kMiB) << growth / kMiB << " MiB";
+    auto c = backend->pool.acquire();
+    auto st = c->prepare("SELECT COUNT(*) FROM crash_reports");
+    st.step();
+    EXPECT_EQ(st.integer(0), 0);
+    // A body within the limit, however sent, still goes through.
+    const std::string small = R"({"message":"TypeError"})";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", small.size());
+    const std::string reply =
+        stream_request(port, post + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n", 1,
+                       [&](std::size_t) { return size + small + "\r\n0\r\n\r\n"; });
+    EXPECT_EQ(status_of(reply), 201) << reply;
+}
 
 TEST_F(HttpServerTest, QuietConnectionsDoNotHoldUpOthers) {
     // The server has four workers. 64 connections go quiet after one request each and 64 more
