@@ -1,5 +1,6 @@
 #include "api.hpp"
 
+#include <cctype>
 #include <sstream>
 
 std::string Request::header(const std::string& lower_name) const {
@@ -29,10 +30,28 @@ std::vector<std::string> split_path(const std::string& path) {
     return out;
 }
 
+// The media type of a Content-Type value: without parameters, in lower case.
+std::string media_type(const std::string& content_type) {
+    std::string type = content_type.substr(0, content_type.find(';'));
+    const auto first = type.find_first_not_of(" \t");
+    const auto last = type.find_last_not_of(" \t");
+    type = first == std::string::npos ? "" : type.substr(first, last - first + 1);
+    for (char& c : type) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return type;
+}
+
+bool body_type_taken(const Request& request, Takes takes) {
+    const std::string type = media_type(request.header("content-type"));
+    return type == "application/json" ||
+           (takes == Takes::json_or_upload && type == "multipart/form-data");
+}
+
 }  // namespace
 
-void Router::add(std::string method, std::string pattern, Handler handler) {
-    routes_.push_back(Route{std::move(method), split_path(pattern), std::move(handler)});
+void Router::add(std::string method, std::string pattern, Handler handler, Takes takes) {
+    routes_.push_back(Route{std::move(method), split_path(pattern), std::move(handler), takes});
 }
 
 Reply Router::dispatch(App& app, Request request) const {
@@ -62,6 +81,12 @@ Reply Router::dispatch(App& app, Request request) const {
         path_known = true;
         if (route.method != request.method) {
             continue;
+        }
+        if (!request.body.empty() && !body_type_taken(request, route.takes)) {
+            return error_reply(415,
+                               "The request body must be JSON, sent with Content-Type: "
+                               "application/json.",
+                               "UNSUPPORTED_MEDIA_TYPE");
         }
         request.params = std::move(params);
         try {

@@ -64,10 +64,15 @@ struct App {
 
 using Handler = std::function<Reply(App&, const Request&)>;
 
+// What a route takes as a request body. A body must be JSON (Content-Type application/json),
+// so that a plain cross-site form, which cannot send that type without the page's consent,
+// cannot change anything; a route that takes uploads also takes multipart/form-data.
+enum class Takes { json, json_or_upload };
+
 class Router {
   public:
     // Pattern segments beginning with ':' capture a path parameter.
-    void add(std::string method, std::string pattern, Handler handler);
+    void add(std::string method, std::string pattern, Handler handler, Takes takes = Takes::json);
     Reply dispatch(App& app, Request request) const;
 
   private:
@@ -75,6 +80,7 @@ class Router {
         std::string method;
         std::vector<std::string> segments;
         Handler handler;
+        Takes takes;
     };
     std::vector<Route> routes_;
 };

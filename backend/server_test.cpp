@@ -252,3 +252,26 @@ TEST_F(ServerTest, ConcurrentRequestsCannotBeatTheOnceOnlyRules) {
     st.step();
     EXPECT_EQ(st.integer(0), 1);
 }
+
+TEST_F(ServerTest, APlainFormCannotPost) {
+    // A cross-site form can send these types without the page's consent; JSON it cannot.
+    httplib::Client client("127.0.0.1", port);
+    const std::string json_text =
+        R"({"name":"Form","email":"form@example.com","password":"password-1"})";
+    for (const char* type : {"text/plain", "application/x-www-form-urlencoded"}) {
+        const auto r = client.Post("/api/auth/register", json_text, type);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 415) << type;
+        EXPECT_EQ(json::parse(r->body)["code"], "UNSUPPORTED_MEDIA_TYPE") << type;
+    }
+    const auto form = client.Post("/api/auth/forgot-password", "email=form%40example.com",
+                                  "application/x-www-form-urlencoded");
+    EXPECT_EQ(form->status, 415);
+    EXPECT_TRUE(fs::is_empty(dir / "mailbox"));
+    auto c = backend->pool.acquire();
+    auto st = c->prepare("SELECT COUNT(*) FROM accounts");
+    st.step();
+    EXPECT_EQ(st.integer(0), 0);
+    // Sent as JSON, the same body registers.
+    EXPECT_EQ(client.Post("/api/auth/register", json_text, "application/json")->status, 201);
+}
