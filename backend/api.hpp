@@ -60,6 +60,9 @@ struct App {
     crypto::HashCost hash_cost;
     Clock clock;
     std::string report_number;  // digits only, checked by the settings
+    // The secret that one-time codes are hashed with; it lives in a file beside the database,
+    // never in it.
+    std::string code_key;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

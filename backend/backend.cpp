@@ -4,6 +4,17 @@
 #include "store/schema.hpp"
 #include "timeutil.hpp"
 
+namespace {
+
+// The server key sits beside the database file: "mentorvale.db.key".
+std::filesystem::path key_file(const std::filesystem::path& database) {
+    std::filesystem::path file = database;
+    file += ".key";
+    return file;
+}
+
+}  // namespace
+
 Backend::Backend(const Settings& s, Clock clock)
     : settings(s),
       pool((crypto::init(), s.database), static_cast<std::size_t>(s.threads) + 1),
@@ -13,7 +24,8 @@ Backend::Backend(const Settings& s, Clock clock)
           mailbox,
           s.fast_hashing ? crypto::test_cost() : crypto::interactive_cost(),
           std::move(clock),
-          s.report_number},
+          s.report_number,
+          crypto::server_key(key_file(s.database))},
       router(build_router()) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;

@@ -1,8 +1,12 @@
 #include "crypto.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <fstream>
 #include <stdexcept>
 
 namespace crypto {
@@ -74,6 +78,54 @@ std::string digest(std::string_view text) {
     crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
                        text.size(), nullptr, 0);
     return hex(out.data(), out.size());
+}
+
+std::string keyed_digest(std::string_view key, std::string_view text) {
+    if (key.size() != crypto_generichash_KEYBYTES) {
+        throw std::invalid_argument("the server key must be 32 bytes");
+    }
+    std::array<unsigned char, 32> out{};
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    return hex(out.data(), out.size());
+}
+
+std::string server_key(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    constexpr std::size_t kBytes = crypto_generichash_KEYBYTES;
+    // Created with owner-only rights from the start, never readable by others in between.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        std::array<unsigned char, kBytes> key{};
+        randombytes_buf(key.data(), key.size());
+        const std::string text = hex(key.data(), key.size()) + "\n";
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd) == 0;
+        ::close(fd);
+        sodium_memzero(key.data(), key.size());
+        if (!written) {
+            fs::remove(file);
+            throw std::runtime_error("cannot write the server key " + file.string());
+        }
+    } else if (errno != EEXIST) {
+        throw std::runtime_error("cannot create the server key " + file.string());
+    }
+    std::ifstream in(file);
+    std::string text;
+    std::getline(in, text);
+    std::string key(kBytes, '\0');
+    std::size_t size = 0;
+    if (!in || text.size() != kBytes * 2 ||
+        sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), text.data(),
+                       text.size(), nullptr, &size, nullptr) != 0 ||
+        size != kBytes) {
+        throw std::runtime_error("the server key " + file.string() + " is not a 32-byte key");
+    }
+    // A key left readable by others (copied by hand, say) is closed off again.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    return key;
 }
 
 bool equal_constant_time(std::string_view a, std::string_view b) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,16 @@ std::string random_id();
 std::string random_code();
 std::uint64_t random_u64();
 
-// BLAKE2b-256 of the text as hexadecimal: how tokens and codes are stored.
+// BLAKE2b-256 of the text as hexadecimal: how tokens are stored.
 std::string digest(std::string_view text);
+// BLAKE2b-256 keyed with a 32-byte secret, as hexadecimal: how one-time codes are stored. A code
+// has only a million values, so a plain digest of one is undone in under a second; without the
+// key, the stored value tells nothing.
+std::string keyed_digest(std::string_view key, std::string_view text);
+
+// The server's 32-byte secret kept in `file`, created (owner-only) with a random one when the
+// file does not exist yet. Throws when the file cannot be read or written, or does not hold one.
+std::string server_key(const std::filesystem::path& file);
 
 bool equal_constant_time(std::string_view a, std::string_view b);
 

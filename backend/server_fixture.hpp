@@ -44,8 +44,13 @@ class ServerTest : public ::testing::Test {
 
     void SetUp() override {
         fs::create_directories(dir);
+        start(dir / "test.db");
+    }
+
+    // The server on this database file (its key beside it), the fixture's mailbox and clock.
+    void start(const fs::path& database) {
         Settings s;
-        s.database = dir / "test.db";
+        s.database = database;
         s.mailbox = dir / "mailbox";
         s.fast_hashing = true;
         s.threads = 4;
@@ -67,11 +72,16 @@ class ServerTest : public ::testing::Test {
         }
     }
 
-    void TearDown() override {
+    // Stops the server and closes the database, folding its write-ahead log in.
+    void stop() {
         http->stop();
         thread.join();
         http.reset();
         backend.reset();
+    }
+
+    void TearDown() override {
+        stop();
         fs::remove_all(dir);
     }
 

@@ -74,13 +74,13 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
                 const std::string& purpose) {
     const std::string code = crypto::random_code();
     const std::string salt = crypto::random_id();
-    db::execute(
-        c,
-        "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at, attempts) "
-        "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (account_id, purpose) DO UPDATE SET "
-        "salt = excluded.salt, code_hash = excluded.code_hash, "
-        "expires_at = excluded.expires_at, attempts = 0",
-        {account_id, purpose, salt, crypto::digest(salt + code), now(app) + kCodeLifetimeMs});
+    db::execute(c,
+                "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at, attempts) "
+                "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (account_id, purpose) DO UPDATE SET "
+                "salt = excluded.salt, code_hash = excluded.code_hash, "
+                "expires_at = excluded.expires_at, attempts = 0",
+                {account_id, purpose, salt, crypto::keyed_digest(app.code_key, salt + code),
+                 now(app) + kCodeLifetimeMs});
     const bool reset = purpose == "reset";
     const std::string subject =
         reset ? "Your Mentorvale password reset code" : "Your Mentorvale verification code";
@@ -127,7 +127,7 @@ void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::s
     if (!used) {
         throw locked;  // the last try was taken meanwhile (or the code was replaced)
     }
-    if (!crypto::equal_constant_time(crypto::digest(salt + trim(otp)), hash)) {
+    if (!crypto::equal_constant_time(crypto::keyed_digest(app.code_key, salt + trim(otp)), hash)) {
         const auto left = kCodeTries - *used;
         if (left <= 0) {
             throw locked;

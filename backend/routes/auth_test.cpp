@@ -181,3 +181,42 @@ TEST_F(ServerTest, PasswordResetEndsOldSessions) {
         call("POST", "/api/auth/login", {{"email", a.email}, {"password", "password-9"}}).status,
         200);
 }
+
+TEST_F(ServerTest, WaitingCodesAreHashedWithAKeyKeptOutsideTheDatabase) {
+    const std::string email = "keyed@example.com";
+    ASSERT_EQ(call("POST", "/api/auth/register",
+                   {{"name", "Kay"}, {"email", email}, {"password", "password-1"}})
+                  .status,
+              201);
+    const std::string code = code_for(email);
+    const fs::path key = dir / "test.db.key";
+    ASSERT_TRUE(fs::exists(key));
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    {
+        // What the database holds does not match the code by any digest made without the key.
+        auto c = backend->pool.acquire();
+        auto st = c->prepare("SELECT salt, code_hash FROM codes");
+        ASSERT_TRUE(st.step());
+        const std::string salt = st.text(0);
+        const std::string hash = st.text(1);
+        for (const std::string& text : {code, salt + code, code + salt}) {
+            EXPECT_NE(crypto::digest(text), hash);
+        }
+    }
+    stop();
+    // The database alone, beside a key of its own: the right code does not verify.
+    const fs::path elsewhere = dir / "copy";
+    fs::create_directories(elsewhere);
+    fs::copy_file(dir / "test.db", elsewhere / "test.db");
+    start(elsewhere / "test.db");
+    EXPECT_NE(file_bytes(elsewhere / "test.db.key"), file_bytes(key));
+    Res r = call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}});
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body["code"], "OTP_INVALID");
+    stop();
+    // With its own key, after the restart, the code still verifies.
+    start(dir / "test.db");
+    r = call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}});
+    EXPECT_EQ(r.status, 200) << r.raw;
+}

@@ -181,6 +181,10 @@ CREATE TABLE goals (
   updated_at INTEGER NOT NULL
 );
 )sql",
+    // Codes are now hashed with the server key; those hashed without it no longer verify.
+    R"sql(
+DELETE FROM codes;
+)sql",
 };
 
 }  // namespace
