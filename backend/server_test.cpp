@@ -228,6 +228,26 @@ TEST_F(ServerTest, ConcurrentRequestsCannotBeatTheOnceOnlyRules) {
     EXPECT_EQ(call("POST", "/api/auth/verify", {{"email", "cy@example.com"}, {"otp", code}}).status,
               429);
 
+    // Twelve wrong passwords at once: sign-in allows five tries, whatever the timing.
+    const Account guessed = sign_up("guessed@example.com");
+    threads.clear();
+    std::atomic<int> wrong_password{0};
+    for (int i = 0; i < 12; ++i) {
+        threads.emplace_back([&] {
+            const Res r = call("POST", "/api/auth/login",
+                               {{"email", guessed.email}, {"password", "not-the-password"}});
+            wrong_password += r.status == 401 ? 1 : 0;
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(wrong_password.load(), 4);
+    EXPECT_EQ(
+        call("POST", "/api/auth/login", {{"email", guessed.email}, {"password", guessed.password}})
+            .status,
+        429);
+
     // Eight submissions of one quiz at once: one is marked, the others are refused.
     const Account a = sign_up("race@example.com");
     const json quiz = start(a.token, "exam", {{{"subjectId", 1}, {"numberOfQuestions", 10}}});

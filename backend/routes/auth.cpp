@@ -1,10 +1,12 @@
 // Accounts: sign-up with an e-mailed code, sign-in, sessions, password reset and change.
+#include <algorithm>
 #include <string>
 
 #include "api.hpp"
 #include "json_body.hpp"
 #include "mailbox.hpp"
 #include "routes/auth.hpp"
+#include "routes/auth_limits.hpp"
 #include "routes/profile.hpp"
 #include "routes/routes.hpp"
 #include "timeutil.hpp"
@@ -13,10 +15,46 @@ namespace {
 
 constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 3600 * 1000;
 constexpr std::int64_t kCodeLifetimeMs = 10LL * 60 * 1000;
-constexpr int kCodeTries = 5;
 
 std::int64_t now(App& app) {
     return app.clock.now_ms();
+}
+
+// Whole units, rounded up: "in 1 minute" rather than "in 0".
+std::int64_t rounded_up(std::int64_t ms, std::int64_t unit) {
+    return std::max<std::int64_t>(1, (ms + unit - 1) / unit);
+}
+
+// Budgets name an address by its keyed hash, so that the table holds no addresses of people
+// without an account.
+std::string address_subject(App& app, const std::string& email) {
+    return "address:" + crypto::keyed_digest(app.code_key, email);
+}
+
+// Takes one of the address's code requests for this hour, or answers 429. The front end reads
+// "in N seconds" to count its resend button down.
+void take_code_request(App& app, db::Connection& c, const std::string& email) {
+    const Use use = take_use(c, kCodeRequests, address_subject(app, email), now(app));
+    if (!use.taken) {
+        throw ApiError(429,
+                       "Too many codes have been sent to this address. You can ask for another "
+                       "in " +
+                           std::to_string(rounded_up(use.ends_in_ms, 1000)) + " seconds.",
+                       "OTP_TOO_MANY_REQUESTS");
+    }
+}
+
+ApiError too_many_code_tries(std::int64_t ends_in_ms) {
+    const auto minutes = rounded_up(ends_in_ms, 60 * 1000);
+    return ApiError(429,
+                    "Too many wrong codes for this address. Please try again in " +
+                        std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."),
+                    "OTP_TOO_MANY_ATTEMPTS");
+}
+
+ApiError sign_in_locked() {
+    return ApiError(429, "Too many sign-in attempts. Please wait a few minutes and try again.",
+                    "ACCOUNT_LOCKED");
 }
 
 void check_password_rule(const std::string& password, std::string_view field) {
@@ -75,10 +113,10 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
     const std::string code = crypto::random_code();
     const std::string salt = crypto::random_id();
     db::execute(c,
-                "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at, attempts) "
-                "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (account_id, purpose) DO UPDATE SET "
+                "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (account_id, purpose) DO UPDATE SET "
                 "salt = excluded.salt, code_hash = excluded.code_hash, "
-                "expires_at = excluded.expires_at, attempts = 0",
+                "expires_at = excluded.expires_at",
                 {account_id, purpose, salt, crypto::keyed_digest(app.code_key, salt + code),
                  now(app) + kCodeLifetimeMs});
     const bool reset = purpose == "reset";
@@ -93,54 +131,48 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
     return deliver(app.mailbox, email, subject, text);
 }
 
-// Checks a code and uses it up. Each try first claims one of the code's tries in a single
-// statement, so that concurrent guesses cannot exceed the limit; the claim is not inside a
-// transaction, so a wrong try stays counted when the request fails.
+// Checks a code and uses it up. The tries belong to the account and purpose for an hour, not to
+// the code, so a new code brings none; each try is taken before the code is compared, in one
+// statement, so concurrent guesses cannot take more, and it stays taken when the request fails.
 void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
               const std::string& otp) {
     const ApiError invalid(400, "That code is not valid. Request a new code.", "OTP_INVALID");
-    const ApiError locked(429, "Too many wrong codes. Request a new code.",
-                          "OTP_TOO_MANY_ATTEMPTS");
-    std::optional<std::tuple<std::string, std::string, std::int64_t, std::int64_t>> row;
+    std::optional<std::tuple<std::string, std::string, std::int64_t>> row;
     db::for_each(c,
-                 "SELECT salt, code_hash, expires_at, attempts FROM codes "
-                 "WHERE account_id = ? AND purpose = ?",
+                 "SELECT salt, code_hash, expires_at FROM codes WHERE account_id = ? AND "
+                 "purpose = ?",
                  {account_id, purpose}, [&](const db::Statement& st) {
-                     row.emplace(st.text(0), st.text(1), st.integer(2), st.integer(3));
+                     row.emplace(st.text(0), st.text(1), st.integer(2));
                  });
     if (!row) {
         throw invalid;
     }
-    const auto& [salt, hash, expires, attempts] = *row;
-    if (attempts >= kCodeTries) {
-        throw locked;
+    const auto& [salt, hash, expires] = *row;
+    const std::string subject = account_subject(account_id) + ":" + purpose;
+    if (const Use left = peek_use(c, kCodeTries, subject, now(app)); !left.taken) {
+        throw too_many_code_tries(left.ends_in_ms);
     }
     if (expires < now(app)) {
         throw ApiError(400, "That code has expired. Request a new code.", "OTP_EXPIRED");
     }
-    std::optional<std::int64_t> used;
-    db::for_each(c,
-                 "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND purpose = ? "
-                 "AND code_hash = ? AND attempts < ? RETURNING attempts",
-                 {account_id, purpose, hash, std::int64_t{kCodeTries}},
-                 [&](const db::Statement& st) { used = st.integer(0); });
-    if (!used) {
-        throw locked;  // the last try was taken meanwhile (or the code was replaced)
+    const Use use = take_use(c, kCodeTries, subject, now(app));
+    if (!use.taken) {
+        throw too_many_code_tries(use.ends_in_ms);  // the last try was taken meanwhile
     }
     if (!crypto::equal_constant_time(crypto::keyed_digest(app.code_key, salt + trim(otp)), hash)) {
-        const auto left = kCodeTries - *used;
-        if (left <= 0) {
-            throw locked;
+        if (use.left <= 0) {
+            throw too_many_code_tries(use.ends_in_ms);
         }
         throw ApiError(400,
-                       "That code is not right. " + std::to_string(left) +
-                           (left == 1 ? " try" : " tries") + " left.",
+                       "That code is not right. " + std::to_string(use.left) +
+                           (use.left == 1 ? " try" : " tries") + " left.",
                        "OTP_INVALID");
     }
     if (db::execute(c, "DELETE FROM codes WHERE account_id = ? AND purpose = ? AND code_hash = ?",
                     {account_id, purpose, hash}) != 1) {
         throw invalid;
     }
+    restore_uses(c, kCodeTries, subject);
 }
 
 json signed_in_reply(db::Connection& c, std::int64_t account_id, json tokens,
@@ -164,6 +196,7 @@ Reply register_account(App& app, const Request& r) {
     if (find_account(*c, email)) {
         throw ApiError(409, "An account already exists for this email.", "EMAIL_TAKEN");
     }
+    take_code_request(app, *c, email);
     const std::string hash = crypto::hash_password(password, app.hash_cost);
     db::Transaction t(*c);
     if (find_account(*c, email)) {
@@ -211,6 +244,8 @@ Reply request_code(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string email = normalise_email(b, "email");
     auto c = app.pool.acquire();
+    // Counted for every address, so that the answer says nothing about which have accounts.
+    take_code_request(app, *c, email);
     const auto account = find_account(*c, email);
     bool sent = true;
     if (account && !account->verified) {
@@ -231,9 +266,20 @@ Reply login(App& app, const Request& r) {
     if (!account) {
         throw ApiError(404, "No account uses that email. User not found.", "USER_NOT_FOUND");
     }
+    // A try is taken before the password is checked, so that concurrent guesses cannot take
+    // more; the fifth wrong one in 15 minutes locks sign-in until the window ends.
+    const std::string subject = account_subject(account->id);
+    const Use use = take_use(*c, kSignIns, subject, now(app));
+    if (!use.taken) {
+        throw sign_in_locked();
+    }
     if (!crypto::verify_password(account->password_hash, password)) {
+        if (use.left <= 0) {
+            throw sign_in_locked();
+        }
         throw ApiError(401, "Invalid email or password.", "INVALID_CREDENTIALS");
     }
+    restore_uses(*c, kSignIns, subject);
     if (!account->verified) {
         throw ApiError(403, "This account is not verified yet. Please verify your email.",
                        "EMAIL_NOT_VERIFIED");
@@ -248,6 +294,7 @@ Reply forgot_password(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string email = normalise_email(b, "email");
     auto c = app.pool.acquire();
+    take_code_request(app, *c, email);
     if (const auto account = find_account(*c, email)) {
         issue_code(app, *c, account->id, email, "reset");
     }
@@ -276,6 +323,8 @@ Reply reset_password(App& app, const Request& r) {
                 "UPDATE sessions SET ended_at = ?, ended_reason = 'password_reset' "
                 "WHERE account_id = ? AND ended_at IS NULL",
                 {now(app), account->id});
+    // A reset opens a locked sign-in again straight away, as the sign-in screen promises.
+    restore_uses(*c, kSignIns, account_subject(account->id));
     t.commit();
     return json_reply(json{{"message", "Password reset. You can sign in with your new password."}});
 }

@@ -143,11 +143,22 @@ TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTries) {
     r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", first}});
     EXPECT_EQ(r.status, 429);
 
-    // A new code replaces the old one and resets the count; it lasts ten minutes.
+    // A new code brings no new tries: they belong to the address for an hour.
+    r = call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
+    EXPECT_EQ(r.status, 200);
+    r = call("POST", "/api/auth/verify",
+             {{"email", "bo@example.com"}, {"otp", code_for("bo@example.com")}});
+    EXPECT_EQ(r.status, 429);
+    EXPECT_EQ(r.body["code"], "OTP_TOO_MANY_ATTEMPTS");
+    EXPECT_NE(r.body.value("message", "").find("try again in 60 minutes"), std::string::npos)
+        << r.raw;
+
+    // An hour on, the tries are back; a code lasts ten minutes.
+    offset = 60LL * 60 * 1000;
     r = call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
     EXPECT_EQ(r.status, 200);
     const std::string second = code_for("bo@example.com");
-    offset = 10LL * 60 * 1000 + 1000;
+    offset = 70LL * 60 * 1000 + 1000;
     r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", second}});
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.body["code"], "OTP_EXPIRED");
@@ -219,4 +230,89 @@ TEST_F(ServerTest, WaitingCodesAreHashedWithAKeyKeptOutsideTheDatabase) {
     start(dir / "test.db");
     r = call("POST", "/api/auth/verify", {{"email", email}, {"otp", code}});
     EXPECT_EQ(r.status, 200) << r.raw;
+}
+
+TEST_F(ServerTest, AnAddressGetsFiveCodesAnHour) {
+    auto mails_to = [&](const std::string& email) {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir / "mailbox")) {
+            n += file_bytes(e.path()).find("To: " + email + "\r\n") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(call("POST", "/api/auth/register",
+                   {{"name", "Di"}, {"email", "di@example.com"}, {"password", "password-1"}})
+                  .status,
+              201);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(call("POST", "/api/auth/request-otp", {{"email", "di@example.com"}}).status, 200);
+    }
+    // Sign-up, new codes and reset codes share the address's five.
+    for (const char* path : {"/api/auth/request-otp", "/api/auth/forgot-password"}) {
+        const Res r = call("POST", path, {{"email", "di@example.com"}});
+        EXPECT_EQ(r.status, 429) << path;
+        EXPECT_EQ(r.body["code"], "OTP_TOO_MANY_REQUESTS") << path;
+        // "in N seconds" is what the code screen counts its resend button down from.
+        const std::string message = r.body.value("message", "");
+        const auto at = message.find(" in ");
+        ASSERT_NE(at, std::string::npos) << message;
+        const int seconds = std::atoi(message.c_str() + at + 4);
+        EXPECT_GT(seconds, 3500) << message;
+        EXPECT_LE(seconds, 3600) << message;
+        EXPECT_NE(message.find(" seconds."), std::string::npos) << message;
+    }
+    EXPECT_EQ(mails_to("di@example.com"), 5);
+    // Another address has its own five, with or without an account.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(
+            call("POST", "/api/auth/forgot-password", {{"email", "nobody@example.com"}}).status,
+            200);
+    }
+    EXPECT_EQ(call("POST", "/api/auth/request-otp", {{"email", "nobody@example.com"}}).status, 429);
+    EXPECT_EQ(call("POST", "/api/auth/register",
+                   {{"name", "Ed"}, {"email", "ed@example.com"}, {"password", "password-1"}})
+                  .status,
+              201);
+    offset = 60LL * 60 * 1000;
+    EXPECT_EQ(call("POST", "/api/auth/request-otp", {{"email", "di@example.com"}}).status, 200);
+    EXPECT_EQ(mails_to("di@example.com"), 6);
+}
+
+TEST_F(ServerTest, SignInLocksAfterFiveWrongPasswords) {
+    const Account a = sign_up("lock@example.com");
+    const Account other = sign_up("other@example.com");
+    auto sign_in = [&](const std::string& email, const std::string& password) {
+        return call("POST", "/api/auth/login", {{"email", email}, {"password", password}});
+    };
+    // A right password gives the tries back.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sign_in(a.email, "wrong-password").status, 401);
+    }
+    EXPECT_EQ(sign_in(a.email, a.password).status, 200);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sign_in(a.email, "wrong-password").status, 401);
+    }
+    // The fifth wrong one in a row locks, and then the right password is refused too.
+    for (const std::string& password : {std::string("wrong-password"), a.password}) {
+        const Res r = sign_in(a.email, password);
+        EXPECT_EQ(r.status, 429);
+        EXPECT_EQ(r.body["code"], "ACCOUNT_LOCKED");
+        EXPECT_EQ(r.body["message"],
+                  "Too many sign-in attempts. Please wait a few minutes and try again.");
+    }
+    EXPECT_EQ(sign_in(other.email, other.password).status, 200);
+    // Resetting the password opens sign-in again straight away.
+    ASSERT_EQ(call("POST", "/api/auth/forgot-password", {{"email", a.email}}).status, 200);
+    ASSERT_EQ(call("POST", "/api/auth/reset-password",
+                   {{"email", a.email}, {"otp", code_for(a.email)}, {"newPassword", "password-7"}})
+                  .status,
+              200);
+    EXPECT_EQ(sign_in(a.email, "password-7").status, 200);
+    // Otherwise the lock lifts when its 15 minutes are over.
+    for (int i = 0; i < 5; ++i) {
+        sign_in(a.email, "wrong-password");
+    }
+    EXPECT_EQ(sign_in(a.email, "password-7").status, 429);
+    offset = 15LL * 60 * 1000;
+    EXPECT_EQ(sign_in(a.email, "password-7").status, 200);
 }

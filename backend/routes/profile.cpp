@@ -3,6 +3,7 @@
 #include "api.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
+#include "routes/auth_limits.hpp"
 #include "routes/routes.hpp"
 #include "routes/vale.hpp"
 #include "timeutil.hpp"
@@ -92,6 +93,8 @@ Reply delete_profile(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     // Every table that holds the account's records cascades from accounts.
     db::execute(*c, "DELETE FROM accounts WHERE id = ?", {caller.account_id});
+    // Its budgets of tries go too, so that an account that later gets the same id starts afresh.
+    forget_account(*c, caller.account_id);
     return json_reply(json{{"message", "Your account and everything in it has been deleted."}});
 }
 

@@ -185,6 +185,17 @@ CREATE TABLE goals (
     R"sql(
 DELETE FROM codes;
 )sql",
+    // Budgets of tries (routes/auth_limits): an address's code requests, an account's code tries
+    // and sign-ins. The subject names an account by id, or an address by its keyed hash.
+    R"sql(
+CREATE TABLE limits (
+  budget TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  window_start INTEGER NOT NULL,
+  used INTEGER NOT NULL,
+  PRIMARY KEY (budget, subject)
+);
+)sql",
 };
 
 }  // namespace

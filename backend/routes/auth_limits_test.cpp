@@ -1,0 +1,88 @@
+// Budgets of tries on a real database, with a clock the test moves.
+#include "routes/auth_limits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "crypto.hpp"
+#include "store/schema.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Budget kThree{"three-an-hour", 3, 3600000};
+
+struct AuthLimits : ::testing::Test {
+    fs::path file = fs::temp_directory_path() / ("mv-limits-" + crypto::random_id() + ".db");
+    std::unique_ptr<db::Connection> c;
+
+    void SetUp() override {
+        c = std::make_unique<db::Connection>(file);
+        migrate(*c);
+    }
+    void TearDown() override {
+        c.reset();
+        for (const char* end : {"", "-wal", "-shm"}) {
+            fs::remove(file.string() + end);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(AuthLimits, AWindowHoldsItsUsesFromTheFirstOne) {
+    const std::int64_t t0 = 1'000'000;
+    struct Step {
+        std::int64_t at;  // ms after the first use
+        bool taken;
+        int left;
+        std::int64_t ends_in;
+    };
+    const std::vector<Step> steps = {
+        {0, true, 2, 3600000},     {1000, true, 1, 3599000},    {2000, true, 0, 3598000},
+        {3000, false, 0, 3597000},  // spent: the wait runs from the first use
+        {3599999, false, 0, 1},    {3600000, true, 2, 3600000},  // the window is over; this use
+                                                                 // opens the next one
+    };
+    for (const auto& s : steps) {
+        const Use u = take_use(*c, kThree, "account:1", t0 + s.at);
+        EXPECT_EQ(u.taken, s.taken) << s.at;
+        EXPECT_EQ(u.left, s.left) << s.at;
+        EXPECT_EQ(u.ends_in_ms, s.ends_in) << s.at;
+    }
+}
+
+TEST_F(AuthLimits, PeekingTakesNothingAndRestoringGivesAllBack) {
+    EXPECT_EQ(peek_use(*c, kThree, "a", 0).left, 3);
+    take_use(*c, kThree, "a", 0);
+    take_use(*c, kThree, "a", 10);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(peek_use(*c, kThree, "a", 20).left, 1);
+    }
+    take_use(*c, kThree, "a", 20);
+    EXPECT_FALSE(peek_use(*c, kThree, "a", 30).taken);
+    // Other subjects and other budgets are their own.
+    EXPECT_EQ(take_use(*c, kThree, "b", 30).left, 2);
+    EXPECT_EQ(take_use(*c, kSignIns, "a", 30).left, kSignIns.uses - 1);
+    restore_uses(*c, kThree, "a");
+    EXPECT_EQ(take_use(*c, kThree, "a", 40).left, 2);
+    EXPECT_EQ(take_use(*c, kThree, "b", 40).left, 1);
+}
+
+TEST_F(AuthLimits, ForgettingAnAccountLeavesOthersAlone) {
+    const std::vector<std::string> subjects = {account_subject(7), account_subject(7) + ":verify",
+                                               account_subject(70), account_subject(70) + ":reset",
+                                               "address:7"};
+    for (const auto& subject : subjects) {
+        take_use(*c, kThree, subject, 0);
+        take_use(*c, kThree, subject, 0);
+    }
+    forget_account(*c, 7);
+    EXPECT_EQ(peek_use(*c, kThree, account_subject(7), 1).left, 3);
+    EXPECT_EQ(peek_use(*c, kThree, account_subject(7) + ":verify", 1).left, 3);
+    EXPECT_EQ(peek_use(*c, kThree, account_subject(70), 1).left, 1);
+    EXPECT_EQ(peek_use(*c, kThree, account_subject(70) + ":reset", 1).left, 1);
+    EXPECT_EQ(peek_use(*c, kThree, "address:7", 1).left, 1);
+}
