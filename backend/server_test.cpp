@@ -37,8 +37,8 @@ TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
          "{\"mode\": \"exam\", \"subjects\": [{\"subjectId\": 2, \"year\": 2021, \"paperModel\": "
          "1, \"numberOfQuestions\": 90}]}",
          a.token, 400, "available for subject Mathematics"},
-        {"POST", "/api/activity", "{\"events\": [{\"kind\": \"pdf\"}]}", a.token, 400,
-         "events[0].itemId"},
+        {"POST", "/api/activity", "{\"events\": {\"kind\": \"pdf\"}}", a.token, 400,
+         "events must be a list"},
         {"POST", "/api/duels/presence", "{\"status\": 1}", a.token, 400, "status"},
         {"GET", "/api/admission/universities?limit=many", "", "", 400, "limit"},
         {"DELETE", "/api/subjects", "", "", 405, ""},

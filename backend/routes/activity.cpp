@@ -13,73 +13,85 @@
 
 namespace {
 
-std::optional<double> optional_finite(const json& e, const char* field) {
+constexpr std::size_t kMaxEvents = 300;
+
+// A number field that is absent, or finite and within [low, high]: what the summaries add up
+// must make sense when they do.
+std::optional<double> number_in(const json& e, const char* field, double low, double high) {
     const auto v = optional_number(e, field);
-    if (v && !std::isfinite(*v)) {
-        throw ApiError(400, std::string(field) + " must be a finite number", "VALIDATION_ERROR");
+    if (v && (!std::isfinite(*v) || *v < low || *v > high)) {
+        auto text = [](double x) { return json(static_cast<std::int64_t>(x)).dump(); };
+        throw ApiError(
+            400, std::string(field) + " must be a number from " + text(low) + " to " + text(high),
+            "VALIDATION_ERROR");
     }
     return v;
 }
 
+struct Event {
+    std::string kind, item, title, url, at_text;
+    std::int64_t seconds, at_ms;
+    std::optional<std::int64_t> count;
+    std::optional<double> position, total, progress;
+};
+
+// One event of a batch, checked field by field; throws the first field that is wrong.
+Event read_event(const json& e, std::int64_t now) {
+    static const std::set<std::string> kinds = {"pdf", "video", "flashcards", "game"};
+    if (!e.is_object()) {
+        throw ApiError(400, "must be an object", "VALIDATION_ERROR");
+    }
+    Event ev;
+    ev.kind = require_string(e, "kind");
+    if (!kinds.count(ev.kind)) {
+        throw ApiError(400, "kind must be pdf, video, flashcards or game", "VALIDATION_ERROR");
+    }
+    const json& item = e.contains("itemId") ? e["itemId"] : json(nullptr);
+    if (item.is_string()) {
+        ev.item = item.get<std::string>();
+    } else if (item.is_number()) {
+        ev.item = item.dump();
+    } else {
+        throw ApiError(400, "itemId must be a string or a number", "VALIDATION_ERROR");
+    }
+    ev.title = cut(optional_string(e, "title").value_or(""), 300);
+    ev.url = cut(optional_string(e, "url").value_or(""), 2000);
+    ev.seconds = std::llround(number_in(e, "seconds", 0, 86400).value_or(0));
+    if (const auto count = number_in(e, "count", 0, 100000)) {
+        ev.count = std::llround(*count);
+    }
+    ev.position = number_in(e, "position", 0, 1e9);
+    ev.total = number_in(e, "total", 0, 1e9);
+    ev.progress = number_in(e, "progress", 0, 1);
+    ev.at_text = optional_string(e, "at").value_or(iso_time(now));
+    ev.at_ms = std::min(parse_iso_time(ev.at_text).value_or(now), now);
+    return ev;
+}
+
+// Stores the batch's good events and names the refused ones by index, so that one bad event
+// costs only itself: the app drops what was answered either way.
 Reply post_activity(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const json& events = require_array(b, "events");
-    if (events.size() > 300) {
+    if (events.size() > kMaxEvents) {
         throw ApiError(400, "events must hold at most 300 records", "VALIDATION_ERROR");
     }
-    struct Row {
-        std::string kind, item, title, url, at_text;
-        std::int64_t seconds, at_ms;
-        std::optional<double> count, position, total, progress;
-    };
-    std::vector<Row> rows;
+    std::vector<Event> good;
+    json rejected = json::array();
     const auto now = app.clock.now_ms();
-    static const std::set<std::string> kinds = {"pdf", "video", "flashcards", "game"};
     for (std::size_t i = 0; i < events.size(); ++i) {
-        const json& e = events[i];
-        const std::string at = "events[" + std::to_string(i) + "].";
-        if (!e.is_object()) {
-            throw ApiError(400, "events[" + std::to_string(i) + "] must be an object",
-                           "VALIDATION_ERROR");
-        }
         try {
-            Row row;
-            row.kind = require_string(e, "kind");
-            if (!kinds.count(row.kind)) {
-                throw ApiError(400, "kind must be pdf, video, flashcards or game",
-                               "VALIDATION_ERROR");
-            }
-            const json& item = e.contains("itemId") ? e["itemId"] : json(nullptr);
-            if (item.is_string()) {
-                row.item = item.get<std::string>();
-            } else if (item.is_number()) {
-                row.item = item.dump();
-            } else {
-                throw ApiError(400, "itemId must be a string or a number", "VALIDATION_ERROR");
-            }
-            row.title = cut(optional_string(e, "title").value_or(""), 300);
-            row.url = cut(optional_string(e, "url").value_or(""), 2000);
-            const auto seconds = optional_finite(e, "seconds").value_or(0);
-            if (seconds < 0 || seconds > 86400) {
-                throw ApiError(400, "seconds must be from 0 to 86400", "VALIDATION_ERROR");
-            }
-            row.seconds = static_cast<std::int64_t>(std::llround(seconds));
-            row.count = optional_finite(e, "count");
-            row.position = optional_finite(e, "position");
-            row.total = optional_finite(e, "total");
-            row.progress = optional_finite(e, "progress");
-            row.at_text = optional_string(e, "at").value_or(iso_time(now));
-            row.at_ms = std::min(parse_iso_time(row.at_text).value_or(now), now);
-            rows.push_back(std::move(row));
+            good.push_back(read_event(events[i], now));
         } catch (const ApiError& err) {
-            throw ApiError(400, at + err.what(), err.code);
+            const std::string at = "events[" + std::to_string(i) + "]";
+            const std::string what = err.what();
+            rejected.push_back(
+                {{"index", i}, {"reason", at + (what.rfind("must ", 0) == 0 ? " " : ".") + what}});
         }
     }
-    auto number = [](const std::optional<double>& v) {
-        return v ? db::Value(*v) : db::Value(nullptr);
-    };
+    auto value = [](const auto& v) { return v ? db::Value(*v) : db::Value(nullptr); };
     db::Transaction t(*c);
     int stored = 0;
     // A batch sent again after a lost reply is recognised by kind, item and time: stored once.
@@ -87,18 +99,17 @@ Reply post_activity(App& app, const Request& r) {
         "INSERT OR IGNORE INTO activity (account_id, kind, item_id, title, seconds, count, "
         "position, total, progress, url, at_ms, at_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?)");
-    for (const auto& row : rows) {
+    for (const auto& ev : good) {
         add.reset();
-        add.bind_all(
-               {caller.account_id, row.kind, row.item, row.title, row.seconds,
-                row.count ? db::Value(static_cast<std::int64_t>(*row.count)) : db::Value(nullptr),
-                number(row.position), number(row.total), number(row.progress), row.url, row.at_ms,
-                row.at_text})
+        add.bind_all({caller.account_id, ev.kind, ev.item, ev.title, ev.seconds, value(ev.count),
+                      value(ev.position), value(ev.total), value(ev.progress), ev.url, ev.at_ms,
+                      ev.at_text})
             .run();
         stored += c->changes();
     }
     t.commit();
-    return json_reply(json{{"accepted", rows.size()}, {"stored", stored}});
+    return json_reply(
+        json{{"accepted", good.size()}, {"stored", stored}, {"rejected", std::move(rejected)}});
 }
 
 Reply resume_points(App& app, const Request& r) {

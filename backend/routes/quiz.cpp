@@ -20,6 +20,16 @@ std::optional<int> optional_small(const json& o, std::string_view field) {
     return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
 }
 
+// A quiz's length in minutes, taken alike by a start and by an offline result: absent, or a
+// whole number from 0 to 600.
+std::optional<std::int64_t> read_duration(const json& b) {
+    const auto v = optional_integer(b, "durationInMinutes");
+    if (v && (*v < 0 || *v > 600)) {
+        throw ApiError(400, "durationInMinutes must be from 0 to 600", "VALIDATION_ERROR");
+    }
+    return v;
+}
+
 std::string require_mode(const json& b) {
     const std::string mode = require_string(b, "mode");
     if (mode != "exam" && mode != "practice") {
@@ -95,10 +105,7 @@ Reply start_quiz(App& app, const Request& r) {
     if (list.empty()) {
         throw ApiError(400, "subjects must hold at least one subject", "VALIDATION_ERROR");
     }
-    const auto duration = optional_integer(b, "durationInMinutes").value_or(0);
-    if (duration < 0 || duration > 600) {
-        throw ApiError(400, "durationInMinutes must be from 0 to 600", "VALIDATION_ERROR");
-    }
+    const auto duration = read_duration(b).value_or(0);
     std::vector<std::pair<SubjectRequest, const Subject*>> asked;
     std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -302,7 +309,7 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
     const auto started = optional_string(s, "startedAt");
     const auto ended_ms = ended ? parse_iso_time(*ended).value_or(now) : now;
     const auto started_ms = started ? parse_iso_time(*started).value_or(ended_ms) : ended_ms;
-    const auto duration = optional_integer(s, "durationInMinutes");
+    const auto duration = read_duration(s);
     const std::string id = crypto::random_id();
     in.quiz_id = id;
     in.completed_at = iso_time(std::min(ended_ms, now));

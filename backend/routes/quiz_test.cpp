@@ -138,3 +138,39 @@ TEST_F(ServerTest, OfflineResultsAreCountedOncePerClientId) {
     EXPECT_EQ(r.body["quizzesTaken"], 1);
     EXPECT_DOUBLE_EQ(r.body["avgScore"].get<double>(), 75.0);
 }
+
+TEST_F(ServerTest, DurationsAreCheckedAlikeAtStartAndInSync) {
+    const Account a = sign_up("length@example.com");
+    const Res pack = call("GET", "/api/questions/offline-pack/2", nullptr, a.token);
+    ASSERT_EQ(pack.status, 200);
+    const json question = pack.body["questions"][0]["id"];
+    const std::vector<std::pair<json, bool>> cases = {
+        {0, true},    {600, true},  {45, true},    {-1, false},
+        {601, false}, {1e9, false}, {30.5, false}, {"45", false},
+    };
+    int n = 0;
+    for (const auto& [minutes, fine] : cases) {
+        const Res started = call("POST", "/api/quiz/start",
+                                 {{"mode", "exam"},
+                                  {"durationInMinutes", minutes},
+                                  {"subjects", {{{"subjectId", 2}, {"numberOfQuestions", 1}}}}},
+                                 a.token);
+        EXPECT_EQ(started.status, fine ? 201 : 400) << minutes;
+        const json session = {{"clientQuizId", "length-" + std::to_string(++n)},
+                              {"mode", "exam"},
+                              {"subjects", {{{"subjectId", 2}}}},
+                              {"questions", {question}},
+                              {"answers", json::object()},
+                              {"durationInMinutes", minutes}};
+        const Res synced = call("POST", "/api/quiz/sync", {{"sessions", {session}}}, a.token);
+        ASSERT_EQ(synced.status, 200) << synced.raw;
+        EXPECT_EQ(synced.body["results"].size(), fine ? 1u : 0u) << minutes;
+        if (!fine) {
+            ASSERT_EQ(synced.body["rejected"].size(), 1u) << minutes;
+            const std::string message = synced.body["rejected"][0]["message"];
+            EXPECT_NE(message.find("durationInMinutes"), std::string::npos) << message;
+            EXPECT_NE(started.body.value("message", "").find("durationInMinutes"),
+                      std::string::npos);
+        }
+    }
+}
