@@ -31,13 +31,15 @@ TEST_F(ServerTest, AdmissionListsAndCutoffStatuses) {
         ASSERT_EQ(r.status, 200);
         const std::string status = r.body["status"];
         statuses.insert(status);
-        if (status == "verified") {
-            EXPECT_GT(r.body["data"]["jambCutoff"].get<int>(), 0);
-            EXPECT_FALSE(r.body["data"]["source"]["name"].get<std::string>().empty());
-        } else {
-            EXPECT_TRUE(r.body["data"].is_null());
+        // Every mark here is made up, and the answer says so instead of passing it as published.
+        EXPECT_TRUE(r.body["data"].is_null());
+        EXPECT_FALSE(r.body["meta"].value("reason", "").empty());
+        if (status == "unverified") {
+            EXPECT_EQ(r.body["meta"]["source"]["name"],
+                      "Illustrative mark made up by the local stand-in backend; not a published "
+                      "cut-off");
         }
     }
-    EXPECT_EQ(statuses, (std::set<std::string>{"verified", "unverified", "unavailable"}));
+    EXPECT_EQ(statuses, (std::set<std::string>{"unverified", "unavailable"}));
     EXPECT_EQ(call("GET", "/api/admission/cutoff?universityId=1").status, 400);
 }

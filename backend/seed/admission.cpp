@@ -1,6 +1,6 @@
 // Admission data: universities by state, the course catalogue, which courses each university
-// lists, and cut-off marks. The marks are illustrative figures made for development, and each
-// says so in its source; about one pair in six is left unverified and some pairs have none.
+// lists, and cut-off marks. The marks are made up for development, so every one is
+// "unverified" and says so in its source; some listed pairs have none.
 #include <string>
 #include <vector>
 
@@ -240,8 +240,7 @@ bool seed_admission_if_empty(db::Connection& c) {
         "INSERT INTO cutoffs (university_id, course_id, year, status, jamb_cutoff, "
         "post_utme_cutoff, aggregate_cutoff, source_name, source_url) VALUES (?, ?, ?, ?, ?, ?, "
         "?, ?, NULL)");
-    const std::string source =
-        "Mentorvale development data: an illustrative figure, not a published cut-off";
+    const std::string source = kIllustrativeSource;
     for (std::size_t u = 0; u < kUniversities.size(); ++u) {
         const std::string ownership = kUniversities[u].ownership;
         for (std::size_t k = 0; k < course_base.size(); ++k) {
@@ -260,13 +259,12 @@ bool seed_admission_if_empty(db::Connection& c) {
             int mark = course_base[k] + static_cast<int>((h >> 12) % 25) - 8;
             mark += ownership == "federal" ? 10 : ownership == "private" ? -15 : 0;
             mark = std::max(160, std::min(320, mark));
-            const bool verified = (h >> 4) % 6 != 0;
             const int post_utme = std::min(100, 50 + (mark - 160) / 4);
             const double aggregate = (mark / 8.0 + post_utme / 2.0);
             add_cut.reset();
             add_cut
-                .bind_all({uid, cid, std::int64_t{2025}, verified ? "verified" : "unverified",
-                           std::int64_t{mark}, std::int64_t{post_utme},
+                .bind_all({uid, cid, std::int64_t{2025}, "unverified", std::int64_t{mark},
+                           std::int64_t{post_utme},
                            static_cast<double>(static_cast<int>(aggregate * 10)) / 10.0, source})
                 .run();
         }

@@ -67,3 +67,6 @@ std::vector<SeedMedia> seed_media();
 bool seed_bank_if_empty(db::Connection& c);
 // Universities, courses and cut-off marks, likewise.
 bool seed_admission_if_empty(db::Connection& c);
+// The source line of every cut-off mark the stand-in makes up.
+inline constexpr const char* kIllustrativeSource =
+    "Illustrative mark made up by the local stand-in backend; not a published cut-off";

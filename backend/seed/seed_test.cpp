@@ -361,6 +361,10 @@ TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM courses WHERE slug = 'medicine-and-surgery'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM cutoffs WHERE source_name = ''"), 0);
     EXPECT_GT(count("SELECT COUNT(*) FROM cutoffs WHERE status = 'unverified'"), 0);
+    // The marks are made up: none may pass for a published one.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cutoffs WHERE status <> 'unverified'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cutoffs WHERE instr(source_name, 'Illustrative') <> 1"),
+              0);
     EXPECT_GT(count("SELECT COUNT(*) FROM university_courses uc WHERE NOT EXISTS (SELECT 1 FROM "
                     "cutoffs k WHERE k.university_id = uc.university_id AND k.course_id = "
                     "uc.course_id)"),

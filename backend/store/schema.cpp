@@ -196,6 +196,12 @@ CREATE TABLE limits (
   PRIMARY KEY (budget, subject)
 );
 )sql",
+    // Every seeded cut-off mark is made up: none is "verified", and the source says so.
+    R"sql(
+UPDATE cutoffs SET status = 'unverified',
+  source_name = 'Illustrative mark made up by the local stand-in backend; not a published cut-off',
+  source_url = NULL;
+)sql",
 };
 
 }  // namespace

@@ -1,0 +1,55 @@
+// Migrations on a database that an older server left behind.
+#include "store/schema.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "crypto.hpp"
+#include "seed/bank.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t count(db::Connection& c, const std::string& sql) {
+    auto st = c.prepare(sql);
+    st.step();
+    return st.integer(0);
+}
+
+}  // namespace
+
+TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-schema-" + crypto::random_id());
+    fs::create_directories(dir);
+    {
+        db::Connection c(dir / "old.db");
+        migrate(c);
+        ASSERT_TRUE(seed_admission_if_empty(c));
+        const auto steps = count(c, "PRAGMA user_version");
+        // As the first version left it: marks passed off as verified, a code hashed without the
+        // server key.
+        c.exec_script(
+            "UPDATE cutoffs SET status = 'verified', source_name = 'Mentorvale development data' "
+            "WHERE rowid % 6 <> 0;"
+            "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
+            "('old@example.com', 'Old', 'x', 0);"
+            "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at) VALUES "
+            "(1, 'verify', 's', 'h', 0);"
+            "DROP TABLE limits;"
+            "PRAGMA user_version = 1;");
+        migrate(c);
+        EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cutoffs WHERE status = 'verified'"), 0);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cutoffs WHERE source_name = '" +
+                               std::string(kIllustrativeSource) + "'"),
+                  count(c, "SELECT COUNT(*) FROM cutoffs"));
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
+        // Migrating again changes nothing.
+        migrate(c);
+        EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
+    }
+    fs::remove_all(dir);
+}
