@@ -1,11 +1,11 @@
-import { lazy } from 'react';
+import { lazyScreen } from '../shell/navigation/lazyScreen';
 import type { RouteName } from '../shell/navigation/routes';
 import type { ScreenComponent } from '../shell/navigation/StackNavigator';
 
 /** This folder's screens, as the application's stack registers them. */
 export const EXAM_SETUP_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
-  Calculator: lazy(() => import('./CalculatorScreen').then((module) => ({ default: module.CalculatorScreen }))) as ScreenComponent,
-  ExamCategory: lazy(() => import('./ExamCategoryScreen').then((module) => ({ default: module.ExamCategoryScreen }))) as ScreenComponent,
-  SubjectSelection: lazy(() => import('./SubjectSelectionScreen').then((module) => ({ default: module.SubjectSelectionScreen }))) as ScreenComponent,
-  ExamConfig: lazy(() => import('./ExamConfigScreen').then((module) => ({ default: module.ExamConfigScreen }))) as ScreenComponent,
+  Calculator: lazyScreen(() => import('./CalculatorScreen').then((module) => module.CalculatorScreen as ScreenComponent)),
+  ExamCategory: lazyScreen(() => import('./ExamCategoryScreen').then((module) => module.ExamCategoryScreen as ScreenComponent)),
+  SubjectSelection: lazyScreen(() => import('./SubjectSelectionScreen').then((module) => module.SubjectSelectionScreen as ScreenComponent)),
+  ExamConfig: lazyScreen(() => import('./ExamConfigScreen').then((module) => module.ExamConfigScreen as ScreenComponent)),
 };

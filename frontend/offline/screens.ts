@@ -1,8 +1,8 @@
-import { lazy } from 'react';
+import { lazyScreen } from '../shell/navigation/lazyScreen';
 import type { RouteName } from '../shell/navigation/routes';
 import type { ScreenComponent } from '../shell/navigation/StackNavigator';
 
 /** This folder's screens, as the application's stack registers them. */
 export const OFFLINE_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
-  OfflineDownloads: lazy(() => import('./OfflineDownloadsScreen').then((module) => ({ default: module.OfflineDownloadsScreen }))) as ScreenComponent,
+  OfflineDownloads: lazyScreen(() => import('./OfflineDownloadsScreen').then((module) => module.OfflineDownloadsScreen as ScreenComponent)),
 };

@@ -5,6 +5,7 @@ import { useAuth } from '../session/AuthContext';
 import { setCrashScreen } from './crashReporter';
 import type { RouteName } from '../navigation/routes';
 import { type NavigationActions, type ScreenRegistry, StackNavigator } from '../navigation/StackNavigator';
+import { preloadScreens } from '../navigation/lazyScreen';
 import { focusedRouteName, type StackState } from '../navigation/stackState';
 import { startPresence, stopPresence } from '../session/presence';
 import { hasSignedOutNotice } from '../session/signedOutNotice';
@@ -39,6 +40,12 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
       stopPresence();
     }
   }, [user]);
+
+  // Every screen's code is fetched ahead while the application is idle, so a first open draws as
+  // quickly as a later one.
+  useEffect(() => {
+    preloadScreens(screens);
+  }, [screens]);
 
   const mounted = useMounted();
 

@@ -1,4 +1,4 @@
-import { lazy } from 'react';
+import { lazyScreen } from '../navigation/lazyScreen';
 import { ACCOUNT_SCREENS } from '../../accounts/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
@@ -17,5 +17,5 @@ export const APP_SCREENS = registerScreens({
   ...EXAM_SETUP_SCREENS,
   ...QUIZ_SCREENS,
   Splash: SplashScreen as ScreenComponent,
-  MainTabs: lazy(() => import('./MainTabs').then((module) => ({ default: module.MainTabs }))) as ScreenComponent,
+  MainTabs: lazyScreen(() => import('./MainTabs').then((module) => module.MainTabs as ScreenComponent)),
 });
