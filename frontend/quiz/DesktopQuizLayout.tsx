@@ -17,55 +17,14 @@ import {
   submitDialogCopy,
   timerLook,
 } from './desktopQuizRules';
-import type { QuizMode, QuizQuestion, QuizSubjectSummary } from './types';
+import type { QuizLayoutProps } from './quizLayoutProps';
+import type { QuizSubjectSummary } from './types';
 
-export interface DesktopQuizLayoutProps {
-  mode: QuizMode;
-  timeLeft: number | null;
-  formatTime: (seconds: number | null | undefined) => string;
-  subjects: readonly QuizSubjectSummary[];
-  currentSubjectIndex: number;
-  onSelectSubject: (index: number) => void;
-  question: QuizQuestion;
-  questionIndex: number;
-  questionCount: number;
-  subjectName: string;
-  subjectYear?: number | null;
-  questions: readonly QuizQuestion[];
-  /** The current subject's answers: question index → chosen option index. */
-  answers: Readonly<Record<string, number>>;
-  selectedIndex: number | undefined;
-  isFlagged: (question: QuizQuestion) => boolean;
-  flaggedCurrent: boolean;
-  onToggleFlag: () => void;
-  onSelectOption: (index: number) => void;
-  onNext: () => void;
-  onPrev: () => void;
-  onJump: (index: number) => void;
-  onSubmit: () => void;
-  isSubmitting: boolean;
-  nextLabel: string;
-  reveal: boolean;
-  isOptionCorrect: (index: number) => boolean;
-  showExplanation: boolean;
-  mainImageUrl: string | null;
-  imagePos: string;
-  explanationImageUrl: string | null;
-  resolveMediaUrl: (value: unknown) => string | null;
-  onLeave: () => void;
-  onToggleCalculator: () => void;
+export interface DesktopQuizLayoutProps extends QuizLayoutProps {
   /** The signed-in student's name, shown in the header. */
   userName?: string | null;
   /** The report sheet is open: it has the keyboard. */
   reportOpen?: boolean;
-  /** The quiz was submitted: answers are fixed and the result is one press away. */
-  submitted?: boolean;
-  onShowResult?: () => void;
-  /** The quiz is the screen shown: keys act only then. */
-  screenShown?: boolean;
-  /** The engine asks for the submit dialog (Next on an exam's last question). */
-  submitAsked?: boolean;
-  onDismissSubmitAsk?: () => void;
 }
 
 const FONT = 'DMSans-Regular, system-ui, sans-serif';

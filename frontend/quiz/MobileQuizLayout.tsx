@@ -7,56 +7,12 @@ import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
 import { mobileNextLabel, optionBadge, percentOf, submitConfirmCopy, timerChipLook } from './mobileQuizRules';
 import { QuestionNavigator } from './QuestionNavigator';
-import type { QuizMode, QuizQuestion, QuizSubjectSummary } from './types';
+import type { QuizLayoutProps } from './quizLayoutProps';
 
-export interface MobileQuizLayoutProps {
-  mode: QuizMode;
-  timeLeft: number | null;
-  formatTime: (seconds: number | null | undefined) => string;
-  subjects: readonly QuizSubjectSummary[];
-  currentSubjectIndex: number;
-  onSelectSubject: (index: number) => void;
-  question: QuizQuestion;
-  questionIndex: number;
-  questionCount: number;
-  subjectName: string;
-  subjectYear?: number | null;
-  questions: readonly QuizQuestion[];
-  /** The current subject's answers: question index → chosen option index. */
-  answers: Readonly<Record<string, number>>;
-  selectedIndex: number | undefined;
+export interface MobileQuizLayoutProps extends QuizLayoutProps {
   /** Over the whole quiz, for the submit confirmation. */
   answeredCount: number;
   totalQuestions: number;
-  isFlagged: (question: QuizQuestion) => boolean;
-  flaggedCurrent: boolean;
-  onToggleFlag: () => void;
-  onSelectOption: (index: number) => void;
-  onNext: () => void;
-  onPrev: () => void;
-  onJump: (index: number) => void;
-  /** Submits without asking; the layout asks first. */
-  onSubmit: () => void;
-  isSubmitting: boolean;
-  /** The engine's label: "Check answer" or "Next". */
-  nextLabel: string;
-  reveal: boolean;
-  isOptionCorrect: (index: number) => boolean;
-  showExplanation: boolean;
-  mainImageUrl: string | null;
-  imagePos: string;
-  explanationImageUrl: string | null;
-  resolveMediaUrl: (value: unknown) => string | null;
-  onLeave: () => void;
-  onToggleCalculator: () => void;
-  /** The quiz was submitted: answers are fixed and the result is one press away. */
-  submitted?: boolean;
-  onShowResult?: () => void;
-  /** The engine asks for the submit confirmation (Next on an exam's last question). */
-  submitAsked?: boolean;
-  onDismissSubmitAsk?: () => void;
-  /** The quiz is the screen shown: only then does it keep toasts below its top bars. */
-  screenShown?: boolean;
 }
 
 const FONT = 'DMSans-Regular, system-ui, sans-serif';

@@ -10,6 +10,7 @@ import { DesktopQuizResult } from './DesktopQuizResult';
 import { pageBackground } from './desktopQuizRules';
 import { useFlaggedQuestions } from './FlaggedQuestionsProvider';
 import { MobileQuizLayout } from './MobileQuizLayout';
+import { quizLayoutProps } from './quizLayoutProps';
 import { QuestionReportSheet } from './QuestionReportSheet';
 import { QuizResultModal, QuizResultView } from './QuizResultView';
 import { useQuizSession } from './useQuizSession';
@@ -92,48 +93,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
       <div style={page}>
         {/* Under the result the question view stays drawn, but out of reach. */}
         <div inert={engine.resultShown} style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>
-          <MobileQuizLayout
-            mode={engine.mode}
-            timeLeft={engine.timeLeft}
-            formatTime={engine.formatTime}
-            subjects={engine.subjects}
-            currentSubjectIndex={engine.currentSubjectIndex}
-            onSelectSubject={engine.onSelectSubject}
-            question={question}
-            questionIndex={engine.questionIndex}
-            questionCount={engine.questionCount}
-            subjectName={engine.subjectName}
-            subjectYear={engine.subjectYear}
-            questions={engine.questions}
-            answers={engine.answers}
-            selectedIndex={engine.selectedIndex}
-            answeredCount={engine.answeredCount}
-            totalQuestions={engine.totalQuestions}
-            isFlagged={engine.isFlagged}
-            flaggedCurrent={engine.flaggedCurrent}
-            onToggleFlag={engine.onToggleFlag}
-            onSelectOption={engine.onSelectOption}
-            onNext={engine.onNext}
-            onPrev={engine.onPrev}
-            onJump={engine.onJump}
-            onSubmit={() => { void engine.onSubmit(); }}
-            isSubmitting={engine.isSubmitting}
-            nextLabel={engine.nextLabel}
-            reveal={engine.reveal}
-            isOptionCorrect={engine.isOptionCorrect}
-            showExplanation={engine.showExplanation}
-            mainImageUrl={engine.mainImageUrl}
-            imagePos={engine.imagePos}
-            explanationImageUrl={engine.explanationImageUrl}
-            resolveMediaUrl={engine.resolveMediaUrl}
-            onLeave={engine.onLeave}
-            onToggleCalculator={engine.onToggleCalculator}
-            submitted={engine.submitted}
-            onShowResult={engine.onShowResult}
-            submitAsked={engine.submitAsked}
-            onDismissSubmitAsk={engine.onDismissSubmitAsk}
-            screenShown={shown && !engine.resultShown}
-          />
+          <MobileQuizLayout {...quizLayoutProps(engine, question, shown && !engine.resultShown)} answeredCount={engine.answeredCount} totalQuestions={engine.totalQuestions} />
         </div>
         {overlays}
         {resultModal}
@@ -145,48 +105,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
 
   return (
     <div style={page}>
-      <DesktopQuizLayout
-        mode={engine.mode}
-        timeLeft={engine.timeLeft}
-        formatTime={engine.formatTime}
-        subjects={engine.subjects}
-        currentSubjectIndex={engine.currentSubjectIndex}
-        onSelectSubject={engine.onSelectSubject}
-        question={question}
-        questionIndex={engine.questionIndex}
-        questionCount={engine.questionCount}
-        subjectName={engine.subjectName}
-        subjectYear={engine.subjectYear}
-        questions={engine.questions}
-        answers={engine.answers}
-        selectedIndex={engine.selectedIndex}
-        isFlagged={engine.isFlagged}
-        flaggedCurrent={engine.flaggedCurrent}
-        onToggleFlag={engine.onToggleFlag}
-        onSelectOption={engine.onSelectOption}
-        onNext={engine.onNext}
-        onPrev={engine.onPrev}
-        onJump={engine.onJump}
-        onSubmit={() => { void engine.onSubmit(); }}
-        isSubmitting={engine.isSubmitting}
-        nextLabel={engine.nextLabel}
-        reveal={engine.reveal}
-        isOptionCorrect={engine.isOptionCorrect}
-        showExplanation={engine.showExplanation}
-        mainImageUrl={engine.mainImageUrl}
-        imagePos={engine.imagePos}
-        explanationImageUrl={engine.explanationImageUrl}
-        resolveMediaUrl={engine.resolveMediaUrl}
-        onLeave={engine.onLeave}
-        onToggleCalculator={engine.onToggleCalculator}
-        userName={user?.name}
-        reportOpen={engine.keysSuspended}
-        submitted={engine.submitted}
-        onShowResult={engine.onShowResult}
-        screenShown={shown}
-        submitAsked={engine.submitAsked}
-        onDismissSubmitAsk={engine.onDismissSubmitAsk}
-      />
+      <DesktopQuizLayout {...quizLayoutProps(engine, question, shown)} userName={user?.name} reportOpen={engine.keysSuspended} />
       {overlays}
     </div>
   );
