@@ -5,6 +5,7 @@ import { APP_VERSION, BASE_URL } from '../session/config';
 import { credentialStore } from '../session/credentialStore';
 import { getDeviceId } from '../session/deviceId';
 import { type KeyValueStore, storage, updateItem } from '../storage/storage';
+import { withoutSent } from '../storage/withoutSent';
 
 export const CRASH_QUEUE_KEY = 'crashReportQueue';
 export const MAX_QUEUED_REPORTS = 10;
@@ -82,20 +83,6 @@ export function queueFrom(text: string | null): CrashReport[] {
   } catch {
     return [];
   }
-}
-
-/**
- * The queue without the reports a flush sent. A report is known by its stored text, one queued
- * copy for each sent one, so reports queued while the flush was on its way stay behind.
- */
-export function withoutSent(queue: readonly CrashReport[], sent: readonly CrashReport[]): CrashReport[] {
-  const pending = sent.map((report) => JSON.stringify(report));
-  return queue.filter((report) => {
-    const index = pending.indexOf(JSON.stringify(report));
-    if (index === -1) return true;
-    pending.splice(index, 1);
-    return false;
-  });
 }
 
 /** Whether the backend took the report: any success, and 429, after which it is dropped rather than retried. */

@@ -4,6 +4,7 @@ import { isRecord, numberOrZero, parseJson } from '../json';
 import { pageVisibility, type VisibilitySource } from '../pageVisibility';
 import type { RemoteResumePoint } from './resumeRules';
 import { updateItem, storage } from './storage';
+import { withoutSent } from './withoutSent';
 
 export type { RemoteResumePoint } from './resumeRules';
 
@@ -69,21 +70,6 @@ export function queueFrom(text: string | null): QueuedActivityEvent[] {
 
 /** The queue as text, keeping only the newest 300 events. */
 const queueText = (queue: readonly QueuedActivityEvent[]) => JSON.stringify(queue.slice(-MAX_QUEUED_EVENTS));
-
-/**
- * The queue without the events a batch took away. An event is known by its stored text, one queued
- * copy for each one taken: the 300 cap may have trimmed the head meanwhile, so a count from the
- * head would take unsent events with it.
- */
-export function withoutSent(queue: readonly QueuedActivityEvent[], sent: readonly QueuedActivityEvent[]): QueuedActivityEvent[] {
-  const pending = sent.map((event) => JSON.stringify(event));
-  return queue.filter((event) => {
-    const index = pending.indexOf(JSON.stringify(event));
-    if (index === -1) return true;
-    pending.splice(index, 1);
-    return false;
-  });
-}
 
 /** The events of a sent batch that a 400 reply names in its `rejected` list ({index, reason}). */
 export function refusedEvents(reply: unknown, sent: readonly QueuedActivityEvent[]): QueuedActivityEvent[] {
