@@ -37,6 +37,8 @@ struct Reply {
     json body = json::object();
     // Set for non-JSON content (the bank's pictures).
     std::string raw;
+    // Set for a JSON body already printed; written as it is, in place of `body`.
+    std::string json_text;
     std::string content_type = "application/json";
 };
 

@@ -1,5 +1,6 @@
 #include "backend.hpp"
 
+#include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
 #include "store/schema.hpp"
 #include "timeutil.hpp"
@@ -38,4 +39,5 @@ Backend::Backend(const Settings& s, Clock clock)
         seed_admission_if_empty(*c);
     }
     bank = load_bank(*c);
+    prepare_quiz_texts(bank);
 }

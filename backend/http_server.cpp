@@ -184,15 +184,19 @@ struct HttpServer::Impl {
         }
     }
 
-    void write(const Reply& reply, httplib::Response& res) const {
+    // Moves the reply's text into the response: a mock exam's is 100 KB.
+    void write(Reply reply, httplib::Response& res) const {
         res.status = reply.status;
+        std::string type = "application/json; charset=utf-8";
         if (!reply.raw.empty()) {
             res.set_header("Cache-Control", "public, max-age=86400");
-            res.set_content(reply.raw, reply.content_type.c_str());
+            res.body = std::move(reply.raw);
+            type = reply.content_type;
         } else {
             res.set_header("Cache-Control", "no-store");
-            res.set_content(reply.body.dump(), "application/json; charset=utf-8");
+            res.body = !reply.json_text.empty() ? std::move(reply.json_text) : reply.body.dump();
         }
+        res.set_header("Content-Type", type);
         res.set_header("X-Content-Type-Options", "nosniff");
     }
 
@@ -242,7 +246,7 @@ struct HttpServer::Impl {
             reply = error_reply(500, "Something went wrong on the server. Please try again.",
                                 "INTERNAL_ERROR");
         }
-        write(reply, res);
+        write(std::move(reply), res);
     }
 
     // GET, HEAD and OPTIONS: a body is not read, so the connection closes after the answer.

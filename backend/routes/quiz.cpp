@@ -158,32 +158,18 @@ Reply start_quiz(App& app, const Request& r) {
         "questions) VALUES (?, ?, ?, ?, ?, ?)",
         {id, caller.account_id, mode, mode == "exam" ? db::Value(duration) : db::Value(nullptr),
          started, question_list(drawn)});
-    const bool answers = mode != "exam";
-    json groups = json::array();
-    std::size_t total = 0;
+    std::vector<DrawnGroup> groups;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
-        const auto& [s, questions] = drawn[i];
-        json qs = json::array();
-        for (const Question* q : questions) {
-            qs.push_back(question_for_quiz(*q, answers));
-        }
-        total += questions.size();
         const auto& req = asked[i].first;
-        groups.push_back({{"subjectId", s->id},
-                          {"name", s->name},
-                          {"year", req.year ? json(*req.year) : json(nullptr)},
-                          {"paperModel", req.year && req.paper ? json(*req.paper) : json(nullptr)},
-                          {"numberOfQuestions", questions.size()},
-                          {"questions", std::move(qs)}});
+        groups.push_back(DrawnGroup{drawn[i].first, req.year, req.year ? req.paper : std::nullopt,
+                                    std::move(drawn[i].second)});
     }
-    json quiz{{"id", id},
-              {"_id", id},
-              {"mode", mode},
-              {"durationInMinutes", mode == "exam" ? json(duration) : json(nullptr)},
-              {"totalQuestions", total},
-              {"startedAt", iso_time(started)},
-              {"groupedQuestions", std::move(groups)}};
-    return json_reply(json{{"quiz", std::move(quiz)}}, 201);
+    Reply out;
+    out.status = 201;
+    out.json_text = start_reply_text(app.bank, id, mode,
+                                     mode == "exam" ? std::optional(duration) : std::nullopt,
+                                     iso_time(started), groups);
+    return out;
 }
 
 // Stores a marked quiz's figures; the caller holds the transaction.

@@ -90,6 +90,63 @@ json question_for_quiz(const Question& q, bool with_answers) {
     return out;
 }
 
+void prepare_quiz_texts(Bank& bank) {
+    bank.quiz_texts.clear();
+    bank.quiz_texts.reserve(bank.questions.size());
+    for (const auto& q : bank.questions) {
+        bank.quiz_texts.push_back(
+            {question_for_quiz(q, false).dump(), question_for_quiz(q, true).dump()});
+    }
+}
+
+std::string start_reply_text(const Bank& bank, const std::string& id, const std::string& mode,
+                             std::optional<std::int64_t> duration, const std::string& started_at,
+                             const std::vector<DrawnGroup>& groups) {
+    const bool answers = mode != "exam";
+    const bool prepared = bank.quiz_texts.size() == bank.questions.size();
+    auto or_null = [](const auto& v) { return v ? json(*v).dump() : std::string("null"); };
+    std::size_t total = 0;
+    std::size_t size = 256;
+    for (const auto& g : groups) {
+        total += g.questions.size();
+        for (const Question* q : g.questions) {
+            size +=
+                prepared
+                    ? bank.quiz_texts[static_cast<std::size_t>(q - bank.questions.data())][answers]
+                              .size() +
+                          1
+                    : 1024;
+        }
+    }
+    std::string out;
+    out.reserve(size);
+    // Keys in the order nlohmann::json prints an object's: sorted.
+    out += R"({"quiz":{"_id":)" + json(id).dump() + R"(,"durationInMinutes":)" + or_null(duration) +
+           R"(,"groupedQuestions":[)";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto& g = groups[i];
+        out += i ? "," : "";
+        out += R"({"name":)" + json(g.subject->name).dump() + R"(,"numberOfQuestions":)" +
+               std::to_string(g.questions.size()) + R"(,"paperModel":)" + or_null(g.paper) +
+               R"(,"questions":[)";
+        for (std::size_t k = 0; k < g.questions.size(); ++k) {
+            const Question* q = g.questions[k];
+            out += k ? "," : "";
+            if (prepared) {
+                out +=
+                    bank.quiz_texts[static_cast<std::size_t>(q - bank.questions.data())][answers];
+            } else {
+                out += question_for_quiz(*q, answers).dump();
+            }
+        }
+        out += R"(],"subjectId":)" + std::to_string(g.subject->id) + R"(,"year":)" +
+               or_null(g.year) + "}";
+    }
+    out += R"(],"id":)" + json(id).dump() + R"(,"mode":)" + json(mode).dump() + R"(,"startedAt":)" +
+           json(started_at).dump() + R"(,"totalQuestions":)" + std::to_string(total) + "}}";
+    return out;
+}
+
 json question_for_pack(const Question& q) {
     json options = json::array();
     for (const auto& o : q.options) {

@@ -34,6 +34,24 @@ std::string option_letter(int index);
 
 // A question as the quiz start reply carries it; an exam carries no answers.
 json question_for_quiz(const Question& q, bool with_answers);
+// Prints every question of the bank as question_for_quiz makes it, with and without answers,
+// once, so that a start only joins texts: building and printing a 180-question exam afresh
+// took about 2 ms of a start's time.
+void prepare_quiz_texts(Bank& bank);
+
+struct DrawnGroup {
+    const Subject* subject = nullptr;
+    std::optional<int> year;
+    std::optional<int> paper;  // only with a year
+    std::vector<const Question*> questions;
+};
+
+// The start reply, {"quiz": {...}}, joined from the prepared texts: the same bytes that the reply
+// built as JSON and printed would be (keys in order, as nlohmann::json prints them).
+std::string start_reply_text(const Bank& bank, const std::string& id, const std::string& mode,
+                             std::optional<std::int64_t> duration, const std::string& started_at,
+                             const std::vector<DrawnGroup>& groups);
+
 // A question as an offline pack carries it (always with its answer letter).
 json question_for_pack(const Question& q);
 

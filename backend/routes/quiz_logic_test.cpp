@@ -149,3 +149,63 @@ TEST(QuizLogic, ExamQuestionsCarryNoAnswers) {
     EXPECT_TRUE(practice["options"][2]["isCorrect"]);
     EXPECT_EQ(question_for_pack(q)["answer"], "c");
 }
+
+TEST(QuizLogic, TheStartReplyJoinedFromTextsIsTheJsonPrinted) {
+    Bank bank = small_bank();
+    // Texts that JSON printing has to escape or keep: quotes, TeX backslashes, line breaks,
+    // control characters, letters beyond ASCII; pictures on questions and options.
+    bank.questions[0].text = "Evaluate \"$\\frac{1}{2}$\"\nthen\tstop\x01";
+    bank.questions[0].options[1].image = "/media/a.svg";
+    bank.questions[1].image = "/media/b.svg";
+    bank.questions[1].image_position = "below";
+    bank.questions[2].explanation = "₦500 — é, 日本";
+    bank.questions[2].explanation_image = "/media/c.svg";
+    bank.subjects[0].name = "Mathematics \"Core\"";
+    bank.subjects.push_back(Subject{7, "Use of English", {}, "w"});
+    bank.subject_index[7] = 1;
+    bank.question_index[900] = bank.questions.size();
+    bank.subjects[1].questions.push_back(bank.questions.size());
+    bank.questions.push_back(make(900, 7, 2023, 2, {"x", "y", "z", "w"}, 3));
+    const std::vector<DrawnGroup> groups = {
+        {&bank.subjects[0], 2021, 2, {&bank.questions[2], &bank.questions[0], &bank.questions[1]}},
+        {&bank.subjects[1], std::nullopt, std::nullopt, {&bank.questions.back()}},
+    };
+    for (const std::string mode : {"exam", "practice"}) {
+        const std::optional<std::int64_t> minutes =
+            mode == "exam" ? std::optional<std::int64_t>(120) : std::nullopt;
+        // The reply's shape, built as JSON the way the route built it before.
+        json expected_groups = json::array();
+        std::size_t total = 0;
+        for (const auto& g : groups) {
+            json qs = json::array();
+            for (const Question* q : g.questions) {
+                qs.push_back(question_for_quiz(*q, mode != "exam"));
+            }
+            total += g.questions.size();
+            expected_groups.push_back({{"subjectId", g.subject->id},
+                                       {"name", g.subject->name},
+                                       {"year", g.year ? json(*g.year) : json(nullptr)},
+                                       {"paperModel", g.paper ? json(*g.paper) : json(nullptr)},
+                                       {"numberOfQuestions", g.questions.size()},
+                                       {"questions", qs}});
+        }
+        const std::string id = "0123456789abcdef0123456789abcdef";
+        const json expected = {{"quiz",
+                                {{"id", id},
+                                 {"_id", id},
+                                 {"mode", mode},
+                                 {"durationInMinutes", minutes ? json(*minutes) : json(nullptr)},
+                                 {"totalQuestions", total},
+                                 {"startedAt", "2026-01-05T10:00:00.000Z"},
+                                 {"groupedQuestions", expected_groups}}}};
+        // Built on the spot before the bank's texts are printed, and joined from them after.
+        bank.quiz_texts.clear();
+        EXPECT_EQ(start_reply_text(bank, id, mode, minutes, "2026-01-05T10:00:00.000Z", groups),
+                  expected.dump())
+            << mode;
+        prepare_quiz_texts(bank);
+        EXPECT_EQ(start_reply_text(bank, id, mode, minutes, "2026-01-05T10:00:00.000Z", groups),
+                  expected.dump())
+            << mode << ", prepared";
+    }
+}

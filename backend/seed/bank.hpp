@@ -2,6 +2,7 @@
 // changes while the server runs, so handlers share it read-only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,6 +41,9 @@ struct Subject {
 struct Bank {
     std::vector<Subject> subjects;  // in display order
     std::vector<Question> questions;
+    // Each question as a quiz start prints it, {exam, practice}, by index into `questions`;
+    // made when the bank loads (prepare_quiz_texts in routes/quiz_logic).
+    std::vector<std::array<std::string, 2>> quiz_texts;
     std::map<std::int64_t, std::size_t> question_index;
     std::map<std::int64_t, std::size_t> subject_index;
 
