@@ -25,7 +25,10 @@ Connection::Connection(const std::filesystem::path& file) {
         "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = NORMAL;"
         "PRAGMA foreign_keys = ON;"
-        "PRAGMA secure_delete = ON;");
+        "PRAGMA secure_delete = ON;"
+        // The pool's own thread checkpoints; a writer does only when the log has grown past
+        // 40 MB without it.
+        "PRAGMA wal_autocheckpoint = 10000;");
 }
 
 Connection::~Connection() {
@@ -53,7 +56,8 @@ int Connection::changes() const {
     return sqlite3_changes(handle_);
 }
 
-Statement::Statement(Connection& connection, std::string_view sql) : db_(connection.handle_) {
+Statement::Statement(Connection& connection, std::string_view sql)
+    : db_(connection.handle_), writer_(connection.writer) {
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
         fail(db_, "prepare");
@@ -64,7 +68,8 @@ Statement::~Statement() {
     sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), writer_(other.writer_) {
     other.stmt_ = nullptr;
 }
 
@@ -95,6 +100,12 @@ Statement& Statement::bind(int index, const Value& value) {
 }
 
 bool Statement::step() {
+    // A write outside a transaction commits within its step; inside one, the Transaction
+    // holds the lock already.
+    std::unique_lock<std::mutex> lock;
+    if (writer_ && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
+        lock = std::unique_lock(*writer_);
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;
@@ -180,6 +191,29 @@ Pool::Pool(const std::filesystem::path& file, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         idle_.push_back(std::make_unique<Connection>(file));
         idle_.back()->writer = &writer_;
+    }
+    checkpoints_ = std::make_unique<Connection>(file);
+    folder_ = std::thread([this] { fold_log(); });
+}
+
+Pool::~Pool() {
+    {
+        std::lock_guard lock(stop_mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    folder_.join();
+}
+
+void Pool::fold_log() {
+    std::unique_lock lock(stop_mutex_);
+    while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+        try {
+            // PASSIVE: copies what it can while writers go on appending to the log.
+            checkpoints_->exec_script("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const Error&) {
+            // Tried again at the next turn; writers fall back to checkpointing themselves.
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -41,8 +42,9 @@ class Connection {
     std::int64_t last_insert_id() const;
     int changes() const;
 
-    // Connections of one pool share this lock, so that their write transactions queue in
-    // order instead of polling SQLite's busy handler.
+    // Connections of one pool share this lock, so that their writes queue in order instead of
+    // polling SQLite's busy handler (which sleeps up to 100 ms at a time): a Transaction holds
+    // it throughout, a write outside one for its step.
     std::mutex* writer = nullptr;
 
   private:
@@ -78,6 +80,7 @@ class Statement {
   private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::mutex* writer_ = nullptr;
 };
 
 // Runs a query with parameters and gives every row to the callback.
@@ -108,10 +111,15 @@ class Transaction {
     bool done_ = false;
 };
 
-// A fixed set of connections to one database file, lent out one request at a time.
+// A fixed set of connections to one database file, lent out one request at a time. A thread of
+// its own folds the write-ahead log back into the database every so often, so that no request
+// pays for a checkpoint (copying pages and waiting for the disk) inside its write.
 class Pool {
   public:
     Pool(const std::filesystem::path& file, std::size_t size);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
 
     class Lease {
       public:
@@ -132,10 +140,17 @@ class Pool {
     Lease acquire();
 
   private:
+    void fold_log();
+
     std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::unique_ptr<Connection> checkpoints_;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread folder_;
 };
 
 }  // namespace db
