@@ -1,7 +1,8 @@
 // The CBT quiz in Chromium at the desktop window's size, as a student takes it: a four-subject mock
 // exam set up on the exam set-up screen, answered, moved through and flagged from the keyboard, left
-// in the middle and reopened from its saved snapshot, submitted, and compared with the cut-off of a
-// stored admission goal; then a practice test that checks an answer and shows its explanation.
+// in the middle and reopened from its saved snapshot, submitted, and read beside a stored admission
+// goal whose mark the stand-in only makes up (so no cut-off is claimed); then a practice test that
+// checks an answer and shows its explanation.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -28,17 +29,16 @@ async function api(route) {
   return response.json();
 }
 
-/** A university and course of the stand-in's tables with a verified cut-off mark. */
-async function verifiedCutoff() {
-  const universities = (await api('/admission/universities?limit=20')).data;
-  for (const university of universities) {
-    const courses = (await api(`/admission/universities/${university.id}/courses`)).data;
-    for (const course of courses) {
-      const answer = await api(`/admission/cutoff?universityId=${university.id}&courseId=${course.id}`);
-      if (answer.status === 'verified' && answer.data?.jambCutoff > 0) return { university, course, cutoff: answer.data };
-    }
-  }
-  throw new Error('the stand-in has no verified cut-off among its first universities');
+/**
+ * A university and course of the stand-in's tables. Its marks are illustrative, so it answers
+ * them as unverified: the result must then claim no cut-off.
+ */
+async function goalWithIllustrativeMark() {
+  const [university] = (await api('/admission/universities?limit=1')).data;
+  const [course] = (await api(`/admission/universities/${university.id}/courses`)).data;
+  const answer = await api(`/admission/cutoff?universityId=${university.id}&courseId=${course.id}`);
+  assert.notEqual(answer.status, 'verified', 'the stand-in presents a made-up mark as published');
+  return { university, course };
 }
 
 async function openExamSetup(page) {
@@ -111,7 +111,7 @@ function navigateInApp(page, name, params) {
 describe('the CBT quiz', () => {
   test('a student takes a four-subject mock exam by keyboard, leaves, carries on and sees the cut-off', async () => {
     const account = await createAccount(stack.backend, { name: 'Kemi Candidate' });
-    const goal = await verifiedCutoff();
+    const goal = await goalWithIllustrativeMark();
     const page = await stack.page({ width: 1280, height: 820 });
     await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
     await setStoredItem(
@@ -197,10 +197,10 @@ describe('the CBT quiz', () => {
     for (const name of MOCK_SUBJECTS) assert.match(await page.getByRole('article', { name }).textContent(), /\d+ \/ 100\d+ of \d+ right$/);
     const [finalScore, finalTotal] = [Number(await page.locator('[data-part="final-score"]').textContent()), await page.getByText(/^\/ \d+$/).textContent()];
     assert.equal(finalTotal, '/ 400');
-    const mark = goal.cutoff.jambCutoff;
-    const headline = finalScore >= mark ? `${finalScore - mark} above the cutoff` : `${mark - finalScore} mark${mark - finalScore === 1 ? '' : 's'} short of the cutoff`;
+    // Without a published mark the headline speaks of the paper alone.
+    const headline = finalScore >= 280 ? 'Strong paper' : finalScore >= 200 ? 'Good, with room to grow' : 'Plenty to work on, and you know where now';
     await page.getByRole('heading', { name: headline }).waitFor({ timeout: 10_000 });
-    await page.getByText(`${goal.cutoff.courseName ?? goal.course.name}'s ${goal.cutoff.year} JAMB cutoff was ${mark}.`).waitFor();
+    assert.equal(await page.getByText(/JAMB cutoff was/).count(), 0);
     assert.equal(await getStoredItem(page, 'resume.quiz'), null);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-result.png') });
 

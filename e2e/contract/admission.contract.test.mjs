@@ -65,33 +65,15 @@ describe('the backend’s admission lists', () => {
 });
 
 describe('cut-off marks', () => {
-  /** The first courses of the university for which the backend answers each status. */
-  async function pairsByStatus(universityId) {
-    const found = {};
-    const { data } = await admission.getCourses({ universityId });
-    for (const course of data) {
-      const result = await admission.getCutoff({ universityId, courseId: course.id });
-      found[result.status] ??= { courseId: course.id, result };
-      if (found.verified && found.unverified) break;
+  it('passes on every mark the stand-in makes up as unverified, with its reason, and caches none', async () => {
+    // The stand-in's marks are illustrative: no screen may present one as published.
+    const { data } = await admission.getCourses({ universityId: 1 });
+    expect(data.length).toBeGreaterThan(0);
+    for (const course of data.slice(0, 5)) {
+      const result = await admission.getCutoff({ universityId: 1, courseId: course.id });
+      expect(result).toMatchObject({ status: 'unverified', data: null, meta: { reason: expect.any(String) } });
     }
-    return found;
-  }
-
-  it('reads verified figures, keeps a copy, and passes on an unverified answer', async () => {
-    let found = {};
-    for (let universityId = 1; universityId <= 10 && !(found.verified && found.unverified); universityId += 1) {
-      found = { ...(await pairsByStatus(universityId)), universityId };
-    }
-    const { verified, unverified } = found;
-    expect(verified.result.source).toBe('api');
-    expect(verified.result.data).toMatchObject({ jambCutoff: expect.any(Number), year: 2025, courseName: expect.any(String) });
-    expect(verified.result.data.jambCutoff).toBeGreaterThan(0);
-    expect(verified.result.data.source.name).toEqual(expect.any(String));
-    const cache = JSON.parse(await shell.storage.getItem(admission.CUTOFF_CACHE_KEY));
-    expect(cache[`${found.universityId}:${verified.courseId}`]).toMatchObject({ ...verified.result.data, cachedAt: expect.any(String) });
-    expect(unverified.result).toMatchObject({ status: 'unverified', data: null, meta: { reason: expect.any(String) } });
-    const gap = admission.analyseGap({ cutoff: verified.result.data, practiceAveragePercent: 50 });
-    expect(gap).toMatchObject({ target: verified.result.data.jambCutoff, projected: 200 });
+    expect(await shell.storage.getItem(admission.CUTOFF_CACHE_KEY)).toBeNull();
   });
 
   it('answers "unavailable" for a pair the backend holds no mark for', async () => {
