@@ -65,11 +65,16 @@ Statement::Statement(Connection& connection, std::string_view sql)
 }
 
 Statement::~Statement() {
+    // Finalizing ends a write's implicit transaction, so the lock goes after it.
     sqlite3_finalize(stmt_);
+    write_lock_ = {};
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), writer_(other.writer_) {
+    : db_(other.db_),
+      stmt_(other.stmt_),
+      writer_(other.writer_),
+      write_lock_(std::move(other.write_lock_)) {
     other.stmt_ = nullptr;
 }
 
@@ -100,16 +105,16 @@ Statement& Statement::bind(int index, const Value& value) {
 }
 
 bool Statement::step() {
-    // A write outside a transaction commits within its step; inside one, the Transaction
-    // holds the lock already.
-    std::unique_lock<std::mutex> lock;
-    if (writer_ && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
-        lock = std::unique_lock(*writer_);
+    // A write outside a transaction holds the lock until it is done: one with RETURNING keeps
+    // its implicit transaction open while it gives rows. Inside a Transaction, that holds it.
+    if (writer_ && !write_lock_ && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
+        write_lock_ = std::unique_lock(*writer_);
     }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;
     }
+    write_lock_ = {};
     if (rc == SQLITE_DONE) {
         return false;
     }
@@ -124,6 +129,7 @@ void Statement::run() {
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    write_lock_ = {};
 }
 
 bool Statement::is_null(int column) const {

@@ -81,6 +81,7 @@ class Statement {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::mutex* writer_ = nullptr;
+    std::unique_lock<std::mutex> write_lock_;
 };
 
 // Runs a query with parameters and gives every row to the callback.
