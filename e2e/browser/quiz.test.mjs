@@ -160,7 +160,9 @@ describe('the CBT quiz', () => {
     await page.getByRole('button', { name: 'Close calculator' }).click();
     await calculator.waitFor({ state: 'detached' });
 
-    // Leave in the middle: the snapshot holds the answers, positions and time left.
+    // Leave in the middle, at least a second into the paper (so the time left is below the full
+    // time): the snapshot holds the answers, positions and time left.
+    await page.waitForTimeout(1200);
     await page.getByRole('button', { name: 'Save and leave' }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     const snapshot = JSON.parse(await getStoredItem(page, 'resume.quiz'));

@@ -1,5 +1,5 @@
 import { act, render, screen } from '@testing-library/react';
-import { Suspense } from 'react';
+import { Suspense, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { lazyScreen, preloadScreens } from './lazyScreen';
 import { registerScreens } from './screenRegistry';
@@ -36,6 +36,27 @@ describe('lazyScreen', () => {
     expect(screen.getByText('waiting')).toBeTruthy();
     expect(await screen.findByText('the screen')).toBeTruthy();
     expect(load).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps a screen opened before its code came, so later drawings never start it again', async () => {
+    let mounts = 0;
+    function Counting({ route }: ScreenProps) {
+      const [mountedAs] = useState(() => { mounts += 1; return mounts; });
+      return <p>{`${route.key} #${String(mountedAs)}`}</p>;
+    }
+    let finish: (screen: typeof Counting) => void = () => undefined;
+    const Screen = lazyScreen(() => new Promise((resolve) => { finish = resolve; }));
+    const draw = (key: string) => (
+      <Suspense fallback={<p>waiting</p>}>
+        <Screen {...props} route={{ key, name: 'Quiz' } as ScreenProps['route']} />
+      </Suspense>
+    );
+    const view = render(draw('a'));
+    await act(async () => { finish(Counting); await Promise.resolve(); });
+    expect(await screen.findByText('a #1')).toBeTruthy();
+    view.rerender(draw('b'));
+    expect(screen.getByText('b #1')).toBeTruthy();
+    expect(mounts).toBe(1);
   });
 });
 

@@ -1,4 +1,4 @@
-import { createElement, lazy } from 'react';
+import { createElement, lazy, useState } from 'react';
 import type { ScreenComponent, ScreenProps } from './StackNavigator';
 
 /** A screen whose code loads on demand, and can be loaded ahead with `preload`. */
@@ -28,7 +28,10 @@ export function lazyScreen(load: () => Promise<ScreenComponent>): LazyScreen {
   };
   const Deferred = lazy(() => preload().then((component) => ({ default: component })));
   function Screen(props: ScreenProps) {
-    return createElement(loaded ?? Deferred, props);
+    // Chosen once per opening: switching an open screen from the lazy wrapper to the loaded
+    // component would unmount it and start it again (a quiz would be started twice).
+    const [Component] = useState(() => loaded ?? Deferred);
+    return createElement(Component, props);
   }
   return Object.assign(Screen, { preload });
 }
