@@ -76,7 +76,8 @@ export function recordingOpener() {
   const log = path.join(dir, 'calls.log');
   writeFileSync(
     path.join(dir, 'xdg-open'),
-    `#!/bin/sh\nfor a in "$@"; do printf '[%s]\\n' "$a" >> '${log}'; done\nprintf -- '--\\n' >> '${log}'\n`,
+    // One write per launch: launches that run at once must not interleave their lines.
+    `#!/bin/sh\nblock=''\nfor a in "$@"; do block="$block[$a]\n"; done\nprintf '%s--\\n' "$block" >> '${log}'\n`,
   );
   chmodSync(path.join(dir, 'xdg-open'), 0o755);
   return {
