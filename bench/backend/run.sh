@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Measures the stand-in backend on loopback:
-#   1. "/quiz/start" (a 180-question mock exam) at 1, 8, 32 and 64 connections;
-#   2. "/quiz/<id>/submit" at 32 connections;
-#   3. how long a new request takes while 64 idle keep-alive connections, then 64 connections
-#      that send only half a request head, are open;
-#   4. 200 signed-in students at once on kept-alive connections, each request a screen's call.
+#   1. 200 signed-in students at once on kept-alive connections, each request a screen's call;
+#   2. "/quiz/start" (a 180-question mock exam) at 1, 8, 32 and 64 connections;
+#   3. "/quiz/<id>/submit" at 32 connections;
+#   4. how long a new request takes while 64 idle keep-alive connections, then 64 connections
+#      that send only half a request head, are open.
 # Usage: bench/backend/run.sh [seconds per wrk run (10)]
 # MV_SERVER_THREADS sets the server's worker threads (default 8, as in production); MV_BACKEND
 # names a server binary to measure instead of building this tree's.
@@ -81,6 +81,10 @@ wrk_run() {
     --latency -s "$script" "$BASE" | grep -E '^(quiz|students|  \()')
 }
 
+# First, while every student's records are few: the later runs pile quizzes on the first one.
+log "$STUDENTS students at once, kept-alive connections: ${DURATION}s"
+wrk_run "$STUDENTS" students.lua "$DURATION"
+
 for connections in 1 8 32 64; do
   log "POST /quiz/start (4 subjects, 180 questions): ${DURATION}s, $connections connections"
   MV_IDS_FILE="$WORK/quiz-ids-$connections" wrk_run "$connections" start.lua "$DURATION"
@@ -128,5 +132,3 @@ log "A new request with $IDLE connections that sent half a request head"
 time_new_requests "new request beside $IDLE half-sent heads" \
   'GET /api/subjects HTTP/1.1\r\nHost: 127.0.0.1\r\n'
 
-log "$STUDENTS students at once, kept-alive connections: ${DURATION}s"
-wrk_run "$STUDENTS" students.lua "$DURATION"
