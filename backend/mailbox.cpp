@@ -1,6 +1,7 @@
 #include "mailbox.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -15,11 +16,15 @@ void prepare_mailbox(const Mailbox& box) {
 
 bool deliver(const Mailbox& box, const std::string& to, const std::string& subject,
              const std::string& text) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    // Time first so that a directory listing sorts oldest first.
-    const std::string name = std::to_string(ms) + "-" + crypto::random_id().substr(0, 8);
+    // Time first so that a directory listing sorts oldest first: milliseconds, then the rest of
+    // the time to the nanosecond (six digits), so two messages of one millisecond keep their order.
+    char within[8];
+    std::snprintf(within, sizeof within, "%06lld", static_cast<long long>(ns % 1000000));
+    const std::string name =
+        std::to_string(ns / 1000000) + "-" + within + "-" + crypto::random_id().substr(0, 8);
     const fs::path part = box.folder / (name + ".part");
     const fs::path done = box.folder / (name + ".eml");
     {

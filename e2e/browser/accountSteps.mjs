@@ -15,7 +15,7 @@ function toHeader(text) {
 
 /**
  * The code in the newest message to `email` in the mailbox folder. Messages are named
- * `<milliseconds>-<random>.eml`; `notBefore` (milliseconds since the epoch) skips older ones.
+ * `<milliseconds>-<rest of the time>-<random>.eml`; `notBefore` (milliseconds since the epoch) skips older ones.
  * Waits up to `timeoutMs` for a message to arrive, then fails.
  */
 export async function readLatestCode(mailboxFolder, email, { notBefore = 0, timeoutMs = 10_000 } = {}) {
