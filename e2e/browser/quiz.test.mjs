@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, setStoredItem, startStack, navigateInApp } from './harness.mjs';
 
 // The screens show the "Use of English" subject under its short name, "English".
 const MOCK_SUBJECTS = ['English', 'Mathematics', 'Physics', 'Chemistry'];
@@ -85,29 +85,6 @@ async function secondsLeft(page) {
   return Number(minutes) * 60 + Number(seconds);
 }
 
-/**
- * Opens a route from inside the page through the navigation that the stack hands its screens.
- * The student reopens a saved quiz from Home's card; until Home is built the test takes the
- * same route with the same params.
- */
-function navigateInApp(page, name, params) {
-  return page.evaluate(
-    ([routeName, routeParams]) => {
-      const start = globalThis.document.querySelector('[role="tablist"], h1');
-      const key = start && Object.keys(start).find((prop) => prop.startsWith('__reactFiber$'));
-      for (let fiber = key ? start[key] : null; fiber; fiber = fiber.return) {
-        const navigation = fiber.memoizedProps?.navigation;
-        if (navigation && typeof navigation.navigate === 'function') {
-          navigation.navigate(routeName, routeParams);
-          return true;
-        }
-      }
-      return false;
-    },
-    [name, params],
-  );
-}
-
 describe('the CBT quiz', () => {
   test('a student takes a four-subject mock exam by keyboard, leaves, carries on and sees the cut-off', async () => {
     const account = await createAccount(stack.backend, { name: 'Kemi Candidate' });
@@ -178,7 +155,9 @@ describe('the CBT quiz', () => {
 
     // Some time passes away from the quiz; reopening carries on with the saved time, not the full time.
     await page.waitForTimeout(2500);
-    assert.ok(await navigateInApp(page, 'Quiz', { ...snapshot.params, resumeSnapshot: snapshot }), 'no navigation found in the page');
+    // The student reopens a saved quiz from Home's card; until Home is built the test takes the
+    // same route with the same params.
+    assert.ok(await navigateInApp(page, '[role="tablist"], h1', 'Quiz', { ...snapshot.params, resumeSnapshot: snapshot }), 'no navigation found in the page');
     await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
     const resumedAt = await secondsLeft(page);
     assert.ok(resumedAt <= snapshot.timeLeft && resumedAt >= snapshot.timeLeft - 2, `resumed at ${resumedAt}, saved ${snapshot.timeLeft}`);
