@@ -4,8 +4,7 @@ import { displaySubjectName } from '../shell/subjects';
 import type { RefusedEntry } from './offlineQuizRules';
 import { formatSize, OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex, sameVersion } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
-
-const plural = (count: number, one: string, many: string) => `${String(count)} ${count === 1 ? one : many}`;
+import { plural } from '../shell/words';
 
 export type RowProgress = DownloadProgress | { stage: 'waiting' };
 

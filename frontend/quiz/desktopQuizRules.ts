@@ -3,6 +3,7 @@
 import { isRecord, nonEmptyText } from '../shell/json';
 import type { ThemePalette } from '../shell/theme/theme';
 import type { QuizSubjectSummary } from './types';
+import { plural } from '../shell/words';
 
 /** Options a–e have a letter badge and a key; a sixth has neither. */
 export const OPTION_LETTERS = ['a', 'b', 'c', 'd', 'e'] as const;
@@ -169,8 +170,6 @@ export interface HeadlineInput {
   totalQuestions: number;
   minutes: number;
 }
-
-const plural = (count: number, word: string) => `${String(count)} ${count === 1 ? word : `${word}s`}`;
 
 export function resultHeadline({ finalScore, finalTotal, cutoff, correct, totalQuestions, minutes }: HeadlineInput): { headline: string; line: string } {
   if (cutoff) {

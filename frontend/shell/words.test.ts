@@ -1,0 +1,21 @@
+import { describe, expect, it } from 'vitest';
+import { ordinal, plural } from './words';
+
+describe('ordinal', () => {
+  it.each([
+    [1, '1st'], [2, '2nd'], [3, '3rd'], [4, '4th'], [11, '11th'], [12, '12th'], [13, '13th'],
+    [21, '21st'], [22, '22nd'], [23, '23rd'], [101, '101st'], [111, '111th'], [112, '112th'], [113, '113th'],
+  ])('%i → %s', (n, text) => {
+    expect(ordinal(n)).toBe(text);
+  });
+});
+
+describe('plural', () => {
+  it.each([
+    [1, 'day', undefined, '1 day'],
+    [0, 'day', undefined, '0 days'],
+    [2, 'quiz', 'quizzes', '2 quizzes'],
+  ])('%i %s', (count, one, many, text) => {
+    expect(plural(count, one, many)).toBe(text);
+  });
+});

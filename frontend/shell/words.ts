@@ -1,0 +1,15 @@
+// Counted words and ordinals, written the same way on every screen.
+
+/** "1 day", "2 days"; `many` for words whose plural is not the word with an "s". */
+export function plural(count: number, one: string, many = `${one}s`): string {
+  return `${String(count)} ${count === 1 ? one : many}`;
+}
+
+/** 1st, 2nd, 3rd, 4th … 11th, 12th, 13th … 21st, 101st, 111th. */
+export function ordinal(n: number): string {
+  const whole = Math.trunc(n);
+  const lastTwo = Math.abs(whole) % 100;
+  const last = Math.abs(whole) % 10;
+  const suffix = lastTwo >= 11 && lastTwo <= 13 ? 'th' : last === 1 ? 'st' : last === 2 ? 'nd' : last === 3 ? 'rd' : 'th';
+  return `${String(whole)}${suffix}`;
+}
