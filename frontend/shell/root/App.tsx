@@ -1,4 +1,5 @@
 import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useState } from 'react';
+import { listenForDuelLinks } from '../../competition/duelLinks';
 import { FlaggedQuestionsProvider } from '../../quiz/FlaggedQuestionsProvider';
 import { AppNavigator } from './AppNavigator';
 import { AuthProvider } from '../session/AuthContext';
@@ -17,6 +18,8 @@ import { ToastHost } from '../toast';
 installCrashHandlers();
 // A quiz snapshot mirrored while the page was going away joins the store before anything reads it.
 void resumeStore.settleQuizMirror();
+// A duel join code in the address the page was opened with waits for the Home tab to take it.
+listenForDuelLinks();
 
 type FontState = 'loading' | 'ready';
 
