@@ -6,7 +6,7 @@ import { TABS } from './mainTabsRules';
 import type { TabName } from '../navigation/routes';
 import { type ScreenProps, useFocusEffect } from '../navigation/StackNavigator';
 import { useSafeAreaInsets } from './SafeArea';
-import { TAB_SCREENS } from './tabs/tabScreens';
+import { hasTabScreen, TAB_SCREENS } from './tabs/tabScreens';
 import { useTheme } from '../theme/ThemeContext';
 import { useDesktop } from '../useDesktop';
 import { useMainTab } from './useMainTab';
@@ -32,7 +32,7 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
   }, [navigation, shown]);
 
   const Screen = TAB_SCREENS[shown];
-  const content = Screen ? <Screen navigation={navigation} onOpenTab={openTab} /> : null;
+  const content = Screen ? <Screen navigation={navigation} onOpenTab={openTab} hasTab={hasTabScreen} /> : null;
   const page: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, background: theme.background, color: theme.text };
 
   if (desktop) {

@@ -5,7 +5,11 @@ import type { Navigation } from '../../navigation/StackNavigator';
 export interface TabScreenProps {
   navigation: Navigation;
   onOpenTab: (tab: TabName) => void;
+  /** Whether a tab has its screen yet, so links to an empty tab can be left out. */
+  hasTab?: (tab: TabName) => boolean;
 }
 
 /** The main tabs' screens; each joins when it is built, until then its tab shows no content. */
 export const TAB_SCREENS: Partial<Record<TabName, ComponentType<TabScreenProps>>> = {};
+
+export const hasTabScreen = (tab: TabName): boolean => TAB_SCREENS[tab] !== undefined;
