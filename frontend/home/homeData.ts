@@ -1,0 +1,41 @@
+// Where the Home tab's data comes from, in one object so the screen's tests can hand in their own.
+import { apiClient } from '../shell/session/apiClient';
+import { authService } from '../shell/session/authService';
+import { getRemoteResumePoints } from '../shell/storage/activityTracker';
+import { type MediaResumePoint, type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
+import { storage } from '../shell/storage/storage';
+import { HIDDEN_SESSION_KEY, type HomeDashboard, readDashboard } from './homeRules';
+
+export interface HomeData {
+  /** The stored session, and the dashboard when there is a session and the request answered. */
+  loadDashboard(): Promise<{ session: unknown; dashboard: HomeDashboard | null }>;
+  loadResume(): Promise<{ quiz: QuizSnapshot | null; media: MediaResumePoint[] }>;
+  loadChallenge(): Promise<unknown>;
+  clearQuiz(): Promise<void>;
+  readHiddenKey(): Promise<string | null>;
+  writeHiddenKey(key: string): Promise<void>;
+}
+
+export const homeData: HomeData = {
+  async loadDashboard() {
+    const session = await authService.getSession();
+    if (!session) return { session, dashboard: null };
+    try {
+      const reply = await apiClient.get('/stats/user-dashboard');
+      return { session, dashboard: readDashboard(reply.data) };
+    } catch {
+      // The dashboard shown before stays.
+      return { session, dashboard: null };
+    }
+  },
+  async loadResume() {
+    const [quiz, remote] = await Promise.all([resumeStore.getQuizSnapshot(), getRemoteResumePoints().catch(() => [])]);
+    return { quiz, media: await resumeStore.listResumableMedia(remote) };
+  },
+  async loadChallenge() {
+    return (await apiClient.get('/challenges/current')).data;
+  },
+  clearQuiz: () => resumeStore.clearQuizSnapshot(),
+  readHiddenKey: () => storage.getItem(HIDDEN_SESSION_KEY),
+  writeHiddenKey: (key) => storage.setItem(HIDDEN_SESSION_KEY, key),
+};
