@@ -120,7 +120,7 @@ export function StudyTools({ tools, wide, showAll, isGuest, onToggle, onPress }:
               {tool.key === 'vale' ? <Mascot size={36} animate={false} /> : <Icon name={TOOL_ICONS[tool.key]} size={22} color={theme.primary} />}
             </span>
             <span
-              style={{ fontFamily: font('SemiBold'), fontSize: 13, color: theme.text, lineHeight: 1.25, overflow: 'hidden', display: '-webkit-box', WebkitLineClamp: wide ? 2 : 1, WebkitBoxOrient: 'vertical', wordBreak: 'break-word' }}
+              style={{ fontFamily: font('SemiBold'), fontSize: 13, color: theme.text, lineHeight: '16px', maxHeight: wide ? 32 : 16, overflow: 'hidden', wordBreak: 'break-word', ...(wide ? {} : { whiteSpace: 'nowrap', textOverflow: 'ellipsis', maxWidth: '100%' }) }}
             >
               {tool.title}
             </span>
