@@ -1,0 +1,58 @@
+// The look the Home cards share: a fluid card in the theme's colours, so each fills whichever
+// column Home puts it in.
+import type { CSSProperties } from 'react';
+import type { ThemePalette } from '../../shell/theme/theme';
+
+export const FONT = {
+  regular: 'DMSans-Regular, system-ui, sans-serif',
+  medium: 'DMSans-Medium, system-ui, sans-serif',
+  semiBold: 'DMSans-SemiBold, system-ui, sans-serif',
+  bold: 'DMSans-Bold, system-ui, sans-serif',
+} as const;
+
+export const AMBER = '#F59E0B';
+
+export const cardBox = (theme: ThemePalette): CSSProperties => ({
+  width: '100%',
+  boxSizing: 'border-box',
+  background: theme.card,
+  border: `1px solid ${theme.border}`,
+  borderRadius: 16,
+  padding: 16,
+  color: theme.text,
+  fontFamily: FONT.regular,
+});
+
+export const eyebrow = (theme: ThemePalette): CSSProperties => ({
+  margin: 0,
+  fontFamily: FONT.bold,
+  fontSize: 12,
+  letterSpacing: 0.8,
+  color: theme.textSecondary,
+});
+
+/** Cuts a text to a number of lines with an ellipsis. */
+export const clampLines = (lines: number): CSSProperties => ({
+  display: '-webkit-box',
+  // Deprecated in the typings, yet the web view's line clamp still needs it.
+  // eslint-disable-next-line @typescript-eslint/no-deprecated
+  WebkitBoxOrient: 'vertical',
+  WebkitLineClamp: lines,
+  overflow: 'hidden',
+  overflowWrap: 'anywhere',
+});
+
+export const closeButton = (theme: ThemePalette): CSSProperties => ({
+  display: 'inline-flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  width: 32,
+  height: 32,
+  flexShrink: 0,
+  padding: 0,
+  border: 'none',
+  borderRadius: 16,
+  background: 'transparent',
+  color: theme.textSecondary,
+  cursor: 'pointer',
+});
