@@ -4,6 +4,7 @@
 import type { AccountRouteParams } from '../../accounts/routes';
 import type { AdmissionRouteParams } from '../../admission/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
+import type { HomeRouteParams } from '../../home/routes';
 import type { OfflineRouteParams } from '../../offline/routes';
 import type { QuizRouteParamMap } from '../../quiz/routes';
 
@@ -93,4 +94,5 @@ export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   AdmissionRouteParams &
   OfflineRouteParams &
   ExamSetupRouteParams &
+  HomeRouteParams &
   QuizRouteParamMap;

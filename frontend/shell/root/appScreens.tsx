@@ -2,6 +2,7 @@ import { lazyScreen } from '../navigation/lazyScreen';
 import { ACCOUNT_SCREENS } from '../../accounts/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
+import { HOME_SCREENS } from '../../home/screens';
 import { OFFLINE_SCREENS } from '../../offline/screens';
 import { QUIZ_SCREENS } from '../../quiz/screens';
 import { registerScreens } from '../navigation/screenRegistry';
@@ -15,6 +16,7 @@ export const APP_SCREENS = registerScreens({
   ...ADMISSION_SCREENS,
   ...OFFLINE_SCREENS,
   ...EXAM_SETUP_SCREENS,
+  ...HOME_SCREENS,
   ...QUIZ_SCREENS,
   Splash: SplashScreen as ScreenComponent,
   MainTabs: lazyScreen(() => import('./MainTabs').then((module) => module.MainTabs as ScreenComponent)),
