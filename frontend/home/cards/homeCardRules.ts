@@ -9,18 +9,21 @@ import { ordinal, plural } from '../../shell/words';
 
 export type StudyMode = 'exam' | 'practice';
 
-const LOCALE = 'en-GB';
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
 const modeOf = (value: unknown): StudyMode => (value === 'exam' ? 'exam' : 'practice');
 
+// Written out here rather than by the platform's formatter, whose short months vary ("Sept").
+const WEEKDAYS_FROM_SUNDAY = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
 /** The parts of a date in British English, in the device's time zone. */
-function dateParts(ms: number, options: Intl.DateTimeFormatOptions): Partial<Record<Intl.DateTimeFormatPartTypes, string>> {
-  const parts: Partial<Record<Intl.DateTimeFormatPartTypes, string>> = {};
-  for (const part of new Intl.DateTimeFormat(LOCALE, options).formatToParts(ms)) parts[part.type] = part.value;
-  return parts;
+function dateParts(ms: number): { weekday: string; shortWeekday: string; day: string; month: string } {
+  const date = new Date(ms);
+  const weekday = WEEKDAYS_FROM_SUNDAY[date.getDay()] ?? '';
+  return { weekday, shortWeekday: weekday.slice(0, 3), day: String(date.getDate()), month: MONTHS[date.getMonth()] ?? '' };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,8 +96,8 @@ export function whenText(endedAt: string | null | undefined, now: number): strin
   const days = calendarDaysBetween(ended, now);
   if (days <= 0) return 'today';
   if (days === 1) return 'yesterday';
-  if (days <= 6) return `on ${dateParts(ended, { weekday: 'long' }).weekday ?? ''}`;
-  const { day = '', month = '' } = dateParts(ended, { day: 'numeric', month: 'short' });
+  if (days <= 6) return `on ${dateParts(ended).weekday}`;
+  const { day, month } = dateParts(ended);
   return `on ${day} ${month}`;
 }
 
@@ -322,7 +325,7 @@ export interface ChallengeCardView {
 
 /** "Mon 15 Dec", in the device's time zone. */
 export function shortDay(ms: number): string {
-  const { weekday = '', day = '', month = '' } = dateParts(ms, { weekday: 'short', day: 'numeric', month: 'short' });
+  const { shortWeekday: weekday, day, month } = dateParts(ms);
   return `${weekday} ${day} ${month}`;
 }
 
