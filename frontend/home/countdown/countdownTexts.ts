@@ -1,0 +1,135 @@
+// The countdown's words: milestone texts for the key days before the exam, and the list that
+// rotates on every other day.
+
+/** Shown once the exam has started, in place of the day's message. */
+export const EXAM_ON_MESSAGE = "The exam is on. Stay calm, read every question carefully and do your best. We're proud of you!";
+
+/** Messages by calendar days left (West Africa Time). */
+export const MILESTONES: Readonly<Record<number, string>> = {
+  0: "Today is the day. Breathe, read every question to the end, and trust the work you've put in. You've got this!",
+  1: 'Tomorrow is the day. Light revision only, put your exam slip and pen in your bag, and sleep early tonight.',
+  2: "Two days left. Revise your own notes, not new topics. Confirm where your centre is and how you'll get there.",
+  3: 'Three days to go. Do one last timed mock today, then rest well every night until the exam.',
+  7: "One week left. Spend it on your weakest topics and timed past questions. You're closer than you think.",
+  14: 'Two weeks to go. A full timed mock every other day, and go through every question you got wrong.',
+  30: 'One month left. Now turn what you know into speed: practise in mock exam mode every day.',
+  50: '50 days to go. Keep the daily habit: a little of every subject, every single day.',
+  100: '100 days to go! Make your plan now: which topics, which days. A clear plan beats a last-minute rush.',
+};
+
+/** The built-in daily messages, in their fixed order. */
+export const DAILY_MESSAGES: readonly string[] = [
+  "Every question you practise today is one you won't fear in the exam hall.",
+  'Small steps every day beat a big rush at the end.',
+  "Read one topic properly today. Tomorrow, another. That's how it's done.",
+  'Your future self is counting on what you do today.',
+  'Mistakes in practice are gifts: each one shows you exactly what to fix.',
+  'Use of English is for everyone. Ten minutes of comprehension today pays off on exam day.',
+  'Discipline is choosing what you want most over what you want now.',
+  "Don't just read it. Test yourself on it. That's when it sticks.",
+  "You don't have to be great to start, but you have to start to be great.",
+  'One timed mock this week will teach you more than a day of reading.',
+  'Consistency beats intensity. Show up again today.',
+  'The questions are hard for everyone. Calm, steady practice is your edge.',
+  'Sleep is part of studying. A rested brain remembers more.',
+  'Drink water, eat well, take short breaks. Your brain is doing hard work.',
+  'Pick your weakest subject and give it 20 honest minutes today.',
+  'Past questions show you how JAMB asks. Learn the pattern, not just the answer.',
+  'Speed comes from practice. Time yourself today.',
+  'Believe you can, then put in the hours to prove it.',
+  "Every expert was once a beginner who didn't give up.",
+  "Today's study session is a brick in the house you're building.",
+  "If a topic scares you, that's the one to study today.",
+  'Phone on silent, notes open, 25 minutes of focus. Then a break. Repeat.',
+  'Explain a topic out loud as if teaching a friend. If you can teach it, you know it.',
+  'Progress, not perfection. Did you do a little better than yesterday?',
+  "Your admission letter starts with today's practice.",
+  'Doubt kills more dreams than failure ever will. Keep going.',
+  "Revise yesterday's work for five minutes before starting anything new.",
+  "Hard work beats talent when talent doesn't work hard.",
+  'Read the question twice, answer once. Practise that habit now.',
+  'The pain of studying is small next to the joy of seeing your score.',
+  "You're not behind. Start where you are, with what you have.",
+  'Group study is great, if you actually study. Quiz each other today.',
+  'A short walk can reset a tired mind. Then back to the books.',
+  'Physics, Chemistry, Biology, Economics... whichever is hardest, start there.',
+  'Formulas stick when you use them. Solve five questions with each one.',
+  "Every day you study is a day you're more ready than yesterday.",
+  'Comparison steals joy. Run your own race.',
+  "Write down three things you learnt today. You'll be surprised.",
+  'Stay off the noise. Your goal deserves your attention.',
+  'The exam tests what you practise, not what you plan to practise.',
+  "Courage isn't the absence of fear. It's studying anyway.",
+  'Make your own short notes. Reading them is twice as fast as the textbook.',
+  'Wrong answers today mean right answers on exam day, if you learn from them.',
+  'Keep your eyes on the course you want. Let it pull you forward.',
+  "You've done hard things before. This is one more.",
+  'Mix your subjects: a little of each keeps them all fresh.',
+  "Don't wait to feel motivated. Start, and the motivation follows.",
+  'Thirty focused minutes beat three distracted hours.',
+  "Review the topics you 'already know'. Exams love to test the basics.",
+  'Your parents, teachers and friends believe in you. So should you.',
+  "Rest when you're tired, but don't quit.",
+  'Read the recommended novel properly. Those questions are marks waiting for you.',
+  'Every page you turn brings exam day a little less scary.',
+  'Success is the sum of small efforts, repeated day in and day out.',
+  'Check your weakest topic in My progress, then practise it.',
+  'Breathe in, breathe out. Calm minds answer better.',
+  "There's no elevator to success. Take the stairs, one step a day.",
+  'Learn the meaning of every option, not just the right one.',
+  'The best time to start was yesterday. The next best is right now.',
+  "A goal without a plan is only a wish. Write today's plan.",
+  'Practise reading quickly and carefully: both matter in the CBT.',
+  "Be proud of how far you've come, and hungry for how far you'll go.",
+  "If you fall behind on your plan, don't quit it. Adjust it.",
+  'The harder you work for something, the greater you feel when you get it.',
+  "Focus on what you can control: today's study.",
+  "Ask for help with what you don't understand. Clever students do.",
+  'Your score is built in the weeks before the exam, not on the day.',
+  "One more question. One more page. One more day. That's how you win.",
+  "Turn 'I can't' into 'I can't yet'.",
+  'Know your exam centre and keep your slip safe. Be prepared in every way.',
+  "Celebrate small wins. You finished today's plan? Well done!",
+  'Every great result started with someone deciding not to give up.',
+  'Challenge a friend to a quiz duel. Learning can be fun too.',
+  'Know the topics that appear every year. Make them your strongest.',
+  'Clear your desk, clear your mind, then begin.',
+  "Effort is never wasted. Even when it feels slow, you're growing.",
+  'Your dream course is worth every early morning.',
+  'Repetition is the mother of learning. Revise again.',
+  'Stay positive. A good attitude is half the battle.',
+  "Don't cram. Understand. Understanding lasts.",
+  'Imagine reading your score and smiling. Now work for that moment.',
+  'Take a full mock exam this week and treat it like the real thing.',
+  'Strong foundations make hard questions easy. Go back to the basics.',
+  'You are more prepared today than you were a week ago.',
+  'Winners are ordinary people with extraordinary determination.',
+  'Read widely: newspapers and novels help your English too.',
+  'Mark the questions that confuse you, and master them by Friday.',
+  'Your effort today is a promise to your future.',
+  'Hard days are part of the journey. Rest, then come back stronger.',
+  "Focus like the exam is tomorrow; plan like it's months away.",
+  "The only bad study session is the one that didn't happen.",
+  'Trust the process. Daily practice works.',
+  'Ask why an answer is right, not just what it is.',
+  'Keep calm and keep practising.',
+  'Every topic you master is one less thing to worry about.',
+  'Be stubborn about your goals and flexible about your methods.',
+  'When you feel like stopping, remember why you started.',
+  'Practise under exam conditions: timed, quiet, no phone.',
+  'You were made for more than average. Prove it on exam day.',
+  'Finish today strong, then rest. Tomorrow we go again.',
+];
+
+/**
+ * The message for a day: its milestone when it has one, else the list's entry for the day (the
+ * backend's list when it gave one, the built-in list otherwise), wrapping round for any count of
+ * days, negative ones included.
+ */
+export function messageFor(days: number, list: readonly string[] = []): string {
+  const milestone = Object.hasOwn(MILESTONES, days) ? MILESTONES[days] : undefined;
+  if (milestone !== undefined) return milestone;
+  const messages = list.length > 0 ? list : DAILY_MESSAGES;
+  const n = messages.length;
+  return messages[((days % n) + n) % n] ?? '';
+}
