@@ -44,12 +44,12 @@ export function createCountdownService(overrides: Partial<Dependencies> = {}) {
       settings = null;
     }
     if (!settings) return stored();
-    try {
-      await store.setItem(COUNTDOWN_KEY, JSON.stringify(settings));
-    } catch (error) {
-      // The countdown still shows; only the offline copy is older.
-      console.warn('[countdownService] Could not keep the exam countdown:', error);
-    }
+    // Kept for offline use without holding the card back; a failed write only leaves an older copy.
+    void Promise.resolve()
+      .then(() => store.setItem(COUNTDOWN_KEY, JSON.stringify(settings)))
+      .catch((error: unknown) => {
+        console.warn('[countdownService] Could not keep the exam countdown:', error);
+      });
     return settings;
   }
 
