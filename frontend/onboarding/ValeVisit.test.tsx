@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from 'vitest';
 import { type NavigationActions, StackNavigator } from '../shell/navigation/StackNavigator';
 import type { ReducedMotionSource } from '../shell/reducedMotion';
 import { storage } from '../shell/storage/storage';
@@ -8,7 +8,7 @@ import { advance, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { manualVisibility } from '../shell/testing/visibility';
 import { isValeVisiting, ValeVisit } from './ValeVisit';
-import { dayKey, type ValeVisitContext, VISIT_DAY_KEY } from './valeVisitRules';
+import { dayKey, type ValeVisitContext, type VisitAction, VISIT_DAY_KEY } from './valeVisitRules';
 
 const context: ValeVisitContext = { name: 'Ada', quiz: { title: 'Physics mock' }, challenge: null, weakest: null, streak: 0 };
 const TEXT = 'Hi Ada! You left "Physics mock" half-done. Shall we finish it?';
@@ -16,7 +16,7 @@ const TEXT = 'Hi Ada! You left "Physics mock" half-done. Shall we finish it?';
 const motion = (reduced: boolean): ReducedMotionSource => ({ isReduced: () => reduced, subscribe: () => () => undefined });
 
 let visibility: ReturnType<typeof manualVisibility>;
-let onAction: ReturnType<typeof vi.fn>;
+let onAction: Mock<(action: VisitAction) => void>;
 
 function open({ reduced = false } = {}) {
   const navigation = createRef<NavigationActions>();
@@ -44,7 +44,7 @@ beforeEach(async () => {
   await resetLocalState();
   useFakeClock();
   visibility = manualVisibility(true);
-  onAction = vi.fn();
+  onAction = vi.fn<(action: VisitAction) => void>();
 });
 
 afterEach(() => {

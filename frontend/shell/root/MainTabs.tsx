@@ -10,6 +10,7 @@ import { hasTabScreen, TAB_SCREENS } from './tabs/tabScreens';
 import { useTheme } from '../theme/ThemeContext';
 import { useDesktop } from '../useDesktop';
 import { useMainTab } from './useMainTab';
+import { ValeCameo } from '../../onboarding/ValeCameo';
 
 /** The home base: one of the main tabs, under a bottom bar or beside the side navigation. */
 export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
@@ -34,6 +35,9 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
   const Screen = TAB_SCREENS[shown];
   const content = Screen ? <Screen navigation={navigation} onOpenTab={openTab} hasTab={hasTabScreen} /> : null;
   const page: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, background: theme.background, color: theme.text };
+  // Vale's cameos lie over the content only, clear of the bar and the side navigation; the
+  // scrolling stays inside, so the overlay does not scroll away.
+  const overContent: CSSProperties = { position: 'relative', flex: 1, display: 'flex', minHeight: 0 };
 
   if (desktop) {
     const column: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minWidth: 0, minHeight: 0, overflowY: 'auto' };
@@ -41,18 +45,24 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
     return (
       <div style={{ ...page, flexDirection: 'row' }}>
         <DesktopSidebar activeTab={shown} onOpenTab={openTab} navigation={navigation} />
-        <div style={column}>
-          <div style={inner} data-tab={shown}>
-            {content}
+        <div style={{ ...overContent, flexDirection: 'row', minWidth: 0 }}>
+          <div style={column}>
+            <div style={inner} data-tab={shown}>
+              {content}
+            </div>
           </div>
+          <ValeCameo />
         </div>
       </div>
     );
   }
   return (
     <div style={{ ...page, flexDirection: 'column' }}>
-      <div style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflowY: 'auto' }} data-tab={shown}>
-        {content}
+      <div style={{ ...overContent, flexDirection: 'column' }}>
+        <div style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflowY: 'auto' }} data-tab={shown}>
+          {content}
+        </div>
+        <ValeCameo />
       </div>
       <BottomBar tabs={visible} shown={shown} onOpenTab={openTab} />
     </div>
