@@ -65,6 +65,9 @@ struct App {
     // The secret that one-time codes are hashed with; it lives in a file beside the database,
     // never in it.
     std::string code_key;
+    // The exam countdown the app shows (--exam-at, --countdown-style); no exam time turns it off.
+    std::optional<std::int64_t> exam_at_ms;
+    std::string countdown_style = "tiles";
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -26,7 +26,9 @@ Backend::Backend(const Settings& s, Clock clock)
           s.fast_hashing ? crypto::test_cost() : crypto::interactive_cost(),
           std::move(clock),
           s.report_number,
-          crypto::server_key(key_file(s.database))},
+          crypto::server_key(key_file(s.database)),
+          s.exam_at_ms,
+          s.countdown_style},
       router(build_router()) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;
@@ -37,6 +39,7 @@ Backend::Backend(const Settings& s, Clock clock)
     if (s.seed) {
         seed_bank_if_empty(*c);
         seed_admission_if_empty(*c);
+        refresh_seed_media(*c);
     }
     bank = load_bank(*c);
     prepare_quiz_texts(bank);

@@ -1,6 +1,10 @@
 #include "settings.hpp"
 
 #include <charconv>
+#include <regex>
+#include <set>
+
+#include "timeutil.hpp"
 
 namespace {
 
@@ -20,6 +24,13 @@ bool phone_digits(const std::string& text) {
            text.find_first_not_of("0123456789") == std::string::npos && text[0] != '0';
 }
 
+// A whole ISO time with its zone, so that the exam's moment is never read in a guessed zone.
+std::optional<std::int64_t> exam_time(const std::string& text) {
+    static const std::regex form(
+        R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{1,3})?(Z|[+-]\d{2}:\d{2}))");
+    return std::regex_match(text, form) ? parse_iso_time(text) : std::nullopt;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -32,6 +43,10 @@ std::string usage_text() {
            "  --fast-hashing    cheap password hashing, for test suites only\n"
            "  --report-number N chat number for question reports, digits with the country code\n"
            "                    (default 2348000000000, a made-up sample)\n"
+           "  --exam-at TIME    the UTME start the app counts down to, an ISO time, or off\n"
+           "                    (default 2027-04-24T07:00:00Z, 8:00 West Africa Time: a date\n"
+           "                    made up by the stand-in, not a published one)\n"
+           "  --countdown-style tiles, ring, journey or calendar (default tiles)\n"
            "  --help            this text\n";
 }
 
@@ -75,6 +90,25 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
                 return error(a + " needs 8 to 15 digits beginning with the country code");
             }
             s.report_number = *v;
+        } else if (a == "--exam-at") {
+            const auto v = value();
+            if (v && *v == "off") {
+                s.exam_at_ms.reset();
+                continue;
+            }
+            const auto at = v ? exam_time(*v) : std::nullopt;
+            if (!at) {
+                return error(a + " needs an ISO time such as 2027-04-24T07:00:00Z, or off" +
+                             (v ? " (not \"" + *v + "\")" : std::string()));
+            }
+            s.exam_at_ms = *at;
+        } else if (a == "--countdown-style") {
+            static const std::set<std::string> styles = {"tiles", "ring", "journey", "calendar"};
+            const auto v = value();
+            if (!v || !styles.count(*v)) {
+                return error(a + " needs one of tiles, ring, journey or calendar");
+            }
+            s.countdown_style = *v;
         } else {
             return error("unknown option: " + a);
         }

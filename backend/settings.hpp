@@ -1,6 +1,7 @@
 // Command-line settings of the stand-in backend.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ struct Settings {
     // The chat number that question reports go to. The default is a made-up sample in the
     // Nigerian format, not anyone's line.
     std::string report_number = "2348000000000";
+    // The start of the UTME that the app's countdown counts to; none turns the countdown off.
+    // The default, 2027-04-24T07:00:00Z (8:00 West Africa Time), is made up, not a published date.
+    std::optional<std::int64_t> exam_at_ms = 1808550000000;
+    // The countdown's look: tiles, ring, journey or calendar.
+    std::string countdown_style = "tiles";
 };
 
 struct ParsedSettings {

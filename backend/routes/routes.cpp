@@ -13,5 +13,7 @@ Router build_router() {
     add_vale_routes(r);
     add_crash_report_routes(r);
     add_settings_routes(r);
+    add_banner_routes(r);
+    add_challenge_routes(r);
     return r;
 }

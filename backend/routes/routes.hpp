@@ -16,3 +16,5 @@ void add_duels_routes(Router& r);
 void add_vale_routes(Router& r);
 void add_crash_report_routes(Router& r);
 void add_settings_routes(Router& r);
+void add_banner_routes(Router& r);
+void add_challenge_routes(Router& r);

@@ -1,6 +1,8 @@
-// The remote settings the app reads: the desktop release and the question-report chat number.
+// The remote settings the app reads: the desktop release, the question-report chat number and
+// the exam countdown.
 #include "api.hpp"
 #include "routes/routes.hpp"
+#include "timeutil.hpp"
 
 namespace {
 
@@ -12,9 +14,23 @@ Reply desktop_release(App&, const Request&) {
 Reply question_reports(App& app, const Request&) {
     return json_reply(json{{"whatsappNumber", app.report_number}});
 }
+// The exam date is a setting of the stand-in (made up by default). No start of the preparation
+// road and no messages of its own: the app then uses its defaults.
+Reply jamb_countdown(App& app, const Request&) {
+    return json_reply(
+        json{{"enabled", app.exam_at_ms.has_value()},
+             {"examAt", app.exam_at_ms ? json(iso_time(*app.exam_at_ms)) : json(nullptr)},
+             {"startAt", nullptr},
+             {"label", "UTME"},
+             {"style", app.countdown_style},
+             {"messages", nullptr},
+             {"serverNow", iso_time(app.clock.now_ms())}});
+}
+
 }  // namespace
 
 void add_settings_routes(Router& r) {
     r.add("GET", "/settings/desktop-release", desktop_release);
     r.add("GET", "/settings/question-reports", question_reports);
+    r.add("GET", "/settings/jamb-countdown", jamb_countdown);
 }

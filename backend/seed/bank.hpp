@@ -65,6 +65,9 @@ struct SeedMedia {
     std::string body;
 };
 std::vector<SeedMedia> seed_media();
+// Brings the seeded pictures of a database seeded earlier up to date: adds the new ones and
+// redraws the changed ones.
+void refresh_seed_media(db::Connection& c);
 
 // Writes subjects, questions and pictures into an empty bank; does nothing when one exists.
 // Answers true when it seeded.

@@ -202,6 +202,17 @@ UPDATE cutoffs SET status = 'unverified',
   source_name = 'Illustrative mark made up by the local stand-in backend; not a published cut-off',
   source_url = NULL;
 )sql",
+    // Home banners shown ("seen") and tapped ("click"), by account, or with none for a guest.
+    R"sql(
+CREATE TABLE banner_events (
+  id INTEGER PRIMARY KEY,
+  banner_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX banner_events_account ON banner_events(account_id);
+)sql",
 };
 
 }  // namespace

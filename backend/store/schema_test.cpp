@@ -38,6 +38,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "INSERT INTO codes (account_id, purpose, salt, code_hash, expires_at) VALUES "
             "(1, 'verify', 's', 'h', 0);"
             "DROP TABLE limits;"
+            "DROP TABLE banner_events;"
             "PRAGMA user_version = 1;");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
@@ -47,6 +48,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
                   count(c, "SELECT COUNT(*) FROM cutoffs"));
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM banner_events"), 0);
         // Migrating again changes nothing.
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);

@@ -1,0 +1,60 @@
+// The remote settings the app reads, over HTTP and against the core with other settings.
+#include "server_fixture.hpp"
+
+TEST_F(ServerTest, CountdownAnswersTheExamTimeOnTheServersClock) {
+    offset = 3 * 86400000LL;  // the server's clock runs ahead of the machine's
+    for (const char* path : {"/api/settings/jamb-countdown", "/settings/jamb-countdown"}) {
+        const auto before = system_now_ms() + offset;
+        const Res r = call("GET", path);  // guests get it too
+        const auto after = system_now_ms() + offset;
+        ASSERT_EQ(r.status, 200) << path << r.raw;
+        const json& c = r.body;
+        EXPECT_EQ(c["enabled"], true);
+        EXPECT_EQ(c["examAt"], "2027-04-24T07:00:00.000Z");
+        EXPECT_TRUE(c["startAt"].is_null());
+        EXPECT_EQ(c["label"], "UTME");
+        EXPECT_EQ(c["style"], "tiles");
+        EXPECT_TRUE(c["messages"].is_null());
+        const std::string now = c["serverNow"];
+        EXPECT_EQ(now.size(), 24u) << now;  // milliseconds and the zone
+        const auto at = parse_iso_time(now);
+        ASSERT_TRUE(at) << now;
+        EXPECT_GE(*at, before);
+        EXPECT_LE(*at, after);
+    }
+}
+
+TEST_F(ServerTest, CountdownFollowsItsSettings) {
+    struct Case {
+        std::optional<std::int64_t> exam_at;
+        std::string style;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "tiles", {{"enabled", false}, {"examAt", nullptr}, {"style", "tiles"}}},
+        {parse_iso_time("2026-05-02T08:30:00+01:00"),
+         "calendar",
+         {{"enabled", true}, {"examAt", "2026-05-02T07:30:00.000Z"}, {"style", "calendar"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Settings s;
+        s.database = dir / ("countdown-" + std::to_string(++n) + ".db");
+        s.mailbox = dir / "mailbox";
+        s.fast_hashing = true;
+        s.threads = 1;
+        s.seed = false;
+        s.exam_at_ms = c.exam_at;
+        s.countdown_style = c.style;
+        Backend b(s, Clock{[] { return std::int64_t{1700000000000}; }});
+        Request req;
+        req.method = "GET";
+        req.path = "/api/settings/jamb-countdown";
+        const Reply r = b.handle(req);
+        ASSERT_EQ(r.status, 200) << n;
+        for (const auto& [field, value] : c.expected.items()) {
+            EXPECT_EQ(r.body[field], value) << n << " " << field;
+        }
+        EXPECT_EQ(r.body["serverNow"], "2023-11-14T22:13:20.000Z") << n;
+    }
+}
