@@ -6,4 +6,6 @@ interface ImportMetaEnv {
   readonly MV_GOOGLE_WEB_CLIENT_ID?: string;
   /** The privacy-policy address; by default the "/privacy" page of the backend's host. */
   readonly MV_PRIVACY_POLICY_URL?: string;
+  /** The product's web site; by default https://mentorvale.app. */
+  readonly MV_WEBSITE_URL?: string;
 }

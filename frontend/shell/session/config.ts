@@ -33,5 +33,9 @@ export const ROOT_URL = rootUrlOf(BASE_URL);
 export const GOOGLE_WEB_CLIENT_ID = setting(import.meta.env.MV_GOOGLE_WEB_CLIENT_ID);
 export const PRIVACY_POLICY_URL = privacyPolicyUrlFrom(import.meta.env.MV_PRIVACY_POLICY_URL, BASE_URL);
 
+/** The product's web site, where the built-in banners lead, unless the build names another. */
+export const DEFAULT_WEBSITE_URL = 'https://mentorvale.app';
+export const WEBSITE_URL = setting(import.meta.env.MV_WEBSITE_URL) || DEFAULT_WEBSITE_URL;
+
 /** The application's own version, as the host's manifest gives it. */
 export const APP_VERSION = '1.1.0';
