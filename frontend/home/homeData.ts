@@ -8,12 +8,12 @@ import { HIDDEN_SESSION_KEY, type HomeDashboard, readDashboard } from './homeRul
 
 export interface HomeData {
   /** The stored session, and the dashboard when there is a session and the request answered. */
-  loadDashboard(): Promise<{ session: unknown; dashboard: HomeDashboard | null }>;
-  loadResume(): Promise<{ quiz: QuizSnapshot | null; media: MediaResumePoint[] }>;
-  loadChallenge(): Promise<unknown>;
-  clearQuiz(): Promise<void>;
-  readHiddenKey(): Promise<string | null>;
-  writeHiddenKey(key: string): Promise<void>;
+  loadDashboard: () => Promise<{ session: unknown; dashboard: HomeDashboard | null }>;
+  loadResume: () => Promise<{ quiz: QuizSnapshot | null; media: MediaResumePoint[] }>;
+  loadChallenge: () => Promise<unknown>;
+  clearQuiz: () => Promise<void>;
+  readHiddenKey: () => Promise<string | null>;
+  writeHiddenKey: (key: string) => Promise<void>;
 }
 
 export const homeData: HomeData = {

@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { HomeScreen } from '../../../home/HomeScreen';
 import type { TabName } from '../../navigation/routes';
 import type { Navigation } from '../../navigation/StackNavigator';
 
@@ -10,6 +11,8 @@ export interface TabScreenProps {
 }
 
 /** The main tabs' screens; each joins when it is built, until then its tab shows no content. */
-export const TAB_SCREENS: Partial<Record<TabName, ComponentType<TabScreenProps>>> = {};
+export const TAB_SCREENS: Partial<Record<TabName, ComponentType<TabScreenProps>>> = {
+  Home: HomeScreen,
+};
 
 export const hasTabScreen = (tab: TabName): boolean => TAB_SCREENS[tab] !== undefined;
