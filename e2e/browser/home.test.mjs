@@ -1,0 +1,153 @@
+// Home as a new student meets it and as it grows with them, in Chromium against the stand-in:
+// an empty week, a practice test and a mock exam, a quiz left in the middle and carried on from
+// the resume card, the continue card and this week's strip, the countdown, the progress screen,
+// and the daily visit that comes once a day.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const home = (page) => page.locator('[data-tab="Home"]');
+const visit = (page) => page.getByRole('button', { name: "Close Vale's message" });
+const position = (page) => page.getByText(/^QUESTION \d+ OF \d+$/).textContent();
+
+/** Sets up a one-subject Mathematics paper of ten questions from Home's mock-exam panel. */
+async function startMathematics(page, mode) {
+  await home(page).getByRole('button', { name: mode === 'exam' ? 'Start mock exam' : 'Practice instead' }).click();
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+  const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
+  if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
+  await page.getByRole('radiogroup', { name: 'Mathematics questions' }).getByRole('radio', { name: '10', exact: true }).click();
+  await page.getByRole('button', { name: mode === 'exam' ? /Start mock exam/ : /Start practice/ }).click();
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+}
+
+/** Answers the current question and moves on, `count` times (practice checks each answer first). */
+async function answer(page, count, mode) {
+  for (let i = 0; i < count; i += 1) {
+    await page.keyboard.press(['a', 'b', 'c', 'd'][i % 4]);
+    await page.keyboard.press('n');
+    if (mode === 'practice') {
+      await page.getByRole('button', { name: /Next question|See results|Submit/ }).first().waitFor();
+      await page.keyboard.press('n');
+    }
+  }
+}
+
+async function submitFromDialog(page) {
+  await page.keyboard.press('s');
+  await page.getByRole('alert').waitFor();
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+}
+
+describe('Home and progress', () => {
+  test('a new student fills their week, carries on a saved quiz from Home and reads their progress', async () => {
+    const account = await createAccount(stack.backend, { name: 'Ngozi Adeyemi' });
+    const page = await stack.page({ width: 1280, height: 820 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await home(page).getByRole('heading', { name: 'Ready for a mock exam?' }).waitFor({ timeout: 15_000 });
+
+    // An empty week, the countdown, no resume card and nothing to continue yet.
+    assert.equal(await home(page).getByRole('heading', { level: 1 }).textContent(), 'Ngozi');
+    await home(page).getByText('Not started yet').waitFor();
+    await home(page).getByRole('button', { name: /to UTME, on / }).waitFor();
+    assert.equal(await home(page).getByText(/IN PROGRESS$/).count(), 0);
+    assert.equal(await home(page).getByText('CONTINUE WHERE YOU STOPPED').count(), 0);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'home-new-student.png') });
+
+    // A practice test of Mathematics.
+    await startMathematics(page, 'practice');
+    await answer(page, 3, 'practice');
+    await submitFromDialog(page);
+    await home(page).getByText('CONTINUE WHERE YOU STOPPED').waitFor({ timeout: 15_000 });
+
+    // The daily visit comes on this first Home focus with something to suggest; "Not now" closes it.
+    await visit(page).waitFor({ timeout: 10_000 });
+    assert.match(await page.getByText(/^Hi Ngozi! /).textContent(), /Mathematics|streak/);
+    await page.getByRole('button', { name: 'Not now' }).click();
+    await visit(page).waitFor({ state: 'detached' });
+
+    // A mock exam, submitted.
+    await startMathematics(page, 'exam');
+    await answer(page, 4, 'exam');
+    await submitFromDialog(page);
+    await home(page).getByText('CONTINUE WHERE YOU STOPPED').waitFor({ timeout: 15_000 });
+
+    // A second mock exam, left in the middle.
+    await startMathematics(page, 'exam');
+    await answer(page, 3, 'exam');
+    await page.waitForTimeout(1200);
+    await page.getByRole('button', { name: 'Save and leave' }).click();
+    await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
+    const saved = JSON.parse(await getStoredItem(page, 'resume.quiz'));
+    await page.getByRole('button', { name: 'Back', exact: true }).click();
+    await home(page).getByRole('heading', { name: 'Ready for a mock exam?' }).waitFor({ timeout: 15_000 });
+
+    // The resume card offers it, with the continue card out of the way, this week's questions and the countdown.
+    const resume = home(page).getByText('MOCK EXAM IN PROGRESS');
+    await resume.waitFor({ timeout: 15_000 });
+    await home(page).getByText(new RegExp(`^3 of ${String(saved.total)} answered · \\d+ min left$`)).waitFor();
+    assert.equal(await home(page).getByText('CONTINUE WHERE YOU STOPPED').count(), 0);
+    await home(page).getByText(/^1 day studied$/).waitFor();
+    await home(page).getByRole('button', { name: /to UTME, on / }).waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'home-resume.png') });
+
+    await page.waitForTimeout(2000);
+    await home(page).getByRole('button', { name: 'Carry on' }).click();
+    await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+    assert.equal(await position(page), `QUESTION 4 OF ${String(saved.total)}`);
+    const label = await page.getByRole('timer').getAttribute('aria-label');
+    const [, minutes, seconds] = /^(\d+):(\d\d) left$/.exec(label) ?? [];
+    const left = Number(minutes) * 60 + Number(seconds);
+    assert.ok(left <= saved.timeLeft && left >= saved.timeLeft - 2, `carried on with ${String(left)} s, saved ${String(saved.timeLeft)} s`);
+    const answered = await page.getByRole('complementary', { name: 'Questions in this subject' }).getByRole('button', { name: /, answered/ }).count();
+    assert.equal(answered, 3);
+    await submitFromDialog(page);
+
+    // With no quiz saved, the continue card comes back with today's result and the week strip counts today.
+    await home(page).getByText('CONTINUE WHERE YOU STOPPED').waitFor({ timeout: 15_000 });
+    await home(page).getByText(/^Last time: \d+ of 10, today\.$/).waitFor();
+    await home(page).getByRole('img', { name: /^\w+day, 30 questions$/ }).or(home(page).getByText('Today: 30 of 30 questions.')).or(home(page).getByText("Today's goal done — 30 questions.")).first().waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'home-after-study.png') });
+
+    // The progress screen shows Mathematics with its accuracy and counts every paper.
+    await home(page).getByRole('button', { name: 'My progress' }).click();
+    await page.getByRole('heading', { name: 'My progress' }).waitFor({ timeout: 15_000 });
+    const subject = page.getByRole('button', { name: /^Mathematics, \d+(\.\d)? percent, \d+ marks lost\. Practise it\.$/ });
+    await subject.waitFor({ timeout: 15_000 });
+    await page.getByText('EVERY SUBJECT · WEAKEST FIRST').waitFor();
+    await page.getByText(/^3 answered · 3 attempts$/).or(page.getByText(/^30 answered · 3 attempts$/)).waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'home-progress.png') });
+    await page.getByRole('button', { name: 'Back' }).first().click();
+
+    // A reload later the same day brings no second visit.
+    await page.reload();
+    await home(page).getByRole('heading', { name: 'Ready for a mock exam?' }).waitFor({ timeout: 15_000 });
+    await page.waitForTimeout(2500);
+    assert.equal(await visit(page).count(), 0);
+    await page.context().close();
+  });
+
+  test('a narrow window keeps Home in one column', async () => {
+    const account = await createAccount(stack.backend, { name: 'Tunde Narrow' });
+    const page = await stack.page({ width: 420, height: 860 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await home(page).getByRole('heading', { name: 'Ready for a mock exam?' }).waitFor({ timeout: 15_000 });
+    assert.equal(await page.locator('[data-home-layout]').getAttribute('data-home-layout'), 'column');
+    await page.screenshot({ path: path.join(ARTIFACTS, 'home-narrow.png'), fullPage: true });
+    await page.context().close();
+  });
+});
