@@ -103,12 +103,13 @@ describe('main tabs', () => {
   test('the shown tab is kept for the next start', async () => {
     const page = await openApp();
     await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
-    await page.getByRole('link', { name: 'Video lessons' }).click();
-    assert.equal(await page.getByRole('link', { name: 'Video lessons' }).getAttribute('aria-current'), 'page');
+    const settings = page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ });
+    await settings.click();
+    assert.equal(await settings.getAttribute('aria-current'), 'page');
     await page.waitForTimeout(200);
     await page.reload();
     await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
-    await page.getByRole('link', { name: 'Video lessons', exact: true }).and(page.locator('[aria-current="page"]')).waitFor();
+    await settings.and(page.locator('[aria-current="page"]')).waitFor();
     await page.context().close();
   });
 });

@@ -1,7 +1,7 @@
 import { type CSSProperties, useEffect, useState } from 'react';
 import { openExternalUrl } from '../../desktop/openExternalUrl';
 import { apiClient } from '../session/apiClient';
-import { openAppLink } from './appLinks';
+import { APP_LINKS, openAppLink } from './appLinks';
 import { useAuth } from '../session/AuthContext';
 import { APP_VERSION } from '../session/config';
 import { Icon } from '../widgets/Icon';
@@ -18,12 +18,14 @@ export interface DesktopSidebarProps {
   activeTab: TabName;
   onOpenTab: (tab: TabName) => void;
   navigation: Pick<NavigationActions, 'navigate' | 'canOpen'>;
+  /** Whether a tab has its screen; items leading to an empty tab or an unbuilt screen are left out. */
+  hasTab?: (tab: TabName) => boolean;
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** The desktop arrangement's side navigation: tabs, the most used screens and a release notice. */
-export function DesktopSidebar({ activeTab, onOpenTab, navigation }: DesktopSidebarProps) {
+export function DesktopSidebar({ activeTab, onOpenTab, navigation, hasTab = () => true }: DesktopSidebarProps) {
   const { theme } = useTheme();
   const { user } = useAuth();
   const [release, setRelease] = useState<unknown>(null);
@@ -48,6 +50,12 @@ export function DesktopSidebar({ activeTab, onOpenTab, navigation }: DesktopSide
     if ('tab' in item.action) onOpenTab(item.action.tab);
     else openAppLink(navigation, item.action.link, { onOpenTab });
   };
+  const available = (item: SidebarItem) => {
+    if ('tab' in item.action) return hasTab(item.action.tab);
+    const target = APP_LINKS[item.action.link];
+    return 'tab' in target ? hasTab(target.tab) : navigation.canOpen(target.route);
+  };
+  const compete = COMPETE_ITEMS.filter(available);
   const selected = (item: SidebarItem) => 'tab' in item.action && item.action.tab === activeTab;
 
   const bar: CSSProperties = {
@@ -73,11 +81,13 @@ export function DesktopSidebar({ activeTab, onOpenTab, navigation }: DesktopSide
         </div>
       </div>
       <div style={list}>
-        {SIDEBAR_ITEMS.map((item) => (
+        {SIDEBAR_ITEMS.filter(available).map((item) => (
           <SidebarRow key={item.key} item={item} selected={selected(item)} onPress={() => { press(item); }} />
         ))}
-        <div style={{ padding: '16px 12px 6px', color: theme.textSecondary, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 11, letterSpacing: 1 }}>{COMPETE_HEADING}</div>
-        {COMPETE_ITEMS.map((item) => (
+        {compete.length > 0 && (
+          <div style={{ padding: '16px 12px 6px', color: theme.textSecondary, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 11, letterSpacing: 1 }}>{COMPETE_HEADING}</div>
+        )}
+        {compete.map((item) => (
           <SidebarRow key={item.key} item={item} selected={false} onPress={() => { press(item); }} />
         ))}
       </div>

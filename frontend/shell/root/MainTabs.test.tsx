@@ -70,8 +70,12 @@ describe('MainTabs', () => {
     setWidth(1280);
     const ref = setup();
     expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
-    fireEvent.click(screen.getByRole('link', { name: 'Notes' }));
-    expect(screen.getByRole('link', { name: 'Notes' }).getAttribute('aria-current')).toBe('page');
+    // Items whose tab or screen is not there yet are left out rather than doing nothing.
+    expect(screen.queryByRole('link', { name: 'Notes' })).toBeNull();
+    expect(screen.queryByRole('link', { name: 'Leaderboard' })).toBeNull();
+    fireEvent.click(screen.getByRole('link', { name: 'Ada · Settings' }));
+    fireEvent.click(screen.getByRole('link', { name: 'Home' }));
+    expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['MainTabs']);
     fireEvent.click(screen.getByRole('link', { name: 'Weekly challenge' }));
     expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['MainTabs', 'WeeklyChallenge']);

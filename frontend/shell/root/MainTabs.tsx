@@ -44,7 +44,7 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
     const inner: CSSProperties = { display: 'flex', flexDirection: 'column', width: '100%', maxWidth: shown === 'Home' ? 1240 : 880, margin: '0 auto', flex: 1 };
     return (
       <div style={{ ...page, flexDirection: 'row' }}>
-        <DesktopSidebar activeTab={shown} onOpenTab={openTab} navigation={navigation} />
+        <DesktopSidebar activeTab={shown} onOpenTab={openTab} navigation={navigation} hasTab={hasTabScreen} />
         <div style={{ ...overContent, flexDirection: 'row', minWidth: 0 }}>
           <div style={column}>
             <div style={inner} data-tab={shown}>
