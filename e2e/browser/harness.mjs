@@ -203,25 +203,3 @@ export function getStoredItem(page, key) {
     key,
   );
 }
-
-/**
- * Opens a route from inside the page through the navigation that the stack hands its screens,
- * found from the first element matching `startSelector`; answers whether one was found.
- */
-export function navigateInApp(page, startSelector, name, params) {
-  return page.evaluate(
-    ([selector, routeName, routeParams]) => {
-      const start = globalThis.document.querySelector(selector);
-      const key = start && Object.keys(start).find((prop) => prop.startsWith('__reactFiber$'));
-      for (let fiber = key ? start[key] : null; fiber; fiber = fiber.return) {
-        const navigation = fiber.memoizedProps?.navigation;
-        if (navigation && typeof navigation.navigate === 'function') {
-          navigation.navigate(routeName, routeParams);
-          return true;
-        }
-      }
-      return false;
-    },
-    [startSelector, name, params],
-  );
-}

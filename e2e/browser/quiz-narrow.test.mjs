@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, startStack, navigateInApp } from './harness.mjs';
+import { ARTIFACTS, startStack } from './harness.mjs';
 
 const SUBJECTS = ['Mathematics', 'Physics'];
 // Enough that the strip is wider than the window and scrolls.
@@ -53,9 +53,7 @@ describe('the quiz in a narrow window', () => {
     await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
     await page.locator('nav[aria-label="Tabs"]').waitFor();
 
-    // The narrow main tabs have no content yet, so nothing on them leads to the test set-up; the
-    // side navigation's "Practice" of a wide window opens this same route.
-    assert.ok(await navigateInApp(page, 'nav[aria-label="Tabs"]', 'ExamConfig', { initialMode: 'practice' }), 'no navigation found in the page');
+    await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Practice instead' }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
     for (const name of SUBJECTS) await page.getByRole('checkbox', { name, exact: true }).click();
     await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: `${PER_SUBJECT} each` }).click();

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, setStoredItem, startStack, navigateInApp } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 // The screens show the "Use of English" subject under its short name, "English".
 const MOCK_SUBJECTS = ['English', 'Mathematics', 'Physics', 'Chemistry'];
@@ -155,9 +155,9 @@ describe('the CBT quiz', () => {
 
     // Some time passes away from the quiz; reopening carries on with the saved time, not the full time.
     await page.waitForTimeout(2500);
-    // The student reopens a saved quiz from Home's card; until Home is built the test takes the
-    // same route with the same params.
-    assert.ok(await navigateInApp(page, '[role="tablist"], h1', 'Quiz', { ...snapshot.params, resumeSnapshot: snapshot }), 'no navigation found in the page');
+    // The student reopens the saved quiz from Home's resume card.
+    await page.getByRole('button', { name: 'Back', exact: true }).click();
+    await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Carry on' }).click();
     await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
     const resumedAt = await secondsLeft(page);
     assert.ok(resumedAt <= snapshot.timeLeft && resumedAt >= snapshot.timeLeft - 2, `resumed at ${resumedAt}, saved ${snapshot.timeLeft}`);
