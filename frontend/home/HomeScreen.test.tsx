@@ -10,6 +10,7 @@ import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import type { HomeData } from './homeData';
 import { HomeScreen } from './HomeScreen';
+import { quizSnapshot } from '../shell/testing/quizSnapshot';
 
 interface FakeAuth {
   isGuest: boolean;
@@ -41,21 +42,17 @@ function dashboard(endedAt = ENDED) {
   };
 }
 
-const snapshot = (overrides: Partial<QuizSnapshot> = {}): QuizSnapshot => ({
-  quizId: 'q7',
-  questionsState: {},
-  userAnswers: {},
-  subjectQuestionIndices: {},
-  currentSubjectIndex: 0,
-  timeSpentPerSubject: {},
-  timeLeft: 1500,
-  mode: 'exam',
-  title: 'Mathematics mock',
-  answered: 4,
-  total: 40,
-  params: { mode: 'exam', subjects: [{ id: 2, name: 'Mathematics' }], duration: 30 },
-  ...overrides,
-});
+const snapshot = (overrides: Partial<QuizSnapshot> = {}): QuizSnapshot =>
+  quizSnapshot({
+    quizId: 'q7',
+    timeLeft: 1500,
+    mode: 'exam',
+    title: 'Mathematics mock',
+    answered: 4,
+    total: 40,
+    params: { mode: 'exam', subjects: [{ id: 2, name: 'Mathematics' }], duration: 30 },
+    ...overrides,
+  });
 
 interface Fixture {
   dashboard: unknown;

@@ -3,10 +3,12 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { Mascot } from '../shell/mascot/Mascot';
 import { Icon, type IconName } from '../shell/widgets/Icon';
+import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { ALWAYS_LISTED, type HomeTool, lockedForGuest, type ToolKey } from './homeRules';
 
-const font = (face: 'Regular' | 'Medium' | 'SemiBold' | 'Bold') => `DMSans-${face}, system-ui, sans-serif`;
+const FACES = { Regular: FONT.regular, Medium: FONT.medium, SemiBold: FONT.semiBold, Bold: FONT.bold } as const;
+const font = (face: keyof typeof FACES) => FACES[face];
 
 export function useCardStyle(): CSSProperties {
   const { theme } = useTheme();

@@ -15,6 +15,7 @@ import {
   toolTap,
   weakestForVisit,
 } from './homeRules';
+import { quizSnapshot } from '../shell/testing/quizSnapshot';
 
 const subject = (name: string, accuracy: number, questionsAnswered = 10): DashboardSubject => ({ id: name.toLowerCase(), name, accuracy, questionsAnswered });
 
@@ -103,21 +104,17 @@ describe('study tools', () => {
   });
 });
 
-const snapshot = (overrides: Partial<QuizSnapshot> = {}): QuizSnapshot => ({
-  quizId: 'q1',
-  questionsState: {},
-  userAnswers: {},
-  subjectQuestionIndices: {},
-  currentSubjectIndex: 0,
-  timeSpentPerSubject: {},
-  timeLeft: 600,
-  mode: 'exam',
-  title: 'Mock exam',
-  answered: 3,
-  total: 40,
-  params: { mode: 'exam', subjects: [{ id: 1, name: 'Physics' }] },
-  ...overrides,
-});
+const snapshot = (overrides: Partial<QuizSnapshot> = {}): QuizSnapshot =>
+  quizSnapshot({
+    quizId: 'q1',
+    timeLeft: 600,
+    mode: 'exam',
+    title: 'Mock exam',
+    answered: 3,
+    total: 40,
+    params: { mode: 'exam', subjects: [{ id: 1, name: 'Physics' }] },
+    ...overrides,
+  });
 
 describe('the resume card leads', () => {
   it('back into the saved quiz with its own params and the snapshot', () => {

@@ -8,6 +8,7 @@ import { type ReducedMotionSource, systemReducedMotion, useReducedMotion } from 
 import { useAuth } from '../shell/session/AuthContext';
 import { isBusy } from '../shell/session/presence';
 import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useKeyboardInset } from '../shell/useKeyboardInset';
 import { BOTTOM_WINDOW, type Cameo, PEEK_WINDOW, pick, pickCameo, TAP_LINES } from './cameoActs';
@@ -336,7 +337,7 @@ function CameoPlay({ cameo, outfit, random, onDone }: CameoPlayProps) {
     color: theme.text,
     border: `1px solid ${theme.border}`,
     boxShadow: '0 4px 14px rgba(15,23,42,0.14)',
-    fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
+    fontFamily: FONT.semiBold,
     fontSize: 13,
     whiteSpace: 'nowrap',
     overflow: 'hidden',
@@ -359,7 +360,7 @@ function CameoPlay({ cameo, outfit, random, onDone }: CameoPlayProps) {
               notes.current[index] = element;
             }}
             aria-hidden="true"
-            style={{ position: 'absolute', left: note.left, bottom: 110, opacity: 0, fontSize: 20, fontFamily: 'DMSans-Bold, system-ui, sans-serif', color: note.color ?? theme.primary }}
+            style={{ position: 'absolute', left: note.left, bottom: 110, opacity: 0, fontSize: 20, fontFamily: FONT.bold, color: note.color ?? theme.primary }}
           >
             {note.glyph}
           </span>

@@ -5,6 +5,7 @@ import { useIsFocused } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { type ReducedMotionSource, systemReducedMotion } from '../shell/reducedMotion';
 import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { Icon } from '../shell/widgets/Icon';
 import { clamp01, EASE_IN, EASE_OUT, interpolate, play, trackFrames } from './motionFrames';
@@ -250,7 +251,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
         >
           <Icon name="close" size={18} color={theme.textSecondary} />
         </button>
-        <p aria-live="polite" style={{ margin: '0 22px 12px 0', fontFamily: 'DMSans-Medium, system-ui, sans-serif', fontSize: 15, lineHeight: 1.45 }}>
+        <p aria-live="polite" style={{ margin: '0 22px 12px 0', fontFamily: FONT.medium, fontSize: 15, lineHeight: 1.45 }}>
           {visit.text}
         </p>
         <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
@@ -259,7 +260,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
             onClick={() => {
               close(visit.action);
             }}
-            style={{ ...button, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', border: 'none', background: theme.primary, color: '#FFFFFF' }}
+            style={{ ...button, fontFamily: FONT.semiBold, border: 'none', background: theme.primary, color: '#FFFFFF' }}
           >
             {visit.label}
           </button>
@@ -268,7 +269,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
             onClick={() => {
               close(null);
             }}
-            style={{ ...button, fontFamily: 'DMSans-Medium, system-ui, sans-serif', border: 'none', background: 'transparent', color: theme.textSecondary }}
+            style={{ ...button, fontFamily: FONT.medium, border: 'none', background: 'transparent', color: theme.textSecondary }}
           >
             Not now
           </button>

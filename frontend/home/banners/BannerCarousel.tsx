@@ -4,6 +4,7 @@ import type { NavigationActions } from '../../shell/navigation/StackNavigator';
 import type { TabName } from '../../shell/navigation/routes';
 import { type ReducedMotionSource, systemReducedMotion, useReducedMotion } from '../../shell/reducedMotion';
 import { openAppLink } from '../../shell/root/appLinks';
+import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useWindowWidth } from '../../shell/useDesktop';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -42,8 +43,7 @@ const REST_MS = 150;
 
 const systemNow = () => Date.now();
 
-const REGULAR = 'DMSans-Regular, system-ui, sans-serif';
-const BOLD = 'DMSans-Bold, system-ui, sans-serif';
+const { regular: REGULAR, bold: BOLD } = FONT;
 
 export interface BannerCarouselProps {
   navigation: Pick<NavigationActions, 'navigate' | 'canOpen'>;

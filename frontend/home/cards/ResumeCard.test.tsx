@@ -2,22 +2,19 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { MediaResumePoint, QuizSnapshot } from '../../shell/storage/resumeStore';
 import { ResumeCard } from './ResumeCard';
+import { quizSnapshot } from '../../shell/testing/quizSnapshot';
 
-const snapshot = (extra: Partial<QuizSnapshot> = {}): QuizSnapshot => ({
-  quizId: 'q1',
-  questionsState: {},
-  userAnswers: {},
-  subjectQuestionIndices: {},
-  currentSubjectIndex: 0,
-  timeSpentPerSubject: {},
-  timeLeft: 1501,
-  mode: 'exam',
-  title: 'Physics · Chemistry',
-  answered: 12,
-  total: 80,
-  params: {},
-  ...extra,
-});
+const snapshot = (extra: Partial<QuizSnapshot> = {}): QuizSnapshot =>
+  quizSnapshot({
+    quizId: 'q1',
+    timeLeft: 1501,
+    mode: 'exam',
+    title: 'Physics · Chemistry',
+    answered: 12,
+    total: 80,
+    params: {},
+    ...extra,
+  });
 
 const media = (n: number, extra: Partial<MediaResumePoint> = {}): MediaResumePoint => ({
   kind: n % 2 === 0 ? 'pdf' : 'video',

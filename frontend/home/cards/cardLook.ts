@@ -1,14 +1,9 @@
 // The look the Home cards share: a fluid card in the theme's colours, so each fills whichever
 // column Home puts it in.
 import type { CSSProperties } from 'react';
-import type { ThemePalette } from '../../shell/theme/theme';
+import { FONT, type ThemePalette } from '../../shell/theme/theme';
 
-export const FONT = {
-  regular: 'DMSans-Regular, system-ui, sans-serif',
-  medium: 'DMSans-Medium, system-ui, sans-serif',
-  semiBold: 'DMSans-SemiBold, system-ui, sans-serif',
-  bold: 'DMSans-Bold, system-ui, sans-serif',
-} as const;
+export { FONT };
 
 export const AMBER = '#F59E0B';
 

@@ -19,6 +19,7 @@ import {
   weekView,
   whenText,
 } from './homeCardRules';
+import { quizSnapshot } from '../../shell/testing/quizSnapshot';
 
 // Local times throughout, so the calendar-day rules read the same in every time zone.
 // Wednesday 10 December 2025, half an hour after local midnight.
@@ -159,21 +160,17 @@ describe('the week strip', () => {
   });
 });
 
-const snapshot = (extra: Partial<QuizSnapshot> = {}): QuizSnapshot => ({
-  quizId: 'q1',
-  questionsState: {},
-  userAnswers: {},
-  subjectQuestionIndices: {},
-  currentSubjectIndex: 0,
-  timeSpentPerSubject: {},
-  timeLeft: null,
-  mode: 'practice',
-  title: 'Physics · Chemistry',
-  answered: 3,
-  total: 10,
-  params: {},
-  ...extra,
-});
+const snapshot = (extra: Partial<QuizSnapshot> = {}): QuizSnapshot =>
+  quizSnapshot({
+    quizId: 'q1',
+    timeLeft: null,
+    mode: 'practice',
+    title: 'Physics · Chemistry',
+    answered: 3,
+    total: 10,
+    params: {},
+    ...extra,
+  });
 
 describe('the resume card lines', () => {
   it.each<[string, Partial<QuizSnapshot>, string, string]>([

@@ -1,7 +1,7 @@
 import { type CSSProperties, type RefObject, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { type Navigation, useIsFocused } from '../../shell/navigation/StackNavigator';
 import { serverNow } from '../../shell/serverClock';
-import type { ThemePalette } from '../../shell/theme/theme';
+import { FONT, type ThemePalette } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
@@ -10,10 +10,7 @@ import { type CountdownTile, type CountdownView, countdownView, type ExamCountdo
 import { getCountdown } from './countdownService';
 import { useSecondTick } from './useSecondTick';
 
-const REGULAR = 'DMSans-Regular, system-ui, sans-serif';
-const MEDIUM = 'DMSans-Medium, system-ui, sans-serif';
-const SEMIBOLD = 'DMSans-SemiBold, system-ui, sans-serif';
-const BOLD = 'DMSans-Bold, system-ui, sans-serif';
+const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
 const TILES_GRADIENT = 'linear-gradient(135deg, #1E3A8A 0%, #1D4ED8 55%, #2563EB 100%)';
 const ROAD_START = '#60A5FA';

@@ -1,5 +1,6 @@
 import { type CSSProperties, useEffect, useState } from 'react';
 import { getProgress } from '../../shell/storage/activityTracker';
+import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon, type IconName } from '../../shell/widgets/Icon';
@@ -23,10 +24,7 @@ export interface ActivityPanelProps {
   load?: () => Promise<unknown>;
 }
 
-const REGULAR = 'DMSans-Regular, system-ui, sans-serif';
-const MEDIUM = 'DMSans-Medium, system-ui, sans-serif';
-const SEMIBOLD = 'DMSans-SemiBold, system-ui, sans-serif';
-const BOLD = 'DMSans-Bold, system-ui, sans-serif';
+const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 const AMBER = '#F59E0B';
 const WEEK_BAR_HEIGHT = 96;
 

@@ -3,6 +3,7 @@ import { Mascot } from '../../shell/mascot/Mascot';
 import { type ScreenProps, useFocusEffect } from '../../shell/navigation/StackNavigator';
 import { useReducedMotion } from '../../shell/reducedMotion';
 import { getProgress } from '../../shell/storage/activityTracker';
+import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
@@ -31,10 +32,7 @@ export interface PerformanceServices {
 
 const SERVICES: PerformanceServices = { getSubjectPerformance, getProgress };
 
-const REGULAR = 'DMSans-Regular, system-ui, sans-serif';
-const MEDIUM = 'DMSans-Medium, system-ui, sans-serif';
-const SEMIBOLD = 'DMSans-SemiBold, system-ui, sans-serif';
-const BOLD = 'DMSans-Bold, system-ui, sans-serif';
+const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
 export interface PerformanceScreenProps extends ScreenProps<'Performance'> {
   services?: PerformanceServices;

@@ -53,3 +53,11 @@ export function storedThemeChoice(value: string | null | undefined): ThemeMode |
 export function isDarkModeFor(choice: ThemeMode | null, systemIsDark: boolean): boolean {
   return choice === null ? systemIsDark : choice === 'dark';
 }
+
+/** The four DM Sans faces as font stacks, falling back to the system's sans-serif. */
+export const FONT = {
+  regular: 'DMSans-Regular, system-ui, sans-serif',
+  medium: 'DMSans-Medium, system-ui, sans-serif',
+  semiBold: 'DMSans-SemiBold, system-ui, sans-serif',
+  bold: 'DMSans-Bold, system-ui, sans-serif',
+} as const;
