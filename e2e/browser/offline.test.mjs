@@ -76,7 +76,8 @@ const row = (page, name) => page.getByRole('listitem', { name, exact: true });
 /** The pictures the page shows: each one's address kind and whether it has drawn. */
 function shownPictures(page) {
   return page.evaluate(async () => {
-    const pictures = [...globalThis.document.querySelectorAll('img')];
+    // The quiz's own pictures: the main tabs underneath it keep their banners in the page.
+    const pictures = [...globalThis.document.querySelectorAll('img')].filter((img) => !img.closest('[data-tab]'));
     return Promise.all(
       pictures.map(async (img) => {
         await img.decode().catch(() => undefined);
