@@ -186,15 +186,21 @@ Reply progress(App& app, const Request& r) {
     std::int64_t questions = 0;
     double percent_sum = 0;
     db::for_each(*c,
-                 "SELECT percentage, total, seconds, submitted_at FROM quizzes WHERE account_id = "
-                 "? AND submitted_at IS NOT NULL",
+                 "SELECT percentage, seconds, submitted_at FROM quizzes WHERE account_id = ? AND "
+                 "submitted_at IS NOT NULL",
                  {caller.account_id}, [&](const db::Statement& st) {
                      ++quizzes;
                      percent_sum += static_cast<double>(st.integer(0));
-                     questions += st.integer(1);
-                     minutes_per_day[study_day(st.integer(3))] +=
-                         static_cast<double>(st.integer(2)) / 60.0;
+                     minutes_per_day[study_day(st.integer(2))] +=
+                         static_cast<double>(st.integer(1)) / 60.0;
                  });
+    // The questions answered, not the papers' size; a row stored before that was kept counts its
+    // whole paper.
+    db::for_each(*c,
+                 "SELECT COALESCE(SUM(COALESCE(s.answered, s.out_of)), 0) FROM quizzes q JOIN "
+                 "quiz_subjects s ON s.quiz_id = q.id WHERE q.account_id = ? AND q.submitted_at "
+                 "IS NOT NULL",
+                 {caller.account_id}, [&](const db::Statement& st) { questions = st.integer(0); });
     json week_days = json::array();
     int studied = 0;
     for (std::int64_t d = monday; d < monday + 7; ++d) {

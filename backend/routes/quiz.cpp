@@ -188,14 +188,14 @@ bool store_result(db::Connection& c, const std::string& quiz_id, const json& res
         return false;
     }
     auto add = c.prepare(
-        "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
-        "VALUES (?, ?, ?, ?, ?, ?)");
+        "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, answered, "
+        "seconds) VALUES (?, ?, ?, ?, ?, ?, ?)");
     std::int64_t position = 0;
     for (const auto& s : result["subjectResults"]) {
         add.reset();
         add.bind_all({quiz_id, position++, s["subjectId"].get<std::int64_t>(),
                       s["score"].get<std::int64_t>(), s["outOf"].get<std::int64_t>(),
-                      s["timeSpentSeconds"].get<std::int64_t>()})
+                      s["answered"].get<std::int64_t>(), s["timeSpentSeconds"].get<std::int64_t>()})
             .run();
     }
     return true;

@@ -187,11 +187,13 @@ json mark_quiz(const MarkInput& in) {
     std::int64_t seconds_total = 0;
     for (const auto& s : in.subjects) {
         std::int64_t right = 0;
+        std::int64_t answered_count = 0;
         for (const Question* q : s.questions) {
             const auto a = in.answers.find(q->id);
             const bool answered = a != in.answers.end();
             const bool correct = answered && chosen_option(*q, a->second) == q->correct;
             right += correct ? 1 : 0;
+            answered_count += answered ? 1 : 0;
             detailed.push_back({{"questionId", q->id},
                                 {"subjectId", s.subject_id},
                                 {"userAnswer", answered ? json(a->second) : json(nullptr)},
@@ -208,6 +210,7 @@ json mark_quiz(const MarkInput& in) {
                                    {"subjectName", s.name},
                                    {"score", right},
                                    {"outOf", s.questions.size()},
+                                   {"answered", answered_count},
                                    {"timeSpentSeconds", seconds}});
         right_total += right;
         question_total += static_cast<std::int64_t>(s.questions.size());

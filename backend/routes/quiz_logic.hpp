@@ -74,7 +74,8 @@ struct MarkInput {
     std::string completed_at;
 };
 
-// The scored quiz: every question counts, an unanswered one as wrong.
+// The scored quiz: every question counts, an unanswered one as wrong. Each subject's result also
+// says how many of its questions were answered, which is what the study figures count.
 json mark_quiz(const MarkInput& in);
 
 // The years, papers and counts of one subject's bank.

@@ -81,8 +81,11 @@ TEST(QuizLogic, MarkingCountsEveryQuestionAndEachSubjectOutOfItsOwn) {
     ASSERT_EQ(r["subjectResults"].size(), 2u);
     EXPECT_EQ(r["subjectResults"][0]["score"], 1);
     EXPECT_EQ(r["subjectResults"][0]["outOf"], 3);
+    // Answered: questions of the subject with an answer; one to no question of it counts not.
+    EXPECT_EQ(r["subjectResults"][0]["answered"], 2);
     EXPECT_EQ(r["subjectResults"][1]["subjectName"], "Biology");
     EXPECT_EQ(r["subjectResults"][1]["outOf"], 1);
+    EXPECT_EQ(r["subjectResults"][1]["answered"], 1);
     const auto& d = r["detailedResults"];
     ASSERT_EQ(d.size(), 4u);
     EXPECT_TRUE(d[0]["isCorrect"]);

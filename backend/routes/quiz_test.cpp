@@ -105,16 +105,19 @@ TEST_F(ServerTest, OfflineResultsAreCountedOncePerClientId) {
     const auto& qs = pack.body["questions"];
     json answers = json::object();
     json ids = json::array();
-    for (int i = 0; i < 4; ++i) {
+    // Three right, one wrong, one left unanswered.
+    for (int i = 0; i < 5; ++i) {
         const auto& q = qs[i];
         ids.push_back(q["id"]);
         const int right = q["answer"].get<std::string>()[0] - 'a';
-        answers[q["id"].dump()] = q["options"][i < 3 ? right : (right + 1) % 4]["text"];
+        if (i < 4) {
+            answers[q["id"].dump()] = q["options"][i < 3 ? right : (right + 1) % 4]["text"];
+        }
     }
     const json session = {
         {"clientQuizId", "0f8fad5b-d9cb-469f-a165-70867728950e"},
         {"mode", "exam"},
-        {"subjects", {{{"subjectId", 2}, {"year", nullptr}, {"numberOfQuestions", 4}}}},
+        {"subjects", {{{"subjectId", 2}, {"year", nullptr}, {"numberOfQuestions", 5}}}},
         {"questions", ids},
         {"answers", answers},
         {"startedAt", "2026-01-01T10:00:00.000Z"},
@@ -128,6 +131,7 @@ TEST_F(ServerTest, OfflineResultsAreCountedOncePerClientId) {
     ASSERT_EQ(r.status, 200) << r.raw;
     ASSERT_EQ(r.body["results"].size(), 2u);
     EXPECT_EQ(r.body["results"][0]["result"]["totalScore"], 3);
+    EXPECT_EQ(r.body["results"][0]["result"]["subjectResults"][0]["answered"], 4);
     EXPECT_EQ(r.body["results"][1]["quizId"], r.body["results"][0]["quizId"]);
     ASSERT_EQ(r.body["rejected"].size(), 1u);
     EXPECT_EQ(r.body["rejected"][0]["clientQuizId"], "other");
@@ -136,7 +140,10 @@ TEST_F(ServerTest, OfflineResultsAreCountedOncePerClientId) {
     EXPECT_EQ(r.body["results"].size(), 1u);
     r = call("GET", "/api/stats/user-dashboard", nullptr, a.token);
     EXPECT_EQ(r.body["quizzesTaken"], 1);
-    EXPECT_DOUBLE_EQ(r.body["avgScore"].get<double>(), 75.0);
+    EXPECT_DOUBLE_EQ(r.body["avgScore"].get<double>(), 60.0);
+    // The answered count is stored with the synced result, not only sent back.
+    r = call("GET", "/api/stats/subject-performance", nullptr, a.token);
+    EXPECT_EQ(r.body["overall"]["questionsAnswered"], 4);
 }
 
 TEST_F(ServerTest, DurationsAreCheckedAlikeAtStartAndInSync) {

@@ -46,7 +46,7 @@ Reply dashboard(App& app, const Request& r) {
 
     double percent_sum = 0;
     int quizzes = 0;
-    std::map<std::int64_t, int> questions_per_day;
+    std::map<std::int64_t, std::int64_t> questions_per_day;
     StudyDays days;
     json last = nullptr;
     std::string last_id;
@@ -58,7 +58,6 @@ Reply dashboard(App& app, const Request& r) {
                      const auto day = study_day(st.integer(5));
                      percent_sum += static_cast<double>(st.integer(4));
                      ++quizzes;
-                     questions_per_day[day] += static_cast<int>(st.integer(3));
                      days.days.insert(day);
                      if (last.is_null()) {
                          last_id = st.text(0);
@@ -73,17 +72,23 @@ Reply dashboard(App& app, const Request& r) {
     struct Totals {
         std::int64_t right = 0;
         std::int64_t out_of = 0;
+        std::int64_t answered = 0;
     };
     std::map<std::int64_t, Totals> per_subject;
+    // Questions count as answered only when they were; a row stored before that was kept counts
+    // its whole paper. Accuracy stays right answers over the paper: a blank is a wrong answer.
     db::for_each(*c,
-                 "SELECT s.quiz_id, s.subject_id, s.score, s.out_of FROM quizzes q JOIN "
-                 "quiz_subjects s ON s.quiz_id = q.id WHERE q.account_id = ? AND q.submitted_at "
-                 "IS NOT NULL ORDER BY q.submitted_at, q.rowid, s.position",
+                 "SELECT s.quiz_id, s.subject_id, s.score, s.out_of, COALESCE(s.answered, "
+                 "s.out_of), q.submitted_at FROM quizzes q JOIN quiz_subjects s ON s.quiz_id = "
+                 "q.id WHERE q.account_id = ? AND q.submitted_at IS NOT NULL ORDER BY "
+                 "q.submitted_at, q.rowid, s.position",
                  {caller.account_id}, [&](const db::Statement& st) {
                      const auto id = st.integer(1);
                      auto& t = per_subject[id];
                      t.right += st.integer(2);
                      t.out_of += st.integer(3);
+                     t.answered += st.integer(4);
+                     questions_per_day[study_day(st.integer(5))] += st.integer(4);
                      if (st.text(0) == last_id) {
                          last["subjects"].push_back({{"id", id}, {"name", subject_name(app, id)}});
                      }
@@ -94,7 +99,7 @@ Reply dashboard(App& app, const Request& r) {
             {{"id", id},
              {"name", subject_name(app, id)},
              {"accuracy", t.out_of > 0 ? one_decimal(100.0 * t.right / t.out_of) : 0.0},
-             {"questionsAnswered", t.out_of}});
+             {"questionsAnswered", t.answered}});
     }
 
     db::for_each(*c, "SELECT at_ms FROM activity WHERE account_id = ?", {caller.account_id},
@@ -125,6 +130,7 @@ struct SubjectAttempts {
     std::string name;
     std::int64_t right = 0;
     std::int64_t out_of = 0;
+    std::int64_t answered = 0;
     std::vector<double> accuracies;  // one per quiz that held the subject
     std::string open_quiz;
     std::int64_t open_right = 0;
@@ -160,7 +166,7 @@ json subject_summary(const SubjectAttempts& s) {
         best = std::max(best, a);
     }
     return json{{"id", s.id},           {"name", s.name},
-                {"accuracy", accuracy}, {"questionsAnswered", s.out_of},
+                {"accuracy", accuracy}, {"questionsAnswered", s.answered},
                 {"attempts", n},        {"marksLost", std::llround(100.0 - accuracy)},
                 {"trend", trend},       {"trendDelta", delta},
                 {"history", history},   {"bestAccuracy", one_decimal(best)}};
@@ -174,9 +180,9 @@ Reply subject_performance(App& app, const Request& r) {
     std::set<std::string> tests;
     db::for_each(
         *c,
-        "SELECT q.id, s.subject_id, s.score, s.out_of FROM quizzes q JOIN quiz_subjects s ON "
-        "s.quiz_id = q.id WHERE q.account_id = ? AND q.submitted_at IS NOT NULL ORDER BY "
-        "q.submitted_at, q.rowid, s.position",
+        "SELECT q.id, s.subject_id, s.score, s.out_of, COALESCE(s.answered, s.out_of) FROM "
+        "quizzes q JOIN quiz_subjects s ON s.quiz_id = q.id WHERE q.account_id = ? AND "
+        "q.submitted_at IS NOT NULL ORDER BY q.submitted_at, q.rowid, s.position",
         {caller.account_id}, [&](const db::Statement& st) {
             const std::string quiz = st.text(0);
             auto& s = by_subject[st.integer(1)];
@@ -189,11 +195,13 @@ Reply subject_performance(App& app, const Request& r) {
             s.open_out_of += st.integer(3);
             s.right += st.integer(2);
             s.out_of += st.integer(3);
+            s.answered += st.integer(4);
             tests.insert(quiz);
         });
     std::vector<json> subjects;
     std::int64_t right = 0;
     std::int64_t out_of = 0;
+    std::int64_t answered = 0;
     for (auto& [id, s] : by_subject) {
         s.close_attempt();
         if (s.out_of == 0) {
@@ -203,6 +211,7 @@ Reply subject_performance(App& app, const Request& r) {
         s.name = subject_name(app, id);
         right += s.right;
         out_of += s.out_of;
+        answered += s.answered;
         subjects.push_back(subject_summary(s));
     }
     std::stable_sort(subjects.begin(), subjects.end(), [](const json& a, const json& b) {
@@ -226,7 +235,7 @@ Reply subject_performance(App& app, const Request& r) {
                            {"overall",
                             {{"accuracy", out_of > 0 ? one_decimal(100.0 * right / out_of) : 0.0},
                              {"correctAnswers", right},
-                             {"questionsAnswered", out_of},
+                             {"questionsAnswered", answered},
                              {"testsTaken", tests.size()},
                              {"subjectsTracked", subjects.size()},
                              {"strongest", strongest},

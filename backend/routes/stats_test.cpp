@@ -9,12 +9,13 @@ struct Sitting {
     int subject;
     int asked;
     int right;
+    int answered = -1;  // the first this many questions; every one when negative
 };
 
 class StatsTest : public ServerTest {
   protected:
     // Starts a practice quiz over the subjects and submits it with `right` questions of each
-    // answered correctly and the rest wrongly.
+    // answered correctly and the rest of those answered wrongly.
     void sit(const std::string& token, const std::vector<Sitting>& sittings) {
         json subjects = json::array();
         for (const auto& s : sittings) {
@@ -25,7 +26,9 @@ class StatsTest : public ServerTest {
         for (std::size_t g = 0; g < sittings.size(); ++g) {
             const auto& questions = quiz["groupedQuestions"][g]["questions"];
             ASSERT_EQ(questions.size(), static_cast<std::size_t>(sittings[g].asked));
-            for (int i = 0; i < sittings[g].asked; ++i) {
+            const int answered =
+                sittings[g].answered < 0 ? sittings[g].asked : sittings[g].answered;
+            for (int i = 0; i < answered; ++i) {
                 const auto& q = questions[i];
                 const int right = q["correctOption"].get<std::string>()[0] - 'a';
                 const int chosen = i < sittings[g].right ? right : (right + 1) % 4;
@@ -38,9 +41,23 @@ class StatsTest : public ServerTest {
     }
 
     json performance(const std::string& token) {
-        const Res r = call("GET", "/api/stats/subject-performance", nullptr, token);
+        return get("/api/stats/subject-performance", token);
+    }
+
+    json get(const std::string& path, const std::string& token) {
+        const Res r = call("GET", path, nullptr, token);
         EXPECT_EQ(r.status, 200) << r.raw;
         return r.body;
+    }
+
+    // The dashboard's week day that is today.
+    static json today_of(const json& dashboard) {
+        for (const auto& d : dashboard["week"]["days"]) {
+            if (d["isToday"] == true) {
+                return d;
+            }
+        }
+        return nullptr;
     }
 };
 
@@ -200,4 +217,65 @@ TEST_F(StatsTest, DashboardCountsTheWeekFromMondayAndTheLastSession) {
     if (today_at > 0) {
         EXPECT_EQ(week[today_at - 1]["questions"], 10);
     }
+}
+
+TEST_F(StatsTest, QuestionsAnsweredCountOnlyTheAnsweredOnesAndAccuracyThePaper) {
+    const Account a = sign_up("blanks@example.com");
+    // Three of ten Mathematics questions answered, one of them rightly.
+    sit(a.token, {{2, 10, 1, 3}});
+
+    const json d = get("/api/stats/user-dashboard", a.token);
+    EXPECT_EQ(d["today"]["questionsAnswered"], 3);
+    EXPECT_EQ(today_of(d)["questions"], 3);
+    EXPECT_EQ(d["subjects"], json::parse(R"([
+        {"id":2,"name":"Mathematics","accuracy":10.0,"questionsAnswered":3}])"));
+    EXPECT_EQ(d["lastSession"]["totalQuestions"], 10);
+    EXPECT_EQ(d["lastSession"]["correctAnswers"], 1);
+
+    const json p = performance(a.token);
+    ASSERT_EQ(p["subjects"].size(), 1u);
+    EXPECT_DOUBLE_EQ(p["subjects"][0]["accuracy"].get<double>(), 10.0);
+    EXPECT_EQ(p["subjects"][0]["questionsAnswered"], 3);
+    EXPECT_EQ(p["subjects"][0]["marksLost"], 90);
+    EXPECT_DOUBLE_EQ(p["overall"]["accuracy"].get<double>(), 10.0);
+    EXPECT_EQ(p["overall"]["correctAnswers"], 1);
+    EXPECT_EQ(p["overall"]["questionsAnswered"], 3);
+
+    EXPECT_EQ(get("/api/activity/progress", a.token)["cbt"]["questions"], 3);
+}
+
+TEST_F(StatsTest, AResultStoredWithoutItsAnsweredCountCountsItsWholePaper) {
+    const Account a = sign_up("older@example.com");
+    sit(a.token, {{2, 10, 1, 3}});
+    {
+        // As a database from before answered questions were kept holds it: Physics, 4 of 10.
+        auto c = backend->pool.acquire();
+        std::int64_t account = 0;
+        db::for_each(*c, "SELECT id FROM accounts WHERE email = ?", {a.email},
+                     [&](const db::Statement& st) { account = st.integer(0); });
+        db::execute(*c,
+                    "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, "
+                    "total, percentage, seconds, questions) VALUES ('older', ?, 'practice', ?, ?, "
+                    "4, 10, 40, 60, '[]')",
+                    {account, system_now_ms() - 60000, system_now_ms() - 30000});
+        db::execute(*c,
+                    "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, "
+                    "seconds) VALUES ('older', 0, 3, 4, 10, 60)");
+    }
+
+    const json d = get("/api/stats/user-dashboard", a.token);
+    EXPECT_EQ(d["today"]["questionsAnswered"], 13);
+    EXPECT_EQ(today_of(d)["questions"], 13);
+    EXPECT_EQ(d["subjects"], json::parse(R"([
+        {"id":2,"name":"Mathematics","accuracy":10.0,"questionsAnswered":3},
+        {"id":3,"name":"Physics","accuracy":40.0,"questionsAnswered":10}])"));
+
+    const json p = performance(a.token);
+    EXPECT_EQ(p["overall"]["questionsAnswered"], 13);
+    EXPECT_EQ(p["overall"]["correctAnswers"], 5);
+    EXPECT_DOUBLE_EQ(p["overall"]["accuracy"].get<double>(), 25.0);
+    EXPECT_EQ(p["subjects"][1]["name"], "Physics");
+    EXPECT_EQ(p["subjects"][1]["questionsAnswered"], 10);
+
+    EXPECT_EQ(get("/api/activity/progress", a.token)["cbt"]["questions"], 13);
 }

@@ -213,6 +213,11 @@ CREATE TABLE banner_events (
 );
 CREATE INDEX banner_events_account ON banner_events(account_id);
 )sql",
+    // How many of a subject's questions were answered; rows stored before hold NULL and count
+    // every question of their paper.
+    R"sql(
+ALTER TABLE quiz_subjects ADD COLUMN answered INTEGER;
+)sql",
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         ASSERT_TRUE(seed_admission_if_empty(c));
         const auto steps = count(c, "PRAGMA user_version");
         // As the first version left it: marks passed off as verified, a code hashed without the
-        // server key.
+        // server key, a result's subjects without their answered count.
         c.exec_script(
             "UPDATE cutoffs SET status = 'verified', source_name = 'Mentorvale development data' "
             "WHERE rowid % 6 <> 0;"
@@ -39,6 +39,11 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "(1, 'verify', 's', 'h', 0);"
             "DROP TABLE limits;"
             "DROP TABLE banner_events;"
+            "ALTER TABLE quiz_subjects DROP COLUMN answered;"
+            "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, total, "
+            "percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 3, 10, 30, 60, '[]');"
+            "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
+            "VALUES ('q', 0, 2, 3, 10, 60);"
             "PRAGMA user_version = 1;");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
@@ -49,6 +54,11 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM banner_events"), 0);
+        // The stored result is kept, its answered count unknown.
+        EXPECT_EQ(count(c,
+                        "SELECT COUNT(*) FROM quiz_subjects WHERE out_of = 10 AND answered "
+                        "IS NULL"),
+                  1);
         // Migrating again changes nothing.
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
