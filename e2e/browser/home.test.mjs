@@ -120,7 +120,8 @@ describe('Home and progress', () => {
     // With no quiz saved, the continue card comes back with today's result and the week strip counts today.
     await home(page).getByText('CONTINUE WHERE YOU STOPPED').waitFor({ timeout: 15_000 });
     await home(page).getByText(/^Last time: \d+ of 10, today\.$/).waitFor();
-    await home(page).getByRole('img', { name: /^\w+day, 30 questions$/ }).or(home(page).getByText('Today: 30 of 30 questions.')).or(home(page).getByText("Today's goal done — 30 questions.")).first().waitFor();
+    // Ten answered today: three in practice, four in the first mock exam, three in the one carried on.
+    await home(page).getByText('Today: 10 of 30 questions.').waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'home-after-study.png') });
 
     // The progress screen shows Mathematics with its accuracy and counts every paper.
@@ -129,7 +130,7 @@ describe('Home and progress', () => {
     const subject = page.getByRole('button', { name: /^Mathematics, \d+(\.\d)? percent, \d+ marks lost\. Practise it\.$/ });
     await subject.waitFor({ timeout: 15_000 });
     await page.getByText('EVERY SUBJECT · WEAKEST FIRST').waitFor();
-    await page.getByText(/^3 answered · 3 attempts$/).or(page.getByText(/^30 answered · 3 attempts$/)).waitFor();
+    await page.getByText('10 answered · 3 attempts').waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'home-progress.png') });
     await page.getByRole('button', { name: 'Back' }).first().click();
 
