@@ -39,3 +39,9 @@ export const WEBSITE_URL = setting(import.meta.env.MV_WEBSITE_URL) || DEFAULT_WE
 
 /** The application's own version, as the host's manifest gives it. */
 export const APP_VERSION = '1.1.0';
+
+/** The support team's WhatsApp number: international form, digits only, country code first. */
+export const DEFAULT_SUPPORT_WHATSAPP_NUMBER = '2348000000001';
+export const SUPPORT_WHATSAPP_NUMBER = setting(import.meta.env.MV_SUPPORT_WHATSAPP) || DEFAULT_SUPPORT_WHATSAPP_NUMBER;
+export const DEFAULT_SUPPORT_EMAIL = 'support@mentorvale.app';
+export const SUPPORT_EMAIL = setting(import.meta.env.MV_SUPPORT_EMAIL) || DEFAULT_SUPPORT_EMAIL;
