@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef } from 'react';
+import { usePushRegistration } from '../../profile/notifications/usePushRegistration';
 import { startActivitySync } from '../storage/activityTracker';
 import { APP_SCREENS } from './appScreens';
 import { useAuth } from '../session/AuthContext';
@@ -23,10 +24,10 @@ export interface AppNavigatorProps {
 export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePending = hasSignedOutNotice }: AppNavigatorProps) {
   const { user, loading } = useAuth();
   const navigation = useRef<NavigationActions>(null);
+  usePushRegistration(user, navigation);
 
   // Started again for every new user record; each service treats a repeated start as harmless.
-  // Push set-up and the study reminders join here as they are built, as do duel join links,
-  // push-tap routing and the duel-invite overlay.
+  // The study reminders join here as they are built, as do duel join links and the duel-invite overlay.
   useEffect(() => {
     if (user) {
       startActivitySync();

@@ -1,0 +1,143 @@
+import { type CSSProperties, useEffect, useState } from 'react';
+import type { ScreenProps } from '../../shell/navigation/StackNavigator';
+import { FONT } from '../../shell/theme/theme';
+import { useTheme } from '../../shell/theme/ThemeContext';
+import { useLatestRequest } from '../../shell/useLatestRequest';
+import { Icon } from '../../shell/widgets/Icon';
+import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { type NotificationInbox, notificationInbox } from './notificationInbox';
+import { allRead, type DateFormat, type InAppNotification, notificationDate, notificationIcon } from './notificationRules';
+
+export interface NotificationScreenProps extends ScreenProps<'Notification'> {
+  inbox?: NotificationInbox;
+  dateFormat?: DateFormat;
+}
+
+/** The student's in-app notifications, newest as the backend orders them; loaded once per visit. */
+export function NotificationScreen({ navigation, inbox = notificationInbox, dateFormat }: NotificationScreenProps) {
+  const { theme } = useTheme();
+  const [items, setItems] = useState<InAppNotification[]>([]);
+  const [loading, setLoading] = useState(true);
+  const load = useLatestRequest();
+  const mark = useLatestRequest();
+
+  useEffect(() => {
+    void load(
+      () => inbox.list(),
+      (list) => {
+        setItems(list);
+        setLoading(false);
+      },
+      (error: unknown) => {
+        console.warn('[NotificationScreen] Could not load the notifications:', error);
+        setLoading(false);
+      },
+    );
+  }, [inbox, load]);
+
+  const markAllRead = () => {
+    void mark(
+      () => inbox.markAllRead(),
+      () => {
+        setItems(allRead);
+      },
+      (error: unknown) => {
+        console.warn('[NotificationScreen] Could not mark the notifications read:', error);
+      },
+    );
+  };
+
+  const markButton: CSSProperties = {
+    padding: '6px 4px',
+    border: 'none',
+    background: 'transparent',
+    color: theme.primary,
+    fontFamily: FONT.semiBold,
+    fontSize: 14,
+    cursor: 'pointer',
+  };
+
+  return (
+    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
+      <ScreenHeader
+        title="Notifications"
+        showBack
+        onBack={() => {
+          navigation.goBack();
+        }}
+        rightComponent={
+          <button type="button" style={markButton} onClick={markAllRead}>
+            Mark all read
+          </button>
+        }
+      />
+      <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
+        {loading ? (
+          <div style={{ display: 'flex', justifyContent: 'center', padding: 32 }}>
+            <Spinner label="Loading notifications" color={theme.primary} size={28} />
+          </div>
+        ) : items.length === 0 ? (
+          <p style={{ margin: 0, padding: 32, textAlign: 'center', fontFamily: FONT.regular, fontSize: 14, color: theme.textSecondary }}>No notifications yet.</p>
+        ) : (
+          <ul aria-label="Notifications" style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+            {items.map((item, at) => (
+              <NotificationRow key={`${String(item.id)}:${String(at)}`} item={item} dateFormat={dateFormat} />
+            ))}
+          </ul>
+        )}
+      </div>
+    </div>
+  );
+}
+
+interface NotificationRowProps {
+  item: InAppNotification;
+  dateFormat: DateFormat | undefined;
+}
+
+function NotificationRow({ item, dateFormat }: NotificationRowProps) {
+  const { theme } = useTheme();
+  const icon = notificationIcon(item.type);
+  const date = notificationDate(item.createdAt, dateFormat);
+  const message: CSSProperties = {
+    margin: '4px 0 0',
+    fontFamily: FONT.regular,
+    fontSize: 14,
+    lineHeight: 1.4,
+    color: theme.textSecondary,
+    display: '-webkit-box',
+    WebkitLineClamp: 2,
+    // Deprecated in the typings, yet the web view's line clamp still needs it.
+    // eslint-disable-next-line @typescript-eslint/no-deprecated
+    WebkitBoxOrient: 'vertical',
+    overflow: 'hidden',
+  };
+  return (
+    <li
+      data-read={item.isRead ? 'true' : 'false'}
+      style={{
+        display: 'flex',
+        alignItems: 'flex-start',
+        gap: 12,
+        padding: 16,
+        borderBottom: `1px solid ${theme.border}`,
+        background: item.isRead ? theme.background : theme.card,
+      }}
+    >
+      <span
+        style={{ flexShrink: 0, display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, borderRadius: 20, background: `${icon.color}1A` }}
+      >
+        <Icon name={icon.name} size={22} color={icon.color} label={item.type === 'success' ? 'Success' : 'Information'} />
+      </span>
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+          <p style={{ margin: 0, flex: 1, minWidth: 0, fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{item.title}</p>
+          {!item.isRead && <span role="img" aria-label="Unread" style={{ flexShrink: 0, width: 8, height: 8, borderRadius: 4, background: theme.primary }} />}
+        </div>
+        {item.message !== '' && <p style={message}>{item.message}</p>}
+        {date !== '' && <p style={{ margin: '6px 0 0', fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary }}>{date}</p>}
+      </div>
+    </li>
+  );
+}

@@ -1,0 +1,8 @@
+import { lazyScreen } from '../../shell/navigation/lazyScreen';
+import type { RouteName } from '../../shell/navigation/routes';
+import type { ScreenComponent } from '../../shell/navigation/StackNavigator';
+
+/** This folder's screens, as the application's stack registers them. */
+export const NOTIFICATION_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  Notification: lazyScreen(() => import('./NotificationScreen').then((m) => m.NotificationScreen as ScreenComponent)),
+};
