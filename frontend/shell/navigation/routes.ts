@@ -6,6 +6,7 @@ import type { AdmissionRouteParams } from '../../admission/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
 import type { HomeRouteParams } from '../../home/routes';
 import type { OfflineRouteParams } from '../../offline/routes';
+import type { ProfileRouteParams } from '../../profile/routes';
 import type { QuizRouteParamMap } from '../../quiz/routes';
 
 export type CardWidth = 'centred' | 'full';
@@ -93,6 +94,7 @@ export type RouteParamList = { [Name in RouteName]: OpenParams } & {
 } & AccountRouteParams &
   AdmissionRouteParams &
   OfflineRouteParams &
+  ProfileRouteParams &
   ExamSetupRouteParams &
   HomeRouteParams &
   QuizRouteParamMap;

@@ -4,6 +4,7 @@ import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
 import { HOME_SCREENS } from '../../home/screens';
 import { OFFLINE_SCREENS } from '../../offline/screens';
+import { PROFILE_SCREENS } from '../../profile/screens';
 import { QUIZ_SCREENS } from '../../quiz/screens';
 import { registerScreens } from '../navigation/screenRegistry';
 import type { ScreenComponent } from '../navigation/StackNavigator';
@@ -15,6 +16,7 @@ export const APP_SCREENS = registerScreens({
   ...ACCOUNT_SCREENS,
   ...ADMISSION_SCREENS,
   ...OFFLINE_SCREENS,
+  ...PROFILE_SCREENS,
   ...EXAM_SETUP_SCREENS,
   ...HOME_SCREENS,
   ...QUIZ_SCREENS,
