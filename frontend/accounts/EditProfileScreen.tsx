@@ -1,18 +1,29 @@
 import { type CSSProperties, type InputHTMLAttributes, useEffect, useId, useRef, useState } from 'react';
 import { showDialog } from '../desktop/dialogShim';
 import { useAuth } from '../shell/session/AuthContext';
-import { authService } from '../shell/session/authService';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/widgets/Spinner';
+import { deleteAccount, type DeletionTexts } from './accountDeletion';
 import { CONNECTION_HINT, failureText, isConnectionFailure } from './authErrors';
 import { avatarLetter } from './profileRules';
 import { profileService } from './profileService';
 
 const DANGER = '#DC2626';
+
+const DELETION_TEXTS: DeletionTexts = {
+  failureTitle: 'Delete Failed',
+  failureText: (error) =>
+    failureText(error, {
+      offline: `Your account was not deleted: Mentorvale could not be reached. ${CONNECTION_HINT}`,
+      fallback: 'Could not delete account. Please try again.',
+    }),
+  successTitle: 'Account Deleted',
+  successText: 'Your account has been permanently removed.',
+};
 
 /** Edits the student's name and phone number, and deletes the account. */
 export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
@@ -59,29 +70,10 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
     }
   }
 
-  async function deleteAccount() {
+  async function removeAccount() {
     setDeleting(true);
-    try {
-      await profileService.deleteAccount();
-    } catch (error) {
-      console.warn('[EditProfileScreen] Deletion failed:', error);
-      const text2 = failureText(error, {
-        offline: `Your account was not deleted: Mentorvale could not be reached. ${CONNECTION_HINT}`,
-        fallback: 'Could not delete account. Please try again.',
-      });
-      showToast({ type: 'error', text1: 'Delete Failed', text2 });
-      if (mounted.current) setDeleting(false);
-      return;
-    }
-    // The account is gone: whatever happens to the local session now, the student is told so.
-    try {
-      await auth.logout();
-    } catch (error) {
-      console.warn('[EditProfileScreen] Could not clear the local session:', error);
-      await authService.logout();
-    }
-    showToast({ type: 'success', text1: 'Account Deleted', text2: 'Your account has been permanently removed.' });
-    navigation.reset([{ name: 'Welcome' }]);
+    const deleted = await deleteAccount({ auth, navigation, texts: DELETION_TEXTS, caller: 'EditProfileScreen' });
+    if (!deleted && mounted.current) setDeleting(false);
   }
 
   const confirmDeletion = () => {
@@ -91,7 +83,7 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
       'Are you absolutely sure? This action is permanent and all your progress, scores and saved work will be lost forever.',
       [
         { text: 'Cancel', style: 'cancel' },
-        { text: 'Delete Permanently', style: 'destructive', onPress: () => void deleteAccount() },
+        { text: 'Delete Permanently', style: 'destructive', onPress: () => void removeAccount() },
       ],
     );
   };

@@ -8,6 +8,8 @@ interface ImportMetaEnv {
   readonly MV_PRIVACY_POLICY_URL?: string;
   /** The product's web site; by default https://mentorvale.app. */
   readonly MV_WEBSITE_URL?: string;
+  /** The application's store listing, for "Rate Mentorvale"; by default none, and the row is left out. */
+  readonly MV_STORE_LISTING_URL?: string;
   /** The support team's WhatsApp number, digits only with the country code; by default 2348000000001. */
   readonly MV_SUPPORT_WHATSAPP?: string;
   /** The support team's e-mail address; by default support@mentorvale.app. */

@@ -1,13 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { APPLE_STANDARD_EULA_URL, termsOfUseUrlFrom } from './legal';
+import { WEBSITE_URL } from '../session/config';
+import { TERMS_OF_USE_URL, termsOfUseUrlFrom } from './legal';
 
 describe('termsOfUseUrlFrom', () => {
   it.each([
-    [undefined, APPLE_STANDARD_EULA_URL],
-    ['', APPLE_STANDARD_EULA_URL],
-    ['   ', APPLE_STANDARD_EULA_URL],
-    [' https://mentorvale.example/terms ', 'https://mentorvale.example/terms'],
-  ])('%j → %s', (setting, url) => {
-    expect(termsOfUseUrlFrom(setting)).toBe(url);
+    [undefined, 'https://mentorvale.example', 'https://mentorvale.example/terms'],
+    ['', 'https://mentorvale.example/', 'https://mentorvale.example/terms'],
+    ['   ', 'https://mentorvale.example//', 'https://mentorvale.example/terms'],
+    [' https://legal.example.org/mv-terms ', 'https://mentorvale.example', 'https://legal.example.org/mv-terms'],
+  ])('setting %j on site %s → %s', (setting, site, url) => {
+    expect(termsOfUseUrlFrom(setting, site)).toBe(url);
+  });
+
+  it("defaults to the product's own terms page", () => {
+    expect(TERMS_OF_USE_URL).toBe(`${WEBSITE_URL}/terms`);
   });
 });

@@ -37,6 +37,9 @@ export const PRIVACY_POLICY_URL = privacyPolicyUrlFrom(import.meta.env.MV_PRIVAC
 export const DEFAULT_WEBSITE_URL = 'https://mentorvale.app';
 export const WEBSITE_URL = setting(import.meta.env.MV_WEBSITE_URL) || DEFAULT_WEBSITE_URL;
 
+/** The application's store listing; empty unless the build names one (this desktop build has none). */
+export const STORE_LISTING_URL = setting(import.meta.env.MV_STORE_LISTING_URL);
+
 /** The application's own version, as the host's manifest gives it. */
 export const APP_VERSION = '1.1.0';
 

@@ -1,0 +1,54 @@
+// Deleting the signed-in account, the same way from every screen that offers it.
+import type { Navigation } from '../shell/navigation/StackNavigator';
+import type { AuthContextValue } from '../shell/session/AuthContext';
+import { authService } from '../shell/session/authService';
+import { showToast } from '../shell/toast';
+import { profileService } from './profileService';
+
+export interface DeletionTexts {
+  failureTitle: string;
+  /** The failure's second line, from the error. */
+  failureText: (error: unknown) => string;
+  successTitle: string;
+  successText?: string;
+}
+
+export interface DeleteAccountOptions {
+  auth: Pick<AuthContextValue, 'logout'>;
+  navigation: Pick<Navigation, 'reset'>;
+  texts: DeletionTexts;
+  /** The calling screen's name, for the console. */
+  caller: string;
+}
+
+/**
+ * Ends the session on this device. When the context's sign-out fails part-way (the Google
+ * sign-out, say), the stored session and tokens are removed directly, so none is left behind.
+ */
+export async function endLocalSession(auth: Pick<AuthContextValue, 'logout'>, caller: string): Promise<void> {
+  try {
+    await auth.logout();
+  } catch (error) {
+    console.warn(`[${caller}] Could not clear the local session:`, error);
+    await authService.logout();
+  }
+}
+
+/**
+ * Deletes the account on the backend, then signs out and leaves for Welcome. A failed request
+ * keeps the student signed in; once the account is gone the student is told so, whatever
+ * happens to the local clean-up. Answers whether the account was deleted.
+ */
+export async function deleteAccount({ auth, navigation, texts, caller }: DeleteAccountOptions): Promise<boolean> {
+  try {
+    await profileService.deleteAccount();
+  } catch (error) {
+    console.warn(`[${caller}] Deletion failed:`, error);
+    showToast({ type: 'error', text1: texts.failureTitle, text2: texts.failureText(error) });
+    return false;
+  }
+  await endLocalSession(auth, caller);
+  showToast({ type: 'success', text1: texts.successTitle, ...(texts.successText === undefined ? {} : { text2: texts.successText }) });
+  navigation.reset([{ name: 'Welcome' }]);
+  return true;
+}
