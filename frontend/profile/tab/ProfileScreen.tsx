@@ -228,7 +228,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
             onClick={() => { navigation.navigate('EditProfile'); }}
             style={{ ...plainButton, width: 40, height: 40, borderRadius: 20, flexShrink: 0, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.card, border: `1px solid ${theme.border}` }}
           >
-            <Icon name="settings-outline" size={18} color={theme.text} />
+            <Icon name="create-outline" size={18} color={theme.text} />
           </button>
         )}
       </header>

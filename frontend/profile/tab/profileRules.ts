@@ -86,7 +86,7 @@ const ACCOUNT_ROWS: readonly ProfileRow[] = [
 const NEWS_ROW: ProfileRow = { key: 'news', icon: 'notifications-outline', title: 'News and offers', subtitle: 'Occasional Mentorvale news and offers by notification', kind: 'switch', setting: 'news', spoken: 'News and offers notifications' };
 const AI_ROW: ProfileRow = { key: 'aiSharing', icon: 'sparkles', title: 'Vale AI data sharing', subtitle: "Lets Vale send your messages, notes and scores to Google's Gemini AI", kind: 'switch', setting: 'aiSharing', spoken: 'Vale AI data sharing' };
 const CAMEO_ROW: ProfileRow = { key: 'cameo', icon: 'flash-outline', title: 'Vale drops by', subtitle: 'Now and then Vale pops in for a little dance', kind: 'switch', setting: 'cameo', spoken: 'Vale drops by now and then' };
-const DARK_ROW: ProfileRow = { key: 'darkMode', icon: 'color-palette-outline', title: 'Dark mode', kind: 'switch', setting: 'darkMode', spoken: 'Dark mode' };
+const DARK_ROW: ProfileRow = { key: 'darkMode', icon: 'moon-outline', title: 'Dark mode', kind: 'switch', setting: 'darkMode', spoken: 'Dark mode' };
 
 /** The tab's groups, top to bottom; a group whose rows are all left out is left out too. */
 export function profileGroups(context: RowContext): RowGroup[] {
@@ -95,7 +95,7 @@ export function profileGroups(context: RowContext): RowGroup[] {
     context.privacyUrl !== '' && { key: 'privacy', icon: 'shield-checkmark', title: 'Privacy Policy', kind: 'action', action: 'privacy' },
     context.termsUrl !== '' && { key: 'terms', icon: 'document-text-outline', title: 'Terms of Use', kind: 'action', action: 'terms' },
     link('help', 'help-circle-outline', 'Help & support', 'HelpSupport'),
-    !isGuest && context.storeUrl !== '' && { key: 'rate', icon: 'trophy-outline', title: 'Rate Mentorvale', subtitle: 'Opens your app store', kind: 'action', action: 'rate' },
+    !isGuest && context.storeUrl !== '' && { key: 'rate', icon: 'star-outline', title: 'Rate Mentorvale', subtitle: 'Opens your app store', kind: 'action', action: 'rate' },
     { key: 'about', icon: 'information-circle-outline', title: 'About', subtitle: aboutLine(context.version), kind: 'info' },
   ];
   const groups: RowGroup[] = isGuest
