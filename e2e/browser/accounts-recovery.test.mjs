@@ -45,29 +45,10 @@ async function backendSignIn(email, password) {
 
 const settingsItem = (page) => page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ });
 
-/**
- * Opens a settings screen the way the profile tab does. The settings item opens that tab; where
- * the tab offers no link to the screen yet, the screen is opened through the main tabs' own
- * navigation, as the tab's link would.
- */
-async function openSettingsScreen(page, route, linkName) {
+/** Opens a settings screen from its row on the Profile tab, which the side navigation's settings item shows. */
+async function openSettingsScreen(page, route, rowTitle) {
   await settingsItem(page).click();
-  const link = page.getByRole('button', { name: linkName, exact: true }).or(page.getByRole('link', { name: linkName, exact: true }));
-  if ((await link.count()) > 0) {
-    await link.first().click();
-  } else {
-    await page.locator(SIDE_NAV).evaluate((nav, name) => {
-      const key = Object.keys(nav).find((field) => field.startsWith('__reactFiber$'));
-      for (let fiber = key ? nav[key] : null; fiber; fiber = fiber.return) {
-        const navigation = fiber.memoizedProps?.navigation;
-        if (navigation && typeof navigation.navigate === 'function') {
-          navigation.navigate(name);
-          return;
-        }
-      }
-      throw new Error('no navigation above the side navigation');
-    }, route);
-  }
+  await page.locator('[data-tab="Profile"]').getByRole('button', { name: new RegExp(`^${rowTitle}`) }).first().click();
   await waitForRoutes(page, ['MainTabs', route]);
 }
 
