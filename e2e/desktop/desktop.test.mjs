@@ -244,6 +244,89 @@ describe('the page interface', () => {
     await sleep(300);
     assert.ok(!opener.calls().some((c) => c[0].includes('/frame')));
   });
+
+  // The same document is still there: its marker survives, and it still reaches the host.
+  const stillHere = async (marker) => {
+    assert.deepEqual(await agent.value('return [location.href, window.__mvStay];'), ['mentorvale://localhost/index.html', marker]);
+    assert.deepEqual(await waitFor('a host answer', () => agent.value(invoke('core:app|version', {}))), { value: '1.1.0' });
+  };
+
+  test('hands mail and telephone navigations to the desktop opener, one argument each, and stays on its page', async () => {
+    const before = opener.calls().length;
+    await agent.value("window.__mvStay = 'mail'; return true;");
+    const addresses = ['mailto:support@mentorvale.app?subject=Hi', 'tel:+2348000000001'];
+    for (const [i, address] of addresses.entries()) {
+      await agent.value(`location.assign(${JSON.stringify(address)}); return true;`);
+      await waitFor(`the opener to get ${address}`, () => opener.calls().length >= before + i + 1);
+    }
+    await sleep(300);
+    assert.deepEqual(opener.calls().slice(before), addresses.map((address) => [`[${address}]`]));
+    await stillHere('mail');
+  });
+
+  test('refuses outside pages, in the page and in a new window, opening nothing', async () => {
+    const before = opener.calls().length;
+    const visits = agent.visits().length;
+    await agent.value("window.__mvStay = 'outside'; return true;");
+    // The harness's own server sees any of its addresses that the window went to.
+    const ways = [
+      "location.assign('https://example.com/')",
+      `location.assign('${agent.origin}/assigned')`,
+      `const form = document.createElement('form'); form.action = '${agent.origin}/submitted'; document.body.append(form); form.submit()`,
+      "location.assign('file:///etc/hostname')",
+    ];
+    for (const way of ways) {
+      await agent.value(`${way}; return true;`);
+      await sleep(300);
+    }
+    await sleep(1000);
+    await stillHere('outside');
+    assert.deepEqual(agent.visits().slice(visits), []);
+
+    // A click, so that the web view counts the new windows as the student's own.
+    await agent.value(`
+      const link = document.createElement('a');
+      link.href = 'https://example.com/tab';
+      link.target = '_blank';
+      link.style.cssText = 'position: fixed; inset: 0; z-index: 10';
+      link.addEventListener('click', () => { window.__mvOpened = String(window.open('https://example.com/popup')); link.remove(); });
+      document.body.append(link);
+      return true;`);
+    const visible = async () =>
+      (await x(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '.']).catch(() => '')).split('\n').filter(Boolean).sort();
+    const windowsBefore = await visible();
+    const main = await host.window();
+    await x(screen.display, 'xdotool', ['windowactivate', '--sync', main]).catch(() => undefined);
+    await x(screen.display, 'xdotool', ['mousemove', '--window', main, '300', '300', 'click', '1']);
+    assert.equal(await waitFor('the click', () => agent.value('return window.__mvOpened;')), 'null');
+    await sleep(500);
+    assert.deepEqual(await visible(), windowsBefore);
+    await stillHere('outside');
+    assert.equal(opener.calls().length, before);
+  });
+
+  test("never shows the application's own page inside a frame", async () => {
+    const url = await agent.value(`
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-same-origin';
+      frame.src = '/index.html';
+      document.body.append(frame);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const url = frame.contentDocument.URL;
+      frame.remove();
+      return url;`);
+    assert.equal(url, 'about:blank');
+  });
+
+  test('a page that blanks its own window gets the application back', async () => {
+    await agent.value("window.__mvStay = 'blank'; return true;");
+    await agent.value("setTimeout(() => location.assign('about:blank'), 0); return true;");
+    const fresh = await waitFor('the application again', async () => {
+      const now = await agent.value('return [location.href, window.__mvStay ?? null, window.__probeSeenAtStart];', 3000);
+      return now[1] === null ? now : null;
+    });
+    assert.deepEqual(fresh, ['mentorvale://localhost/index.html', null, true]);
+  });
 });
 
 describe('web storage', () => {

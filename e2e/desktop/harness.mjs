@@ -100,6 +100,7 @@ export async function startAgent() {
   const queue = [];
   const waitingPolls = [];
   const pending = new Map();
+  const visits = [];
   let nextId = 1;
 
   const sendTask = (res, task) => {
@@ -131,6 +132,8 @@ export async function startAgent() {
       });
       return;
     }
+    // Anything else is the window itself coming here: a navigation that should not happen.
+    visits.push(`${req.method} ${req.url}`);
     res.statusCode = 404;
     res.end();
   });
@@ -142,6 +145,9 @@ export async function startAgent() {
   });
 
   return {
+    origin: `http://127.0.0.1:${AGENT_PORT}`,
+    // Requests other than the agent's own, oldest first.
+    visits: () => [...visits],
     // Runs `code` (the body of an async function) in the page; answers {ok, value|error}.
     run(code, timeoutMs = 20000) {
       const id = nextId++;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../launcher.hpp"
+#include "../navigation_policy.hpp"
 #include "secret_store.hpp"
 #include "shell.hpp"
 
@@ -79,6 +80,8 @@ struct WindowState {
     GtkWindowQueries queries;
     std::unique_ptr<PageChannel> channel;
     WebKitWebView* view = nullptr;
+    std::string home;  // the page the window opens with
+    Spawner spawn;
 };
 
 std::string app_page_prefix() {
@@ -124,7 +127,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
         body = text.get();
     }
     const gchar* uri = webkit_web_view_get_uri(state->view);
-    const bool local_page = uri != nullptr && std::string_view(uri).starts_with(app_page_prefix());
+    const bool local_page = uri != nullptr && is_app_address(uri);
 
     webkit_script_message_reply_ref(reply);
     JSCContext* js = jsc_value_get_context(value);
@@ -144,6 +147,62 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
         std::string(kDroppedCallText));
     state->channel->receive(body, local_page, std::move(pending));
     return TRUE;
+}
+
+// Navigations and new windows go by the navigation policy; responses get a second look, since
+// only they say which frame a load is for. Everything else (downloads, content types) is the
+// web view's own handling.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    const auto* state = static_cast<const WindowState*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const gchar* uri =
+            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        const bool main_frame =
+            webkit_response_policy_decision_is_main_frame_main_resource(response) != FALSE;
+        if (decide_navigation({uri != nullptr ? uri : "", main_frame, false}) ==
+            NavigationVerdict::allow) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    if (follow_navigation(uri != nullptr ? uri : "", new_window, state->spawn)) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+// A refused or unreachable outside address in the main frame leaves the application's page as
+// it was, instead of the web view's error page taking its place.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+    return decide_navigation({uri != nullptr ? uri : "", true, false}) == NavigationVerdict::allow
+               ? FALSE
+               : TRUE;
+}
+
+// about:blank and about:srcdoc have no response to refuse, and the web view does not say which
+// frame asks for them; a main frame sent there is only seen once it has gone, and gets the
+// application back.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
+    }
+    const gchar* uri = webkit_web_view_get_uri(view);
+    if (decide_navigation({uri != nullptr ? uri : "", true, false}) != NavigationVerdict::allow) {
+        webkit_web_view_load_uri(view, static_cast<const WindowState*>(data)->home.c_str());
+    }
 }
 
 // The page's alert, confirm and prompt boxes, drawn as the application's own dialogs: titled
@@ -262,6 +321,10 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    // No "create" handler: the web view then makes no window, and window.open() answers null.
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
     // Until the page paints, the view shows the colour of the page's own splash: no white flash
     // in a dark desktop.
     const GdkRGBA first_colour = desktop_prefers_dark()
@@ -286,11 +349,12 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
 
     state.context = &context;
     state.queries.attach(GTK_WINDOW(window));
+    state.home = app_page_prefix() + config.page;
+    state.spawn = services.spawn;
     state.channel = std::make_unique<PageChannel>(context, handler, std::move(services), run_key,
                                                   config.label, state.queries);
 
-    const std::string page = app_page_prefix() + config.page;
-    webkit_web_view_load_uri(state.view, page.c_str());
+    webkit_web_view_load_uri(state.view, state.home.c_str());
     gtk_widget_show_all(window);
     return window;
 }
