@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "crypto.hpp"
+#include "settings.hpp"
 #include "store/database.hpp"
 
 struct Bank;
@@ -68,6 +69,10 @@ struct App {
     // The exam countdown the app shows (--exam-at, --countdown-style); no exam time turns it off.
     std::optional<std::int64_t> exam_at_ms;
     std::string countdown_style = "tiles";
+    // The support contact the app shows (--support-*).
+    SupportContact support;
+    // The referral programme's partner site (--partner-portal-url), without a trailing "/".
+    std::string partner_portal_url;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -24,8 +24,17 @@ struct RouterTest : ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir);
         pool = std::make_unique<db::Pool>(dir / "x.db", 1);
-        app = std::make_unique<App>(App{
-            *pool, bank, mailbox, crypto::test_cost(), {}, "", std::string(32, 'k'), {}, "tiles"});
+        app = std::make_unique<App>(App{*pool,
+                                        bank,
+                                        mailbox,
+                                        crypto::test_cost(),
+                                        {},
+                                        "",
+                                        std::string(32, 'k'),
+                                        {},
+                                        "tiles",
+                                        {},
+                                        ""});
         auto echo = [this](App&, const Request& r) {
             ++runs;
             return json_reply(json{{"body", r.body}});

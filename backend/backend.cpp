@@ -28,7 +28,9 @@ Backend::Backend(const Settings& s, Clock clock)
           s.report_number,
           crypto::server_key(key_file(s.database)),
           s.exam_at_ms,
-          s.countdown_style},
+          s.countdown_style,
+          s.support,
+          s.partner_portal_url},
       router(build_router()) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;

@@ -67,6 +67,15 @@ std::string random_code() {
     return std::string(6 - code.size(), '0') + code;
 }
 
+std::string random_letters(std::size_t length) {
+    static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string out(length, '\0');
+    for (char& c : out) {
+        c = kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
+    }
+    return out;
+}
+
 std::uint64_t random_u64() {
     std::uint64_t v = 0;
     randombytes_buf(&v, sizeof v);

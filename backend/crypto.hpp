@@ -28,6 +28,9 @@ std::string random_token();
 std::string random_id();
 // Six decimal digits, uniformly drawn.
 std::string random_code();
+// Upper-case letters and digits, uniformly drawn, without the look-alikes 0, O, 1 and I: codes
+// that people read and type.
+std::string random_letters(std::size_t length);
 std::uint64_t random_u64();
 
 // BLAKE2b-256 of the text as hexadecimal: how tokens are stored.

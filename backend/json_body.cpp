@@ -231,6 +231,24 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+std::size_t text_length(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return n;
+}
+
 std::string normalise_email(const json& o, std::string_view field) {
     const std::string email = lower_ascii(trim(require_string(o, field)));
     const auto at = email.find('@');

@@ -36,5 +36,8 @@ std::string trim(std::string_view text);
 // Cuts text to at most `max` bytes without splitting a UTF-8 sequence.
 std::string cut(std::string text, std::size_t max);
 std::string lower_ascii(std::string_view text);
+std::string upper_ascii(std::string_view text);
+// The number of characters (code points) of UTF-8 text, as a limit in characters counts them.
+std::size_t text_length(std::string_view text);
 // Trimmed, lower-case address; 400 when it does not look like one.
 std::string normalise_email(const json& o, std::string_view field);

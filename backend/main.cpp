@@ -8,12 +8,23 @@
 #include <thread>
 
 #include "http_server.hpp"
+#include "staff.hpp"
 
 int main(int argc, char** argv) {
     const auto parsed = parse_settings(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.settings) {
         (parsed.error ? std::cerr : std::cout) << parsed.message;
         return parsed.error ? 2 : 0;
+    }
+    if (parsed.settings->staff) {
+        try {
+            const StaffOutcome done = run_staff_action(*parsed.settings);
+            (done.exit_code == 0 ? std::cout : std::cerr) << done.message << "\n";
+            return done.exit_code;
+        } catch (const std::exception& e) {
+            std::cerr << "mentorvale-backend: " << e.what() << "\n";
+            return 1;
+        }
     }
     // Block the stop signals in every thread; one thread waits for them and stops the server.
     sigset_t stop_signals;

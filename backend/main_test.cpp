@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "backend.hpp"
 #include "crypto.hpp"
 
 extern char** environ;
@@ -48,6 +49,15 @@ Child spawn(const std::vector<std::string>& args, const fs::path& err) {
     close(pipe_fds[1]);
     c.out = pipe_fds[0];
     return c;
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
 }
 
 std::string read_line(int fd) {
@@ -108,4 +118,69 @@ TEST(Executable, RefusesUnknownFlags) {
     EXPECT_EQ(wait_exit(c.pid), 2);
     close(c.out);
     fs::remove(err);
+}
+
+TEST(Executable, StaffApproveAReferralApplicationFromTheCommandLine) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    const fs::path db = dir / "x.db";
+    const fs::path mail = dir / "mail";
+    {
+        Settings s;
+        s.database = db;
+        s.mailbox = mail;
+        s.seed = false;
+        s.threads = 1;
+        Backend b(s);
+        auto c = b.pool.acquire();
+        c->exec_script(
+            "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
+            "('ada@example.com', 'Ada', 'x', 0);"
+            "INSERT INTO referral_partners (account_id, status, email, channel, created_at, "
+            "updated_at) VALUES (1, 'pending', 'ada@example.com', 'school', 0, 0);");
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string says;  // on standard output when done, else on standard error
+    };
+    const std::vector<Case> cases = {
+        {{"--db", db.string(), "--mailbox", mail.string(), "--approve-referral", "Ada@example.com"},
+         0,
+         "Approved"},
+        {{"--db", db.string(), "--mailbox", mail.string(), "--approve-referral",
+          "bola@example.com"},
+         2,
+         "No pending referral application uses bola@example.com"},
+        {{"--db", (dir / "typo.db").string(), "--mailbox", mail.string(), "--reject-referral",
+          "ada@example.com"},
+         2,
+         "No database at"},
+    };
+    for (const auto& c : cases) {
+        Child child = spawn(c.args, dir / "err.log");
+        const std::string out = read_all(child.out);
+        EXPECT_EQ(wait_exit(child.pid), c.exit_code) << c.args[5];
+        close(child.out);
+        std::ifstream in(dir / "err.log");
+        std::stringstream err;
+        err << in.rdbuf();
+        EXPECT_NE((c.exit_code == 0 ? out : err.str()).find(c.says), std::string::npos)
+            << out << err.str();
+    }
+    EXPECT_FALSE(fs::exists(dir / "typo.db"));
+    // One message, to the applicant, with the code on its own indented line.
+    std::vector<fs::path> messages;
+    for (const auto& e : fs::directory_iterator(mail)) {
+        messages.push_back(e.path());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    std::ifstream in(messages[0]);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("To: ada@example.com\r\n"), std::string::npos);
+    const auto at = text.str().find("\r\n    ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.str().find("\r\n", at + 6), at + 6 + 8) << text.str();
+    fs::remove_all(dir);
 }

@@ -124,7 +124,7 @@ class ServerTest : public ::testing::Test {
         return raw_call(method, path, body.is_null() ? "" : body.dump(), headers);
     }
 
-    // The code in the newest mailbox message to this address.
+    // The code in the newest mailbox message to this address: the line indented by four blanks.
     std::string code_for(const std::string& email) {
         std::vector<fs::path> files;
         for (const auto& e : fs::directory_iterator(dir / "mailbox")) {
@@ -139,8 +139,8 @@ class ServerTest : public ::testing::Test {
             if (s.find("To: " + email + "\r\n") == std::string::npos) {
                 continue;
             }
-            const auto at = s.find("\r\n    ");
-            return s.substr(at + 6, 6);
+            const auto at = s.find("\r\n    ") + 6;
+            return s.substr(at, s.find("\r\n", at) - at);
         }
         return "";
     }

@@ -31,6 +31,45 @@ std::optional<std::int64_t> exam_time(const std::string& text) {
     return std::regex_match(text, form) ? parse_iso_time(text) : std::nullopt;
 }
 
+// Text without control characters, of 1 to `max` characters.
+bool plain_text(const std::string& text, std::size_t max) {
+    std::size_t characters = 0;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return false;
+        }
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return characters >= 1 && characters <= max;
+}
+
+// An address of the form name@host.tld, lower-cased; none when it is not one.
+std::optional<std::string> email_address(const std::string& text) {
+    std::string email;
+    for (const char c : text) {
+        email += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const auto at = email.find('@');
+    if (!plain_text(email, 254) || email.find(' ') != std::string::npos || at == 0 ||
+        at == std::string::npos || email.find('@', at + 1) != std::string::npos ||
+        email.find('.', at + 2) == std::string::npos || email.back() == '.') {
+        return std::nullopt;
+    }
+    return email;
+}
+
+// The partner site's base address: https, a host, no query or fragment; the app appends paths.
+std::optional<std::string> site_address(std::string text) {
+    static const std::regex form(R"(https://[A-Za-z0-9.-]+(:\d{1,5})?(/[A-Za-z0-9._~/-]*)?)");
+    if (text.size() > 200 || !std::regex_match(text, form)) {
+        return std::nullopt;
+    }
+    while (text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -47,11 +86,24 @@ std::string usage_text() {
            "                    (default 2027-04-24T07:00:00Z, 8:00 West Africa Time: a date\n"
            "                    made up by the stand-in, not a published one)\n"
            "  --countdown-style tiles, ring, journey or calendar (default tiles)\n"
-           "  --help            this text\n";
+           "  --support-whatsapp N  support chat number, digits with the country code\n"
+           "                    (default 2348000000001, a made-up sample)\n"
+           "  --support-email A the support address (default support@mentorvale.app, a sample)\n"
+           "  --support-hours T when support answers (default \"Mon–Sat, 8am–8pm\", a sample)\n"
+           "  --partner-portal-url URL  the referral partners' site, https\n"
+           "                    (default https://partners.mentorvale.app, a sample)\n"
+           "  --help            this text\n"
+           "\n"
+           "Staff actions (run against --db and --mailbox, print what they did and exit):\n"
+           "  --approve-referral EMAIL  approve the referral application of EMAIL and e-mail\n"
+           "                    its approval code (again sends a new code to one approved\n"
+           "                    and not yet active)\n"
+           "  --reject-referral EMAIL [--reason TEXT]  turn the application down\n";
 }
 
 ParsedSettings parse_settings(const std::vector<std::string>& args) {
     Settings s;
+    std::optional<std::string> reason;
     auto error = [](std::string message) {
         return ParsedSettings{std::nullopt, std::move(message) + "\n" + usage_text(), true};
     };
@@ -109,9 +161,60 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
                 return error(a + " needs one of tiles, ring, journey or calendar");
             }
             s.countdown_style = *v;
+        } else if (a == "--support-whatsapp") {
+            const auto v = value();
+            if (!v || !phone_digits(*v)) {
+                return error(a + " needs 8 to 15 digits beginning with the country code");
+            }
+            s.support.whatsapp_number = *v;
+        } else if (a == "--support-email") {
+            const auto v = value();
+            const auto email = v ? email_address(*v) : std::nullopt;
+            if (!email) {
+                return error(a + " needs an e-mail address");
+            }
+            s.support.email = *email;
+        } else if (a == "--support-hours") {
+            const auto v = value();
+            if (!v || !plain_text(*v, 100)) {
+                return error(a + " needs a short text of at most 100 characters");
+            }
+            s.support.hours = *v;
+        } else if (a == "--partner-portal-url") {
+            const auto v = value();
+            const auto url = v ? site_address(*v) : std::nullopt;
+            if (!url) {
+                return error(a + " needs an https address without a query, such as " +
+                             "https://partners.example.com");
+            }
+            s.partner_portal_url = *url;
+        } else if (a == "--approve-referral" || a == "--reject-referral") {
+            const auto v = value();
+            const auto email = v ? email_address(*v) : std::nullopt;
+            if (!email) {
+                return error(a + " needs the e-mail address of the application");
+            }
+            if (s.staff) {
+                return error("give one staff action at a time");
+            }
+            s.staff = StaffAction{a == "--approve-referral" ? StaffAction::Kind::approve_referral
+                                                            : StaffAction::Kind::reject_referral,
+                                  *email, ""};
+        } else if (a == "--reason") {
+            const auto v = value();
+            if (!v || !plain_text(*v, 500)) {
+                return error(a + " needs a text of at most 500 characters");
+            }
+            reason = *v;
         } else {
             return error("unknown option: " + a);
         }
+    }
+    if (reason) {
+        if (!s.staff || s.staff->kind != StaffAction::Kind::reject_referral) {
+            return error("--reason goes with --reject-referral");
+        }
+        s.staff->reason = *reason;
     }
     return ParsedSettings{s, "", false};
 }

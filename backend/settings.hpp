@@ -7,6 +7,22 @@
 #include <string>
 #include <vector>
 
+// How students reach the support team (GET /settings/support). The defaults are made-up
+// samples, not a staffed line or mailbox.
+struct SupportContact {
+    std::string whatsapp_number = "2348000000001";
+    std::string email = "support@mentorvale.app";
+    std::string hours = "Mon–Sat, 8am–8pm";
+};
+
+// A staff action run against the database in place of serving.
+struct StaffAction {
+    enum class Kind { approve_referral, reject_referral };
+    Kind kind = Kind::approve_referral;
+    std::string email;   // the application's address, lower-case
+    std::string reason;  // a rejection's reason shown to the student; may be empty
+};
+
 struct Settings {
     int port = 4780;
     std::filesystem::path database = "mentorvale.db";
@@ -23,6 +39,11 @@ struct Settings {
     std::optional<std::int64_t> exam_at_ms = 1808550000000;
     // The countdown's look: tiles, ring, journey or calendar.
     std::string countdown_style = "tiles";
+    SupportContact support;
+    // The referral programme's partner site, without a trailing "/" (a made-up sample address).
+    std::string partner_portal_url = "https://partners.mentorvale.app";
+    // Set by --approve-referral or --reject-referral: the program runs it and exits.
+    std::optional<StaffAction> staff;
 };
 
 struct ParsedSettings {

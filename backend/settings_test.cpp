@@ -12,6 +12,11 @@ TEST(Settings, DefaultsAndEveryFlag) {
     EXPECT_EQ(d.settings->report_number, "2348000000000");
     EXPECT_EQ(d.settings->exam_at_ms, parse_iso_time("2027-04-24T07:00:00Z"));
     EXPECT_EQ(d.settings->countdown_style, "tiles");
+    EXPECT_EQ(d.settings->support.whatsapp_number, "2348000000001");
+    EXPECT_EQ(d.settings->support.email, "support@mentorvale.app");
+    EXPECT_EQ(d.settings->support.hours, "Mon–Sat, 8am–8pm");
+    EXPECT_EQ(d.settings->partner_portal_url, "https://partners.mentorvale.app");
+    EXPECT_FALSE(d.settings->staff);
 
     const auto s =
         parse_settings({"--port", "0", "--db", "/tmp/x.db", "--mailbox", "/tmp/mb", "--no-seed",
@@ -27,6 +32,26 @@ TEST(Settings, DefaultsAndEveryFlag) {
     EXPECT_EQ(s.settings->report_number, "2348011112222");
     EXPECT_EQ(s.settings->exam_at_ms, parse_iso_time("2026-05-02T07:30:00Z"));
     EXPECT_EQ(s.settings->countdown_style, "ring");
+
+    const auto contact = parse_settings({"--support-whatsapp", "2348099990000", "--support-email",
+                                         "Help@Example.ORG", "--support-hours", "Weekdays, 9am–5pm",
+                                         "--partner-portal-url", "https://partners.example.org/"});
+    ASSERT_TRUE(contact.settings) << contact.message;
+    EXPECT_EQ(contact.settings->support.whatsapp_number, "2348099990000");
+    EXPECT_EQ(contact.settings->support.email, "help@example.org");
+    EXPECT_EQ(contact.settings->support.hours, "Weekdays, 9am–5pm");
+    EXPECT_EQ(contact.settings->partner_portal_url, "https://partners.example.org");
+
+    const auto approve = parse_settings({"--approve-referral", "Ada@Example.com"});
+    ASSERT_TRUE(approve.settings) << approve.message;
+    ASSERT_TRUE(approve.settings->staff);
+    EXPECT_EQ(approve.settings->staff->kind, StaffAction::Kind::approve_referral);
+    EXPECT_EQ(approve.settings->staff->email, "ada@example.com");
+    const auto reject =
+        parse_settings({"--reason", "No public page", "--reject-referral", "ada@example.com"});
+    ASSERT_TRUE(reject.settings) << reject.message;
+    EXPECT_EQ(reject.settings->staff->kind, StaffAction::Kind::reject_referral);
+    EXPECT_EQ(reject.settings->staff->reason, "No public page");
 
     const auto off = parse_settings({"--exam-at", "off"});
     ASSERT_TRUE(off.settings) << off.message;
@@ -62,6 +87,23 @@ TEST(Settings, RefusesBadInput) {
         {"--exam-at", "OFF"},
         {"--countdown-style"},
         {"--countdown-style", "poster"},
+        // The support number and address end up in links the app opens.
+        {"--support-whatsapp", "+2348000000001"},
+        {"--support-whatsapp", "wa.me/2348000000001"},
+        {"--support-email", "support"},
+        {"--support-email", "a b@example.com"},
+        {"--support-email", "mailto:a@example.com?cc=b@example.com"},
+        {"--support-hours", ""},
+        {"--support-hours", "9am\n<script>"},
+        {"--partner-portal-url", "http://partners.example.org"},
+        {"--partner-portal-url", "https://partners.example.org/?next=x"},
+        {"--partner-portal-url", "javascript:alert(1)"},
+        {"--approve-referral"},
+        {"--approve-referral", "not-an-address"},
+        {"--approve-referral", "a@example.com", "--reject-referral", "b@example.com"},
+        {"--reason", "no page"},
+        {"--approve-referral", "a@example.com", "--reason", "no page"},
+        {"--reject-referral", "a@example.com", "--reason"},
     };
     for (const auto& args : cases) {
         const auto r = parse_settings(args);

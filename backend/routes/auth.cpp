@@ -7,7 +7,9 @@
 #include "mailbox.hpp"
 #include "routes/auth.hpp"
 #include "routes/auth_limits.hpp"
+#include "routes/notifications.hpp"
 #include "routes/profile.hpp"
+#include "routes/referral.hpp"
 #include "routes/routes.hpp"
 #include "timeutil.hpp"
 
@@ -131,48 +133,25 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
     return deliver(app.mailbox, email, subject, text);
 }
 
-// Checks a code and uses it up. The tries belong to the account and purpose for an hour, not to
-// the code, so a new code brings none; each try is taken before the code is compared, in one
-// statement, so concurrent guesses cannot take more, and it stays taken when the request fails.
+// Checks a code and uses it up.
 void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
               const std::string& otp) {
     const ApiError invalid(400, "That code is not valid. Request a new code.", "OTP_INVALID");
-    std::optional<std::tuple<std::string, std::string, std::int64_t>> row;
+    std::optional<WaitingCode> row;
     db::for_each(c,
                  "SELECT salt, code_hash, expires_at FROM codes WHERE account_id = ? AND "
                  "purpose = ?",
                  {account_id, purpose}, [&](const db::Statement& st) {
-                     row.emplace(st.text(0), st.text(1), st.integer(2));
+                     row = WaitingCode{st.text(0), st.text(1), st.integer(2)};
                  });
     if (!row) {
         throw invalid;
     }
-    const auto& [salt, hash, expires] = *row;
-    const std::string subject = account_subject(account_id) + ":" + purpose;
-    if (const Use left = peek_use(c, kCodeTries, subject, now(app)); !left.taken) {
-        throw too_many_code_tries(left.ends_in_ms);
-    }
-    if (expires < now(app)) {
-        throw ApiError(400, "That code has expired. Request a new code.", "OTP_EXPIRED");
-    }
-    const Use use = take_use(c, kCodeTries, subject, now(app));
-    if (!use.taken) {
-        throw too_many_code_tries(use.ends_in_ms);  // the last try was taken meanwhile
-    }
-    if (!crypto::equal_constant_time(crypto::keyed_digest(app.code_key, salt + trim(otp)), hash)) {
-        if (use.left <= 0) {
-            throw too_many_code_tries(use.ends_in_ms);
-        }
-        throw ApiError(400,
-                       "That code is not right. " + std::to_string(use.left) +
-                           (use.left == 1 ? " try" : " tries") + " left.",
-                       "OTP_INVALID");
-    }
+    try_code(app, c, account_subject(account_id) + ":" + purpose, *row, otp);
     if (db::execute(c, "DELETE FROM codes WHERE account_id = ? AND purpose = ? AND code_hash = ?",
-                    {account_id, purpose, hash}) != 1) {
+                    {account_id, purpose, row->hash}) != 1) {
         throw invalid;
     }
-    restore_uses(c, kCodeTries, subject);
 }
 
 json signed_in_reply(db::Connection& c, std::int64_t account_id, json tokens,
@@ -210,6 +189,11 @@ Reply register_account(App& app, const Request& r) {
          referral && !trim(*referral).empty() ? db::Value(trim(*referral)) : db::Value(nullptr),
          now(app)});
     const auto id = c->last_insert_id();
+    notify(*c, id, welcome_notice(), now(app));
+    // A partner's code counts the sign-up for them; an unknown one is kept on the account only.
+    if (referral) {
+        record_sign_up_code(*c, id, *referral, now(app));
+    }
     const bool sent = issue_code(app, *c, id, email, "verify");
     t.commit();
     return json_reply(
@@ -365,6 +349,34 @@ Reply google_unavailable(App&, const Request&) {
 }
 
 }  // namespace
+
+// The tries belong to the subject (an account and purpose) for an hour, not to the code, so a
+// new code brings none; each try is taken before the code is compared, in one statement, so
+// concurrent guesses cannot take more, and it stays taken when the request fails.
+void try_code(App& app, db::Connection& c, const std::string& subject, const WaitingCode& code,
+              const std::string& given) {
+    if (const Use left = peek_use(c, kCodeTries, subject, now(app)); !left.taken) {
+        throw too_many_code_tries(left.ends_in_ms);
+    }
+    if (code.expires_at < now(app)) {
+        throw ApiError(400, "That code has expired. Request a new code.", "OTP_EXPIRED");
+    }
+    const Use use = take_use(c, kCodeTries, subject, now(app));
+    if (!use.taken) {
+        throw too_many_code_tries(use.ends_in_ms);  // the last try was taken meanwhile
+    }
+    if (!crypto::equal_constant_time(crypto::keyed_digest(app.code_key, code.salt + trim(given)),
+                                     code.hash)) {
+        if (use.left <= 0) {
+            throw too_many_code_tries(use.ends_in_ms);
+        }
+        throw ApiError(400,
+                       "That code is not right. " + std::to_string(use.left) +
+                           (use.left == 1 ? " try" : " tries") + " left.",
+                       "OTP_INVALID");
+    }
+    restore_uses(c, kCodeTries, subject);
+}
 
 std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request) {
     try {

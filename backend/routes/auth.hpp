@@ -1,8 +1,9 @@
-// The session check that every signed-in route makes.
+// The session check that every signed-in route makes, and the tries at a one-time code.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "api.hpp"
 
@@ -13,3 +14,15 @@ struct Caller {
 };
 Caller require_caller(App& app, db::Connection& c, const Request& request);
 std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request);
+
+// A one-time code waiting for an account, as stored: hashed with the server key and its salt.
+struct WaitingCode {
+    std::string salt;
+    std::string hash;
+    std::int64_t expires_at = 0;
+};
+// One try at a waiting code, taken from the budget of code tries of `subject` (an account and
+// purpose: five an hour). Throws the ApiError to answer when the code is wrong or expired or the
+// tries are spent; a right code gives the tries back.
+void try_code(App& app, db::Connection& c, const std::string& subject, const WaitingCode& code,
+              const std::string& given);

@@ -5,6 +5,7 @@
 #include "api.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
+#include "routes/notifications.hpp"
 #include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
 #include "seed/bank.hpp"
@@ -246,6 +247,7 @@ Reply submit_quiz(App& app, const Request& r) {
     if (!store_result(*c, quiz_id, result, app.clock.now_ms())) {
         throw already();
     }
+    notify(*c, caller.account_id, result_notice(result), app.clock.now_ms());
     t.commit();
     return json_reply(json{{"message", "Quiz submitted."}, {"result", std::move(result)}});
 }
@@ -314,6 +316,7 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
                 {id, account, mode, duration ? db::Value(*duration) : db::Value(nullptr),
                  std::min(started_ms, now), client_id, list});
     store_result(c, id, result, std::min(ended_ms, now));
+    notify(c, account, result_notice(result), now);
     return {id, result};
 }
 

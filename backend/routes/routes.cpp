@@ -15,5 +15,8 @@ Router build_router() {
     add_settings_routes(r);
     add_banner_routes(r);
     add_challenge_routes(r);
+    add_notification_routes(r);
+    add_study_group_routes(r);
+    add_referral_routes(r);
     return r;
 }

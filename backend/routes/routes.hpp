@@ -18,3 +18,6 @@ void add_crash_report_routes(Router& r);
 void add_settings_routes(Router& r);
 void add_banner_routes(Router& r);
 void add_challenge_routes(Router& r);
+void add_notification_routes(Router& r);
+void add_study_group_routes(Router& r);
+void add_referral_routes(Router& r);

@@ -1,5 +1,5 @@
-// The remote settings the app reads: the desktop release, the question-report chat number and
-// the exam countdown.
+// The remote settings the app reads: the desktop release, the question-report chat number, the
+// exam countdown and the support contact.
 #include "api.hpp"
 #include "routes/routes.hpp"
 #include "timeutil.hpp"
@@ -27,10 +27,19 @@ Reply jamb_countdown(App& app, const Request&) {
              {"serverNow", iso_time(app.clock.now_ms())}});
 }
 
+// No WhatsApp address of its own: the app builds the click-to-chat address from the number.
+Reply support_contact(App& app, const Request&) {
+    return json_reply(json{{"whatsappNumber", app.support.whatsapp_number},
+                           {"whatsappUrl", nullptr},
+                           {"email", app.support.email},
+                           {"hours", app.support.hours}});
+}
+
 }  // namespace
 
 void add_settings_routes(Router& r) {
     r.add("GET", "/settings/desktop-release", desktop_release);
     r.add("GET", "/settings/question-reports", question_reports);
     r.add("GET", "/settings/jamb-countdown", jamb_countdown);
+    r.add("GET", "/settings/support", support_contact);
 }

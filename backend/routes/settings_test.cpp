@@ -58,3 +58,30 @@ TEST_F(ServerTest, CountdownFollowsItsSettings) {
         EXPECT_EQ(r.body["serverNow"], "2023-11-14T22:13:20.000Z") << n;
     }
 }
+
+TEST_F(ServerTest, SupportContactIsServedToEveryoneWithItsSampleDefaults) {
+    for (const char* path : {"/api/settings/support", "/settings/support"}) {
+        const Res r = call("GET", path);
+        ASSERT_EQ(r.status, 200) << path << r.raw;
+        EXPECT_EQ(r.body, json({{"whatsappNumber", "2348000000001"},
+                                {"whatsappUrl", nullptr},
+                                {"email", "support@mentorvale.app"},
+                                {"hours", "Mon–Sat, 8am–8pm"}}));
+    }
+    Settings s;
+    s.database = dir / "support.db";
+    s.mailbox = dir / "mailbox";
+    s.fast_hashing = true;
+    s.threads = 1;
+    s.seed = false;
+    s.support = SupportContact{"2348099990000", "help@example.org", "Weekdays"};
+    Backend b(s);
+    Request req;
+    req.method = "GET";
+    req.path = "/api/settings/support";
+    const Reply r = b.handle(req);
+    EXPECT_EQ(r.body, json({{"whatsappNumber", "2348099990000"},
+                            {"whatsappUrl", nullptr},
+                            {"email", "help@example.org"},
+                            {"hours", "Weekdays"}}));
+}

@@ -218,6 +218,61 @@ CREATE INDEX banner_events_account ON banner_events(account_id);
     R"sql(
 ALTER TABLE quiz_subjects ADD COLUMN answered INTEGER;
 )sql",
+    // The student's notices, the push token of each account, opened study groups, and the
+    // referral programme: partners (their approval code hashed as the sign-in codes are) and
+    // the students who joined with a partner's code, one code per student. A use outlives the
+    // partner's account, so the student still counts as having used a code.
+    R"sql(
+CREATE TABLE notifications (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  message TEXT NOT NULL,
+  type TEXT NOT NULL,
+  is_read INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX notifications_account ON notifications(account_id, created_at);
+CREATE TABLE push_tokens (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  token TEXT NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE study_group_opens (
+  id INTEGER PRIMARY KEY,
+  group_id INTEGER NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX study_group_opens_account ON study_group_opens(account_id);
+CREATE TABLE referral_partners (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id) ON DELETE CASCADE,
+  status TEXT NOT NULL,
+  email TEXT NOT NULL,
+  phone TEXT,
+  channel TEXT NOT NULL,
+  note TEXT,
+  approval_salt TEXT,
+  approval_hash TEXT,
+  approval_expires_at INTEGER,
+  referral_code TEXT UNIQUE,
+  bank_name TEXT,
+  bank_account TEXT,
+  rejection_reason TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX referral_partners_email ON referral_partners(email);
+CREATE TABLE referral_uses (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  partner_id INTEGER REFERENCES referral_partners(id) ON DELETE SET NULL,
+  code TEXT NOT NULL,
+  via TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX referral_uses_partner ON referral_uses(partner_id);
+)sql",
 };
 
 }  // namespace

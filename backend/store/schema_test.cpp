@@ -39,6 +39,11 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "(1, 'verify', 's', 'h', 0);"
             "DROP TABLE limits;"
             "DROP TABLE banner_events;"
+            "DROP TABLE referral_uses;"
+            "DROP TABLE referral_partners;"
+            "DROP TABLE study_group_opens;"
+            "DROP TABLE push_tokens;"
+            "DROP TABLE notifications;"
             "ALTER TABLE quiz_subjects DROP COLUMN answered;"
             "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, total, "
             "percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 3, 10, 30, 60, '[]');"
@@ -54,6 +59,10 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM banner_events"), 0);
+        for (const char* table : {"notifications", "push_tokens", "study_group_opens",
+                                  "referral_partners", "referral_uses"}) {
+            EXPECT_EQ(count(c, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+        }
         // The stored result is kept, its answered count unknown.
         EXPECT_EQ(count(c,
                         "SELECT COUNT(*) FROM quiz_subjects WHERE out_of = 10 AND answered "
