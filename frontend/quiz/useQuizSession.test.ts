@@ -450,7 +450,7 @@ describe('answering and submitting', () => {
     expect(navigation.navigate).not.toHaveBeenCalled();
     expect(engine().resultShown).toBe(true);
     act1(() => { engine().onHome(); });
-    expect(navigation.reset).toHaveBeenCalledWith([{ name: 'MainTabs' }]);
+    expect(navigation.reset).toHaveBeenCalledWith([{ name: 'MainTabs', params: { tab: 'Home', at: expect.any(Number) as number } }]);
   });
 
   it('moves on to the next subject with a toast, and asks before the exam\'s last Next submits', async () => {

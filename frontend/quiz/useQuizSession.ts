@@ -613,8 +613,9 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
 
   const onHome = useCallback(() => {
     update((s) => ({ ...s, resultShown: false }));
-    live.current.navigation.reset([{ name: 'MainTabs' }]);
-  }, [update]);
+    // "Back to Home" means the Home tab, whichever tab the main tabs would otherwise restore.
+    live.current.navigation.reset([{ name: 'MainTabs', params: { tab: 'Home', at: deps.now() } }]);
+  }, [deps, update]);
 
   const onShowResult = useCallback(() => {
     if (current.current.submitted) update((s) => ({ ...s, resultShown: true }));
