@@ -24,8 +24,9 @@ import {
   type StudyGroupList,
 } from './studyGroupsRules';
 import { studyGroupsService } from './studyGroupsService';
+import { Chip } from '../../shell/widgets/Chip';
 
-const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
+const { regular: REGULAR, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
 /** WhatsApp's own greens: the mark, and the filled chip and buttons. */
 const WHATSAPP_GREEN = '#25D366';
@@ -175,35 +176,22 @@ interface CategoryChipsProps {
 }
 
 function CategoryChips({ list, chosen, onChoose }: CategoryChipsProps) {
-  const { theme } = useTheme();
   const chips = [{ key: ALL_CATEGORIES, label: 'All' }, ...list.categories];
   return (
     <div style={{ display: 'flex', gap: 8, overflowX: 'auto', padding: '14px 0 4px' }}>
       {chips.map((chip) => {
         const on = chip.key === chosen;
         return (
-          <button
+          <Chip
             key={chip.key}
-            type="button"
-            aria-pressed={on}
-            onClick={() => {
+            label={chip.label}
+            on={on}
+            onColor={WHATSAPP_DARK_GREEN}
+            style={{ flexShrink: 0 }}
+            onPress={() => {
               onChoose(chip.key);
             }}
-            style={{
-              flexShrink: 0,
-              padding: '8px 14px',
-              borderRadius: 18,
-              border: `1px solid ${on ? WHATSAPP_DARK_GREEN : theme.border}`,
-              background: on ? WHATSAPP_DARK_GREEN : theme.card,
-              color: on ? '#FFFFFF' : theme.text,
-              fontFamily: MEDIUM,
-              fontSize: 14,
-              whiteSpace: 'nowrap',
-              cursor: 'pointer',
-            }}
-          >
-            {chip.label}
-          </button>
+          />
         );
       })}
     </div>

@@ -11,6 +11,7 @@ import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { type FailedChannel, failureText, hasWhatsApp, introText, type Topic, TOPICS, topicFromParam } from './helpRules';
 import { prettyNumber, type SupportContact, type SupportService, supportService } from './supportService';
+import { Chip } from '../../shell/widgets/Chip';
 
 export type HelpSupportServices = Pick<SupportService, 'defaults' | 'getSupportContact' | 'openWhatsApp' | 'openEmail' | 'callSupport'>;
 
@@ -96,26 +97,14 @@ export function HelpSupportScreen({ navigation, route, services = supportService
               {TOPICS.map((entry) => {
                 const chosen = entry === topic;
                 return (
-                  <button
+                  <Chip
                     key={entry}
-                    type="button"
-                    aria-pressed={chosen}
-                    onClick={() => {
+                    label={entry}
+                    on={chosen}
+                    onPress={() => {
                       setTopic(chosen ? null : entry);
                     }}
-                    style={{
-                      padding: '8px 14px',
-                      borderRadius: 999,
-                      border: `1px solid ${chosen ? theme.primary : theme.border}`,
-                      background: chosen ? theme.primary : theme.card,
-                      color: chosen ? '#FFFFFF' : theme.text,
-                      fontFamily: MEDIUM,
-                      fontSize: 14,
-                      cursor: 'pointer',
-                    }}
-                  >
-                    {entry}
-                  </button>
+                  />
                 );
               })}
             </div>

@@ -39,6 +39,7 @@ import {
   showsSteps,
 } from './referralRules';
 import { type ReferralService, referralService } from './referralService';
+import { Chip } from '../../shell/widgets/Chip';
 
 const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 const AMBER = '#D97706';
@@ -389,27 +390,15 @@ function JoinCard({ program, form, onForm, running, onApply }: JoinCardProps) {
         {program.channels.map((channel) => {
           const chosen = channel.key === form.channel;
           return (
-            <button
+            <Chip
               key={channel.key}
-              type="button"
-              role="radio"
-              aria-checked={chosen}
-              onClick={() => {
+              kind="radio"
+              label={channel.label}
+              on={chosen}
+              onPress={() => {
                 onForm({ ...form, channel: channel.key });
               }}
-              style={{
-                padding: '8px 14px',
-                borderRadius: 999,
-                border: `1px solid ${chosen ? theme.primary : theme.border}`,
-                background: chosen ? theme.primary : theme.card,
-                color: chosen ? '#FFFFFF' : theme.text,
-                fontFamily: MEDIUM,
-                fontSize: 14,
-                cursor: 'pointer',
-              }}
-            >
-              {channel.label}
-            </button>
+            />
           );
         })}
       </div>
