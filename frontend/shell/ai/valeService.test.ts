@@ -26,6 +26,30 @@ describe('valeService', () => {
   });
 
   it.each<[string, object, object]>([
+    ['the reply', { json: { reply: 'Osmosis moves water, not salt.' } }, { ok: true, reply: 'Osmosis moves water, not salt.' }],
+    ['an empty reply when the answer has none', { json: { reply: 42 } }, { ok: true, reply: '' }],
+    ["the backend's message on failure", { status: 503, json: { message: 'Vale is resting' } }, { ok: false, reply: '', message: 'Vale is resting' }],
+    ["no message when no answer came, not the engine's words", { networkError: 'Failed to fetch' }, { ok: false, reply: '' }],
+  ])('sendMessage gives %s', async (_name, reply, expected) => {
+    backend.on('POST', '/vale/message', reply);
+    const body = { message: 'What is osmosis?', reading: { title: 'Biology', page: 2, text: 'Osmosis is…' } };
+    expect(await valeService.sendMessage(body)).toEqual(expected);
+    expect(backend.requests[0]?.body).toEqual(body);
+  });
+
+  it('sendMessage gives up on a reply that stalls past its time-out', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      backend.on('POST', '/vale/message', { hang: true });
+      const result = valeService.sendMessage({ message: 'Hello' }, { timeoutMs: 1000 });
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(await result).toEqual({ ok: false, reply: '' });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it.each<[string, object, object]>([
     ['the list and the chosen voice', { json: { characters: CHARACTERS, selected: 'calm' } }, { ok: true, characters: CHARACTERS, selected: 'calm' }],
     ['"friendly" without a chosen voice', { json: { characters: CHARACTERS } }, { ok: true, characters: CHARACTERS, selected: 'friendly' }],
     ['an empty list when the reply has no list', { json: { characters: 'calm' } }, { ok: true, characters: [], selected: 'friendly' }],

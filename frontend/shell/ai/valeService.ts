@@ -1,4 +1,5 @@
-import { ApiError, type ApiResponse, apiClient } from '../session/apiClient';
+import { ApiError, type ApiResponse, apiClient, type RequestOptions } from '../session/apiClient';
+import { getErrorMessage } from '../session/errorMessage';
 import { type Id } from '../ids';
 import { isRecord, nonEmptyText } from '../json';
 
@@ -64,6 +65,14 @@ export interface ValeTextResult {
   code?: string;
 }
 
+export interface ValeReplyResult {
+  ok: boolean;
+  /** The bot's answer; empty on failure. */
+  reply: string;
+  /** On failure: the failure's own text for the student, when it has one (never the web engine's words). */
+  message?: string;
+}
+
 export interface ValeCharacters {
   ok: boolean;
   characters: VoiceCharacter[];
@@ -86,6 +95,17 @@ async function textResult(request: Promise<ApiResponse>): Promise<ValeTextResult
 export const valeService = {
   explain: (questionId: Id, chosenAnswer: string): Promise<ValeTextResult> =>
     textResult(apiClient.post(VALE_ENDPOINTS.explain, { questionId, chosenAnswer })),
+
+  /** One message to the bot; `options.timeoutMs` frees a caller whose reply stalls. */
+  async sendMessage(body: ValeMessageBody, options?: RequestOptions): Promise<ValeReplyResult> {
+    try {
+      const { data } = await apiClient.post(VALE_ENDPOINTS.message, body, options);
+      return { ok: true, reply: isRecord(data) && typeof data.reply === 'string' ? data.reply : '' };
+    } catch (error) {
+      const message = nonEmptyText(getErrorMessage(error, ''));
+      return message ? { ok: false, reply: '', message } : { ok: false, reply: '' };
+    }
+  },
 
   async getCharacters(): Promise<ValeCharacters> {
     try {
