@@ -5,6 +5,7 @@ import type { AccountRouteParams } from '../../accounts/routes';
 import type { AdmissionRouteParams } from '../../admission/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
 import type { HomeRouteParams } from '../../home/routes';
+import type { LibraryRouteParams } from '../../library/routes';
 import type { OfflineRouteParams } from '../../offline/routes';
 import type { ProfileRouteParams } from '../../profile/routes';
 import type { QuizRouteParamMap } from '../../quiz/routes';
@@ -90,11 +91,11 @@ type OpenParams = Readonly<Record<string, unknown>> | undefined;
 export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   Splash: undefined;
   MainTabs: { tab?: TabName; at?: number } | undefined;
-  StudyMaterials: GateParams | undefined;
 } & AccountRouteParams &
   AdmissionRouteParams &
   OfflineRouteParams &
   ProfileRouteParams &
   ExamSetupRouteParams &
   HomeRouteParams &
+  LibraryRouteParams &
   QuizRouteParamMap;

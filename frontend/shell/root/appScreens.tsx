@@ -3,6 +3,7 @@ import { ACCOUNT_SCREENS } from '../../accounts/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
 import { HOME_SCREENS } from '../../home/screens';
+import { LIBRARY_SCREENS } from '../../library/screens';
 import { OFFLINE_SCREENS } from '../../offline/screens';
 import { PROFILE_SCREENS } from '../../profile/screens';
 import { QUIZ_SCREENS } from '../../quiz/screens';
@@ -19,6 +20,7 @@ export const APP_SCREENS = registerScreens({
   ...PROFILE_SCREENS,
   ...EXAM_SETUP_SCREENS,
   ...HOME_SCREENS,
+  ...LIBRARY_SCREENS,
   ...QUIZ_SCREENS,
   Splash: SplashScreen as ScreenComponent,
   MainTabs: lazyScreen(() => import('./MainTabs').then((module) => module.MainTabs as ScreenComponent)),

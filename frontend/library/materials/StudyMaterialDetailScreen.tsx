@@ -1,0 +1,115 @@
+import { type CSSProperties, useEffect, useState } from 'react';
+import type { ScreenProps } from '../../shell/navigation/StackNavigator';
+import { FONT } from '../../shell/theme/theme';
+import { useTheme } from '../../shell/theme/ThemeContext';
+import { showToast } from '../../shell/toast';
+import { useLatestRequest } from '../../shell/useLatestRequest';
+import { Icon } from '../../shell/widgets/Icon';
+import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { materialLine, type ReaderTarget, readerTarget, type StudyMaterial } from '../libraryRules';
+import { libraryService } from '../libraryService';
+
+const { regular: REGULAR, semiBold: SEMIBOLD } = FONT;
+
+const DOCUMENT_RED = '#EF4444';
+const DOCUMENT_TINT = '#FEE2E2';
+
+/** One category's documents; each with a file opens in the PDF reader. */
+export function StudyMaterialDetailScreen({ navigation, route }: ScreenProps<'StudyMaterialDetail'>) {
+  const { theme } = useTheme();
+  const categoryId = route.params?.categoryId ?? '';
+  const [materials, setMaterials] = useState<readonly StudyMaterial[]>([]);
+  const [loading, setLoading] = useState(categoryId !== '');
+  const run = useLatestRequest();
+
+  useEffect(() => {
+    if (categoryId === '') return;
+    void run(
+      () => libraryService.getMaterials(categoryId),
+      (list) => {
+        setMaterials(list);
+        setLoading(false);
+      },
+      (error: unknown) => {
+        console.warn('[StudyMaterialDetailScreen] Could not load the materials:', error);
+        showToast({ type: 'error', text1: "Couldn't load these notes", text2: 'Check your connection and try again.' });
+        setMaterials([]);
+        setLoading(false);
+      },
+    );
+  }, [run, categoryId]);
+
+  const open = (target: ReaderTarget) => {
+    navigation.navigate('PDFViewer', { ...target });
+  };
+
+  return (
+    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
+      <ScreenHeader
+        title={route.params?.categoryName ?? ''}
+        showBack
+        onBack={() => {
+          navigation.goBack();
+        }}
+      />
+      {loading ? (
+        <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+          <Spinner label="Loading the study materials" color={theme.primary} size={36} />
+        </div>
+      ) : (
+        <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
+          <ul style={{ listStyle: 'none', maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box', display: 'flex', flexDirection: 'column', gap: 10 }}>
+            {materials.map((material, at) => (
+              <li key={`${material.id}:${String(at)}`}>
+                <MaterialRow material={material} target={readerTarget(material)} onOpen={open} />
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface MaterialRowProps {
+  material: StudyMaterial;
+  /** Null for a material without a file: its row opens nothing. */
+  target: ReaderTarget | null;
+  onOpen: (target: ReaderTarget) => void;
+}
+
+function MaterialRow({ material, target, onOpen }: MaterialRowProps) {
+  const { theme } = useTheme();
+  const row: CSSProperties = {
+    display: 'flex',
+    alignItems: 'center',
+    gap: 14,
+    width: '100%',
+    padding: 14,
+    borderRadius: 14,
+    border: `1px solid ${theme.border}`,
+    background: theme.card,
+    textAlign: 'left',
+    cursor: target ? 'pointer' : 'default',
+  };
+  return (
+    <button
+      type="button"
+      aria-disabled={target ? undefined : true}
+      onClick={() => {
+        if (target) onOpen(target);
+      }}
+      style={row}
+    >
+      <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, width: 46, height: 46, borderRadius: 12, background: DOCUMENT_TINT }}>
+        <Icon name="document-text-outline" size={24} color={DOCUMENT_RED} />
+      </span>
+      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
+        <span style={{ fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{material.title}</span>
+        <span style={{ fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{materialLine(material)}</span>
+      </span>
+      {target && <Icon name="download-outline" size={22} color={theme.primary} />}
+    </button>
+  );
+}

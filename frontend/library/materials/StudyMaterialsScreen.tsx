@@ -1,0 +1,115 @@
+import { type CSSProperties, useEffect, useState } from 'react';
+import type { TabName } from '../../shell/navigation/routes';
+import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
+import { FONT } from '../../shell/theme/theme';
+import { useTheme } from '../../shell/theme/ThemeContext';
+import { showToast } from '../../shell/toast';
+import { useLatestRequest } from '../../shell/useLatestRequest';
+import { Icon } from '../../shell/widgets/Icon';
+import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { fileCountLine, searchCategories, type StudyCategory, tintOf } from '../libraryRules';
+import { libraryService } from '../libraryService';
+import { SearchField } from './SearchField';
+
+const { regular: REGULAR, semiBold: SEMIBOLD } = FONT;
+
+export interface StudyMaterialsScreenProps {
+  navigation: Navigation;
+  /** Present when opened as the "StudyMaterials" route; absent as the Study tab. */
+  route?: RouteProp<'StudyMaterials'>;
+  onOpenTab?: (tab: TabName) => void;
+  hasTab?: (tab: TabName) => boolean;
+}
+
+/** The study-material categories: the Study tab, and the "StudyMaterials" route. */
+export function StudyMaterialsScreen({ navigation, route }: StudyMaterialsScreenProps) {
+  const { theme } = useTheme();
+  const [categories, setCategories] = useState<readonly StudyCategory[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [query, setQuery] = useState('');
+  const run = useLatestRequest();
+
+  useEffect(() => {
+    void run(
+      libraryService.getCategories,
+      (list) => {
+        setCategories(list);
+        setLoading(false);
+      },
+      (error: unknown) => {
+        console.warn('[StudyMaterialsScreen] Could not load the categories:', error);
+        showToast({ type: 'error', text1: 'Error', text2: 'Could not load study categories.' });
+        setCategories([]);
+        setLoading(false);
+      },
+    );
+  }, [run]);
+
+  // As a tab the screen is the main tabs' own page: going back would leave them.
+  const showBack = route !== undefined && navigation.canGoBack();
+  const shown = searchCategories(categories, query);
+
+  return (
+    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
+      <ScreenHeader
+        title="Study Materials"
+        showBack={showBack}
+        onBack={() => {
+          navigation.goBack();
+        }}
+      />
+      {loading ? (
+        <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+          <Spinner label="Loading the study categories" color={theme.primary} size={36} />
+        </div>
+      ) : (
+        <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
+          <div style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box' }}>
+            <SearchField value={query} onChange={setQuery} placeholder="Search subjects..." />
+            <ul style={{ listStyle: 'none', margin: '16px 0 0', padding: 0, display: 'flex', flexDirection: 'column', gap: 10 }}>
+              {shown.map((category, at) => (
+                <li key={`${category._id}:${String(at)}`}>
+                  <CategoryRow
+                    category={category}
+                    onPress={() => {
+                      navigation.navigate('StudyMaterialDetail', { categoryId: category._id, categoryName: category.title });
+                    }}
+                  />
+                </li>
+              ))}
+            </ul>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function CategoryRow({ category, onPress }: { category: StudyCategory; onPress: () => void }) {
+  const { theme } = useTheme();
+  const row: CSSProperties = {
+    display: 'flex',
+    alignItems: 'center',
+    gap: 14,
+    width: '100%',
+    padding: 14,
+    borderRadius: 14,
+    border: `1px solid ${theme.border}`,
+    background: theme.card,
+    textAlign: 'left',
+    cursor: 'pointer',
+  };
+  return (
+    <button type="button" onClick={onPress} style={row}>
+      <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, width: 46, height: 46, borderRadius: 12, background: tintOf(category.color) }}>
+        <Icon name={category.icon} size={24} color={category.color} />
+      </span>
+      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
+        <span style={{ fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{category.title}</span>
+        <span style={{ fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{fileCountLine(category)}</span>
+      </span>
+      <Icon name="chevron-forward" size={20} color={theme.textSecondary} />
+    </button>
+  );
+}

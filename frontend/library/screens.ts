@@ -1,0 +1,13 @@
+import { lazyScreen } from '../shell/navigation/lazyScreen';
+import type { RouteName } from '../shell/navigation/routes';
+import type { ScreenComponent } from '../shell/navigation/StackNavigator';
+
+/** This folder's screens, as the application's stack registers them (the Study tab draws StudyMaterials too). */
+export const LIBRARY_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  StudyMaterials: lazyScreen(() => import('./materials/StudyMaterialsScreen').then((module) => module.StudyMaterialsScreen as ScreenComponent)),
+  StudyMaterialDetail: lazyScreen(() => import('./materials/StudyMaterialDetailScreen').then((module) => module.StudyMaterialDetailScreen as ScreenComponent)),
+  StudyContent: lazyScreen(() => import('./materials/StudyContentScreen').then((module) => module.StudyContentScreen as ScreenComponent)),
+  Literature: lazyScreen(() => import('./literature/LiteratureScreen').then((module) => module.LiteratureScreen as ScreenComponent)),
+  LiteratureDetail: lazyScreen(() => import('./literature/LiteratureDetailScreen').then((module) => module.LiteratureDetailScreen as ScreenComponent)),
+  LiteratureContent: lazyScreen(() => import('./literature/LiteratureContentScreen').then((module) => module.LiteratureContentScreen as ScreenComponent)),
+};
