@@ -1,5 +1,4 @@
 import { type CSSProperties, useEffect, useState } from 'react';
-import type { TabName } from '../../shell/navigation/routes';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
@@ -14,12 +13,11 @@ import { SearchField } from './SearchField';
 
 const { regular: REGULAR, semiBold: SEMIBOLD } = FONT;
 
+/** The route's props, or the main tabs' (whose tab links this screen does not use). */
 export interface StudyMaterialsScreenProps {
   navigation: Navigation;
   /** Present when opened as the "StudyMaterials" route; absent as the Study tab. */
   route?: RouteProp<'StudyMaterials'>;
-  onOpenTab?: (tab: TabName) => void;
-  hasTab?: (tab: TabName) => boolean;
 }
 
 /** The study-material categories: the Study tab, and the "StudyMaterials" route. */
