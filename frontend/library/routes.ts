@@ -1,10 +1,11 @@
 import type { GateParams } from '../shell/navigation/routes';
+import type { ReaderRouteParams } from './reader/routes';
 
 /** A subject the study notes are for: a subject record, or its plain name. */
 export type StudySubject = { _id?: string | number; name?: string } | string;
 
 /** The params of this folder's routes; each narrows the application's open params. */
-export interface LibraryRouteParams {
+export interface LibraryRouteParams extends ReaderRouteParams {
   StudyMaterials: GateParams | undefined;
   StudyMaterialDetail: ({ categoryId?: string; categoryName?: string } & GateParams) | undefined;
   Literature: GateParams | undefined;

@@ -1,9 +1,11 @@
 import { lazyScreen } from '../shell/navigation/lazyScreen';
 import type { RouteName } from '../shell/navigation/routes';
 import type { ScreenComponent } from '../shell/navigation/StackNavigator';
+import { READER_SCREENS } from './reader/screens';
 
 /** This folder's screens, as the application's stack registers them (the Study tab draws StudyMaterials too). */
 export const LIBRARY_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  ...READER_SCREENS,
   StudyMaterials: lazyScreen(() => import('./materials/StudyMaterialsScreen').then((module) => module.StudyMaterialsScreen as ScreenComponent)),
   StudyMaterialDetail: lazyScreen(() => import('./materials/StudyMaterialDetailScreen').then((module) => module.StudyMaterialDetailScreen as ScreenComponent)),
   StudyContent: lazyScreen(() => import('./materials/StudyContentScreen').then((module) => module.StudyContentScreen as ScreenComponent)),
