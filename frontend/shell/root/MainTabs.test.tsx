@@ -71,7 +71,7 @@ describe('MainTabs', () => {
     const ref = setup();
     expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     // Items whose tab or screen is not there yet are left out rather than doing nothing.
-    expect(screen.queryByRole('link', { name: 'Notes' })).toBeNull();
+    expect(screen.queryByRole('link', { name: 'Video lessons' })).toBeNull();
     expect(screen.queryByRole('link', { name: 'Leaderboard' })).toBeNull();
     fireEvent.click(screen.getByRole('link', { name: 'Ada · Settings' }));
     fireEvent.click(screen.getByRole('link', { name: 'Home' }));

@@ -123,9 +123,14 @@ describe('requests', () => {
 
 describe('answers', () => {
   it('answers the status and the JSON body, or null data for another content type', async () => {
-    backend.on('GET', '/a', { json: { ok: 1 }, status: 201 }).on('GET', '/b', { text: '<html>', contentType: 'text/html' });
+    backend
+      .on('GET', '/a', { json: { ok: 1 }, status: 201 })
+      .on('GET', '/b', { text: '<html>', contentType: 'text/html' })
+      .on('GET', '/empty', { text: '', contentType: 'application/json' });
     expect(await apiClient.get('/a')).toEqual({ status: 201, data: { ok: 1 } });
     expect(await apiClient.get('/b')).toEqual({ status: 200, data: null });
+    // An empty JSON body is an answer without data, not a parse failure.
+    expect(await apiClient.get('/empty')).toEqual({ status: 200, data: null });
   });
 
   it('fails with the parse error when a JSON answer does not parse', async () => {

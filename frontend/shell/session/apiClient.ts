@@ -103,7 +103,9 @@ function endSession(): void {
 
 async function readAnswer(response: Response, carriedToken: boolean, stillCurrent: () => Promise<boolean>): Promise<ApiResponse> {
   const contentType = response.headers.get('content-type') ?? '';
-  const data: unknown = contentType.includes('application/json') ? JSON.parse(await response.text()) : null;
+  // An empty JSON body is no data, not a failure.
+  const text = contentType.includes('application/json') ? await response.text() : '';
+  const data: unknown = text.trim() === '' ? null : JSON.parse(text);
 
   // 401 means the session is over, but only for a request that had one: a wrong password at
   // sign-in is also a 401, and it must neither end guest mode nor hide the backend's reason.
