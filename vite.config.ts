@@ -25,6 +25,32 @@ function favicon(): Plugin {
   };
 }
 
+// The PDF reader's viewer page runs pdf.js from the application's own files (no code is fetched
+// from elsewhere at run time); the folder and version match PDFJS_FOLDER in the front end's config.
+const PDFJS_VERSION = '3.11.174';
+const PDFJS_FILES = ['pdf.min.js', 'pdf.worker.min.js'];
+
+/** Copies pdf.js and its worker from the installed package into dist/pdfjs/<version>/. */
+function pdfjs(): Plugin {
+  return {
+    name: 'mentorvale-pdfjs',
+    apply: 'build',
+    async generateBundle() {
+      const manifest = JSON.parse(await readFile(repoPath('./node_modules/pdfjs-dist/package.json'), 'utf8')) as { version?: unknown };
+      if (manifest.version !== PDFJS_VERSION) {
+        throw new Error(`[vite.config] pdfjs-dist ${String(manifest.version)} is installed; the reader expects ${PDFJS_VERSION}`);
+      }
+      for (const file of PDFJS_FILES) {
+        this.emitFile({
+          type: 'asset',
+          fileName: `pdfjs/${PDFJS_VERSION}/${file}`,
+          source: await readFile(repoPath(`./node_modules/pdfjs-dist/build/${file}`)),
+        });
+      }
+    },
+  };
+}
+
 /**
  * Vite puts the entry script in the head; the page loads it at the end of the
  * body instead, as one deferred script. It stays a module script so lazily
@@ -58,7 +84,7 @@ export default defineConfig({
   // Keep caches with the installed packages rather than under frontend/.
   cacheDir: repoPath('./node_modules/.vite'),
   envPrefix: 'MV_',
-  plugins: [react(), favicon(), entryScriptAtEndOfBody()],
+  plugins: [react(), favicon(), pdfjs(), entryScriptAtEndOfBody()],
   server: { port: 8081, strictPort: true },
   build: {
     outDir: repoPath('./dist'),

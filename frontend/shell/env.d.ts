@@ -14,4 +14,8 @@ interface ImportMetaEnv {
   readonly MV_SUPPORT_WHATSAPP?: string;
   /** The support team's e-mail address; by default support@mentorvale.app. */
   readonly MV_SUPPORT_EMAIL?: string;
+  /** The folder the PDF reader loads pdf.js 3.11.174 from; by default the application's own copy. */
+  readonly MV_PDFJS_BASE_URL?: string;
+  /** The online document viewer the PDF reader falls back to; by default https://docs.google.com. */
+  readonly MV_DOC_VIEWER_BASE_URL?: string;
 }

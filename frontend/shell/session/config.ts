@@ -48,3 +48,27 @@ export const DEFAULT_SUPPORT_WHATSAPP_NUMBER = '2348000000001';
 export const SUPPORT_WHATSAPP_NUMBER = setting(import.meta.env.MV_SUPPORT_WHATSAPP) || DEFAULT_SUPPORT_WHATSAPP_NUMBER;
 export const DEFAULT_SUPPORT_EMAIL = 'support@mentorvale.app';
 export const SUPPORT_EMAIL = setting(import.meta.env.MV_SUPPORT_EMAIL) || DEFAULT_SUPPORT_EMAIL;
+
+/** The pdf.js release the PDF reader's viewer page runs; the build copies it under PDFJS_FOLDER. */
+export const PDFJS_VERSION = '3.11.174';
+export const PDFJS_FOLDER = `pdfjs/${PDFJS_VERSION}/`;
+
+/**
+ * The folder the viewer page loads pdf.js from, as an absolute address ending in "/": the build
+ * setting, or the application's own copy. The viewer runs in a frame with an opaque origin, where
+ * a relative address would not reach the application's files.
+ */
+export function pdfjsBaseUrlFrom(value: string | undefined, pageAddress: string): string {
+  try {
+    const base = new URL(setting(value) || `/${PDFJS_FOLDER}`, pageAddress).href;
+    return base.endsWith('/') ? base : `${base}/`;
+  } catch {
+    return '';
+  }
+}
+
+export const PDFJS_BASE_URL = pdfjsBaseUrlFrom(import.meta.env.MV_PDFJS_BASE_URL, typeof window === 'undefined' ? 'http://localhost/' : window.location.href);
+
+/** The online document viewer the PDF reader falls back to when pdf.js cannot show a file. */
+export const DEFAULT_DOC_VIEWER_BASE_URL = 'https://docs.google.com';
+export const DOC_VIEWER_BASE_URL = (setting(import.meta.env.MV_DOC_VIEWER_BASE_URL) || DEFAULT_DOC_VIEWER_BASE_URL).replace(/\/+$/, '');

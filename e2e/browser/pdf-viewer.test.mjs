@@ -1,0 +1,137 @@
+// The PDF reader's viewer page in Chromium, alone: the page the reader generates, in a frame with
+// the reader's sandbox and bridge, drawing a local ten-page PDF with the application's own pdf.js.
+import assert from 'node:assert/strict';
+import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { runnerImport } from 'vite';
+import { tenPagePdf } from './fixture/tenPages.mjs';
+import { BUILD_DIR, ROOT, launchBrowser, serveStatic } from './harness.mjs';
+
+const PDFJS = 'pdfjs/3.11.174';
+const FRAME_ID = 'mvwv1';
+
+// The host page: one frame as the reader's WebView makes it, and the messages it hears from it.
+const HOST_PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0">
+<script>
+  window.messages = [];
+  window.addEventListener('message', (event) => {
+    const frame = document.querySelector('iframe');
+    if (!frame || event.source !== frame.contentWindow) return;
+    const data = event.data;
+    window.messages.push(data && data.__mvWebView === ${JSON.stringify(FRAME_ID)} ? JSON.parse(data.data) : { raw: String(data) });
+  });
+  window.openViewer = (html, sandbox) => {
+    document.querySelector('iframe')?.remove();
+    window.messages = [];
+    const frame = document.createElement('iframe');
+    frame.setAttribute('sandbox', sandbox);
+    frame.style.cssText = 'display:block;border:0;width:800px;height:600px';
+    frame.srcdoc = html;
+    document.body.appendChild(frame);
+  };
+  window.inject = (code) => {
+    document.querySelector('iframe').contentWindow.postMessage({ __mvInject: ${JSON.stringify(FRAME_ID)}, code }, '*');
+  };
+</script></body></html>`;
+
+let folder;
+let site;
+let browser;
+let page;
+let viewer;
+let bridge;
+
+before(async () => {
+  await mkdir(BUILD_DIR, { recursive: true });
+  folder = await mkdtemp(path.join(BUILD_DIR, 'e2e-pdf-viewer-'));
+  await mkdir(path.join(folder, PDFJS), { recursive: true });
+  for (const file of ['pdf.min.js', 'pdf.worker.min.js']) await copyFile(path.join(ROOT, 'node_modules/pdfjs-dist/build', file), path.join(folder, PDFJS, file));
+  await writeFile(path.join(folder, 'ten-pages.pdf'), tenPagePdf());
+  await writeFile(path.join(folder, 'index.html'), HOST_PAGE);
+  ({ module: viewer } = await runnerImport(path.join(ROOT, 'frontend/library/reader/viewerPage.ts'), { configFile: false, root: path.join(ROOT, 'frontend') }));
+  ({ module: bridge } = await runnerImport(path.join(ROOT, 'frontend/shell/widgets/frameBridge.ts'), { configFile: false, root: path.join(ROOT, 'frontend') }));
+  site = await serveStatic(folder);
+  browser = await launchBrowser();
+  page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
+  // The frame's origin is opaque, so its file requests are cross-origin: the media server answers
+  // them with "Access-Control-Allow-Origin: *", and so does this stand-in for it.
+  await page.route(
+    (url) => url.pathname.endsWith('.pdf'),
+    async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': '*' } });
+    },
+  );
+  await page.goto(site.url);
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function openViewer(url, startPage) {
+  const html = bridge.prepareHtml(viewer.buildPdfViewerHtml({ url, startPage, pdfjsBase: `${site.url}/${PDFJS}/` }), 'https://mentorvale.app', FRAME_ID);
+  await page.evaluate(([text, sandbox]) => globalThis.openViewer(text, sandbox), [html, bridge.HTML_FRAME_SANDBOX]);
+}
+
+const viewerFrame = () => page.frames().find((frame) => frame !== page.mainFrame());
+
+/** Waits for a message from the frame that passes `check`, and answers it. */
+async function heard(check, what) {
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    const found = (await page.evaluate(() => globalThis.messages)).find(check);
+    if (found) return found;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no ${what} message; heard ${JSON.stringify(await page.evaluate(() => globalThis.messages))}`);
+}
+
+const drawnPages = () =>
+  viewerFrame().evaluate(() =>
+    [...globalThis.document.querySelectorAll('canvas')].filter((canvas) => canvas.width > 0).map((canvas) => Number(canvas.parentElement.dataset.page)).sort((a, b) => a - b),
+  );
+
+test('opens at the start page, keeps at most seven drawn pages while scrolling, and reads a page’s text', async () => {
+  await openViewer(`${site.url}/ten-pages.pdf`, 4);
+  assert.deepEqual(await heard((m) => m.type === 'loaded', '"loaded"'), { type: 'loaded', total: 10 });
+  assert.deepEqual(await heard((m) => m.type === 'page', '"page"'), { type: 'page', page: 4, total: 10 });
+  const top = await viewerFrame().evaluate(() => globalThis.document.getElementById('p4').getBoundingClientRect().top);
+  assert.ok(Math.abs(top) < 2, `page 4 starts ${top} px from the top`);
+  await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('canvas').length === 7);
+  assert.deepEqual(await drawnPages(), [1, 2, 3, 4, 5, 6, 7]);
+
+  await page.evaluate(() => globalThis.inject('window.scrollTo(0, document.getElementById("p7").offsetTop)'));
+  await heard((m) => m.type === 'page' && m.page === 7, 'page 7');
+  await viewerFrame().waitForFunction(() => !globalThis.document.querySelector('#p1 canvas, #p2 canvas, #p3 canvas'));
+  await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('#p10 canvas').length === 1);
+  assert.deepEqual(await drawnPages(), [4, 5, 6, 7, 8, 9, 10]);
+
+  await page.evaluate(() => globalThis.inject('if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(2, 1);'));
+  const { text, ...reply } = await heard((m) => m.type === 'text', '"text"');
+  assert.deepEqual(reply, { type: 'text', id: 1, page: 2 });
+  assert.equal(text.length, 3000);
+  assert.ok(text.startsWith('Page 2 line 01 alpha beta gamma'), text.slice(0, 60));
+  assert.doesNotMatch(text, /\s\s/);
+});
+
+test('an address that tries to close the script stays an address: the page reports an error and gains no markup', async () => {
+  await openViewer(`${site.url}/missing</script><b id="injected">x</b><script>parent.postMessage("injected", "*")</script>.pdf`, 1);
+  const error = await heard((m) => m.type === 'error', '"error"');
+  assert.equal(typeof error.message, 'string');
+  const facts = await viewerFrame().evaluate(() => ({
+    injected: globalThis.document.getElementById('injected') !== null,
+    scripts: globalThis.document.scripts.length,
+    hooks: typeof globalThis.mentorvaleGoTo,
+  }));
+  // The bridge, the page's own script and its pdf.js loader.
+  assert.deepEqual(facts, { injected: false, scripts: 3, hooks: 'function' });
+  assert.deepEqual(
+    (await page.evaluate(() => globalThis.messages)).filter((m) => m.raw !== undefined),
+    [],
+  );
+});

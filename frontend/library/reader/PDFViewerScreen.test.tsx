@@ -1,0 +1,192 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Navigation, ScreenProps } from '../../shell/navigation/StackNavigator';
+import type { MediaResumePoint } from '../../shell/storage/resumeStore';
+import { manualVisibility } from '../../shell/testing/visibility';
+import type { AskAboutPagePanelProps } from '../ask/AskAboutPagePanel';
+import { PDFViewerScreen, type ReaderServices } from './PDFViewerScreen';
+
+// The panel as the reader sees it: its latest props, and how often it was started.
+const panel = vi.hoisted(() => ({ props: null as AskAboutPagePanelProps | null, mounts: 0 }));
+vi.mock('../ask/AskAboutPagePanel', () => ({
+  AskAboutPagePanel: (props: AskAboutPagePanelProps) => {
+    panel.props = props;
+    const [conversation] = useState(() => `conversation ${String(++panel.mounts)}`);
+    return <p>{conversation}</p>;
+  },
+}));
+
+const URL_ = 'https://files.example/organic.pdf';
+const navigation = { goBack: vi.fn() } as unknown as Navigation;
+
+function services(stored: Partial<MediaResumePoint> | null = null) {
+  let answer: (point: MediaResumePoint | null) => void = () => undefined;
+  const reply = new Promise<MediaResumePoint | null>((resolve) => {
+    answer = resolve;
+  });
+  const fake = {
+    getMediaPosition: vi.fn(() => reply),
+    saveMediaPosition: vi.fn(() => Promise.resolve()),
+    trackActivity: vi.fn(() => Promise.resolve()),
+    openLink: vi.fn(() => Promise.resolve(true)),
+  } satisfies ReaderServices;
+  return {
+    fake,
+    answer: () => {
+      answer(stored === null ? null : ({ position: 1, ...stored } as MediaResumePoint));
+    },
+  };
+}
+
+function setWidth(width: number) {
+  act(() => {
+    vi.stubGlobal('innerWidth', width);
+    window.dispatchEvent(new Event('resize'));
+  });
+}
+
+async function open(options: { stored?: Partial<MediaResumePoint> | null; url?: string; width?: number } = {}) {
+  setWidth(options.width ?? 800);
+  const { fake, answer } = services(options.stored ?? null);
+  const visibility = manualVisibility();
+  const params = { url: options.url ?? URL_, title: 'Organic chemistry', materialId: 12, subjectId: 'chem' };
+  const props = { navigation, route: { key: 'PDFViewer-1', name: 'PDFViewer', params }, services: fake, visibility } as ScreenProps<'PDFViewer'> & { services: ReaderServices };
+  const view = render(<PDFViewerScreen {...props} />);
+  await act(async () => {
+    answer();
+    await Promise.resolve();
+  });
+  return { fake, view, params };
+}
+
+const frame = () => screen.getByTitle<HTMLIFrameElement>('Content');
+const injected = (target: HTMLIFrameElement) => vi.spyOn(target.contentWindow as Window, 'postMessage');
+
+function say(message: unknown, source: Window | null = frame().contentWindow) {
+  act(() => {
+    window.dispatchEvent(new MessageEvent('message', { data: typeof message === 'string' ? message : JSON.stringify(message), source }));
+  });
+}
+
+const page = (n: number, total = 10) => ({ type: 'page', page: n, total });
+
+beforeEach(() => {
+  panel.props = null;
+  panel.mounts = 0;
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('the PDF reader', () => {
+  it('shows an indicator until the stored place is known, then opens the viewer there', async () => {
+    setWidth(800);
+    const { fake, answer } = services({ position: 7 });
+    render(<PDFViewerScreen navigation={navigation} route={{ key: 'k', name: 'PDFViewer', params: { url: URL_, materialId: 12 } }} services={fake} />);
+    expect(screen.getByRole('progressbar', { name: 'Opening the document' })).toBeTruthy();
+    expect(screen.queryByTitle('Content')).toBeNull();
+    expect(fake.getMediaPosition).toHaveBeenCalledWith('pdf', '12');
+    await act(async () => {
+      answer();
+      await Promise.resolve();
+    });
+    expect(frame().srcdoc).toContain('"start":7');
+    expect(frame().srcdoc).toContain('<base href="https://mentorvale.app">');
+  });
+
+  it('reads only its own frame’s messages and saves each page reached, the first at once', async () => {
+    const { fake, view } = await open();
+    say('not json');
+    say({ type: 'page', page: 12, total: 10 });
+    say({ type: 'page', page: 1.5, total: 10 });
+    say(page(7), window);
+    expect(fake.saveMediaPosition).not.toHaveBeenCalled();
+
+    say({ type: 'loaded', total: 10 });
+    say(page(1));
+    expect(fake.saveMediaPosition).toHaveBeenCalledTimes(1);
+    say(page(9));
+    say(page(4));
+    expect(screen.getByText('Page 4 of 10')).toBeTruthy();
+    expect(fake.saveMediaPosition).toHaveBeenLastCalledWith({
+      kind: 'pdf',
+      itemId: '12',
+      title: 'Organic chemistry',
+      position: 4,
+      total: 10,
+      progress: 0.9,
+      url: URL_,
+      params: { url: URL_, title: 'Organic chemistry', materialId: 12, subjectId: 'chem' },
+    });
+
+    view.unmount();
+    expect(fake.trackActivity).toHaveBeenCalledWith(expect.objectContaining({ kind: 'pdf', itemId: '12', subjectId: 'chem', position: 4, total: 10, progress: 0.9, url: URL_ }));
+  });
+
+  it('notes where it reopened until the student reads another page, and starts over on request', async () => {
+    await open({ stored: { position: 7 } });
+    const note = 'Opened at page 7, where you stopped.';
+    say({ type: 'loaded', total: 10 });
+    say(page(7));
+    expect(screen.getByText(note)).toBeTruthy();
+    const post = injected(frame());
+    fireEvent.click(screen.getByRole('button', { name: 'Start from page 1' }));
+    expect(post).toHaveBeenCalledWith(expect.objectContaining({ code: 'if (typeof window.mentorvaleGoTo === "function") window.mentorvaleGoTo(1);' }), '*');
+    say(page(8));
+    expect(screen.queryByText(note)).toBeNull();
+    say(page(7));
+    expect(screen.getByText(note)).toBeTruthy();
+  });
+
+  it('switches to the online viewer when the page cannot show the file', async () => {
+    const { fake } = await open();
+    say({ type: 'loaded', total: 10 });
+    say(page(2));
+    say({ type: 'error', message: 'reader-not-loaded' });
+    const online = screen.getByTitle<HTMLIFrameElement>('Web page');
+    expect(online.getAttribute('src')).toBe(`https://docs.google.com/gview?embedded=true&url=${encodeURIComponent(URL_)}`);
+    expect(screen.queryByText(/Page \d+ of/)).toBeNull();
+    expect(panel.props?.canReadPage).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Not showing? Open it in your browser' }));
+    expect(fake.openLink).toHaveBeenCalledWith(URL_, 'web');
+  });
+
+  it.each([['http://127.0.0.1:4780/media/notes.pdf'], ['/media/notes.pdf']])('offers no browser link for %s, which may not open outside', async (url) => {
+    await open({ url });
+    say({ type: 'error', message: 'Load failed' });
+    expect(screen.queryByRole('button', { name: 'Not showing? Open it in your browser' })).toBeNull();
+  });
+
+  it('lends the panel the open page’s text through the frame', async () => {
+    await open({ width: 1280 });
+    say({ type: 'loaded', total: 10 });
+    say(page(3));
+    expect(panel.props).toMatchObject({ title: 'Organic chemistry', page: 3, canReadPage: true });
+    const post = injected(frame());
+    const text = panel.props?.getPageText(3);
+    expect(post).toHaveBeenCalledWith(expect.objectContaining({ code: 'if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(3, 1);' }), '*');
+    say({ type: 'text', id: 1, page: 3, text: 'Alkanes are saturated.' });
+    await expect(text).resolves.toBe('Alkanes are saturated.');
+  });
+
+  it('keeps the same frame and the panel’s conversation when the window crosses the desktop width', async () => {
+    await open({ width: 800 });
+    say({ type: 'loaded', total: 10 });
+    say(page(5));
+    const before = frame();
+    const shown = (element: HTMLElement) => (element.closest('[data-testid="ask-panel"]') as HTMLElement).style.display;
+    expect(shown(screen.getByText('conversation 1'))).toBe('none');
+
+    setWidth(1280);
+    expect(frame()).toBe(before);
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+    expect(screen.getByText('Page 5 of 10')).toBeTruthy();
+    expect(shown(screen.getByText('conversation 1'))).toBe('flex');
+
+    setWidth(900);
+    expect(frame()).toBe(before);
+    expect(panel.mounts).toBe(1);
+    expect(screen.getByRole('button', { name: 'Go back' })).toBeTruthy();
+  });
+});

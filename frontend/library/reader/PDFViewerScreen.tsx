@@ -1,0 +1,242 @@
+import { type CSSProperties, type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { ScreenProps } from '../../shell/navigation/StackNavigator';
+import { allowedLink, openLink } from '../../shell/outsideLinks';
+import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibility';
+import { DOC_VIEWER_BASE_URL, WEBSITE_URL } from '../../shell/session/config';
+import { trackActivity } from '../../shell/storage/activityTracker';
+import { resumeStore } from '../../shell/storage/resumeStore';
+import { FONT } from '../../shell/theme/theme';
+import { useTheme } from '../../shell/theme/ThemeContext';
+import { useDesktop } from '../../shell/useDesktop';
+import { useLatestRequest } from '../../shell/useLatestRequest';
+import { Icon } from '../../shell/widgets/Icon';
+import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { WebView, type WebViewHandle, type WebViewMessageEvent } from '../../shell/widgets/WebView';
+import { AskAboutPagePanel } from '../ask/AskAboutPagePanel';
+import {
+  DARK_PAGE_BACKGROUND,
+  fallbackViewerUrl,
+  goToPageCall,
+  INITIAL_READER,
+  LIGHT_PAGE_BACKGROUND,
+  OPEN_IN_BROWSER,
+  pageLine,
+  type ReaderContext,
+  readerItemId,
+  readerParamsOf,
+  type ReaderState,
+  readingVisit,
+  readViewerMessage,
+  resumeNoteText,
+  showsResumeNote,
+  START_OVER,
+  startPageFrom,
+} from './readerRules';
+import { useActiveSeconds } from './useActiveSeconds';
+import { usePageText } from './usePageText';
+import { buildPdfViewerHtml } from './viewerPage';
+
+export interface ReaderServices {
+  getMediaPosition: typeof resumeStore.getMediaPosition;
+  saveMediaPosition: typeof resumeStore.saveMediaPosition;
+  trackActivity: typeof trackActivity;
+  openLink: (url: string, kind: 'web') => Promise<boolean>;
+}
+
+const SERVICES: ReaderServices = {
+  getMediaPosition: (kind, itemId) => resumeStore.getMediaPosition(kind, itemId),
+  saveMediaPosition: (input) => resumeStore.saveMediaPosition(input),
+  trackActivity,
+  openLink: (url, kind) => openLink(url, kind),
+};
+
+export interface PDFViewerScreenProps extends ScreenProps<'PDFViewer'> {
+  services?: ReaderServices;
+  visibility?: VisibilitySource;
+}
+
+interface ViewerPage {
+  url: string;
+  startPage: number;
+  html: string;
+}
+
+const plainButton: CSSProperties = { border: 'none', background: 'transparent', padding: 0, cursor: 'pointer', font: 'inherit' };
+
+/** One study document, page by page, reopened where the student stopped. */
+export function PDFViewerScreen({ navigation, route, services = SERVICES, visibility = pageVisibility }: PDFViewerScreenProps) {
+  const { theme } = useTheme();
+  const wide = useDesktop();
+  const { url, title, materialId, subjectId } = readerParamsOf(route.params);
+  const itemId = readerItemId(materialId, url);
+  const pageBackground = theme.mode === 'dark' ? DARK_PAGE_BACKGROUND : LIGHT_PAGE_BACKGROUND;
+
+  // The start page belongs to the document it was read for; another document waits for its own.
+  const [opened, setOpened] = useState<{ itemId: string; page: number } | null>(null);
+  const startPage = opened !== null && opened.itemId === itemId ? opened.page : null;
+  const [reader, setReader] = useState<ReaderState>(INITIAL_READER);
+  const readerNow = useRef(reader);
+  const frame = useRef<WebViewHandle>(null);
+  const activeSeconds = useActiveSeconds(visibility);
+  const run = useLatestRequest();
+
+  const context = useMemo<ReaderContext>(() => ({ itemId, title, url, params: { url, title, materialId, subjectId } }), [itemId, title, url, materialId, subjectId]);
+  const latest = useRef({ context, subjectId, services });
+  useEffect(() => {
+    latest.current = { context, subjectId, services };
+  });
+
+  useEffect(() => {
+    void run(
+      () => latest.current.services.getMediaPosition('pdf', itemId),
+      (point) => {
+        setOpened({ itemId, page: startPageFrom(point) });
+      },
+      () => {
+        setOpened({ itemId, page: 1 });
+      },
+    );
+  }, [itemId, run]);
+
+  // The page is made again only for a new address or start page; the theme at that moment
+  // colours it, and a later theme change leaves the open page alone.
+  const [viewer, setViewer] = useState<ViewerPage | null>(null);
+  if (startPage !== null && (viewer === null || viewer.url !== url || viewer.startPage !== startPage)) {
+    setViewer({ url, startPage, html: buildPdfViewerHtml({ url, startPage, background: pageBackground }) });
+  }
+
+  const inject = useCallback((code: string) => {
+    frame.current?.injectScript(code);
+  }, []);
+  const { getPageText, answer } = usePageText(inject, !reader.fallback);
+
+  const onMessage = useCallback(
+    (event: WebViewMessageEvent) => {
+      const step = readViewerMessage(readerNow.current, event.nativeEvent.data, latest.current.context);
+      if (step.state !== readerNow.current) {
+        readerNow.current = step.state;
+        setReader(step.state);
+      }
+      for (const effect of step.effects) {
+        if (effect.type === 'save') void latest.current.services.saveMediaPosition(effect.position);
+        else answer(effect.id, effect.text);
+      }
+    },
+    [answer],
+  );
+
+  // The visit is recorded once, when the reader closes.
+  useEffect(
+    () => () => {
+      const { context: visit, subjectId: subject, services: now } = latest.current;
+      void now.trackActivity(readingVisit(visit, subject, readerNow.current.record, activeSeconds()));
+    },
+    [activeSeconds],
+  );
+
+  const startOver = () => {
+    inject(goToPageCall(1));
+  };
+  const browserUrl = allowedLink(url, 'web');
+  const openInBrowser = () => {
+    if (browserUrl !== null) void services.openLink(browserUrl, 'web');
+  };
+  const goBack = () => {
+    navigation.goBack();
+  };
+
+  const subtitle = pageLine(reader);
+  const noteShown = showsResumeNote(startPage, reader);
+  const fallbackShown = reader.fallback && browserUrl !== null;
+
+  const link: CSSProperties = { ...plainButton, color: theme.primary, fontFamily: FONT.semiBold, fontSize: 13 };
+  const frameArea: CSSProperties = { position: 'relative', flex: 1, minWidth: 0, minHeight: 0, display: 'flex', background: pageBackground };
+  const cover: CSSProperties = { position: 'absolute', inset: 0, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.background };
+  const indicator = (
+    <div style={cover}>
+      <Spinner label="Opening the document" size={40} color={theme.primary} />
+    </div>
+  );
+
+  let top: ReactNode;
+  if (wide) {
+    top = (
+      <header style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '12px 20px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
+        <button type="button" onClick={goBack} style={{ ...plainButton, display: 'flex', alignItems: 'center', gap: 6, color: theme.text, fontFamily: FONT.medium, fontSize: 14 }}>
+          <Icon name="arrow-back" size={20} />
+          Back
+        </button>
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <h1 style={{ margin: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontSize: 17, fontFamily: FONT.bold, color: theme.text }}>{title}</h1>
+          {subtitle !== undefined && <p style={{ margin: 0, fontSize: 13, fontFamily: FONT.regular, color: theme.textSecondary }}>{subtitle}</p>}
+          {noteShown && startPage !== null && (
+            <p style={{ margin: '2px 0 0', fontSize: 13, fontFamily: FONT.regular, color: theme.textSecondary }}>
+              {resumeNoteText(startPage, true)}{' '}
+              <button type="button" onClick={startOver} style={link}>
+                {START_OVER}
+              </button>
+            </p>
+          )}
+        </div>
+        {fallbackShown && (
+          <button type="button" onClick={openInBrowser} style={link}>
+            {OPEN_IN_BROWSER}
+          </button>
+        )}
+      </header>
+    );
+  } else {
+    top = (
+      <>
+        <ScreenHeader title={title} subtitle={subtitle} showBack onBack={goBack} />
+        {noteShown && startPage !== null && (
+          <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12, padding: '8px 16px', background: theme.tint }}>
+            <span style={{ fontSize: 13, fontFamily: FONT.regular, color: theme.text }}>{resumeNoteText(startPage, false)}</span>
+            {/* The padding widens the touch area by 10 on every side; the margin keeps the layout. */}
+            <button type="button" onClick={startOver} style={{ ...link, padding: 10, margin: -10 }}>
+              {START_OVER}
+            </button>
+          </div>
+        )}
+      </>
+    );
+  }
+
+  return (
+    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, height: '100%', background: theme.background }}>
+      {top}
+      {/* The frame and the panel keep their place in the tree across both layouts, so crossing
+          the desktop width neither reloads the pages nor loses the panel's conversation. */}
+      <div style={{ flex: 1, display: 'flex', minHeight: 0 }}>
+        <div style={frameArea}>
+          {viewer === null ? (
+            indicator
+          ) : (
+            <WebView
+              key={reader.fallback ? 'online' : 'own'}
+              ref={frame}
+              source={reader.fallback ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html, baseUrl: WEBSITE_URL }}
+              onMessage={onMessage}
+              startInLoadingState
+              renderLoading={() => indicator}
+              style={{ flex: 1, background: pageBackground }}
+            />
+          )}
+        </div>
+        <div style={{ display: wide ? 'flex' : 'none', minHeight: 0 }} data-testid="ask-panel">
+          <AskAboutPagePanel title={title} page={reader.currentPage} canReadPage={!reader.fallback} getPageText={getPageText} />
+        </div>
+      </div>
+      {!wide && fallbackShown && (
+        <button
+          type="button"
+          onClick={openInBrowser}
+          style={{ ...plainButton, display: 'block', width: '100%', padding: '14px 16px', background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15 }}
+        >
+          {OPEN_IN_BROWSER}
+        </button>
+      )}
+    </div>
+  );
+}

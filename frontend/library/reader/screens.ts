@@ -1,0 +1,8 @@
+import { lazyScreen } from '../../shell/navigation/lazyScreen';
+import type { RouteName } from '../../shell/navigation/routes';
+import type { ScreenComponent } from '../../shell/navigation/StackNavigator';
+
+/** This folder's screens, as the application's stack registers them. */
+export const READER_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  PDFViewer: lazyScreen(() => import('./PDFViewerScreen').then((module) => module.PDFViewerScreen as ScreenComponent)),
+};

@@ -1,0 +1,271 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { pdfjsBaseUrlFrom } from '../../shell/session/config';
+import { buildPdfViewerHtml, scriptLiteral, startPageOf } from './viewerPage';
+
+const BASE = 'https://app.example/pdfjs/3.11.174/';
+
+interface FakePage {
+  getViewport: (options: { scale: number }) => { width: number; height: number };
+  render: () => { promise: Promise<void>; cancel: () => void };
+  getTextContent: () => Promise<{ items: { str?: unknown }[] }>;
+}
+
+interface FakeDocument {
+  numPages: number;
+  getPage: (n: number) => Promise<FakePage>;
+}
+
+function fakePage(n: number, texts: Record<number, string[] | undefined>): FakePage {
+  const items = texts[n];
+  return {
+    getViewport: ({ scale }) => ({ width: 300 * scale, height: 400 * scale }),
+    render: () => ({ promise: Promise.resolve(), cancel: () => undefined }),
+    getTextContent: () => (items === undefined ? Promise.reject(new Error('unreadable')) : Promise.resolve({ items: items.map((str) => ({ str })) })),
+  };
+}
+
+type Observed = (entries: { target: Element; isIntersecting: boolean; intersectionRatio: number }[]) => void;
+
+interface ViewerWindow {
+  FrameBridge?: { postMessage: (text: string) => void };
+  pdfjsLib?: { GlobalWorkerOptions: { workerSrc?: string }; getDocument: (options: unknown) => { promise: Promise<FakeDocument> } };
+  mentorvaleGoTo?: (n: unknown) => void;
+  mentorvalePageText?: (n: unknown, id: unknown) => void;
+}
+
+const page = window as unknown as ViewerWindow;
+const scrolled = vi.fn();
+
+beforeEach(() => {
+  document.head.innerHTML = '';
+  document.body.innerHTML = '';
+  Element.prototype.scrollIntoView = scrolled;
+  scrolled.mockClear();
+});
+
+afterEach(() => {
+  delete page.FrameBridge;
+  delete page.pdfjsLib;
+  Reflect.deleteProperty(Element.prototype, 'scrollIntoView');
+});
+
+/** The viewer page parsed as a browser would, without running it. */
+const parsed = (html: string) => new DOMParser().parseFromString(html, 'text/html');
+
+interface Run {
+  messages: Record<string, unknown>[];
+  /** Reports the visible share of the given pages, as the page's intersection observer would. */
+  see: (shares: Record<number, number>) => void;
+  slot: (n: number) => HTMLElement;
+  drawn: () => number[];
+  getDocument: ReturnType<typeof vi.fn>;
+}
+
+/**
+ * Runs the viewer page's script in this window with a stand-in for pdf.js, then lets its loader
+ * script "arrive" as pdf.min.js would.
+ */
+async function runViewer(options: {
+  startPage?: unknown;
+  url?: string;
+  open?: () => Promise<FakeDocument>;
+  withLibrary?: boolean;
+  innerWidth?: number;
+  texts?: Record<number, string[]>;
+}): Promise<Run> {
+  const texts = options.texts ?? {};
+  const getDocument = vi.fn(() => ({
+    promise: options.open ? options.open() : Promise.resolve({ numPages: 10, getPage: (n: number) => Promise.resolve(fakePage(n, texts)) }),
+  }));
+  const messages: Record<string, unknown>[] = [];
+  let observed: Observed | null = null;
+  page.FrameBridge = { postMessage: (text) => messages.push(JSON.parse(text) as Record<string, unknown>) };
+  if (options.withLibrary !== false) page.pdfjsLib = { GlobalWorkerOptions: {}, getDocument };
+  vi.stubGlobal('innerWidth', options.innerWidth ?? 1024);
+  vi.stubGlobal(
+    'IntersectionObserver',
+    class {
+      constructor(callback: Observed) {
+        observed = callback;
+      }
+      observe() {
+        return undefined;
+      }
+    },
+  );
+  // jsdom draws nothing; a canvas only needs a context to hand to the renderer.
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
+
+  const html = buildPdfViewerHtml({ url: options.url ?? 'https://files.example/notes.pdf', startPage: options.startPage, pdfjsBase: BASE });
+  const code = parsed(html).querySelector('script')?.textContent ?? '';
+  // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the page's own script, run as the frame runs it
+  (new Function(code) as () => void)();
+  const loader = document.head.querySelector('script');
+  expect(loader?.getAttribute('src')).toBe(`${BASE}pdf.min.js`);
+  loader?.dispatchEvent(new Event('load'));
+
+  await vi.waitFor(() => {
+    expect(messages.some((m) => m.type === 'page' || m.type === 'error')).toBe(true);
+  });
+  await settle();
+  const slot = (n: number) => document.getElementById(`p${String(n)}`) as HTMLElement;
+  return {
+    messages,
+    getDocument,
+    slot,
+    see: (shares) => {
+      observed?.(Object.entries(shares).map(([n, share]) => ({ target: slot(Number(n)), isIntersecting: share > 0, intersectionRatio: share })));
+    },
+    drawn: () => [...document.querySelectorAll('canvas')].map((canvas) => Number((canvas.parentElement as HTMLElement).dataset.page)).sort((a, b) => a - b),
+  };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const kinds = (run: Run) => run.messages.map((m) => (m.type === 'page' ? `page ${String(m.page)}` : String(m.type)));
+
+describe('the viewer page', () => {
+  it('opens at the start page with every slot sized from page 1 and only the pages around it drawn', async () => {
+    const run = await runViewer({ startPage: 4 });
+    expect(run.messages.slice(0, 2)).toEqual([
+      { type: 'loaded', total: 10 },
+      { type: 'page', page: 4, total: 10 },
+    ]);
+    expect(run.getDocument).toHaveBeenCalledWith({ url: 'https://files.example/notes.pdf', withCredentials: false });
+    expect(page.pdfjsLib?.GlobalWorkerOptions.workerSrc).toBe(`${BASE}pdf.worker.min.js`);
+    // 1024 less 16, capped at 900; 900 × 400 / 300.
+    expect([run.slot(10).style.width, run.slot(10).style.height]).toEqual(['900px', '1200px']);
+    expect(run.slot(3).querySelector('.label')?.textContent).toBe('3 / 10');
+    expect(scrolled.mock.contexts).toEqual([run.slot(4)]);
+    expect(run.drawn()).toEqual([1, 2, 3, 4, 5, 6, 7]);
+  });
+
+  it.each([
+    ['beyond the last page', 25, 10],
+    ['not a number', 'seven', 1],
+  ])('opens a start page %s at page %s', async (_case, startPage, opened) => {
+    const run = await runViewer({ startPage });
+    expect(run.messages[1]).toEqual({ type: 'page', page: opened, total: 10 });
+  });
+
+  it('follows the page most in view, the lower page on a tie, and frees the canvases it leaves behind', async () => {
+    const run = await runViewer({});
+    const first = run.slot(1).querySelector('canvas') as HTMLCanvasElement;
+    run.see({ 1: 0, 5: 0.5, 6: 0.5 });
+    await settle();
+    expect(kinds(run).slice(2)).toEqual(['page 5']);
+    expect(run.drawn()).toEqual([2, 3, 4, 5, 6, 7, 8]);
+    expect([first.width, first.height, first.isConnected]).toEqual([0, 0, false]);
+    // Nothing in view keeps the current page; a report without a change sends nothing.
+    run.see({ 5: 0, 6: 0 });
+    run.see({ 5: 0.75 });
+    await settle();
+    expect(kinds(run).slice(2)).toEqual(['page 5']);
+  });
+
+  it('draws a page once when it is dropped and wanted again while it is still being fetched', async () => {
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const run = await runViewer({
+      open: () =>
+        Promise.resolve({
+          numPages: 20,
+          getPage: (n: number) => (n === 9 ? held.then(() => fakePage(n, {})) : Promise.resolve(fakePage(n, {}))),
+        }),
+    });
+    run.see({ 1: 0, 6: 1 });
+    run.see({ 6: 0, 2: 1 });
+    run.see({ 2: 0, 6: 1 });
+    release();
+    await settle();
+    await settle();
+    expect(run.drawn()).toEqual([3, 4, 5, 6, 7, 8, 9]);
+  });
+
+  it('answers page text collapsed and cut, and the empty text for pages it cannot read', async () => {
+    const long = Array.from({ length: 400 }, (_, i) => `word${String(i)}  \n\t`);
+    const run = await runViewer({ texts: { 1: ['  Alkanes\n', 'and   alkenes ', ''], 2: long, 3: [] } });
+    const pageText = (n: unknown, id: unknown) => page.mentorvalePageText?.(n, id);
+    pageText(1, 1);
+    pageText(2, 2);
+    pageText(3, 3);
+    pageText(4, 4);
+    pageText(99, 'x');
+    pageText('two', 5);
+    await vi.waitFor(() => {
+      expect(run.messages.filter((m) => m.type === 'text')).toHaveLength(6);
+    });
+    const answers = run.messages.filter((m) => m.type === 'text');
+    const byId = (id: unknown) => answers.find((m) => m.id === id);
+    expect(byId(1)).toEqual({ type: 'text', id: 1, page: 1, text: 'Alkanes and alkenes' });
+    const cut = String(byId(2)?.text);
+    expect(cut).toHaveLength(3000);
+    expect(cut.startsWith('word0 word1 word2')).toBe(true);
+    expect(cut).not.toMatch(/\s\s/);
+    expect([byId(3)?.text, byId(4)?.text]).toEqual(['', '']);
+    // The page written back is always one of the document's.
+    expect([byId('x'), byId(5)]).toEqual([
+      { type: 'text', id: 'x', page: 10, text: '' },
+      { type: 'text', id: 5, page: 1, text: '' },
+    ]);
+    page.mentorvaleGoTo?.(12);
+    page.mentorvaleGoTo?.(2);
+    expect(scrolled.mock.contexts).toEqual([run.slot(2)]);
+  });
+
+  it.each([
+    ['pdf.js did not load', { withLibrary: false }, 'reader-not-loaded'],
+    ['the file fails with a message', { open: () => Promise.reject(new Error('Missing PDF "https://files.example/notes.pdf".')) }, 'Missing PDF "https://files.example/notes.pdf".'],
+    ['the file fails with an empty message', { open: () => Promise.reject(new Error('')) }, 'Error'],
+  ])('reports an error when %s', async (_case, options, message) => {
+    const run = await runViewer(options);
+    expect(run.messages).toEqual([{ type: 'error', message }]);
+  });
+
+  it('never draws pages narrower than its floor when the frame has no width yet', async () => {
+    const run = await runViewer({ innerWidth: 0 });
+    expect([run.slot(1).style.width, run.slot(1).style.height]).toEqual(['200px', '267px']);
+  });
+
+  it('keeps an address that tries to end the script as data', async () => {
+    const url = 'https://files.example/</script><b id="injected">x</b><script>alert(1)</script>\u2028.pdf';
+    const html = buildPdfViewerHtml({ url, pdfjsBase: BASE });
+    expect(html.match(/<\/script>/g)).toHaveLength(1);
+    expect(html).not.toContain('<b id');
+    const run = await runViewer({ url });
+    expect(run.getDocument).toHaveBeenCalledWith({ url, withCredentials: false });
+    const inert = parsed(html);
+    expect(inert.getElementById('injected')).toBeNull();
+    expect(inert.querySelectorAll('script')).toHaveLength(1);
+  });
+});
+
+describe('viewer page settings', () => {
+  it.each<[unknown, number]>([
+    [7, 7],
+    ['3', 3],
+    [0, 1],
+    [-4, 1],
+    [2.9, 2],
+    ['seven', 1],
+    [Number.POSITIVE_INFINITY, 1],
+    [undefined, 1],
+  ])('reads the start page %s as %s', (value, page) => {
+    expect(startPageOf(value)).toBe(page);
+  });
+
+  it('writes values that hold no markup and no line ends', () => {
+    const literal = scriptLiteral({ url: '</script><!-- \u2028\u2029' });
+    expect(literal).not.toMatch(/[<\u2028\u2029]/);
+    expect(JSON.parse(literal)).toEqual({ url: '</script><!-- \u2028\u2029' });
+  });
+
+  it.each([
+    [undefined, 'https://app.example/exam/index.html', 'https://app.example/pdfjs/3.11.174/'],
+    [undefined, 'mentorvale://localhost/index.html', 'mentorvale://localhost/pdfjs/3.11.174/'],
+    ['https://cdn.example/pdfjs', 'https://app.example/', 'https://cdn.example/pdfjs/'],
+  ])('takes pdf.js from %s on the page %s', (setting, page, base) => {
+    expect(pdfjsBaseUrlFrom(setting, page)).toBe(base);
+  });
+});
