@@ -2,6 +2,7 @@
 
 #include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
+#include "seed/library.hpp"
 #include "store/schema.hpp"
 #include "timeutil.hpp"
 
@@ -42,6 +43,7 @@ Backend::Backend(const Settings& s, Clock clock)
         seed_bank_if_empty(*c);
         seed_admission_if_empty(*c);
         refresh_seed_media(*c);
+        refresh_library_files(*c, load_library());
     }
     bank = load_bank(*c);
     prepare_quiz_texts(bank);

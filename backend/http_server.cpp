@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "body_decoder.hpp"
@@ -136,7 +137,62 @@ Body body_of(const httplib::Request& req) {
     return length > kMaxBody ? Body::too_large : length == 0 ? Body::none : Body::read;
 }
 
+// What a Range header asks of a body of `size` bytes. One range is answered ("bytes=a-b",
+// "bytes=a-", "bytes=-n"); several, or another form, get the whole body, as the standard allows.
+struct ByteRange {
+    enum Kind { whole, part, unsatisfiable } kind = whole;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+ByteRange byte_range(const std::string& header, std::uint64_t size) {
+    const std::string prefix = "bytes=";
+    if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
+        return {};
+    }
+    const std::string spec = trim(header.substr(prefix.size()));
+    const auto dash = spec.find('-');
+    if (dash == std::string::npos) {
+        return {};
+    }
+    auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+        std::uint64_t v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+            return std::nullopt;
+        }
+        return v;
+    };
+    const std::string_view first_text = std::string_view(spec).substr(0, dash);
+    const std::string_view last_text = std::string_view(spec).substr(dash + 1);
+    if (first_text.empty()) {
+        // The last n bytes.
+        const auto n = number(last_text);
+        if (!n) {
+            return {};
+        }
+        if (*n == 0 || size == 0) {
+            return {ByteRange::unsatisfiable};
+        }
+        return {ByteRange::part, size - std::min(*n, size), size - 1};
+    }
+    const auto first = number(first_text);
+    const auto last =
+        last_text.empty() ? std::optional<std::uint64_t>(UINT64_MAX) : number(last_text);
+    if (!first || !last || *first > *last) {
+        return {};
+    }
+    if (*first >= size) {
+        return {ByteRange::unsatisfiable};
+    }
+    return {ByteRange::part, *first, std::min(*last, size - 1)};
+}
+
 }  // namespace
+
+bool public_file(const std::string& path) {
+    return path.rfind("/media/", 0) == 0 || path.rfind("/api/media/", 0) == 0;
+}
 
 bool allowed_origin(const std::string& origin) {
     return origin == "mentorvale://localhost" || local_http_origin(origin, "localhost") ||
@@ -172,6 +228,18 @@ struct HttpServer::Impl {
     }
 
     void cors(const httplib::Request& req, httplib::Response& res) const {
+        if (public_file(req.path)) {
+            // Seeded pictures and PDFs are the same for everyone and never read with
+            // credentials, so any page may fetch them: the PDF reader's pdf.js runs in a
+            // sandboxed frame, whose requests carry the origin "null".
+            res.set_header("Access-Control-Allow-Origin", "*");
+            res.set_header("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+            res.set_header("Access-Control-Allow-Headers", "Range");
+            res.set_header("Access-Control-Expose-Headers",
+                           "Accept-Ranges, Content-Length, Content-Range");
+            res.set_header("Access-Control-Max-Age", "600");
+            return;
+        }
         const std::string origin = req.get_header_value("Origin");
         if (!origin.empty() && allowed_origin(origin)) {
             res.set_header("Access-Control-Allow-Origin", origin);
@@ -185,13 +253,34 @@ struct HttpServer::Impl {
     }
 
     // Moves the reply's text into the response: a mock exam's is 100 KB.
-    void write(Reply reply, httplib::Response& res) const {
+    void write(const httplib::Request& req, Reply reply, httplib::Response& res) const {
         res.status = reply.status;
+        // httplib 0.11 would cut any body to a requested range yet keep the status 200: JSON
+        // replies are always whole, and a file's one range is answered below.
+        const std::string range = req.get_header_value("Range");
+        const_cast<httplib::Request&>(req).ranges.clear();
         std::string type = "application/json; charset=utf-8";
         if (!reply.raw.empty()) {
             res.set_header("Cache-Control", "public, max-age=86400");
-            res.body = std::move(reply.raw);
+            res.set_header("Accept-Ranges", "bytes");
             type = reply.content_type;
+            // A reader may fetch a large PDF in parts.
+            const auto size = reply.raw.size();
+            const ByteRange r = reply.status == 200 ? byte_range(range, size) : ByteRange{};
+            if (r.kind == ByteRange::part) {
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(r.first) + "-" +
+                                                    std::to_string(r.last) + "/" +
+                                                    std::to_string(size));
+                reply.raw = reply.raw.substr(r.first, r.last - r.first + 1);
+            } else if (r.kind == ByteRange::unsatisfiable) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                reply.raw =
+                    json{{"message", "The range asked for lies past the end of the file"}}.dump();
+                type = "application/json; charset=utf-8";
+            }
+            res.body = std::move(reply.raw);
         } else {
             res.set_header("Cache-Control", "no-store");
             res.body = !reply.json_text.empty() ? std::move(reply.json_text) : reply.body.dump();
@@ -217,7 +306,7 @@ struct HttpServer::Impl {
                 const std::string& message) const {
         cors(req, res);
         res.set_header("Connection", "close");
-        write(error_reply(status, message), res);
+        write(req, error_reply(status, message), res);
     }
 
     void answer(const httplib::Request& req, std::string body, httplib::Response& res) {
@@ -227,7 +316,8 @@ struct HttpServer::Impl {
             return;
         }
         Request request;
-        request.method = req.method;
+        // A HEAD is answered as its GET; httplib sends the head of the reply without the body.
+        request.method = req.method == "HEAD" ? "GET" : req.method;
         request.path = req.path;
         request.body = std::move(body);
         for (const auto& [k, v] : req.params) {
@@ -246,7 +336,7 @@ struct HttpServer::Impl {
             reply = error_reply(500, "Something went wrong on the server. Please try again.",
                                 "INTERNAL_ERROR");
         }
-        write(std::move(reply), res);
+        write(req, std::move(reply), res);
     }
 
     // GET, HEAD and OPTIONS: a body is not read, so the connection closes after the answer.

@@ -14,6 +14,8 @@ using LogSink = std::function<void(const std::string& line)>;
 
 // Whether a browser page of this origin may call the API.
 bool allowed_origin(const std::string& origin);
+// Whether a path is one of the public files (/media/...) that any origin may read.
+bool public_file(const std::string& path);
 
 class HttpServer {
   public:

@@ -8,12 +8,13 @@ BUILD_DIR="${MV_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev
-  libcpp-httplib-dev libsodium-dev libsqlite3-dev
+  libcpp-httplib-dev libsodium-dev libsqlite3-dev libcairo2-dev fonts-dejavu-core
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
-# window manager and X tools, a Secret Service, screenshots, and Chromium for the browser tests.
+# window manager and X tools, a Secret Service, screenshots, Chromium for the browser tests, and
+# poppler's pdftotext and pdfinfo to read back the study library's PDFs.
 TEST_PACKAGES=(
-  googletest libgtest-dev clang-format
+  googletest libgtest-dev clang-format poppler-utils
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
   dbus dbus-bin gnome-keyring
   chromium

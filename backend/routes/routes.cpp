@@ -18,5 +18,6 @@ Router build_router() {
     add_notification_routes(r);
     add_study_group_routes(r);
     add_referral_routes(r);
+    add_library_routes(r);
     return r;
 }

@@ -21,3 +21,4 @@ void add_challenge_routes(Router& r);
 void add_notification_routes(Router& r);
 void add_study_group_routes(Router& r);
 void add_referral_routes(Router& r);
+void add_library_routes(Router& r);

@@ -1,8 +1,10 @@
 // The study bot, which here has no AI service behind it and says so: its voices, explanations
-// from the bank, the stored conversation and reports.
+// from the bank, answers about a page from the page's own text (bot/study_helper), the stored
+// conversation and reports.
 #include <set>
 
 #include "api.hpp"
+#include "bot/study_helper.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
 #include "routes/quiz_logic.hpp"
@@ -128,6 +130,34 @@ Reply delete_conversation(App& app, const Request& r) {
     return json_reply(json{{"message", "Conversation cleared."}});
 }
 
+// The page that the reader lends with a question; none when it sent no page text.
+std::optional<bot::Reading> reading_of(const json& b) {
+    if (!b.contains("reading") || b["reading"].is_null()) {
+        return std::nullopt;
+    }
+    const json& reading = require_object(b, "reading");
+    bot::Reading out;
+    out.text = optional_string(reading, "text").value_or("");
+    if (text_length(out.text) > 3000) {
+        throw ApiError(400, "reading.text must be at most 3000 characters long",
+                       "VALIDATION_ERROR");
+    }
+    out.title = trim(optional_string(reading, "title").value_or(""));
+    if (text_length(out.title) > 200) {
+        throw ApiError(400, "reading.title must be at most 200 characters long",
+                       "VALIDATION_ERROR");
+    }
+    const auto page = optional_integer(reading, "page");
+    if (!page || *page < 1) {
+        throw ApiError(400, "reading.page must be a whole number from 1", "VALIDATION_ERROR");
+    }
+    out.page = *page;
+    if (trim(out.text).empty()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 Reply post_message(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
@@ -136,9 +166,8 @@ Reply post_message(App& app, const Request& r) {
     if (message.size() > 8000) {
         throw ApiError(400, "message must be at most 8000 characters long", "VALIDATION_ERROR");
     }
-    if (b.contains("reading") && !b["reading"].is_null()) {
-        require_object(b, "reading");
-    }
+    const auto reading = reading_of(b);
+    const std::string reply = reading ? bot::answer_from_page(message, *reading) : kNoAi;
     const auto now = app.clock.now_ms();
     db::Transaction t(*c);
     db::execute(*c,
@@ -148,9 +177,9 @@ Reply post_message(App& app, const Request& r) {
     db::execute(*c,
                 "INSERT INTO vale_messages (account_id, role, content, created_at) VALUES (?, "
                 "'model', ?, ?)",
-                {caller.account_id, std::string(kNoAi), now});
+                {caller.account_id, reply, now});
     t.commit();
-    return json_reply(json{{"reply", kNoAi}, {"aiAvailable", false}});
+    return json_reply(json{{"reply", reply}, {"aiAvailable", false}});
 }
 
 Reply post_report(App& app, const Request& r) {

@@ -273,6 +273,11 @@ CREATE TABLE referral_uses (
 );
 CREATE INDEX referral_uses_partner ON referral_uses(partner_id);
 )sql",
+    // Files the server draws from its seed data (the study library's PDFs) carry a fingerprint of
+    // what they were drawn from, so a start redraws only what changed.
+    R"sql(
+ALTER TABLE media ADD COLUMN fingerprint TEXT;
+)sql",
 };
 
 }  // namespace

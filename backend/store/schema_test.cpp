@@ -45,6 +45,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "DROP TABLE push_tokens;"
             "DROP TABLE notifications;"
             "ALTER TABLE quiz_subjects DROP COLUMN answered;"
+            "ALTER TABLE media DROP COLUMN fingerprint;"
             "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, total, "
             "percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 3, 10, 30, 60, '[]');"
             "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
@@ -68,6 +69,8 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
                         "SELECT COUNT(*) FROM quiz_subjects WHERE out_of = 10 AND answered "
                         "IS NULL"),
                   1);
+        // Pictures seeded before carry no fingerprint: they are not drawn library files.
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM media WHERE fingerprint IS NOT NULL"), 0);
         // Migrating again changes nothing.
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
