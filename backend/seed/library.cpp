@@ -117,7 +117,7 @@ Library load_library() {
 std::string library_fingerprint(const LibraryDocument& document, const std::string& category) {
     // The drawing's version goes in too: bump it when library_pdf.cpp draws differently, and
     // every file is drawn again at the next start.
-    return crypto::digest("library-pdf-1\n" + category + "\n" + document.source);
+    return crypto::digest("library-pdf-2\n" + category + "\n" + document.source);
 }
 
 void refresh_library_files(db::Connection& c, const Library& library) {

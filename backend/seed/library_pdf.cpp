@@ -326,7 +326,7 @@ void converging_lens(cairo_t* cr) {
     font(cr, 12);
     colour(cr, kInk);
     centred(cr, ox, top - 14, "Object");
-    text_at(cr, ix - 10 - advance(cr, "Image"), axis + image_h * 0.6, "Image");
+    centred(cr, ix, bottom + 34, "Image");
     text_at(cr, 440, axis - 10, "Principal axis");
     centred(cr, lens, axis - 142, "Converging lens");
     font(cr, 11);
