@@ -1,0 +1,105 @@
+// The study library as a student uses it, in Chromium against the stand-in: the Study tab, a
+// category and a PDF read to page 3, reopened there from the reader and from Home's resume card,
+// a question about the open page answered from that page's text, and a literature section.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { ARTIFACTS, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const SIDE_NAV = 'nav[aria-label="Main"]';
+const back = (page) => page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+
+/** The viewer page's frame once its pages are laid out. */
+async function viewer(page) {
+  const handle = await page.locator('iframe').first().elementHandle({ timeout: 20_000 });
+  const frame = await handle.contentFrame();
+  await frame.waitForSelector('[id^="p"] canvas', { timeout: 20_000 });
+  return frame;
+}
+
+describe('study library', () => {
+  test('a student reads a PDF to page 3, comes back to it from the reader and from Home, asks about the page, and reads a literature section', async () => {
+    const account = await createAccount(stack.backend, { name: 'Ifeoma Reader' });
+    const page = await stack.page({ width: 1280, height: 860 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+
+    // The Study tab lists the categories; a category lists its files.
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes', exact: true }).click();
+    await page.getByPlaceholder('Search subjects...').waitFor({ timeout: 15_000 });
+    await page.getByPlaceholder('Search subjects...').fill('math');
+    await page.getByRole('button', { name: /^Mathematics/ }).first().click();
+    const material = page.getByRole('button', { name: /PDF •/ }).first();
+    await material.waitFor({ timeout: 15_000 });
+    const title = (await material.innerText()).split('\n')[0];
+    await material.click();
+
+    // The reader opens at page 1; reading on to page 3 is remembered.
+    const pages = page.getByText(/^Page \d+ of \d+$/).first();
+    await pages.waitFor({ timeout: 20_000 });
+    assert.match(await pages.textContent(), /^Page 1 of \d+$/);
+    let frame = await viewer(page);
+    await frame.evaluate(() => { globalThis.document.getElementById('p3').scrollIntoView(); });
+    await page.getByText(/^Page 3 of \d+$/).first().waitFor({ timeout: 10_000 });
+    await page.screenshot({ path: path.join(ARTIFACTS, 'library-reader.png') });
+    await page.waitForTimeout(300);
+    await back(page);
+
+    // Reopened from the list, it opens at page 3 and says so.
+    await material.click();
+    await page.getByText(/Opened at page 3, where you stopped/).waitFor({ timeout: 20_000 });
+    await back(page);
+    await back(page);
+
+    // Home's resume card offers the document at its page.
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Home', exact: true }).click();
+    const home = page.locator('[data-tab="Home"]');
+    await home.getByText('PICK UP WHERE YOU LEFT OFF').waitFor({ timeout: 15_000 });
+    const resumeRow = home.getByRole('button', { name: new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}, Page 3 of \\d+$`) });
+    await resumeRow.click();
+    await page.getByText(/Opened at page 3, where you stopped/).waitFor({ timeout: 20_000 });
+
+    // Asked about the open page, the study helper answers from that page's text.
+    await viewer(page);
+    const asked = page.waitForRequest((request) => request.method() === 'POST' && request.url().endsWith('/vale/message'));
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.getByRole('button', { name: 'Explain this page simply' }).click();
+    const { reading } = (await asked).postDataJSON();
+    assert.equal(reading.page, 3);
+    assert.ok(reading.text.length > 100, reading.text);
+    const reply = page.getByText(/local study helper/i).first();
+    await reply.waitFor({ timeout: 20_000 });
+    const answer = await reply.innerText();
+    // The summary is the page's own sentences, one to a line.
+    const quoted = answer.split('\n').filter((line) => line.startsWith('• ')).map((line) => line.slice(2).trim());
+    assert.ok(quoted.length > 0 && quoted.every((sentence) => reading.text.includes(sentence)), `${answer}\n---\n${reading.text}`);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'library-ask.png') });
+    await back(page);
+
+    // A literature text read section by section.
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Literature text', exact: true }).click();
+    await page.getByPlaceholder('Search books, authors...').waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: /^.+by .+/ }).first().click();
+    await page.getByText('Table of Contents').waitFor({ timeout: 15_000 });
+    const section = page.getByRole('button', { name: /chapter/i }).first();
+    const sectionTitle = (await section.innerText()).trim();
+    await section.click();
+    await page.getByRole('heading', { name: sectionTitle }).waitFor({ timeout: 15_000 });
+    // The section's own text, read as plain text.
+    const body = page.locator('p').filter({ hasText: /\S[\s\S]{120,}/ }).last();
+    await body.waitFor();
+    assert.notEqual(await body.textContent(), 'Content not available.');
+    await page.screenshot({ path: path.join(ARTIFACTS, 'library-literature.png') });
+    await page.context().close();
+  });
+});
