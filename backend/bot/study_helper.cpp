@@ -442,7 +442,17 @@ std::vector<std::string> sentences(std::string_view text) {
                     tidy += blank ? ' ' : c;
                 }
             }
-            out.push_back(tidy);
+            // A list item's own bullet would double the one the reply puts before each sentence.
+            static constexpr std::string_view kBullet = "\xE2\x80\xA2";
+            while (tidy.rfind(kBullet, 0) == 0) {
+                tidy.erase(0, kBullet.size());
+                tidy.erase(0, tidy.find_first_not_of(' ') == std::string::npos
+                                  ? tidy.size()
+                                  : tidy.find_first_not_of(' '));
+            }
+            if (!tidy.empty()) {
+                out.push_back(tidy);
+            }
         }
         start = end;
     };

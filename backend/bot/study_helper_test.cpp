@@ -50,6 +50,9 @@ TEST(StudyHelper, SplitsSentencesWhereTheyEnd) {
          {"Movement of substances into cells", "Diffusion is passive."}},
         {"Money in Nigeria is issued by the Central Bank. It is the naira.",
          {"Money in Nigeria is issued by the Central Bank.", "It is the naira."}},
+        // A list item's bullet is not part of its sentence.
+        {"Laws follow: \u2022 log xy = log x + log y. \u2022 \u2022 Done.",
+         {"Laws follow: \u2022 log xy = log x + log y.", "Done."}},
         {"", {}},
     };
     for (const auto& [text, expected] : cases) {
