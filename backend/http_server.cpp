@@ -150,8 +150,8 @@ ByteRange byte_range(const std::string& header, std::uint64_t size) {
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos) {
         return {};
     }
-    const std::string spec = trim(header.substr(prefix.size()));
-    const auto dash = spec.find('-');
+    const std::string range_text = trim(header.substr(prefix.size()));
+    const auto dash = range_text.find('-');
     if (dash == std::string::npos) {
         return {};
     }
@@ -163,8 +163,8 @@ ByteRange byte_range(const std::string& header, std::uint64_t size) {
         }
         return v;
     };
-    const std::string_view first_text = std::string_view(spec).substr(0, dash);
-    const std::string_view last_text = std::string_view(spec).substr(dash + 1);
+    const std::string_view first_text = std::string_view(range_text).substr(0, dash);
+    const std::string_view last_text = std::string_view(range_text).substr(dash + 1);
     if (first_text.empty()) {
         // The last n bytes.
         const auto n = number(last_text);
