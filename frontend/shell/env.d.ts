@@ -18,4 +18,12 @@ interface ImportMetaEnv {
   readonly MV_PDFJS_BASE_URL?: string;
   /** The online document viewer the PDF reader falls back to; by default https://docs.google.com. */
   readonly MV_DOC_VIEWER_BASE_URL?: string;
+  /** The video site's player interface script; by default https://www.youtube.com/iframe_api. */
+  readonly MV_YOUTUBE_IFRAME_API_URL?: string;
+  /** The video site's thumbnail image service; by default https://i.ytimg.com. */
+  readonly MV_YOUTUBE_THUMBNAIL_BASE_URL?: string;
+  /** The video site's watch pages; by default https://www.youtube.com. */
+  readonly MV_YOUTUBE_WATCH_BASE_URL?: string;
+  /** The video site's embed pages; by default https://www.youtube.com. */
+  readonly MV_YOUTUBE_EMBED_BASE_URL?: string;
 }

@@ -72,3 +72,13 @@ export const PDFJS_BASE_URL = pdfjsBaseUrlFrom(import.meta.env.MV_PDFJS_BASE_URL
 /** The online document viewer the PDF reader falls back to when pdf.js cannot show a file. */
 export const DEFAULT_DOC_VIEWER_BASE_URL = 'https://docs.google.com';
 export const DOC_VIEWER_BASE_URL = (setting(import.meta.env.MV_DOC_VIEWER_BASE_URL) || DEFAULT_DOC_VIEWER_BASE_URL).replace(/\/+$/, '');
+
+/** The video site's addresses: player interface script, thumbnail images, watch page and embed page. */
+export const DEFAULT_YOUTUBE_IFRAME_API_URL = 'https://www.youtube.com/iframe_api';
+export const DEFAULT_YOUTUBE_THUMBNAIL_BASE_URL = 'https://i.ytimg.com';
+export const DEFAULT_YOUTUBE_WATCH_BASE_URL = 'https://www.youtube.com';
+export const DEFAULT_YOUTUBE_EMBED_BASE_URL = 'https://www.youtube.com';
+export const YOUTUBE_IFRAME_API_URL = setting(import.meta.env.MV_YOUTUBE_IFRAME_API_URL) || DEFAULT_YOUTUBE_IFRAME_API_URL;
+export const YOUTUBE_THUMBNAIL_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_THUMBNAIL_BASE_URL) || DEFAULT_YOUTUBE_THUMBNAIL_BASE_URL).replace(/\/+$/, '');
+export const YOUTUBE_WATCH_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_WATCH_BASE_URL) || DEFAULT_YOUTUBE_WATCH_BASE_URL).replace(/\/+$/, '');
+export const YOUTUBE_EMBED_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_EMBED_BASE_URL) || DEFAULT_YOUTUBE_EMBED_BASE_URL).replace(/\/+$/, '');
