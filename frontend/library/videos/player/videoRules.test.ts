@@ -38,7 +38,7 @@ describe('youTubeId', () => {
     expect(youTubeId(value)).toBe(id);
   });
 
-  it.each([
+  it.each<[string | null, string]>([
     ['', 'empty'],
     [null, 'null'],
     ['dQw4w9WgXc', 'ten characters'],
@@ -46,7 +46,7 @@ describe('youTubeId', () => {
     [`https://www.youtube.com/watch?xv=${ID}`, 'a key that only ends in v'],
     ['https://youtu.be/short', 'too few id characters after the marker'],
     ['https://example.com/video.mp4', 'no marker'],
-  ])('%s gives none (%s)', (value: string | null, _reason: string) => {
+  ])('%s gives none (%s)', (value) => {
     expect(youTubeId(value)).toBeNull();
   });
 });
