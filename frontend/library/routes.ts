@@ -9,6 +9,7 @@ export interface LibraryRouteParams extends ReaderRouteParams {
   StudyMaterials: GateParams | undefined;
   StudyMaterialDetail: ({ categoryId?: string; categoryName?: string } & GateParams) | undefined;
   Literature: GateParams | undefined;
+  FlashCard: GateParams | undefined;
   LiteratureDetail: ({ bookId?: string; bookTitle?: string; author?: string } & GateParams) | undefined;
   LiteratureContent: ({ sectionId?: string; sectionTitle?: string; bookTitle?: string; content?: string } & GateParams) | undefined;
   StudyContent:

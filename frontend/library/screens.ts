@@ -12,4 +12,5 @@ export const LIBRARY_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   Literature: lazyScreen(() => import('./literature/LiteratureScreen').then((module) => module.LiteratureScreen as ScreenComponent)),
   LiteratureDetail: lazyScreen(() => import('./literature/LiteratureDetailScreen').then((module) => module.LiteratureDetailScreen as ScreenComponent)),
   LiteratureContent: lazyScreen(() => import('./literature/LiteratureContentScreen').then((module) => module.LiteratureContentScreen as ScreenComponent)),
+  FlashCard: lazyScreen(() => import('./flashcards/FlashCardScreen').then((module) => module.FlashCardScreen as ScreenComponent)),
 };
