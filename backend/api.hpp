@@ -73,6 +73,8 @@ struct App {
     SupportContact support;
     // The referral programme's partner site (--partner-portal-url), without a trailing "/".
     std::string partner_portal_url;
+    // Whether /video-subjects/:id/library answers (--no-video-library makes it 404).
+    bool video_library = true;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

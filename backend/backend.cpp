@@ -31,7 +31,8 @@ Backend::Backend(const Settings& s, Clock clock)
           s.exam_at_ms,
           s.countdown_style,
           s.support,
-          s.partner_portal_url},
+          s.partner_portal_url,
+          s.video_library},
       router(build_router()) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;

@@ -41,6 +41,8 @@ class ServerTest : public ::testing::Test {
     std::vector<std::string> log;
     // A test of the socket layer may shorten these before SetUp runs.
     ConnectionLimits limits;
+    // A test may change the server's settings here before SetUp runs.
+    std::function<void(Settings&)> adjust_settings;
 
     void SetUp() override {
         fs::create_directories(dir);
@@ -55,6 +57,9 @@ class ServerTest : public ::testing::Test {
         s.fast_hashing = true;
         s.threads = 4;
         s.report_number = "2348055501234";
+        if (adjust_settings) {
+            adjust_settings(s);
+        }
         backend =
             std::make_unique<Backend>(s, Clock{[this] { return system_now_ms() + offset.load(); }});
         http = std::make_unique<HttpServer>(

@@ -92,6 +92,8 @@ std::string usage_text() {
            "  --support-hours T when support answers (default \"Mon–Sat, 8am–8pm\", a sample)\n"
            "  --partner-portal-url URL  the referral partners' site, https\n"
            "                    (default https://partners.mentorvale.app, a sample)\n"
+           "  --no-video-library  answer 404 for /video-subjects/ID/library, so the app loads\n"
+           "                    a subject's videos topic by topic\n"
            "  --help            this text\n"
            "\n"
            "Staff actions (run against --db and --mailbox, print what they did and exit):\n"
@@ -119,6 +121,8 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
             return ParsedSettings{std::nullopt, usage_text(), false};
         } else if (a == "--no-seed") {
             s.seed = false;
+        } else if (a == "--no-video-library") {
+            s.video_library = false;
         } else if (a == "--fast-hashing") {
             s.fast_hashing = true;
         } else if (a == "--port" || a == "--threads") {

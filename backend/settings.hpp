@@ -42,6 +42,9 @@ struct Settings {
     SupportContact support;
     // The referral programme's partner site, without a trailing "/" (a made-up sample address).
     std::string partner_portal_url = "https://partners.mentorvale.app";
+    // Off (--no-video-library): the subject's one-request video library answers 404, as a
+    // backend without it does, so the app's per-topic loading can be exercised.
+    bool video_library = true;
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;
 };

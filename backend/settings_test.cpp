@@ -17,6 +17,7 @@ TEST(Settings, DefaultsAndEveryFlag) {
     EXPECT_EQ(d.settings->support.hours, "Mon–Sat, 8am–8pm");
     EXPECT_EQ(d.settings->partner_portal_url, "https://partners.mentorvale.app");
     EXPECT_FALSE(d.settings->staff);
+    EXPECT_TRUE(d.settings->video_library);
 
     const auto s =
         parse_settings({"--port", "0", "--db", "/tmp/x.db", "--mailbox", "/tmp/mb", "--no-seed",
@@ -32,6 +33,10 @@ TEST(Settings, DefaultsAndEveryFlag) {
     EXPECT_EQ(s.settings->report_number, "2348011112222");
     EXPECT_EQ(s.settings->exam_at_ms, parse_iso_time("2026-05-02T07:30:00Z"));
     EXPECT_EQ(s.settings->countdown_style, "ring");
+
+    const auto videos = parse_settings({"--no-video-library"});
+    ASSERT_TRUE(videos.settings) << videos.message;
+    EXPECT_FALSE(videos.settings->video_library);
 
     const auto contact = parse_settings({"--support-whatsapp", "2348099990000", "--support-email",
                                          "Help@Example.ORG", "--support-hours", "Weekdays, 9am–5pm",

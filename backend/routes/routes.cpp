@@ -19,5 +19,6 @@ Router build_router() {
     add_study_group_routes(r);
     add_referral_routes(r);
     add_library_routes(r);
+    add_video_routes(r);
     return r;
 }

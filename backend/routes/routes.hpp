@@ -22,3 +22,4 @@ void add_notification_routes(Router& r);
 void add_study_group_routes(Router& r);
 void add_referral_routes(Router& r);
 void add_library_routes(Router& r);
+void add_video_routes(Router& r);
