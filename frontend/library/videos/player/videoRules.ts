@@ -187,3 +187,9 @@ export function lessonPosition(playlist: readonly VideoLesson[], current: VideoL
   const at = playlist.findIndex((lesson) => lessonItemId(lesson) === lessonItemId(current));
   return at < 0 ? null : `Lesson ${String(at + 1)} of ${String(playlist.length)}`;
 }
+
+/** The record once the stored point is known: at the start second, with the furthest reached. */
+export function viewingRecordOf(record: ViewingRecord, lesson: Pick<VideoLesson, 'duration'>, resume: ResumeStart): ViewingRecord {
+  const fresh = record.watched === 0 && record.playingSince === null ? newViewing(lesson) : record;
+  return { ...fresh, position: resume.start, furthest: Math.max(resume.start, resume.furthest) };
+}

@@ -1,0 +1,238 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatestRequest } from '../../../shell/useLatestRequest';
+import { trackActivity } from '../../../shell/storage/activityTracker';
+import { resumeStore } from '../../../shell/storage/resumeStore';
+import { Icon } from '../../../shell/widgets/Icon';
+import { Spinner } from '../../../shell/widgets/Spinner';
+import { openLessonOnYouTube } from './openLessonOnYouTube';
+import {
+  closeSpan,
+  endViewing,
+  lessonItemId,
+  newViewing,
+  PLAYER_STATES,
+  readTime,
+  resumeBannerText,
+  resumeStart,
+  savedPosition,
+  type VideoLesson,
+  viewingRecordOf,
+  viewingVisit,
+  type ViewingRecord,
+  youTubeId,
+} from './videoRules';
+import { YouTubeFramePlayer, type YouTubeFramePlayerHandle } from './YouTubeFramePlayer';
+
+export const SAVE_EVERY_MS = 5000;
+export const SLOW_START_MS = 15000;
+export const SLOW_NOTICE = 'Taking a while? Watch it on YouTube instead';
+export const EMBED_REFUSED = 'This video only plays on YouTube.';
+export const NOT_A_VIDEO = "This lesson's link is not a YouTube video.";
+
+// Saves written as players close, so whoever reads the watched shares next can wait for them.
+const closingSaves = new Set<Promise<unknown>>();
+
+/** Settles once every closing save begun so far has been written (or has failed). */
+export async function closingSavesSettled(): Promise<void> {
+  await Promise.allSettled([...closingSaves]);
+}
+
+function keepSafe(work: () => Promise<unknown>): Promise<unknown> {
+  try {
+    return work().catch(() => undefined);
+  } catch {
+    return Promise.resolve();
+  }
+}
+
+export interface LessonPlayerProps {
+  video: VideoLesson;
+  width: number;
+  autoPlay?: boolean;
+}
+
+/** One lesson in the video site's player: resumes, saves its place, records the watching. */
+export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProps) {
+  const itemId = lessonItemId(video);
+  const videoId = youTubeId(video.youtubeUrl);
+  const height = Math.round((9 * width) / 16);
+  const player = useRef<YouTubeFramePlayerHandle>(null);
+  const record = useRef<ViewingRecord>(newViewing(video));
+  const lesson = useRef(video);
+  const closed = useRef(false);
+  const run = useLatestRequest();
+  // The start second belongs to the lesson and length it was read for; another one waits afresh.
+  const resumeKey = `${itemId}|${String(video.duration ?? '')}`;
+  const [loaded, setLoaded] = useState<{ key: string; start: number; banner: boolean } | null>(null);
+  const start = loaded?.key === resumeKey ? loaded.start : null;
+  const banner = loaded?.key === resumeKey && loaded.banner;
+  const [playing, setPlaying] = useState(false);
+  const [ready, setReady] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const [slow, setSlow] = useState(false);
+
+  useEffect(() => {
+    lesson.current = video;
+  });
+
+  const save = useCallback(() => {
+    if (record.current.ended) return;
+    const input = savedPosition(lesson.current, record.current);
+    void keepSafe(() => resumeStore.saveMediaPosition(input));
+  }, []);
+
+  useEffect(() => {
+    void run(
+      () => resumeStore.getMediaPosition('video', itemId).catch(() => null),
+      (point) => {
+        const resume = resumeStart(point, video.duration);
+        record.current = viewingRecordOf(record.current, video, resume);
+        setLoaded({ key: resumeKey, start: resume.start, banner: resume.start > 0 });
+      },
+    );
+  }, [resumeKey]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      setSlow(true);
+    }, SLOW_START_MS);
+    return () => {
+      clearTimeout(timer);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!playing) return undefined;
+    const timer = setInterval(() => {
+      const handle = player.current;
+      if (!handle) return;
+      Promise.all([handle.getCurrentTime(), handle.getDuration()]).then(
+        ([time, duration]) => {
+          // A reading that comes after the end or after closing is about a lesson already settled.
+          if (closed.current || record.current.ended) return;
+          record.current = readTime(record.current, time, duration);
+          save();
+        },
+        () => undefined,
+      );
+    }, SAVE_EVERY_MS);
+    return () => {
+      clearInterval(timer);
+    };
+  }, [playing, save]);
+
+  useEffect(
+    () => () => {
+      closed.current = true;
+      const current = lesson.current;
+      const closing = closeSpan(record.current, Date.now());
+      record.current = closing;
+      const written = closing.ended ? Promise.resolve() : keepSafe(() => resumeStore.saveMediaPosition(savedPosition(current, closing)));
+      const entry = written.finally(() => {
+        closingSaves.delete(entry);
+      });
+      closingSaves.add(entry);
+      const visit = viewingVisit(current, closing);
+      if (visit) void keepSafe(() => trackActivity(visit));
+    },
+    [],
+  );
+
+  const changed = (state: string) => {
+    if (state === PLAYER_STATES.PLAYING) {
+      setPlaying(true);
+      setReady(true);
+      if (record.current.playingSince === null) record.current = { ...record.current, playingSince: Date.now() };
+      return;
+    }
+    record.current = closeSpan(record.current, Date.now());
+    if (state === PLAYER_STATES.PAUSED || state === PLAYER_STATES.ENDED) setPlaying(false);
+    if (state === PLAYER_STATES.PAUSED) save();
+    if (state === PLAYER_STATES.ENDED && !record.current.ended) {
+      // A finished lesson keeps its point, complete and back at the start, rather than vanishing
+      // from the watched shares.
+      record.current = endViewing(record.current);
+      const input = savedPosition(lesson.current, record.current);
+      void keepSafe(() => resumeStore.saveMediaPosition(input));
+    }
+  };
+
+  const watchOnYouTube = () => {
+    setPlaying(false);
+    void openLessonOnYouTube(lesson.current, record.current.position);
+  };
+
+  const startOver = () => {
+    player.current?.seekTo(0, true);
+    record.current = { ...record.current, position: 0 };
+    setLoaded((current) => (current ? { ...current, banner: false } : current));
+  };
+
+  const centred = { position: 'absolute', inset: 0, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 10, padding: 16, color: '#FFFFFF', textAlign: 'center' } as const;
+
+  let inside;
+  if (videoId === null) {
+    inside = (
+      <div style={centred}>
+        <Icon name="alert-circle" size={32} color="#FCA5A5" />
+        <span style={{ fontFamily: 'DMSans-Medium', fontSize: 14 }}>{NOT_A_VIDEO}</span>
+      </div>
+    );
+  } else if (failed) {
+    inside = (
+      <div style={centred}>
+        <Icon name="play-circle" size={40} color="#FF0000" label="YouTube" />
+        <span style={{ fontFamily: 'DMSans-Medium', fontSize: 14 }}>{EMBED_REFUSED}</span>
+        <button type="button" onClick={watchOnYouTube} style={{ border: 'none', borderRadius: 999, padding: '8px 16px', background: '#FF0000', color: '#FFFFFF', fontFamily: 'DMSans-SemiBold', fontSize: 14, cursor: 'pointer' }}>
+          Watch on YouTube
+        </button>
+      </div>
+    );
+  } else if (start === null) {
+    inside = (
+      <div style={centred}>
+        <Spinner label="Loading the lesson" size={28} />
+      </div>
+    );
+  } else {
+    inside = (
+      <YouTubeFramePlayer
+        ref={player}
+        videoId={videoId}
+        play={playing}
+        width={width}
+        height={height}
+        initialPlayerParams={{ rel: false, modestbranding: true, ...(start > 0 ? { start } : {}) }}
+        onReady={() => {
+          setReady(true);
+          if (autoPlay) setPlaying(true);
+        }}
+        onChangeState={changed}
+        onError={() => {
+          setFailed(true);
+        }}
+      />
+    );
+  }
+
+  const linkLook = { border: 'none', background: 'none', padding: 0, color: '#2563EB', fontFamily: 'DMSans-SemiBold', fontSize: 13, cursor: 'pointer' } as const;
+
+  return (
+    <div style={{ width }}>
+      <div style={{ position: 'relative', width, height, background: '#000000', overflow: 'hidden' }}>{inside}</div>
+      {slow && !ready && !failed && videoId !== null && (
+        <button type="button" onClick={watchOnYouTube} style={{ ...linkLook, display: 'block', margin: '10px 12px' }}>
+          {SLOW_NOTICE}
+        </button>
+      )}
+      {banner && start !== null && start > 0 && (
+        <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12, padding: '10px 12px' }}>
+          <span style={{ fontFamily: 'DMSans-Regular', fontSize: 13 }}>{resumeBannerText(start)}</span>
+          <button type="button" onClick={startOver} style={{ ...linkLook, padding: 10, margin: -10 }}>
+            Start over
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
