@@ -194,6 +194,14 @@ describe('closing', () => {
     expect(tracker.trackActivity).not.toHaveBeenCalled();
   });
 
+  it('writes nothing over the stored point when closed before reading it', async () => {
+    store.getMediaPosition.mockReturnValue(new Promise(() => undefined));
+    render(<LessonPlayer video={lesson} width={320} />);
+    cleanup();
+    await closingSavesSettled();
+    expect(store.saveMediaPosition).not.toHaveBeenCalled();
+  });
+
   it('lets readers wait for the closing save to be written', async () => {
     let write: () => void = () => undefined;
     await open(null);

@@ -60,6 +60,8 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
   const record = useRef<ViewingRecord>(newViewing(video));
   const lesson = useRef(video);
   const closed = useRef(false);
+  // Until the stored point is read, closing must not write over it.
+  const resumed = useRef(false);
   const run = useLatestRequest();
   // The start second belongs to the lesson and length it was read for; another one waits afresh.
   const resumeKey = `${itemId}|${String(video.duration ?? '')}`;
@@ -87,6 +89,7 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
       (point) => {
         const resume = resumeStart(point, video.duration);
         record.current = viewingRecordOf(record.current, video, resume);
+        resumed.current = true;
         setLoaded({ key: resumeKey, start: resume.start, banner: resume.start > 0 });
       },
     );
@@ -121,22 +124,22 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
     };
   }, [playing, save]);
 
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    closed.current = false;
+    return () => {
       closed.current = true;
       const current = lesson.current;
       const closing = closeSpan(record.current, Date.now());
       record.current = closing;
-      const written = closing.ended ? Promise.resolve() : keepSafe(() => resumeStore.saveMediaPosition(savedPosition(current, closing)));
+      const written = closing.ended || !resumed.current ? Promise.resolve() : keepSafe(() => resumeStore.saveMediaPosition(savedPosition(current, closing)));
       const entry = written.finally(() => {
         closingSaves.delete(entry);
       });
       closingSaves.add(entry);
       const visit = viewingVisit(current, closing);
       if (visit) void keepSafe(() => trackActivity(visit));
-    },
-    [],
-  );
+    };
+  }, []);
 
   const changed = (state: string) => {
     if (state === PLAYER_STATES.PLAYING) {
