@@ -9,6 +9,7 @@
 #include "routes/auth.hpp"
 #include "routes/routes.hpp"
 #include "seed/files.hpp"
+#include "seed/seed_data.hpp"
 
 namespace {
 
@@ -19,10 +20,7 @@ struct Banners {
 
 // Reads and checks the seeded banners; a bad file stops the start with the banner it names.
 Banners load_banners() {
-    const std::string_view text = seed_file("banners.json");
-    if (text.empty()) {
-        throw std::runtime_error("seed data file missing: banners.json");
-    }
+    const std::string_view text = required_seed_file("banners.json");
     Banners out;
     std::string where = "banners.json";
     try {

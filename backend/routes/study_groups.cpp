@@ -10,6 +10,7 @@
 #include "routes/auth.hpp"
 #include "routes/routes.hpp"
 #include "seed/files.hpp"
+#include "seed/seed_data.hpp"
 
 namespace {
 
@@ -21,10 +22,7 @@ struct StudyGroups {
 
 // Reads and checks the seeded list; a bad file stops the start with the entry it names.
 StudyGroups load_study_groups() {
-    const std::string_view text = seed_file("study_groups.json");
-    if (text.empty()) {
-        throw std::runtime_error("seed data file missing: study_groups.json");
-    }
+    const std::string_view text = required_seed_file("study_groups.json");
     static const std::regex key_form("[a-z][a-z0-9-]*");
     // The app opens a group's link with WhatsApp's invitation address and nothing else.
     static const std::regex link_form(R"(https://chat\.whatsapp\.com/[A-Za-z0-9]{22})");

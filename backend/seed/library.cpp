@@ -9,50 +9,27 @@
 
 #include "crypto.hpp"
 #include "json_body.hpp"
-#include "seed/files.hpp"
+#include "seed/seed_data.hpp"
 
 namespace {
 
 using json = nlohmann::json;
 
-json parse_file(const char* name) {
-    const std::string_view text = seed_file(name);
-    if (text.empty()) {
-        throw std::runtime_error(std::string("seed data file missing: ") + name);
-    }
-    return json::parse(text);
-}
-
-void check(bool ok, const std::string& where, const std::string& what) {
-    if (!ok) {
-        throw std::runtime_error("bad seed data in " + where + ": " + what);
-    }
-}
-
-std::string nonempty_text(const json& o, const char* field, const std::string& where,
-                          std::size_t max) {
-    const auto text = o.at(field).get<std::string>();
-    check(!trim(text).empty(), where, std::string(field) + " is empty");
-    check(text_length(text) <= max, where,
-          std::string(field) + " is longer than " + std::to_string(max) + " characters");
-    return text;
-}
-
 LibraryPage page_from(const json& p, const std::string& where) {
     LibraryPage page;
     if (p.contains("diagram")) {
         page.diagram = p.at("diagram").get<std::string>();
-        check(is_library_diagram(page.diagram), where, "no diagram is called " + page.diagram);
-        check(!p.contains("heading") && !p.contains("paragraphs"), where,
-              "a diagram page holds nothing else");
+        check_seed(is_library_diagram(page.diagram), where, "no diagram is called " + page.diagram);
+        check_seed(!p.contains("heading") && !p.contains("paragraphs"), where,
+                   "a diagram page holds nothing else");
         return page;
     }
     page.heading = p.value("heading", "");
     for (const auto& text : p.at("paragraphs")) {
         page.paragraphs.push_back(text.get<std::string>());
-        check(!trim(page.paragraphs.back()).empty(), where, "a paragraph is empty");
+        check_seed(!trim(page.paragraphs.back()).empty(), where, "a paragraph is empty");
     }
-    check(!page.paragraphs.empty(), where, "a text page needs paragraphs");
+    check_seed(!page.paragraphs.empty(), where, "a text page needs paragraphs");
     return page;
 }
 
@@ -72,16 +49,16 @@ Library load_library() {
     Library out;
     std::string where = "library.json";
     try {
-        const json doc = parse_file("library.json");
+        const json doc = seed_json("library.json");
         std::set<std::int64_t> category_ids;
         std::set<std::string> names;
         for (const auto& c : doc.at("categories")) {
             where = "library.json, category " + std::to_string(out.categories.size() + 1);
             LibraryCategory category{c.at("id").get<std::int64_t>(),
-                                     nonempty_text(c, "name", where, 100)};
-            check(category.id > 0 && category_ids.insert(category.id).second, where,
-                  "id must be a new positive number");
-            check(names.insert(category.name).second, where, "name is used twice");
+                                     seed_text(c, "name", where, 100)};
+            check_seed(category.id > 0 && category_ids.insert(category.id).second, where,
+                       "id must be a new positive number");
+            check_seed(names.insert(category.name).second, where, "name is used twice");
             out.categories.push_back(std::move(category));
         }
         std::set<std::int64_t> ids;
@@ -90,21 +67,21 @@ Library load_library() {
             where = "library.json, document " + std::to_string(out.documents.size() + 1);
             LibraryDocument document;
             document.id = d.at("id").get<std::int64_t>();
-            check(document.id > 0 && ids.insert(document.id).second, where,
-                  "id must be a new positive number");
+            check_seed(document.id > 0 && ids.insert(document.id).second, where,
+                       "id must be a new positive number");
             document.category_id = d.at("category").get<std::int64_t>();
-            check(category_ids.count(document.category_id) > 0, where,
-                  "category is not among the categories");
+            check_seed(category_ids.count(document.category_id) > 0, where,
+                       "category is not among the categories");
             const auto file = d.at("file").get<std::string>();
-            check(std::regex_match(file, slug) && files.insert(file).second, where,
-                  "file must be a new lower-case name of letters, digits and dashes");
+            check_seed(std::regex_match(file, slug) && files.insert(file).second, where,
+                       "file must be a new lower-case name of letters, digits and dashes");
             document.file = file + ".pdf";
-            document.title = nonempty_text(d, "title", where, 200);
+            document.title = seed_text(d, "title", where, 200);
             for (const auto& p : d.at("pages")) {
                 document.pages.push_back(
                     page_from(p, where + ", page " + std::to_string(document.pages.size() + 1)));
             }
-            check(!document.pages.empty(), where, "a document needs pages");
+            check_seed(!document.pages.empty(), where, "a document needs pages");
             document.source = d.dump();
             out.documents.push_back(std::move(document));
         }
@@ -175,38 +152,38 @@ std::vector<LiteratureText> load_literature() {
     std::vector<LiteratureText> out;
     std::string where = "literature.json";
     try {
-        const json doc = parse_file("literature.json");
+        const json doc = seed_json("literature.json");
         std::set<std::int64_t> ids;
         std::set<std::int64_t> section_ids;
         for (const auto& t : doc.at("texts")) {
             where = "literature.json, text " + std::to_string(out.size() + 1);
             LiteratureText text;
             text.id = t.at("id").get<std::int64_t>();
-            check(text.id > 0 && ids.insert(text.id).second, where,
-                  "id must be a new positive number");
-            text.title = nonempty_text(t, "title", where, 200);
-            text.author = nonempty_text(t, "author", where, 200);
+            check_seed(text.id > 0 && ids.insert(text.id).second, where,
+                       "id must be a new positive number");
+            text.title = seed_text(t, "title", where, 200);
+            text.author = seed_text(t, "author", where, 200);
             text.category = t.at("category").get<std::string>();
-            check(categories.count(text.category) > 0, where,
-                  "category must be Prose, Drama or Poetry");
+            check_seed(categories.count(text.category) > 0, where,
+                       "category must be Prose, Drama or Poetry");
             for (const auto& s : t.at("sections")) {
                 const std::string at =
                     where + ", section " + std::to_string(text.sections.size() + 1);
                 LiteratureSection section;
                 section.id = s.at("id").get<std::int64_t>();
-                check(section.id > 0 && section_ids.insert(section.id).second, at,
-                      "id must be a new positive number");
-                section.title = nonempty_text(s, "title", at, 200);
+                check_seed(section.id > 0 && section_ids.insert(section.id).second, at,
+                           "id must be a new positive number");
+                section.title = seed_text(s, "title", at, 200);
                 section.type = s.at("type").get<std::string>();
-                check(types.count(section.type) > 0, at,
-                      "type must be summary, chapter or character");
+                check_seed(types.count(section.type) > 0, at,
+                           "type must be summary, chapter or character");
                 // Paragraphs in the file; one text with blank lines between them on the wire.
                 for (const auto& p : s.at("paragraphs")) {
                     const auto paragraph = p.get<std::string>();
-                    check(!trim(paragraph).empty(), at, "a paragraph is empty");
+                    check_seed(!trim(paragraph).empty(), at, "a paragraph is empty");
                     section.content += (section.content.empty() ? "" : "\n\n") + paragraph;
                 }
-                check(!section.content.empty(), at, "a section needs paragraphs");
+                check_seed(!section.content.empty(), at, "a section needs paragraphs");
                 text.sections.push_back(std::move(section));
             }
             out.push_back(std::move(text));

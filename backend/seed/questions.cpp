@@ -13,6 +13,7 @@
 
 #include "seed/bank.hpp"
 #include "seed/files.hpp"
+#include "seed/seed_data.hpp"
 
 using json = nlohmann::json;
 
@@ -137,10 +138,7 @@ class Builder {
 // Adds the questions of a data file of backend/seed/: sections of one topic each, whose
 // question texts follow the section's instruction, if it has one.
 void add_data(Builder& b, std::string_view file, std::string_view subject) {
-    const std::string_view text = seed_file(file);
-    if (text.empty()) {
-        throw std::runtime_error("seed data file missing: " + std::string(file));
-    }
+    const std::string_view text = required_seed_file(file);
     std::string where = std::string(file);
     try {
         const json doc = json::parse(text);
