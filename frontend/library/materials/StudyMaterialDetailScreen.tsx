@@ -1,6 +1,6 @@
-import { type CSSProperties, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
-import { FONT } from '../../shell/theme/theme';
+import { LibraryRow } from '../LibraryRow';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -10,7 +10,6 @@ import { Spinner } from '../../shell/widgets/Spinner';
 import { materialLine, type ReaderTarget, readerTarget, type StudyMaterial } from '../libraryRules';
 import { libraryService } from '../libraryService';
 
-const { regular: REGULAR, semiBold: SEMIBOLD } = FONT;
 
 const DOCUMENT_RED = '#EF4444';
 const DOCUMENT_TINT = '#FEE2E2';
@@ -81,35 +80,18 @@ interface MaterialRowProps {
 
 function MaterialRow({ material, target, onOpen }: MaterialRowProps) {
   const { theme } = useTheme();
-  const row: CSSProperties = {
-    display: 'flex',
-    alignItems: 'center',
-    gap: 14,
-    width: '100%',
-    padding: 14,
-    borderRadius: 14,
-    border: `1px solid ${theme.border}`,
-    background: theme.card,
-    textAlign: 'left',
-    cursor: target ? 'pointer' : 'default',
-  };
   return (
-    <button
-      type="button"
-      aria-disabled={target ? undefined : true}
-      onClick={() => {
+    <LibraryRow
+      icon="document-text-outline"
+      iconColor={DOCUMENT_RED}
+      tint={DOCUMENT_TINT}
+      title={material.title}
+      line={materialLine(material)}
+      disabled={!target}
+      trailing={target && <Icon name="download-outline" size={22} color={theme.primary} />}
+      onPress={() => {
         if (target) onOpen(target);
       }}
-      style={row}
-    >
-      <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, width: 46, height: 46, borderRadius: 12, background: DOCUMENT_TINT }}>
-        <Icon name="document-text-outline" size={24} color={DOCUMENT_RED} />
-      </span>
-      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
-        <span style={{ fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{material.title}</span>
-        <span style={{ fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{materialLine(material)}</span>
-      </span>
-      {target && <Icon name="download-outline" size={22} color={theme.primary} />}
-    </button>
+    />
   );
 }

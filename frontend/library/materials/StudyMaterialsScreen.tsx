@@ -1,6 +1,6 @@
-import { type CSSProperties, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
-import { FONT } from '../../shell/theme/theme';
+import { LibraryRow } from '../LibraryRow';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -11,7 +11,6 @@ import { fileCountLine, searchCategories, type StudyCategory, tintOf } from '../
 import { libraryService } from '../libraryService';
 import { SearchField } from './SearchField';
 
-const { regular: REGULAR, semiBold: SEMIBOLD } = FONT;
 
 /** The route's props, or the main tabs' (whose tab links this screen does not use). */
 export interface StudyMaterialsScreenProps {
@@ -86,28 +85,15 @@ export function StudyMaterialsScreen({ navigation, route }: StudyMaterialsScreen
 
 function CategoryRow({ category, onPress }: { category: StudyCategory; onPress: () => void }) {
   const { theme } = useTheme();
-  const row: CSSProperties = {
-    display: 'flex',
-    alignItems: 'center',
-    gap: 14,
-    width: '100%',
-    padding: 14,
-    borderRadius: 14,
-    border: `1px solid ${theme.border}`,
-    background: theme.card,
-    textAlign: 'left',
-    cursor: 'pointer',
-  };
   return (
-    <button type="button" onClick={onPress} style={row}>
-      <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, width: 46, height: 46, borderRadius: 12, background: tintOf(category.color) }}>
-        <Icon name={category.icon} size={24} color={category.color} />
-      </span>
-      <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
-        <span style={{ fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{category.title}</span>
-        <span style={{ fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{fileCountLine(category)}</span>
-      </span>
-      <Icon name="chevron-forward" size={20} color={theme.textSecondary} />
-    </button>
+    <LibraryRow
+      icon={category.icon}
+      iconColor={category.color}
+      tint={tintOf(category.color)}
+      title={category.title}
+      line={fileCountLine(category)}
+      trailing={<Icon name="chevron-forward" size={20} color={theme.textSecondary} />}
+      onPress={onPress}
+    />
   );
 }
