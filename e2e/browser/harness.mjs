@@ -130,14 +130,14 @@ export function launchBrowser() {
 
 /**
  * Everything a browser test needs: the backend, a build against it, its server and a browser.
- * `stop` ends them all.
+ * `env` holds further build settings for the front end. `stop` ends them all.
  */
-export async function startStack() {
+export async function startStack({ env = {} } = {}) {
   const backend = await startBackend();
   // Each test file builds against its own backend's address, and files may run side by side.
   await mkdir(BUILD_DIR, { recursive: true });
   const dist = await mkdtemp(path.join(BUILD_DIR, 'e2e-browser-dist-'));
-  await buildFrontend(dist, backend.url);
+  await buildFrontend(dist, backend.url, env);
   const site = await serveStatic(dist);
   const browser = await launchBrowser();
   await mkdir(ARTIFACTS, { recursive: true });

@@ -1,0 +1,227 @@
+// Video lessons and flashcards as a student uses them, in Chromium against the stand-in backend and
+// a local stand-in for the video site's player: a subject's topics, a lesson watched to 1:30, its
+// watched share, reopened there and played to its end, an unfinished lesson carried on from Home;
+// and the flashcard deck rated through, two cards sent back, then opened again offline.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { startPlayerStandIn } from './fixture/player-stand-in/server.mjs';
+import { ARTIFACTS, getStoredItem, ROOT, startStack } from './harness.mjs';
+
+const seedVideos = JSON.parse(await readFile(path.join(ROOT, 'backend/seed/videos.json'), 'utf8'));
+const seedCards = JSON.parse(await readFile(path.join(ROOT, 'backend/seed/flashcards.json'), 'utf8')).cards;
+const seededLessons = seedVideos.subjects.flatMap((subject) => subject.topics.flatMap((topic) => topic.lessons.map((lesson) => ({ ...lesson, subject: subject.subject, topic: topic.title }))));
+const lesson = (title) => seededLessons.find((item) => item.title === title);
+
+let standIn;
+let stack;
+
+before(async () => {
+  // The stand-in reports each seeded lesson's own length, as the video site would.
+  standIn = await startPlayerStandIn({ durations: Object.fromEntries(seededLessons.map((item) => [item.videoId, item.duration])) });
+  stack = await startStack({ env: standIn.env });
+});
+
+after(async () => {
+  await stack?.stop();
+  await standIn?.stop();
+});
+
+const SIDE_NAV = 'nav[aria-label="Main"]';
+const home = (page) => page.locator('[data-tab="Home"]');
+const sideLink = (page, name) => page.locator(SIDE_NAV).getByRole('link', { name, exact: true }).click();
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const clock = (seconds) => `${String(Math.floor(seconds / 60))}:${String(seconds % 60).padStart(2, '0')}`;
+
+async function signedInStudent(name) {
+  const account = await createAccount(stack.backend, { name });
+  const page = await stack.page({ width: 1280, height: 860 });
+  await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+  return page;
+}
+
+/** The stand-in player's frame inside `scope`, once its player is made. */
+async function playerFrame(scope) {
+  const handle = await scope.locator('iframe').first().elementHandle({ timeout: 20_000 });
+  const frame = await handle.contentFrame();
+  await frame.waitForFunction(() => globalThis.playerStandIn?.state() !== null && globalThis.playerStandIn?.state() !== undefined, null, { timeout: 20_000 });
+  return frame;
+}
+
+const PLAYING = 1;
+const ENDED = 0;
+const PAUSED = 2;
+
+function playerState(frame, code) {
+  return frame.waitForFunction((wanted) => globalThis.playerStandIn.state() === wanted, code, { timeout: 15_000 });
+}
+
+/** The lesson's resume point in the app's store, once `accept` holds for it (the app saves every 5 s while playing). */
+async function storedPoint(page, title, accept) {
+  const deadline = Date.now() + 15_000;
+  for (;;) {
+    const entries = JSON.parse((await getStoredItem(page, 'resume.media')) ?? '{}');
+    const point = Object.values(entries).find((entry) => entry.kind === 'video' && entry.title === title);
+    if (point && accept(point)) return point;
+    if (Date.now() > deadline) throw new Error(`no saved point for ${title} that fits: ${JSON.stringify(point)}`);
+    await page.waitForTimeout(250);
+  }
+}
+
+/** Plays the open lesson on to `seconds` and waits for the app's timed save to read it. */
+async function watchTo(page, frame, title, seconds) {
+  await playerState(frame, PLAYING);
+  const now = await frame.evaluate(() => globalThis.playerStandIn.time());
+  assert.equal(await frame.evaluate((by) => globalThis.playerStandIn.advance(by), seconds - now), seconds);
+  await frame.getByText(new RegExp(`^${escape(clock(seconds))} / `)).waitFor();
+  return storedPoint(page, title, (point) => point.position === seconds);
+}
+
+describe('video lessons', () => {
+  test('a student watches a lesson to 1:30, sees its share, picks it up there, finishes it, and carries on another from Home', async () => {
+    const page = await signedInStudent('Emeka Watcher');
+    const first = lesson('The laws of indices');
+    const second = lesson('Solving exponential equations');
+    const rowOf = (item) => page.getByRole('button', { name: new RegExp(`^Play ${escape(item.title)}, ${escape(clock(item.duration))}$`) });
+    const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Close video' }) });
+    const closeSheet = async () => {
+      await sheet.getByRole('button', { name: 'Close video' }).click();
+      await sheet.waitFor({ state: 'detached', timeout: 10_000 });
+    };
+
+    // The Videos tab lists the subjects with their lessons' count.
+    await sideLink(page, 'Video lessons');
+    const library = page.locator('[data-tab="Videos"]');
+    await library.getByText(`${String(seededLessons.length)} free lessons on YouTube`).waitFor({ timeout: 15_000 });
+    const mathematics = library.getByRole('button', { name: /^Mathematics\. 3 topics · 8 videos$/ });
+    await mathematics.waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'videos-library.png') });
+    await mathematics.click();
+
+    // The subject's topics, each with its lessons; the thumbnails come from the video site's image service.
+    for (const topic of ['Indices and logarithms', 'Quadratic equations', 'Statistics']) await page.getByText(topic, { exact: true }).first().waitFor({ timeout: 15_000 });
+    await rowOf(first).waitFor();
+    await rowOf(first).getByText('Tap to play').waitFor();
+    const picture = rowOf(first).locator('img').first();
+    await picture.waitFor();
+    await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await picture.elementHandle(), { timeout: 10_000 });
+    assert.equal(await picture.getAttribute('src'), `${standIn.url}/vi/${first.videoId}/mqdefault.jpg`);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'videos-topic.png') });
+
+    // The lesson opens in the player sheet and plays at once; paused and played again in the frame,
+    // then watched on to 1:30, which the app's timed save picks up.
+    await rowOf(first).click();
+    await sheet.waitFor({ timeout: 10_000 });
+    let frame = await playerFrame(sheet);
+    await playerState(frame, PLAYING);
+    await frame.getByRole('button', { name: 'Pause', exact: true }).click();
+    await playerState(frame, PAUSED);
+    await frame.getByRole('button', { name: 'Play', exact: true }).click();
+    const saved = await watchTo(page, frame, first.title, 90);
+    assert.equal(saved.total, first.duration);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'videos-sheet.png') });
+    await frame.getByRole('button', { name: 'Pause', exact: true }).click();
+    await playerState(frame, PAUSED);
+    await closeSheet();
+    const share = Math.round((100 * 90) / first.duration);
+    await rowOf(first).getByText(`${String(share)}% watched`, { exact: true }).waitFor({ timeout: 10_000 });
+
+    // Reopened, it picks up at 1:30; played to its end it counts as watched.
+    await rowOf(first).click();
+    await sheet.getByText('Picks up at 1:30, where you stopped.').waitFor({ timeout: 15_000 });
+    frame = await playerFrame(sheet);
+    await playerState(frame, PLAYING);
+    assert.equal(await frame.evaluate(() => globalThis.playerStandIn.time()), 90);
+    await frame.evaluate((by) => globalThis.playerStandIn.advance(by), first.duration);
+    await playerState(frame, ENDED);
+    await storedPoint(page, first.title, (point) => point.progress === 1);
+    await closeSheet();
+    await rowOf(first).getByText('Watched', { exact: true }).waitFor({ timeout: 10_000 });
+
+    // A second lesson, left at 3:20.
+    await rowOf(second).click();
+    await sheet.waitFor({ timeout: 10_000 });
+    frame = await playerFrame(sheet);
+    await watchTo(page, frame, second.title, 200);
+    await closeSheet();
+    await rowOf(second).getByText(`${String(Math.round((100 * 200) / second.duration))}% watched`, { exact: true }).waitFor({ timeout: 10_000 });
+
+    // Home offers the unfinished lesson, not the finished one, and plays it on its own screen from 3:20.
+    await sideLink(page, 'Home');
+    await home(page).getByText('PICK UP WHERE YOU LEFT OFF').waitFor({ timeout: 15_000 });
+    const resumeRow = home(page).getByRole('button', { name: `${second.title}, 3:20 of ${clock(second.duration)}`, exact: true });
+    await resumeRow.waitFor();
+    assert.equal(await home(page).getByRole('button', { name: new RegExp(`^${escape(first.title)}, `) }).count(), 0);
+    await resumeRow.click();
+    await page.getByText('Picks up at 3:20, where you stopped.').waitFor({ timeout: 15_000 });
+    assert.equal(await page.getByRole('button', { name: 'Close video' }).count(), 0, 'Home opens the lesson on its own screen, not in the sheet');
+    frame = await playerFrame(page);
+    await playerState(frame, PLAYING);
+    assert.equal(await frame.evaluate(() => globalThis.playerStandIn.time()), 200);
+    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+
+    // Home's Videos tool opens the Videos tab.
+    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
+    await home(page).getByRole('button', { name: 'Videos', exact: true }).click();
+    await page.locator('[data-tab="Videos"]').getByRole('button', { name: /^Mathematics\. / }).waitFor({ timeout: 15_000 });
+    await page.context().close();
+  });
+});
+
+describe('flashcards', () => {
+  test('a student rates the whole deck, sends two cards back, finishes it, and opens the saved deck offline', async () => {
+    const page = await signedInStudent('Chiamaka Cards');
+    const deckSize = seedCards.length;
+    const card = page.getByRole('button', { name: /^Show the (answer|question)$/ });
+    const question = () => card.locator('[aria-hidden="false"]').innerText();
+    const shown = [];
+
+    await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();
+    await page.getByText(`0 of ${String(deckSize)} mastered`, { exact: true }).waitFor({ timeout: 15_000 });
+
+    /** Flips the current card and rates it, by the buttons or by the keys; waits for the next card. */
+    async function rate(rating, by) {
+      shown.push(await question());
+      if (by === 'buttons') {
+        await page.getByRole('button', { name: 'Show answer' }).click();
+        await page.getByRole('button', { name: rating === 'knew' ? 'I knew it' : 'Still learning' }).click();
+      } else {
+        await card.focus();
+        await page.keyboard.press('Space');
+        await page.getByRole('button', { name: 'I knew it' }).waitFor();
+        await page.keyboard.press(rating === 'knew' ? 'ArrowRight' : 'ArrowLeft');
+      }
+      await page.getByRole('button', { name: 'Show answer' }).or(page.getByText('Deck done!')).waitFor({ timeout: 5_000 });
+    }
+
+    // The first two cards go back; each returns after the next three cards.
+    await rate('again', 'buttons');
+    await rate('again', 'keys');
+    await page.getByText('↺ 2 learning', { exact: true }).waitFor();
+    await page.getByText(`${String(deckSize)} to go`, { exact: true }).waitFor();
+    for (let i = 0; i < 4; i += 1) await rate('knew', i % 2 === 0 ? 'buttons' : 'keys');
+    assert.deepEqual(shown.slice(4, 6), shown.slice(0, 2), `the cards sent back come after three others: ${JSON.stringify(shown)}`);
+    await page.getByText('✓ 4 known', { exact: true }).waitFor();
+    while (!(await page.getByText('Deck done!').isVisible())) await rate('knew', 'keys');
+    assert.equal(shown.length, deckSize + 2);
+
+    // The end of the deck: the first-try count, every card mastered, confetti.
+    await page.getByText(`You knew ${String(deckSize - 2)} of ${String(deckSize)} on the first try, and went over 2 until you had them.`).waitFor();
+    await page.getByText(`${String(deckSize)} of ${String(deckSize)} mastered`, { exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Go over the 2 you found hard' }).waitFor();
+    await page.locator('[data-testid="confetti"] > div > div').first().waitFor({ state: 'attached', timeout: 5_000 });
+    await page.screenshot({ path: path.join(ARTIFACTS, 'flashcards-done.png') });
+
+    // Offline, the deck saved on this device opens, with its mastered marks.
+    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
+    await page.context().setOffline(true);
+    await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();
+    await page.getByText('Offline: your saved deck').waitFor({ timeout: 20_000 });
+    await card.getByText('Mastered', { exact: true }).first().waitFor();
+    await page.getByText(`${String(deckSize)} to go`, { exact: true }).waitFor();
+    await page.context().close();
+  });
+});
