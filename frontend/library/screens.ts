@@ -12,5 +12,9 @@ export const LIBRARY_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   Literature: lazyScreen(() => import('./literature/LiteratureScreen').then((module) => module.LiteratureScreen as ScreenComponent)),
   LiteratureDetail: lazyScreen(() => import('./literature/LiteratureDetailScreen').then((module) => module.LiteratureDetailScreen as ScreenComponent)),
   LiteratureContent: lazyScreen(() => import('./literature/LiteratureContentScreen').then((module) => module.LiteratureContentScreen as ScreenComponent)),
+  VideoTopics: lazyScreen(() => import('./videos/VideoTopicsScreen').then((module) => module.VideoTopicsScreen as ScreenComponent)),
+  VideoList: lazyScreen(() => import('./videos/VideoListScreen').then((module) => module.VideoListScreen as ScreenComponent)),
+  VideoPlayer: lazyScreen(() => import('./videos/VideoPlayerScreen').then((module) => module.VideoPlayerScreen as ScreenComponent)),
+  SubjectVideos: lazyScreen(() => import('./videos/SubjectVideosScreen').then((module) => module.SubjectVideosScreen as ScreenComponent)),
   FlashCard: lazyScreen(() => import('./flashcards/FlashCardScreen').then((module) => module.FlashCardScreen as ScreenComponent)),
 };

@@ -95,6 +95,7 @@ import {
   personAddOutline,
   personOutline,
   planetOutline,
+  play,
   playCircle,
   playCircleOutline,
   pulseOutline,
@@ -114,6 +115,7 @@ import {
   sync,
   textOutline,
   time,
+  timeOutline,
   timerOutline,
   today,
   trashOutline,
@@ -122,6 +124,7 @@ import {
   trophy,
   trophyOutline,
   walletOutline,
+  videocamOffOutline,
   warning,
 } from 'ionicons/icons';
 
@@ -220,6 +223,7 @@ export const ICON_SOURCES = {
   'person-add-outline': personAddOutline,
   'person-outline': personOutline,
   'planet-outline': planetOutline,
+  play,
   'play-circle': playCircle,
   'play-circle-outline': playCircleOutline,
   'pulse-outline': pulseOutline,
@@ -239,6 +243,7 @@ export const ICON_SOURCES = {
   sync,
   'text-outline': textOutline,
   time,
+  'time-outline': timeOutline,
   'timer-outline': timerOutline,
   today,
   'trash-outline': trashOutline,
@@ -246,6 +251,7 @@ export const ICON_SOURCES = {
   'trending-up-outline': trendingUpOutline,
   trophy,
   'trophy-outline': trophyOutline,
+  'videocam-off-outline': videocamOffOutline,
   'wallet-outline': walletOutline,
   warning,
 } as const;

@@ -1,6 +1,7 @@
 import type { ComponentType } from 'react';
 import { HomeScreen } from '../../../home/HomeScreen';
 import { StudyMaterialsScreen } from '../../../library/materials/StudyMaterialsScreen';
+import { VideoLibraryScreen } from '../../../library/videos/VideoLibraryScreen';
 import { ProfileScreen } from '../../../profile/tab/ProfileScreen';
 import type { TabName } from '../../navigation/routes';
 import type { Navigation } from '../../navigation/StackNavigator';
@@ -15,6 +16,7 @@ export interface TabScreenProps {
 /** The main tabs' screens; each joins when it is built, until then its tab shows no content. */
 export const TAB_SCREENS: Partial<Record<TabName, ComponentType<TabScreenProps>>> = {
   Home: HomeScreen,
+  Videos: VideoLibraryScreen,
   Study: StudyMaterialsScreen,
   Profile: ProfileScreen,
 };
