@@ -71,8 +71,9 @@ describe('MainTabs', () => {
     const ref = setup();
     expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     // Items whose tab or screen is not there yet are left out rather than doing nothing.
-    expect(screen.queryByRole('link', { name: 'Video lessons' })).toBeNull();
     expect(screen.queryByRole('link', { name: 'Leaderboard' })).toBeNull();
+    fireEvent.click(screen.getByRole('link', { name: 'Video lessons' }));
+    expect(screen.getByRole('link', { name: 'Video lessons' }).getAttribute('aria-current')).toBe('page');
     fireEvent.click(screen.getByRole('link', { name: 'Ada · Settings' }));
     fireEvent.click(screen.getByRole('link', { name: 'Home' }));
     expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
