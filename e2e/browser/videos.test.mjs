@@ -15,12 +15,18 @@ const seedCards = JSON.parse(await readFile(path.join(ROOT, 'backend/seed/flashc
 const seededLessons = seedVideos.subjects.flatMap((subject) => subject.topics.flatMap((topic) => topic.lessons.map((lesson) => ({ ...lesson, subject: subject.subject, topic: topic.title }))));
 const lesson = (title) => seededLessons.find((item) => item.title === title);
 
+const REFUSED = 'Median and mode from a table';
+
 let standIn;
 let stack;
 
 before(async () => {
-  // The stand-in reports each seeded lesson's own length, as the video site would.
-  standIn = await startPlayerStandIn({ durations: Object.fromEntries(seededLessons.map((item) => [item.videoId, item.duration])) });
+  // The stand-in reports each seeded lesson's own length, as the video site would, and refuses to
+  // play one lesson in an embed.
+  standIn = await startPlayerStandIn({
+    durations: Object.fromEntries(seededLessons.map((item) => [item.videoId, item.duration])),
+    errors: { [lesson(REFUSED).videoId]: 150 },
+  });
   stack = await startStack({ env: standIn.env });
 });
 
@@ -33,6 +39,7 @@ const SIDE_NAV = 'nav[aria-label="Main"]';
 const home = (page) => page.locator('[data-tab="Home"]');
 const sideLink = (page, name) => page.locator(SIDE_NAV).getByRole('link', { name, exact: true }).click();
 const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const back = (page) => page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
 const clock = (seconds) => `${String(Math.floor(seconds / 60))}:${String(seconds % 60).padStart(2, '0')}`;
 
 async function signedInStudent(name) {
@@ -148,7 +155,14 @@ describe('video lessons', () => {
     await closeSheet();
     await rowOf(second).getByText(`${String(Math.round((100 * 200) / second.duration))}% watched`, { exact: true }).waitFor({ timeout: 10_000 });
 
+    // A lesson the video site refuses to play in an embed says so and offers its site instead.
+    await rowOf(lesson(REFUSED)).click();
+    await sheet.getByText('This video only plays on YouTube.').waitFor({ timeout: 15_000 });
+    await sheet.getByRole('button', { name: 'Watch on YouTube' }).first().waitFor();
+    await closeSheet();
+
     // Home offers the unfinished lesson, not the finished one, and plays it on its own screen from 3:20.
+    await back(page);
     await sideLink(page, 'Home');
     await home(page).getByText('PICK UP WHERE YOU LEFT OFF').waitFor({ timeout: 15_000 });
     const resumeRow = home(page).getByRole('button', { name: `${second.title}, 3:20 of ${clock(second.duration)}`, exact: true });
@@ -160,7 +174,7 @@ describe('video lessons', () => {
     frame = await playerFrame(page);
     await playerState(frame, PLAYING);
     assert.equal(await frame.evaluate(() => globalThis.playerStandIn.time()), 200);
-    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+    await back(page);
 
     // Home's Videos tool opens the Videos tab.
     await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
@@ -215,7 +229,7 @@ describe('flashcards', () => {
     await page.screenshot({ path: path.join(ARTIFACTS, 'flashcards-done.png') });
 
     // Offline, the deck saved on this device opens, with its mastered marks.
-    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+    await back(page);
     await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
     await page.context().setOffline(true);
     await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();
