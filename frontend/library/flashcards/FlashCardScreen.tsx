@@ -340,7 +340,8 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
             </button>
           </div>
         </div>
-        <ConfettiBurst fire={confetti} count={34} spread={200} origin={{ x: window_.width / 2, y: window_.height * 0.22 }} />
+        {/* The burst is placed inside this screen's box, which is narrower than the window on a desktop. */}
+        <ConfettiBurst fire={confetti} count={34} spread={200} origin={{ x: '50%', y: '22%' }} />
       </div>
     );
   }
