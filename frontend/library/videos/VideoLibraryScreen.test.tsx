@@ -47,8 +47,7 @@ const grid = () => screen.getByRole('list');
 const blanks = () => grid().querySelectorAll('[data-blank-card]').length;
 
 /** A touch drag down from the top, far enough to reload. */
-async function pullDown() {
-  const view = grid();
+async function pullDown(view: HTMLElement = grid()) {
   fireEvent.touchStart(view, { touches: [{ clientY: 0 }] });
   fireEvent.touchMove(view, { touches: [{ clientY: 200 }] });
   await act(async () => {
@@ -142,6 +141,19 @@ describe('VideoLibraryScreen grid', () => {
     await screen.findByRole('list');
     expect(screen.queryByPlaceholderText('Find a subject')).toBeNull();
     expect(blanks()).toBe(0);
+  });
+
+  it('stops filtering when a reload leaves too few subjects for the search box', async () => {
+    backend.on('GET', '/video-subjects', { json: FIVE }, { json: FIVE.slice(0, 3) });
+    open();
+    await screen.findByRole('list');
+    fireEvent.change(screen.getByPlaceholderText('Find a subject'), { target: { value: 'Tolstoy' } });
+    expect(screen.getByText('No subject by that name')).toBeTruthy();
+    await pullDown(screen.getByText('No subject by that name'));
+    await vi.waitFor(() => {
+      expect(screen.queryByPlaceholderText('Find a subject')).toBeNull();
+    });
+    expect(cards()).toHaveLength(3);
   });
 
   it('lays the grid out afresh when the window is resized', async () => {

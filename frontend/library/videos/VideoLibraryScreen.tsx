@@ -42,8 +42,12 @@ export function VideoLibraryScreen({ navigation }: TabScreenProps) {
   const [query, setQuery] = useState('');
 
   const subjects = shown.state === 'ready' ? shown.value : [];
-  const listed = searchSubjects(subjects, query);
-  const empty = emptyLibraryWords(query);
+  const searchShown = subjects.length > SEARCH_SHOWN_ABOVE;
+  // A query typed before a reload shrank the list below the search box's threshold would
+  // otherwise go on filtering with no box left to clear it.
+  const applied = searchShown ? query : '';
+  const listed = searchSubjects(subjects, applied);
+  const empty = emptyLibraryWords(applied);
 
   return (
     <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
@@ -62,7 +66,7 @@ export function VideoLibraryScreen({ navigation }: TabScreenProps) {
           {shown.state === 'error' && <VideoLoadFailed onRetry={retry} color={theme.primary} />}
           {shown.state === 'ready' && (
             <>
-              {subjects.length > SEARCH_SHOWN_ABOVE && <SubjectSearch query={query} onChange={setQuery} />}
+              {searchShown && <SubjectSearch query={query} onChange={setQuery} />}
               {listed.length === 0 ? (
                 <VideoEmpty title={empty.title} line={empty.line} />
               ) : (
