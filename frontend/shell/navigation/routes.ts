@@ -3,6 +3,7 @@
 // (screenRegistry.tsx) when it is built; this table already holds every route.
 import type { AccountRouteParams } from '../../accounts/routes';
 import type { AdmissionRouteParams } from '../../admission/routes';
+import type { AiRouteParams } from '../../ai/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
 import type { HomeRouteParams } from '../../home/routes';
 import type { LibraryRouteParams } from '../../library/routes';
@@ -93,6 +94,7 @@ export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   MainTabs: { tab?: TabName; at?: number } | undefined;
 } & AccountRouteParams &
   AdmissionRouteParams &
+  AiRouteParams &
   OfflineRouteParams &
   ProfileRouteParams &
   ExamSetupRouteParams &

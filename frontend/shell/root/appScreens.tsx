@@ -1,5 +1,6 @@
 import { lazyScreen } from '../navigation/lazyScreen';
 import { ACCOUNT_SCREENS } from '../../accounts/screens';
+import { AI_SCREENS } from '../../ai/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
 import { HOME_SCREENS } from '../../home/screens';
@@ -16,6 +17,7 @@ import { SplashScreen } from './SplashScreen';
 export const APP_SCREENS = registerScreens({
   ...ACCOUNT_SCREENS,
   ...ADMISSION_SCREENS,
+  ...AI_SCREENS,
   ...OFFLINE_SCREENS,
   ...PROFILE_SCREENS,
   ...EXAM_SETUP_SCREENS,
