@@ -184,6 +184,16 @@ describe('401', () => {
     expect(await hasSignedOutNotice()).toBe(false);
   });
 
+  it('on an anonymous request sends no token while one is stored, and its 401 keeps the session', async () => {
+    await credentialStore.set('userToken', 'tok-1');
+    backend.on('GET', '/vale/characters/list', { status: 401, json: { message: 'Sign in first' } });
+    const error = await failure(apiClient.get('/vale/characters/list', undefined, { anonymous: true }));
+    expect(error).toMatchObject({ message: 'Sign in first', status: 401 });
+    expect(backend.requests[0]?.headers.Authorization).toBeUndefined();
+    expect(logout).not.toHaveBeenCalled();
+    expect(await credentialStore.get('userToken')).toBe('tok-1');
+  });
+
   it('does not wait for the logout callback, and survives one that fails', async () => {
     await credentialStore.set('userToken', 'tok-1');
     logout.mockImplementation(() => new Promise(() => undefined));

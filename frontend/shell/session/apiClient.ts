@@ -32,6 +32,11 @@ export interface RequestOptions {
    * the account it acts for. Its 401 ends the session only while it is still the stored token.
    */
   token?: string;
+  /**
+   * Sent without the session's token, for calls made before or regardless of sign-in: the
+   * backend's 401 to such a call is only a refusal and never ends the session or guest mode.
+   */
+  anonymous?: boolean;
 }
 
 type QueryValue = string | number | boolean | null | undefined;
@@ -74,12 +79,12 @@ type LogoutCallback = () => unknown;
 
 let logoutCallback: LogoutCallback | null = null;
 
-async function requestHeaders(json: boolean, given: string | undefined): Promise<{ headers: Record<string, string>; token: string | null }> {
+async function requestHeaders(json: boolean, given: string | undefined, anonymous: boolean): Promise<{ headers: Record<string, string>; token: string | null }> {
   const headers: Record<string, string> = { Accept: 'application/json' };
   if (json) headers['Content-Type'] = 'application/json';
   headers['x-mv-sessions'] = '1';
   headers['x-mv-platform'] = 'web';
-  const [deviceId, token] = await Promise.allSettled([getDeviceId(), given ?? credentialStore.get('userToken')]);
+  const [deviceId, token] = await Promise.allSettled([getDeviceId(), anonymous ? null : given ?? credentialStore.get('userToken')]);
   if (deviceId.status === 'fulfilled') headers['x-device-id'] = deviceId.value;
   const accessToken = token.status === 'fulfilled' ? token.value : null;
   if (accessToken) headers.Authorization = `Bearer ${accessToken}`;
@@ -131,7 +136,7 @@ async function request(
   body: BodyInit | undefined,
   options: RequestOptions = {},
 ): Promise<ApiResponse> {
-  const { headers, token } = await requestHeaders(method !== 'UPLOAD', options.token);
+  const { headers, token } = await requestHeaders(method !== 'UPLOAD', options.token, options.anonymous === true);
   const controller = typeof AbortController === 'undefined' ? null : new AbortController();
   const timer =
     controller && options.timeoutMs !== undefined
