@@ -1,0 +1,11 @@
+import type { CSSProperties } from 'react';
+
+/** Cuts a text after the given number of lines. */
+export const clampLines = (lines: number): CSSProperties => ({
+  display: '-webkit-box',
+  WebkitLineClamp: lines,
+  // Deprecated in the typings, yet the web view's line clamp still needs it.
+  // eslint-disable-next-line @typescript-eslint/no-deprecated
+  WebkitBoxOrient: 'vertical',
+  overflow: 'hidden',
+});
