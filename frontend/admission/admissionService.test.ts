@@ -258,7 +258,7 @@ describe('the goal', () => {
     expect(await stored(GOAL_KEY)).toEqual(goal);
   });
 
-  it('keeps two quick changes that overlap', async () => {
+  it('sends two quick changes one after the other, both ending with the later choice on the device and the account', async () => {
     let release: () => void = () => undefined;
     backend.on(
       'PUT',
@@ -271,14 +271,27 @@ describe('the goal', () => {
         }),
       { json: {} },
     );
-    const first = service.saveGoal({ state: 'Lagos' });
-    const second = service.saveGoal({ targetYear: 2027 });
+    const first = service.saveGoal({ state: 'Lagos', universityId: 61, universityName: 'University of Lagos' });
+    const second = service.saveGoal({ universityId: 2, universityName: 'Ahmadu Bello University' });
     await vi.waitFor(() => {
-      expect(backend.requests).toHaveLength(2);
+      expect(backend.requests).toHaveLength(1);
     });
+    // The later change waits for the slow first request instead of racing it to the account.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(backend.requests).toHaveLength(1);
     release();
-    await Promise.all([first, second]);
-    expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Lagos', targetYear: 2027, syncedToProfile: true });
+    const later = { ...EMPTY_GOAL, state: 'Lagos', universityId: 2, universityName: 'Ahmadu Bello University', syncedToProfile: true };
+    expect(await Promise.all([first, second])).toEqual([later, later]);
+    expect(await stored(GOAL_KEY)).toEqual(later);
+    expect(backend.to('PUT', '/admission/goal').at(-1)?.body).toMatchObject({ universityId: 2, universityName: 'Ahmadu Bello University' });
+  });
+
+  it('gives up on an account that does not answer, keeping the goal on the device, and sends the next change', async () => {
+    const quick = createAdmissionService({ now: () => clock, syncTimeoutMs: 30 });
+    backend.on('PUT', '/admission/goal', { hang: true }, { json: {} });
+    expect(await quick.saveGoal({ state: 'Kano' })).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    expect(await quick.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
   });
 
   it('sends an unsynced stored goal first and never replaces it with the account’s copy', async () => {

@@ -20,6 +20,8 @@ export const GOAL_KEY = 'admission_goal';
 export const CUTOFF_CACHE_KEY = 'admission_cutoff_cache';
 /** How long a cached cut-off may stand in for the backend's answer. */
 export const CUTOFF_CACHE_MAX_DAYS = 14;
+/** How long the account's copy of the goal may take before the goal counts as kept on the device only. */
+export const GOAL_SYNC_TIMEOUT_MS = 8000;
 const DAY_MS = 86_400_000;
 
 export interface AdmissionGoalRecord {
@@ -265,9 +267,10 @@ export interface AdmissionServiceOptions {
   /** The clock, in milliseconds since 1970. */
   now?: () => number;
   store?: KeyValueStore;
+  syncTimeoutMs?: number;
 }
 
-export function createAdmissionService({ now = Date.now, store = storage }: AdmissionServiceOptions = {}) {
+export function createAdmissionService({ now = Date.now, store = storage, syncTimeoutMs = GOAL_SYNC_TIMEOUT_MS }: AdmissionServiceOptions = {}) {
   async function getUniversities(query: UniversityQuery = {}): Promise<UniversityList> {
     const limit = query.limit ?? 60;
     try {
@@ -374,15 +377,20 @@ export function createAdmissionService({ now = Date.now, store = storage }: Admi
     if (!isRecord(goal)) return false;
     const clean = goalFrom(goal);
     try {
-      await apiClient.put('/admission/goal', {
-        state: clean.state,
-        courseName: clean.courseName,
-        universityName: clean.universityName,
-        targetYear: clean.targetYear,
-        // Built-in rows are unknown to the backend: only their names travel.
-        universityId: positiveIdOrNull(clean.universityId),
-        courseId: positiveIdOrNull(clean.courseId),
-      });
+      await apiClient.put(
+        '/admission/goal',
+        {
+          state: clean.state,
+          courseName: clean.courseName,
+          universityName: clean.universityName,
+          targetYear: clean.targetYear,
+          // Built-in rows are unknown to the backend: only their names travel.
+          universityId: positiveIdOrNull(clean.universityId),
+          courseId: positiveIdOrNull(clean.courseId),
+        },
+        // A backend that never answers must not hold the goal (and the screen saving it) forever.
+        { timeoutMs: syncTimeoutMs },
+      );
       return true;
     } catch (error) {
       console.warn('[admission] Could not sync goal:', errorText(error));
@@ -390,15 +398,62 @@ export function createAdmissionService({ now = Date.now, store = storage }: Admi
     }
   }
 
-  /** Marks the stored goal as on the account, unless it was changed meanwhile. */
-  async function markSynced(goal: AdmissionGoalRecord): Promise<AdmissionGoalRecord> {
+  /**
+   * Marks the stored goal as on the account unless it was changed meanwhile; answers the newer
+   * stored goal in that case (null when the store cannot be read or changed).
+   */
+  async function markSynced(goal: AdmissionGoalRecord): Promise<AdmissionGoalRecord | null> {
     const synced = { ...goalFrom(goal), syncedToProfile: true };
+    let newer: AdmissionGoalRecord | null = null;
     try {
-      await updateItem(GOAL_KEY, (text) => (sameGoal(goalFrom(parseJson(text)), synced) ? JSON.stringify(synced) : text), store);
+      await updateItem(
+        GOAL_KEY,
+        (text) => {
+          const current = goalFrom(parseJson(text));
+          if (sameGoal(current, synced)) return JSON.stringify(synced);
+          newer = current;
+          return text;
+        },
+        store,
+      );
     } catch (error) {
       console.warn('[admission] Could not save goal:', errorText(error));
     }
-    return synced;
+    return newer;
+  }
+
+  async function readStoredGoal(): Promise<AdmissionGoalRecord | null> {
+    try {
+      const current = parseJson(await store.getItem(GOAL_KEY));
+      return isRecord(current) ? goalFrom(current) : null;
+    } catch (error) {
+      console.warn('[admission] Could not read saved goal:', errorText(error));
+      return null;
+    }
+  }
+
+  // The account's copy follows the device's one request at a time, so a slow earlier request can
+  // never land after a later one and leave the account on the older choice.
+  let sending: Promise<unknown> = Promise.resolve();
+
+  /**
+   * Sends the goal stored when its turn comes (the newest choice, even for an older save), or
+   * `fallback` when the store cannot be read, and marks it synced once the account has it. A change
+   * stored while the request ran is sent straight after, so every caller ends with the newest goal.
+   */
+  function sendStoredGoal(fallback: AdmissionGoalRecord): Promise<AdmissionGoalRecord> {
+    const turn = sending.then(async () => {
+      let goal = (await readStoredGoal()) ?? fallback;
+      for (let round = 0; round < 5 && !goal.syncedToProfile; round += 1) {
+        if (!(await syncGoal(goal))) return (await readStoredGoal()) ?? goal;
+        const newer = await markSynced(goal);
+        if (newer === null) return { ...goal, syncedToProfile: true };
+        goal = newer;
+      }
+      return goal;
+    });
+    sending = turn.catch(() => undefined);
+    return turn;
   }
 
   async function saveGoal(changes: Partial<AdmissionGoalRecord>): Promise<AdmissionGoalRecord> {
@@ -411,7 +466,7 @@ export function createAdmissionService({ now = Date.now, store = storage }: Admi
       console.warn('[admission] Could not save goal:', errorText(error));
       merged = goalFrom({ ...EMPTY_GOAL, ...changes, syncedToProfile: false });
     }
-    return (await syncGoal(merged)) ? markSynced(merged) : merged;
+    return sendStoredGoal(merged);
   }
 
   async function fetchGoal(): Promise<AdmissionGoalRecord> {
@@ -426,7 +481,7 @@ export function createAdmissionService({ now = Date.now, store = storage }: Admi
     if (isRecord(parsed)) {
       const local = goalFrom(parsed);
       // A goal that has not reached the account is sent first, never replaced by the account's copy.
-      if (!local.syncedToProfile) return (await syncGoal(local)) ? markSynced(local) : local;
+      if (!local.syncedToProfile) return sendStoredGoal(local);
     }
     try {
       const { data: reply } = await apiClient.get('/admission/goal');
