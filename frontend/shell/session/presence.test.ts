@@ -116,7 +116,6 @@ describe('busy tokens', () => {
     await tick(0);
     presence.setBusy('quiz', true);
     presence.setBusy('video', true);
-    presence.setBusy('quiz', true);
     await tick(0);
     expect(statuses()).toEqual(['available', 'busy']);
     expect(presence.isBusy()).toBe(true);
@@ -130,6 +129,19 @@ describe('busy tokens', () => {
     // The extra beats do not move the loop: the next one is 6 s after the first.
     await tick(6000);
     expect(post).toHaveBeenCalledTimes(4);
+  });
+
+  it('stays busy while another holder of the same token remains, and ignores a release without a hold', () => {
+    const presence = hub();
+    presence.setBusy('quiz', true);
+    presence.setBusy('quiz', true);
+    presence.setBusy('quiz', false);
+    expect(presence.isBusy()).toBe(true);
+    presence.setBusy('quiz', false);
+    expect(presence.isBusy()).toBe(false);
+    presence.setBusy('quiz', false);
+    presence.setBusy('quiz', true);
+    expect(presence.isBusy()).toBe(true);
   });
 
   it('is kept while presence is stopped and sent with the next beat', async () => {

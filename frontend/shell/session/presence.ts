@@ -36,7 +36,9 @@ export function createPresenceHub(overrides: Partial<Dependencies> = {}) {
     visibility: pageVisibility,
     ...overrides,
   };
-  const busy = new Set<string>();
+  // Holders per token: two screens may hold one token (the CBT quiz and the AI quiz player both
+  // hold "quiz"), and one letting go must not free the other.
+  const busy = new Map<BusyToken, number>();
   const inviteListeners = new Set<InviteListener>();
   const onlineListeners = new Set<OnlineListener>();
   let running = false;
@@ -95,10 +97,14 @@ export function createPresenceHub(overrides: Partial<Dependencies> = {}) {
     timer = null;
   }
 
-  /** Marks a screen busy or free; a change of status while running is reported at once. */
+  /**
+   * Marks a screen busy or free: each `true` takes a hold of the token and each `false` lets one go,
+   * so a screen pairs them. A change of status while running is reported at once.
+   */
   function setBusy(token: BusyToken, on: boolean): void {
     const before = status();
-    if (on) busy.add(token);
+    const holders = (busy.get(token) ?? 0) + (on ? 1 : -1);
+    if (holders > 0) busy.set(token, holders);
     else busy.delete(token);
     if (running && status() !== before) void beat();
   }
