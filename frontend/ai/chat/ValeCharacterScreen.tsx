@@ -86,7 +86,7 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
 
   if (loading) {
     return (
-      <div style={{ display: 'flex', flexDirection: 'column', height: '100%', background: theme.background }}>
+      <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, background: theme.background }}>
         {header}
         <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
           <Spinner label="Loading Vale's voices" color={theme.primary} size={28} />
@@ -111,7 +111,7 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
   });
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: theme.background, color: theme.text }}>
+    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, background: theme.background, color: theme.text }}>
       {header}
       <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
         <div style={{ display: 'flex', flexDirection: 'column', gap: 14, padding: 16, maxWidth: 640, margin: '0 auto' }}>

@@ -198,7 +198,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
   );
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: theme.background, color: theme.text }}>
+    <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, background: theme.background, color: theme.text }}>
       <header style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '12px 16px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
         <button type="button" aria-label="Back" onClick={() => { navigation.goBack(); }} style={{ ...plainButton, color: theme.text }}>
           <Icon name="arrow-back" size={24} />
