@@ -6,6 +6,7 @@ import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
 import { HOME_SCREENS } from '../../home/screens';
 import { LIBRARY_SCREENS } from '../../library/screens';
 import { OFFLINE_SCREENS } from '../../offline/screens';
+import { ONBOARDING_SCREENS } from '../../onboarding/screens';
 import { PROFILE_SCREENS } from '../../profile/screens';
 import { QUIZ_SCREENS } from '../../quiz/screens';
 import { registerScreens } from '../navigation/screenRegistry';
@@ -19,6 +20,7 @@ export const APP_SCREENS = registerScreens({
   ...ADMISSION_SCREENS,
   ...AI_SCREENS,
   ...OFFLINE_SCREENS,
+  ...ONBOARDING_SCREENS,
   ...PROFILE_SCREENS,
   ...EXAM_SETUP_SCREENS,
   ...HOME_SCREENS,
