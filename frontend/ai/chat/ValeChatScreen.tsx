@@ -258,7 +258,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
                         {message.content}
                       </div>
                       {canReport(message) && (
-                        <ReportAiLink color={theme.textSecondary} style={{ marginLeft: 0 }} onPress={() => { setReport(reportFor(messages, index)); }} />
+                        <ReportAiLink color={theme.textSecondary} onPress={() => { setReport(reportFor(messages, index)); }} />
                       )}
                     </div>
                   </div>
