@@ -1,12 +1,15 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { APP_SCREENS } from '../shell/root/appScreens';
 import { ApiError } from '../shell/session/apiClient';
-import { authService } from '../shell/session/authService';
+import { authService, USER_KEY } from '../shell/session/authService';
+import { credentialStore } from '../shell/session/credentialStore';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { SESSION_REPLACED, setSignedOutNotice } from '../shell/session/signedOutNotice';
 import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
+import { scriptedFetch } from '../shell/testing/scriptedFetch';
 import { LoginScreen } from './LoginScreen';
 
 const auth = vi.hoisted(() => ({ login: vi.fn(), loginWithDesktopSession: vi.fn() }));
@@ -47,6 +50,7 @@ beforeEach(async () => {
 afterEach(() => {
   vi.restoreAllMocks();
   vi.clearAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('LoginScreen', () => {
@@ -132,5 +136,28 @@ describe('LoginScreen', () => {
     await open();
     await signIn('ada@example.com', 'right');
     expect(screen.getByRole('alert').textContent).toContain('Your details were accepted but the session did not arrive.');
+  });
+
+  it.each([
+    ['with the session stored, for an account not onboarded anywhere', true],
+    ['without a stored session', false],
+  ])('signing in on a device not onboarded yet lands on the onboarding screen of the application\'s own registry, %s', async (_name, stored) => {
+    const backend = scriptedFetch().on('GET', '/users/profile', { json: { user: { name: 'Ada Obi' } } });
+    vi.stubGlobal('fetch', backend.fetch);
+    auth.login.mockImplementationOnce(async () => {
+      if (stored) {
+        await storage.setItem(USER_KEY, JSON.stringify({ name: 'Ada Obi' }));
+        await credentialStore.set('userToken', 'tok-1');
+      }
+      return { accessToken: 'tok-1' };
+    });
+    const ref = createRef<NavigationActions>();
+    render(<StackNavigator ref={ref} screens={{ ...APP_SCREENS, Login: LoginScreen }} initialRouteName="Login" />);
+    await signIn('ada@example.com', 'right');
+    await waitFor(() => {
+      expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['Onboarding']);
+    });
+    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" })).toBeTruthy();
+    expect(backend.to('GET', '/users/profile')).toHaveLength(stored ? 1 : 0);
   });
 });
