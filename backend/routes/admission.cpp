@@ -84,7 +84,7 @@ Reply cutoff(App& app, const Request& r) {
                  {university, course, year}, [&](const db::Statement& st) {
                      status = st.text(0);
                      data = json{
-                         {"jambCutoff", st.integer(1)},
+                         {"jambCutoff", st.is_null(1) ? json(nullptr) : json(st.integer(1))},
                          {"postUtmeCutoff", st.is_null(2) ? json(nullptr) : json(st.integer(2))},
                          {"aggregateCutoff", st.is_null(3) ? json(nullptr) : json(st.real(3))},
                          {"year", st.integer(4)},
