@@ -90,7 +90,8 @@ describe('failure text', () => {
   it.each<[string, unknown, string]>([
     ['the job\'s own failure', new PdfJobError('That PDF has no text in it.'), 'That PDF has no text in it.'],
     ['a refusal with the backend\'s reason', new ApiError('Too many quizzes today.', 429, { message: 'Too many quizzes today.' }), 'Too many quizzes today.'],
-    ['a refusal without a reason', new ApiError('', 500, null), MAKE_FAILED],
+    ['a refusal without a reason, not the client\'s own words', new ApiError('Request failed with status 500', 500, null), MAKE_FAILED],
+    ['a refusal with only a status text', new ApiError('Bad Gateway', 502, {}), MAKE_FAILED],
     ['no network: the engine\'s words never show', new TypeError('Failed to fetch'), MAKE_FAILED_OFFLINE],
     ['a time-out', new DOMException('The request took longer than 300000 ms.', 'TimeoutError'), MAKE_FAILED_OFFLINE],
     ['any other error without a status', new Error('boom at line 3'), MAKE_FAILED_OFFLINE],

@@ -1,5 +1,5 @@
 // The quiz-from-notes screen's rules: limits, labels, the size texts and which failure text shows.
-import { errorStatus } from '../../shell/session/apiClient';
+import { bodyMessage, errorStatus } from '../../shell/session/apiClient';
 import { getErrorMessage } from '../../shell/session/errorMessage';
 import type { IconName } from '../../shell/widgets/Icon';
 import type { AiQuizJob, AiQuizSummary } from './aiQuizRecord';
@@ -123,8 +123,17 @@ export class PdfJobError extends Error {
  */
 export function makeFailureText(error: unknown): string {
   if (error instanceof PdfJobError) return error.message;
-  if (errorStatus(error) !== null) return getErrorMessage(error, MAKE_FAILED);
+  if (errorStatus(error) !== null) return refusalText(error, MAKE_FAILED);
   return MAKE_FAILED_OFFLINE;
+}
+
+/**
+ * The backend's reason for refusing a request, or the fallback when its reply gives none: the
+ * client's own "Request failed with status 500" or an HTTP status text is never shown.
+ */
+export function refusalText(error: unknown, fallback: string): string {
+  const data = error instanceof Error || (typeof error === 'object' && error !== null) ? (error as { data?: unknown }).data : undefined;
+  return bodyMessage(data) === undefined ? fallback : getErrorMessage(error, fallback);
 }
 
 /** The line under a kept quiz's title. */
