@@ -19,4 +19,5 @@ export interface ExamSetupRouteParams {
   ExamConfig: ExamConfigParams | undefined;
   ExamCategory: GateParams | undefined;
   SubjectSelection: (GateParams & { categoryTitle?: string }) | undefined;
+  GuestPractice: undefined;
 }

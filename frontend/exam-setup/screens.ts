@@ -8,4 +8,5 @@ export const EXAM_SETUP_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   ExamCategory: lazyScreen(() => import('./ExamCategoryScreen').then((module) => module.ExamCategoryScreen as ScreenComponent)),
   SubjectSelection: lazyScreen(() => import('./SubjectSelectionScreen').then((module) => module.SubjectSelectionScreen as ScreenComponent)),
   ExamConfig: lazyScreen(() => import('./ExamConfigScreen').then((module) => module.ExamConfigScreen as ScreenComponent)),
+  GuestPractice: lazyScreen(() => import('./GuestPracticeScreen').then((module) => module.GuestPracticeScreen as ScreenComponent)),
 };
