@@ -6,7 +6,7 @@ import { flushIo } from '../../shell/testing/clock';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { AiQuizScreen } from './AiQuizScreen';
-import type { AiQuizPlayerParams } from './routes';
+import type { RouteParamList } from '../../shell/navigation/routes';
 
 const QUIZ = {
   id: 'quiz 1',
@@ -38,7 +38,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function open(params: AiQuizPlayerParams | undefined, name: 'AiQuiz' | 'GuestQuiz' = 'AiQuiz', random = () => 0) {
+function open(params: RouteParamList['GuestQuiz'], name: 'AiQuiz' | 'GuestQuiz' = 'AiQuiz', random = () => 0) {
   return render(<AiQuizScreen navigation={navigation} route={{ key: `${name}-1`, name, params }} random={random} />);
 }
 

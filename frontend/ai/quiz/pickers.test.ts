@@ -14,12 +14,13 @@ function platform(file: File | null, size = { width: 4000, height: 3000 }, overr
   const canvas = {
     width: 0,
     height: 0,
-    getContext: () => ({
-      drawImage: (_image: CanvasImageSource, _x: number, _y: number, width: number, height: number) => {
-        drawn.width = width;
-        drawn.height = height;
-      },
-    }),
+    getContext: () =>
+      ({
+        drawImage: (_image: CanvasImageSource, _x: number, _y: number, width: number, height: number) => {
+          drawn.width = width;
+          drawn.height = height;
+        },
+      }) as unknown as Pick<CanvasRenderingContext2D, 'drawImage'>,
     toDataURL: (type: string, quality: number) => {
       drawn.encoded = [type, quality];
       return 'data:image/jpeg;base64,QUJD';

@@ -1,7 +1,7 @@
 // The places that open the quiz-from-notes screens, the player and the guest practice, checked
 // against the application's real screen registry: each shows (its screen is built) and opens it.
 import { describe, expect, it, vi } from 'vitest';
-import { HOME_TOOLS, toolAvailable, toolTap, visitActionRoute } from '../../home/homeRules';
+import { HOME_TOOLS, type HomeTool, toolAvailable, toolTap, visitActionRoute } from '../../home/homeRules';
 import { ROUTES, type RouteName } from '../../shell/navigation/routes';
 import { openAppLink } from '../../shell/root/appLinks';
 import { APP_SCREENS } from '../../shell/root/appScreens';
@@ -9,7 +9,7 @@ import { SIDEBAR_ITEMS } from '../../shell/root/mainTabsRules';
 
 const canOpen = (route: RouteName) => APP_SCREENS[route] !== undefined;
 const noTabs = () => false;
-const tool = (key: string) => HOME_TOOLS.find((entry) => entry.key === key) ?? HOME_TOOLS[0];
+const tool = (key: string) => HOME_TOOLS.find((entry) => entry.key === key) as HomeTool;
 
 describe('wiring', () => {
   it('registers the screens, the player and guest practice open to guests, the rest behind the gate', () => {
