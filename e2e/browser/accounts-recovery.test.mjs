@@ -65,6 +65,8 @@ describe('forgotten password', () => {
     const account = await createAccount(stack.backend, { name: 'Ngozi Bello' });
     const page = await stack.page();
     await page.goto(stack.site.url);
+    // This device has met Vale already, so the splash leads to "Welcome", not the onboarding.
+    await skipOnboarding(page);
     await waitForRoutes(page, ['Welcome']);
     const forgot = /^forgot password\?$/i;
     await page.getByRole('button', { name: forgot }).or(page.getByRole('link', { name: forgot })).first().click();
@@ -91,7 +93,6 @@ describe('forgotten password', () => {
     await page.screenshot({ path: path.join(ARTIFACTS, 'accounts-reset-done.png') });
 
     assert.equal(await backendSignIn(account.email, account.password), 401, 'the old password no longer works');
-    await skipOnboarding(page);
     await signInThroughLogin(page, { email: account.email, password: 'a-brand-new-pass-9' });
     await waitForRoutes(page, ['MainTabs']);
     await page.context().close();
