@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MASCOT_COPY } from '../shell/mascot/mascotCopy';
 import type { Navigation, ScreenProps } from '../shell/navigation/StackNavigator';
 import { ToastHost } from '../shell/toast';
-import { type AdmissionGoalRecord, type CourseList, type CutoffResult, EMPTY_GOAL, type UniversityList } from './admissionService';
+import { type AdmissionGoalRecord, type CourseList, type CutoffResult, EMPTY_GOAL, type UniversityList, type UniversityQuery } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES, type UniversityRow } from './admissionTables';
 import { type AdmissionGoalServices, AdmissionGoalScreen } from './AdmissionGoalScreen';
 
@@ -42,8 +42,8 @@ function fakeServices(stored: AdmissionGoalRecord, overrides: Partial<AdmissionG
       calls.push('cutoff');
       return Promise.resolve(VERIFIED);
     }),
-    getUniversities: vi.fn((query: { state?: string | null }) =>
-      Promise.resolve<UniversityList>({ data: query.state ? [UNILAG].filter((row) => row.state === query.state) : [UNILAG, ABU, BAZE], source: 'api' }),
+    getUniversities: vi.fn((query?: UniversityQuery) =>
+      Promise.resolve<UniversityList>({ data: query?.state ? [UNILAG].filter((row) => row.state === query.state) : [UNILAG, ABU, BAZE], source: 'api' }),
     ),
     getCourses: vi.fn(() => Promise.resolve<CourseList>({ data: [{ id: 52, name: 'Law', slug: 'law', category: 'Law' }], source: 'api', listedFor: 'university' })),
     saveGoal: vi.fn((changes: Partial<AdmissionGoalRecord>) => {
@@ -172,9 +172,9 @@ describe('AdmissionGoalScreen', () => {
   it('waits for a pause in typing, and shows only the newest search’s answer when answers come in reverse order', async () => {
     const answers: { q: string | null | undefined; reply: ReturnType<typeof deferred<UniversityList>> }[] = [];
     const { services } = fakeServices(LAW_AT_UNILAG, {
-      getUniversities: vi.fn((query: { q?: string | null }) => {
+      getUniversities: vi.fn((query?: UniversityQuery) => {
         const reply = deferred<UniversityList>();
-        answers.push({ q: query.q, reply });
+        answers.push({ q: query?.q, reply });
         return reply.promise;
       }),
     });
