@@ -55,6 +55,18 @@ struct Clock {
     std::function<std::int64_t()> now_ms;
 };
 
+// One message of a conversation sent to a chat-completions service: role "system", "user" or
+// "assistant".
+struct ChatTurn {
+    std::string role;
+    std::string content;
+};
+// Sends a conversation to the chat service and answers its reply; none when the service failed
+// (unreachable, an error status, a reply without text).
+using ChatService = std::function<std::optional<std::string>(const std::vector<ChatTurn>&)>;
+
+class NoteJobs;
+
 // What every handler can reach. Owned by main (or a test fixture), shared read-only.
 struct App {
     db::Pool& pool;
@@ -75,6 +87,11 @@ struct App {
     std::string partner_portal_url;
     // Whether /video-subjects/:id/library answers (--no-video-library makes it 404).
     bool video_library = true;
+    // The chat-completions service the study bot forwards conversations to (--chat-url); unset
+    // when none is configured, and then it answers from its own search.
+    ChatService chat = nullptr;
+    // The worker that reads uploaded PDFs into quizzes (routes/ai_quiz).
+    NoteJobs* note_jobs = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -1,5 +1,6 @@
 #include "backend.hpp"
 
+#include "bot/search.hpp"
 #include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
 #include "seed/library.hpp"
@@ -40,12 +41,16 @@ Backend::Backend(const Settings& s, Clock clock)
     prepare_mailbox(mailbox);
     auto c = pool.acquire();
     migrate(*c);
+    const Library library = load_library();
     if (s.seed) {
         seed_bank_if_empty(*c);
         seed_admission_if_empty(*c);
         refresh_seed_media(*c);
-        refresh_library_files(*c, load_library());
+        refresh_library_files(*c, library);
     }
     bank = load_bank(*c);
     prepare_quiz_texts(bank);
+    bot::refresh_search_index(*c, bank, library);
+    note_jobs = std::make_unique<NoteJobs>(app);
+    app.note_jobs = note_jobs.get();
 }

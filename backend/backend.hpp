@@ -5,6 +5,7 @@
 
 #include "api.hpp"
 #include "mailbox.hpp"
+#include "routes/ai_quiz.hpp"
 #include "seed/bank.hpp"
 #include "settings.hpp"
 
@@ -19,6 +20,8 @@ struct Backend {
     Mailbox mailbox;
     App app;
     Router router;
+    // Last, so that its worker stops before the database and the bank go.
+    std::unique_ptr<NoteJobs> note_jobs;
 
     Reply handle(Request request) { return router.dispatch(app, std::move(request)); }
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ std::string digest(std::string_view text);
 // has only a million values, so a plain digest of one is undone in under a second; without the
 // key, the stored value tells nothing.
 std::string keyed_digest(std::string_view key, std::string_view text);
+
+// Standard Base64 (line breaks and blanks ignored) as bytes; none when it is not Base64.
+std::optional<std::string> decode_base64(std::string_view text);
 
 // The server's 32-byte secret kept in `file`, created (owner-only) with a random one when the
 // file does not exist yet. Throws when the file cannot be read or written, or does not hold one.

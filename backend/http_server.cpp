@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "body_decoder.hpp"
+#include "chat_client.hpp"
 #include "json_body.hpp"
 #include "timeutil.hpp"
 
@@ -20,6 +21,14 @@ namespace {
 
 // Bodies are counted as they arrive and, when compressed, as they are inflated.
 constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+// The one upload of notes, a PDF of at most 30 MiB (which the route holds to the byte), with
+// room for the form's other fields and boundaries.
+constexpr std::size_t kMaxUpload = 30 * 1024 * 1024 + 64 * 1024;
+
+// The most a request to this path may send.
+std::size_t body_limit(const std::string& path) {
+    return path == "/ai-quiz/pdf" || path == "/api/ai-quiz/pdf" ? kMaxUpload : kMaxBody;
+}
 // httplib listens with a backlog of 5; many clients connecting at once need more.
 constexpr int kBacklog = 512;
 
@@ -134,7 +143,7 @@ Body body_of(const httplib::Request& req) {
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
         return Body::unreadable;
     }
-    return length > kMaxBody ? Body::too_large : length == 0 ? Body::none : Body::read;
+    return length > body_limit(req.path) ? Body::too_large : length == 0 ? Body::none : Body::read;
 }
 
 // What a Range header asks of a body of `size` bytes. One range is answered ("bytes=a-b",
@@ -351,10 +360,11 @@ struct HttpServer::Impl {
 
     void read_body(const httplib::Request& req, httplib::Response& res,
                    const httplib::ContentReader& read) {
+        const std::size_t limit = body_limit(req.path);
         std::unique_ptr<BodyDecoder> decoder;
         const std::string coding = trim(req.get_header_value("Content-Encoding"));
         if (!coding.empty() && lower_ascii(coding) != "identity") {
-            decoder = BodyDecoder::make(coding, kMaxBody);
+            decoder = BodyDecoder::make(coding, limit);
             if (!decoder) {
                 refuse(req, res, 415, "The request body's Content-Encoding is not supported");
                 return;
@@ -363,18 +373,28 @@ struct HttpServer::Impl {
             // httplib's own object, passed on as const.
             const_cast<httplib::Request&>(req).headers.erase("Content-Encoding");
         }
+        // httplib parses a multipart body itself when it sees its type, and fails when asked for
+        // the raw bytes instead; the routes parse uploads themselves, within the body limit. The
+        // type is hidden from it while the body is read, then put back.
+        auto& headers = const_cast<httplib::Request&>(req).headers;
+        std::optional<std::string> upload_type;
+        if (req.is_multipart_form_data()) {
+            upload_type = req.get_header_value("Content-Type");
+            headers.erase("Content-Type");
+            headers.emplace("Content-Type", "application/octet-stream");
+        }
         std::string body;
         // Without a final size up front (chunked or compressed), room for the limit keeps the
         // buffer from moving as it fills; its pages are only used as it does.
         body.reserve(decoder || req.has_header("Transfer-Encoding")
-                         ? kMaxBody
+                         ? limit
                          : req.get_header_value<std::uint64_t>("Content-Length"));
         std::size_t received = 0;
         auto state = BodyDecoder::Result::ok;
         // Bytes are counted as they arrive, and again as they are inflated.
         bool complete = read([&](const char* data, std::size_t size) {
             received += size;
-            if (received > kMaxBody) {
+            if (received > limit) {
                 state = BodyDecoder::Result::too_large;
             } else if (decoder) {
                 state = decoder->feed(std::string_view(data, size), body);
@@ -385,6 +405,10 @@ struct HttpServer::Impl {
         });
         if (complete && decoder) {
             state = decoder->finish();
+        }
+        if (upload_type) {
+            headers.erase("Content-Type");
+            headers.emplace("Content-Type", *upload_type);
         }
         if (state == BodyDecoder::Result::too_large) {
             refuse(req, res, 413, "The request body is too large");
@@ -418,9 +442,15 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
     : impl_(std::make_unique<Impl>(backend, std::move(log), limits)) {
+    const Settings& settings = backend.settings;
+    if (!settings.chat_url.empty()) {
+        backend.app.chat = make_chat_service(settings.chat_url, settings.chat_model,
+                                             settings.chat_api_key, impl_->log);
+    }
     auto& s = impl_->server;
     s.new_task_queue = [this] { return new Handoff(impl_->connections); };
-    s.set_payload_max_length(kMaxBody);
+    // Each path's own limit is kept by body_of and read_body; httplib's only has to allow it.
+    s.set_payload_max_length(kMaxUpload);
     s.set_tcp_nodelay(true);
     // Time-outs are kept by Connections; these only go into httplib's Keep-Alive header.
     s.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle).count());

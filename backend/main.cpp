@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -11,10 +12,14 @@
 #include "staff.hpp"
 
 int main(int argc, char** argv) {
-    const auto parsed = parse_settings(std::vector<std::string>(argv + 1, argv + argc));
+    auto parsed = parse_settings(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.settings) {
         (parsed.error ? std::cerr : std::cout) << parsed.message;
         return parsed.error ? 2 : 0;
+    }
+    // The chat service's key lives in the environment only, so it never shows in a process list.
+    if (const char* key = std::getenv("MV_CHAT_API_KEY"); key && *key) {
+        parsed.settings->chat_api_key = key;
     }
     if (parsed.settings->staff) {
         try {

@@ -70,6 +70,18 @@ std::optional<std::string> site_address(std::string text) {
     return text;
 }
 
+// A chat service's base address: http or https, a host, an optional port and path, no query.
+std::optional<std::string> service_address(std::string text) {
+    static const std::regex form(R"(https?://[A-Za-z0-9.-]+(:\d{1,5})?(/[A-Za-z0-9._~/-]*)?)");
+    if (text.size() > 200 || !std::regex_match(text, form)) {
+        return std::nullopt;
+    }
+    while (text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -94,6 +106,10 @@ std::string usage_text() {
            "                    (default https://partners.mentorvale.app, a sample)\n"
            "  --no-video-library  answer 404 for /video-subjects/ID/library, so the app loads\n"
            "                    a subject's videos topic by topic\n"
+           "  --chat-url URL    forward the study bot's chat to a chat-completions service\n"
+           "                    (POST URL/v1/chat/completions); its key is read from the\n"
+           "                    environment variable MV_CHAT_API_KEY\n"
+           "  --chat-model NAME the model to ask for (needed with --chat-url)\n"
            "  --help            this text\n"
            "\n"
            "Staff actions (run against --db and --mailbox, print what they did and exit):\n"
@@ -192,6 +208,20 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
                              "https://partners.example.com");
             }
             s.partner_portal_url = *url;
+        } else if (a == "--chat-url") {
+            const auto v = value();
+            const auto url = v ? service_address(*v) : std::nullopt;
+            if (!url) {
+                return error(a + " needs an http or https address without a query, such as " +
+                             "http://127.0.0.1:8080");
+            }
+            s.chat_url = *url;
+        } else if (a == "--chat-model") {
+            const auto v = value();
+            if (!v || !plain_text(*v, 100) || v->find(' ') != std::string::npos) {
+                return error(a + " needs a model name of at most 100 characters, without blanks");
+            }
+            s.chat_model = *v;
         } else if (a == "--approve-referral" || a == "--reject-referral") {
             const auto v = value();
             const auto email = v ? email_address(*v) : std::nullopt;
@@ -213,6 +243,9 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
         } else {
             return error("unknown option: " + a);
         }
+    }
+    if (s.chat_url.empty() != s.chat_model.empty()) {
+        return error("--chat-url and --chat-model go together");
     }
     if (reason) {
         if (!s.staff || s.staff->kind != StaffAction::Kind::reject_referral) {

@@ -45,6 +45,12 @@ struct Settings {
     // Off (--no-video-library): the subject's one-request video library answers 404, as a
     // backend without it does, so the app's per-topic loading can be exercised.
     bool video_library = true;
+    // The chat-completions service the study bot forwards to: its base address (--chat-url,
+    // POST <base>/v1/chat/completions), the model (--chat-model) and the key, which comes from
+    // the environment (MV_CHAT_API_KEY) only and is never printed, logged or stored.
+    std::string chat_url;
+    std::string chat_model;
+    std::string chat_api_key;
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;
 };

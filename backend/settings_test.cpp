@@ -58,6 +58,15 @@ TEST(Settings, DefaultsAndEveryFlag) {
     EXPECT_EQ(reject.settings->staff->kind, StaffAction::Kind::reject_referral);
     EXPECT_EQ(reject.settings->staff->reason, "No public page");
 
+    EXPECT_TRUE(d.settings->chat_url.empty());
+    const auto chat = parse_settings(
+        {"--chat-url", "https://chat.example.org/llm//", "--chat-model", "model-7b"});
+    ASSERT_TRUE(chat.settings) << chat.message;
+    EXPECT_EQ(chat.settings->chat_url, "https://chat.example.org/llm");
+    EXPECT_EQ(chat.settings->chat_model, "model-7b");
+    // The key never comes from a flag.
+    EXPECT_TRUE(chat.settings->chat_api_key.empty());
+
     const auto off = parse_settings({"--exam-at", "off"});
     ASSERT_TRUE(off.settings) << off.message;
     EXPECT_FALSE(off.settings->exam_at_ms);
@@ -82,6 +91,13 @@ TEST(Settings, RefusesBadInput) {
         {"--report-number", "234801111222/x"},
         {"--report-number", "2348011"},
         {"--report-number", "2348011112222333"},
+        // A chat service needs both its address (http or https, no query) and a model.
+        {"--chat-url", "http://127.0.0.1:8080"},
+        {"--chat-model", "m"},
+        {"--chat-url", "ftp://x.example", "--chat-model", "m"},
+        {"--chat-url", "http://x.example/?key=1", "--chat-model", "m"},
+        {"--chat-url", "http://x.example", "--chat-model", "two words"},
+        {"--chat-url", "http://x.example", "--chat-model"},
         // An exam time must be a whole ISO time with its zone.
         {"--exam-at"},
         {"--exam-at", "soon"},

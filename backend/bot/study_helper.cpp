@@ -251,7 +251,7 @@ std::vector<double> centrality(const std::vector<std::string>& sentences) {
     return scores;
 }
 
-std::size_t word_count(const std::string& sentence) {
+std::size_t words_in(const std::string& sentence) {
     return tokens(sentence).size();
 }
 
@@ -394,7 +394,7 @@ std::vector<std::string> split_headings(const std::string& first) {
 }
 
 // Whether a piece of text is a whole sentence, not a heading or a page number.
-bool whole_sentence(const std::string& s) {
+bool is_whole_sentence(const std::string& s) {
     std::string end = s;
     while (!end.empty() && (end.back() == '"' || end.back() == '\'' || end.back() == ')')) {
         end.pop_back();
@@ -403,10 +403,47 @@ bool whole_sentence(const std::string& s) {
         end.erase(end.size() - 3);
     }
     return !end.empty() && (end.back() == '.' || end.back() == '!' || end.back() == '?') &&
-           word_count(s) >= 5;
+           words_in(s) >= 5;
 }
 
 }  // namespace
+
+std::vector<Word> words_of(std::string_view text) {
+    std::vector<Word> out;
+    for (auto& t : tokens(text)) {
+        Word w;
+        w.begin = t.begin;
+        w.end = t.end;
+        w.content = is_content(t);
+        w.figure = is_figure(t);
+        w.letters = letters(t.lower);
+        w.text = std::move(t.text);
+        w.lower = std::move(t.lower);
+        w.stem = std::move(t.stem);
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::vector<std::string> asked_terms(std::string_view question) {
+    std::vector<std::string> stems, asked;
+    for (const auto& t : tokens(question)) {
+        if (is_content(t) && !asking_words().count(t.lower) &&
+            std::find(stems.begin(), stems.end(), t.stem) == stems.end()) {
+            stems.push_back(t.stem);
+            asked.push_back(t.lower);
+        }
+    }
+    return asked;
+}
+
+bool whole_sentence(const std::string& s) {
+    return is_whole_sentence(s);
+}
+
+std::size_t word_count(const std::string& text) {
+    return words_in(text);
+}
 
 Ask kind_of(std::string_view question) {
     const std::string q = lower(question);
@@ -525,7 +562,7 @@ std::vector<std::string> central_sentences(const std::vector<std::string>& all, 
     std::vector<std::size_t> full, every;
     for (std::size_t i = 0; i < all.size(); ++i) {
         every.push_back(i);
-        if (whole_sentence(all[i])) {
+        if (is_whole_sentence(all[i])) {
             full.push_back(i);
         }
     }
@@ -549,8 +586,8 @@ std::vector<Cloze> cloze_questions(const std::vector<std::string>& all, std::siz
     }
     std::vector<std::size_t> usable;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const auto n = word_count(all[i]);
-        if (whole_sentence(all[i]) && n >= 6 && n <= 45) {
+        const auto n = words_in(all[i]);
+        if (is_whole_sentence(all[i]) && n >= 6 && n <= 45) {
             usable.push_back(i);
         }
     }
@@ -626,7 +663,7 @@ std::vector<std::string> sentences_mentioning(const std::vector<std::string>& al
     double best = 0;
     for (const bool whole : {true, false}) {
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (met[i].empty() || whole_sentence(all[i]) != whole) {
+            if (met[i].empty() || is_whole_sentence(all[i]) != whole) {
                 continue;
             }
             double score = 0;

@@ -32,6 +32,27 @@ std::vector<std::string> sentences(std::string_view text);
 // plural's ending taken off, in order of appearance, repeats kept.
 std::vector<std::string> content_words(std::string_view text);
 
+// One word of a text: where it stands (bytes), as written, lower-case, without a plural's
+// ending; whether it carries meaning, and whether it is a figure worth asking for ("1665").
+struct Word {
+    std::size_t begin = 0, end = 0;
+    std::string text, lower, stem;
+    bool content = false;
+    bool figure = false;
+    std::size_t letters = 0;
+};
+std::vector<Word> words_of(std::string_view text);
+
+// The words a question asks about: its content words without the words of asking ("explain",
+// "page", "tell"), lower-case as written, one per stem, in order.
+std::vector<std::string> asked_terms(std::string_view question);
+
+// Whether a piece of text is a whole sentence (ends as one, five words or more), not a heading
+// or a page number.
+bool whole_sentence(const std::string& s);
+// The number of words of a text.
+std::size_t word_count(const std::string& text);
+
 // The `count` sentences that share most of the page's recurring words, in page order.
 std::vector<std::string> central_sentences(const std::vector<std::string>& sentences,
                                            std::size_t count);

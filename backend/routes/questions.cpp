@@ -1,8 +1,10 @@
 // The bank's read-only routes: subjects, what each year and paper holds, offline packs, pictures.
+#include <algorithm>
 #include <set>
 #include <sstream>
 
 #include "api.hpp"
+#include "crypto.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
 #include "routes/quiz_logic.hpp"
@@ -73,6 +75,53 @@ Reply offline_pack(App& app, const Request& r) {
                            {"questions", questions}});
 }
 
+// Five past questions of a subject for someone without an account, in the form the app's quiz
+// player reads (text, four options, the right one's index, the explanation, the year). Only
+// questions without pictures: the player shows text alone.
+Reply guest_sample(App& app, const Request& r) {
+    const auto text = r.query_value("subjectId");
+    const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
+    if (!id || *id <= 0) {
+        throw ApiError(400, "subjectId must be a subject id", "VALIDATION_ERROR");
+    }
+    const Subject* s = app.bank.subject(*id);
+    if (!s) {
+        throw ApiError(404, "Subject not found", "NOT_FOUND");
+    }
+    std::vector<const Question*> plain;
+    for (const auto i : s->questions) {
+        const Question& q = app.bank.questions[i];
+        const bool pictured =
+            q.image.has_value() || std::any_of(q.options.begin(), q.options.end(),
+                                               [](const Option& o) { return o.image.has_value(); });
+        if (!pictured && q.options.size() == 4) {
+            plain.push_back(&q);
+        }
+    }
+    // A fresh draw each time (a partial Fisher-Yates shuffle), shown in the bank's order.
+    const std::size_t n = std::min<std::size_t>(5, plain.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto j = i + static_cast<std::size_t>(crypto::random_u64() % (plain.size() - i));
+        std::swap(plain[i], plain[j]);
+    }
+    plain.resize(n);
+    std::sort(plain.begin(), plain.end(),
+              [](const Question* a, const Question* b) { return a->id < b->id; });
+    json questions = json::array();
+    for (const Question* q : plain) {
+        json options = json::array();
+        for (const auto& o : q->options) {
+            options.push_back(o.text);
+        }
+        questions.push_back({{"question", q->text},
+                             {"options", options},
+                             {"answer", q->correct},
+                             {"explanation", q->explanation},
+                             {"year", q->year}});
+    }
+    return json_reply(json{{"questions", questions}});
+}
+
 Reply media(App& app, const Request& r) {
     const std::string name = r.params.at("name");
     auto c = app.pool.acquire();
@@ -95,6 +144,7 @@ void add_questions_routes(Router& r) {
     r.add("GET", "/subjects", list_subjects);
     r.add("GET", "/questions/available-years", available_years);
     r.add("GET", "/questions/offline-packs", offline_packs);
+    r.add("GET", "/questions/guest-sample", guest_sample);
     r.add("GET", "/questions/offline-pack/:subjectId", offline_pack);
     r.add("GET", "/media/:name", media);
 }

@@ -20,5 +20,6 @@ Router build_router() {
     add_referral_routes(r);
     add_library_routes(r);
     add_video_routes(r);
+    add_ai_quiz_routes(r);
     return r;
 }

@@ -23,3 +23,4 @@ void add_study_group_routes(Router& r);
 void add_referral_routes(Router& r);
 void add_library_routes(Router& r);
 void add_video_routes(Router& r);
+void add_ai_quiz_routes(Router& r);

@@ -1,9 +1,12 @@
-// The study bot, which here has no AI service behind it and says so: its voices, explanations
-// from the bank, answers about a page from the page's own text (bot/study_helper), the stored
-// conversation and reports.
+// The study bot: its voices, explanations from the bank, answers about a page from the page's
+// own text (bot/study_helper), the stored conversation and reports. A chat message without a
+// page is answered by the chat service when one is configured (--chat-url), else, and whenever
+// that service fails, by a search of the bank and the library (bot/search), which quotes what it
+// found and says where from.
 #include <set>
 
 #include "api.hpp"
+#include "bot/search.hpp"
 #include "bot/study_helper.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
@@ -14,9 +17,19 @@
 
 namespace {
 
-const char* const kNoAi =
-    "Vale can't reply here: this local Mentorvale server has no AI service connected. "
-    "Explanations of bank questions in your answer review still work.";
+const char* const kSearchOpener =
+    "Ask me about a topic you are revising. This Mentorvale server has no AI service, so I "
+    "answer by quoting the question bank and the study library, and I tell you where each quote "
+    "comes from.";
+const char* const kChatOpener = "Ask me anything you are stuck on.";
+// Questions that the seeded bank and library answer.
+const char* const kSuggestions[] = {"What is osmosis?", "What does the law of demand say?",
+                                    "What is a noun clause?"};
+const char* const kChatFailed =
+    "(Vale's AI service could not be reached just now, so this answer comes from Mentorvale's own "
+    "search.)";
+// How much of the stored conversation goes to the chat service with a new message.
+constexpr int kChatHistory = 20;
 
 json voices_json() {
     json list = json::array();
@@ -27,17 +40,23 @@ json voices_json() {
     return list;
 }
 
-Reply characters(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
+// The account's voice (the profile's `valeCharacter`); "friendly" until one is chosen.
+std::string voice_of(db::Connection& c, std::int64_t account) {
     std::string selected = "friendly";
-    db::for_each(*c, "SELECT vale_character FROM accounts WHERE id = ?", {caller.account_id},
+    db::for_each(c, "SELECT vale_character FROM accounts WHERE id = ?", {account},
                  [&](const db::Statement& st) {
                      if (!st.is_null(0)) {
                          selected = st.text(0);
                      }
                  });
-    return json_reply(json{{"characters", voices_json()}, {"selected", selected}});
+    return selected;
+}
+
+Reply characters(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    return json_reply(
+        json{{"characters", voices_json()}, {"selected", voice_of(*c, caller.account_id)}});
 }
 
 Reply character_list(App&, const Request&) {
@@ -117,10 +136,15 @@ json conversation_json(db::Connection& c, std::int64_t account) {
 Reply get_conversation(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
+    const bool ai = static_cast<bool>(app.chat);
+    json suggestions = json::array();
+    for (const char* s : kSuggestions) {
+        suggestions.push_back(s);
+    }
     return json_reply(json{{"messages", conversation_json(*c, caller.account_id)},
-                           {"opener", kNoAi},
-                           {"suggestions", json::array()},
-                           {"aiAvailable", false}});
+                           {"opener", ai ? kChatOpener : kSearchOpener},
+                           {"suggestions", suggestions},
+                           {"aiAvailable", ai}});
 }
 
 Reply delete_conversation(App& app, const Request& r) {
@@ -128,6 +152,38 @@ Reply delete_conversation(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     db::execute(*c, "DELETE FROM vale_messages WHERE account_id = ?", {caller.account_id});
     return json_reply(json{{"message", "Conversation cleared."}});
+}
+
+std::string searched(db::Connection& c, const std::string& message, const std::string& voice) {
+    return bot::search_reply(message, bot::search(c, message, 3), voice);
+}
+
+// What goes to the chat service: who Vale is and the voice it speaks in, the latest stored
+// messages, then the new one.
+std::vector<ChatTurn> chat_turns(db::Connection& c, std::int64_t account, const std::string& voice,
+                                 const std::string& message) {
+    std::string manner = "friendly and patient";
+    for (const auto& v : voices()) {
+        if (voice == v.key) {
+            manner = std::string(v.name) + ": " + v.blurb;
+        }
+    }
+    std::vector<ChatTurn> turns = {
+        {"system",
+         "You are Vale, the study companion of Mentorvale, helping a Nigerian student prepare "
+         "for the UTME. Answer accurately and say so when you are not sure. Speak in this "
+         "voice: " +
+             manner}};
+    std::vector<ChatTurn> history;
+    db::for_each(c,
+                 "SELECT role, content FROM vale_messages WHERE account_id = ? ORDER BY id DESC "
+                 "LIMIT ?",
+                 {account, static_cast<std::int64_t>(kChatHistory)}, [&](const db::Statement& st) {
+                     history.push_back({st.text(0) == "user" ? "user" : "assistant", st.text(1)});
+                 });
+    turns.insert(turns.end(), history.rbegin(), history.rend());
+    turns.push_back({"user", message});
+    return turns;
 }
 
 // The page that the reader lends with a question; none when it sent no page text.
@@ -159,27 +215,45 @@ std::optional<bot::Reading> reading_of(const json& b) {
 }
 
 Reply post_message(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
+    std::optional<db::Pool::Lease> c(app.pool.acquire());
+    const Caller caller = require_caller(app, **c, r);
     const json b = parse_object(r.body);
     const std::string message = require_text(b, "message");
     if (message.size() > 8000) {
         throw ApiError(400, "message must be at most 8000 characters long", "VALIDATION_ERROR");
     }
     const auto reading = reading_of(b);
-    const std::string reply = reading ? bot::answer_from_page(message, *reading) : kNoAi;
+    std::string reply;
+    bool ai = false;
+    if (reading) {
+        reply = bot::answer_from_page(message, *reading);
+    } else {
+        const std::string voice = voice_of(**c, caller.account_id);
+        if (app.chat) {
+            ai = true;
+            const auto turns = chat_turns(**c, caller.account_id, voice, message);
+            // The service may take many seconds: no database connection waits on it.
+            c.reset();
+            auto answer = app.chat(turns);
+            c.emplace(app.pool.acquire());
+            reply = answer ? std::move(*answer)
+                           : std::string(kChatFailed) + "\n\n" + searched(**c, message, voice);
+        } else {
+            reply = searched(**c, message, voice);
+        }
+    }
     const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    db::execute(*c,
+    db::Transaction t(**c);
+    db::execute(**c,
                 "INSERT INTO vale_messages (account_id, role, content, created_at) VALUES (?, "
                 "'user', ?, ?)",
                 {caller.account_id, message, now});
-    db::execute(*c,
+    db::execute(**c,
                 "INSERT INTO vale_messages (account_id, role, content, created_at) VALUES (?, "
                 "'model', ?, ?)",
                 {caller.account_id, reply, now});
     t.commit();
-    return json_reply(json{{"reply", reply}, {"aiAvailable", false}});
+    return json_reply(json{{"reply", reply}, {"aiAvailable", ai}});
 }
 
 Reply post_report(App& app, const Request& r) {

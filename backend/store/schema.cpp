@@ -278,6 +278,38 @@ CREATE INDEX referral_uses_partner ON referral_uses(partner_id);
     R"sql(
 ALTER TABLE media ADD COLUMN fingerprint TEXT;
 )sql",
+    // Quizzes made from a student's notes (their questions as the player reads them, JSON), the
+    // background jobs that read uploaded PDFs, and the study bot's full-text index over the
+    // bank's explanations and the library's pages, rebuilt when what it indexes changes.
+    R"sql(
+CREATE TABLE ai_quizzes (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  source TEXT NOT NULL,
+  questions TEXT NOT NULL,
+  question_count INTEGER NOT NULL,
+  best_score INTEGER,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ai_quizzes_account ON ai_quizzes(account_id, id);
+CREATE TABLE ai_quiz_jobs (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  status TEXT NOT NULL,
+  pages_done INTEGER NOT NULL DEFAULT 0,
+  pages_total INTEGER NOT NULL DEFAULT 0,
+  error TEXT,
+  quiz_id INTEGER REFERENCES ai_quizzes(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ai_quiz_jobs_account ON ai_quiz_jobs(account_id, status);
+CREATE VIRTUAL TABLE bot_passages USING fts5(
+  body, source UNINDEXED, question UNINDEXED, answer UNINDEXED,
+  tokenize = 'porter unicode61'
+);
+CREATE TABLE bot_index (fingerprint TEXT NOT NULL);
+)sql",
 };
 
 }  // namespace

@@ -1,0 +1,299 @@
+#include "bot/quiz_builder.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "bot/study_helper.hpp"
+
+namespace bot {
+
+namespace {
+
+// A term the text uses: the form to show (as written inside a sentence), how often it comes.
+struct Term {
+    std::string shown;
+    bool figure = false;
+    bool proper = false;  // written with a capital inside a sentence: a name
+    int frequency = 0;
+};
+
+bool askable(const Word& w) {
+    return w.figure || (w.content && w.letters >= 4);
+}
+
+// Sentences whose text the quiz player would read as markup or maths are left out.
+bool plain(const std::string& s) {
+    return s.find_first_of("$<>\\_") == std::string::npos;
+}
+
+std::uint32_t fnv(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : s) {
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// A line that reads as a heading (short, capitalised, without a sentence's end) stands apart
+// from the sentence after it, as a page's heading does: extracted PDF text and typed notes put
+// only a line break after one.
+std::string headings_apart(std::string_view text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = std::min(text.find('\n', at), text.size());
+        std::string line(text.substr(at, end - at));
+        const auto first = line.find_first_not_of(" \t\r\f");
+        const auto last = line.find_last_not_of(" \t\r\f");
+        const bool heading =
+            first != std::string::npos && std::isupper(static_cast<unsigned char>(line[first])) &&
+            std::string(".!?:;,").find(line[last]) == std::string::npos && word_count(line) <= 8;
+        out += heading ? "\n\n" + line + "\n\n" : line + (end < text.size() ? "\n" : "");
+        at = end + 1;
+    }
+    return out;
+}
+
+// The ending that marks a word's kind ("-ing", "-ed", a plural's "-s"...), so that a wrong
+// option reads as grammatically as the right one.
+std::string ending(const std::string& word) {
+    for (const char* e : {"ing", "ed", "tion", "sion", "ly", "er", "al", "ous", "ive", "s"}) {
+        const std::string_view end(e);
+        if (word.size() > end.size() + 2 &&
+            word.compare(word.size() - end.size(), end.size(), end) == 0) {
+            return std::string(end);
+        }
+    }
+    return "";
+}
+
+// The terms of the whole sentences: headings, footers and page numbers give none.
+std::map<std::string, Term> terms_of(const std::vector<std::string>& all) {
+    std::map<std::string, Term> terms;
+    for (const auto& s : all) {
+        if (!whole_sentence(s)) {
+            continue;
+        }
+        const auto words = words_of(s);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (!askable(w)) {
+                continue;
+            }
+            Term& t = terms[w.stem];
+            ++t.frequency;
+            t.figure = w.figure;
+            // The first word of a sentence is capitalised for its place, not as a name.
+            if (i > 0 && (t.shown.empty() || t.shown == w.lower)) {
+                t.shown = w.text;
+                t.proper = std::isupper(static_cast<unsigned char>(w.text[0])) != 0;
+            }
+        }
+    }
+    for (auto& [stem, t] : terms) {
+        if (t.shown.empty()) {
+            t.shown = stem;
+        }
+    }
+    return terms;
+}
+
+// How much of the text's recurring vocabulary a sentence carries, tempered by its length.
+double score_of(const std::vector<Word>& words, const std::map<std::string, Term>& terms) {
+    std::set<std::string> seen;
+    double sum = 0;
+    std::size_t content = 0;
+    for (const auto& w : words) {
+        if (!w.content) {
+            continue;
+        }
+        ++content;
+        const auto it = terms.find(w.stem);
+        if (it != terms.end() && it->second.frequency > 1 && seen.insert(w.stem).second) {
+            sum += it->second.frequency;
+        }
+    }
+    return content == 0 ? 0 : sum / std::sqrt(static_cast<double>(content));
+}
+
+// Three other terms of the text of the answer's kind, none in the sentence itself (which
+// would make it a second right answer), the likest first: a name for a name, a similar length.
+std::vector<std::string> distractors(const std::string& key, const Term& answer,
+                                     const std::set<std::string>& in_sentence,
+                                     const std::map<std::string, Term>& terms) {
+    struct Candidate {
+        int unlike;
+        int other_ending;
+        std::size_t length_gap;
+        int frequency;
+        std::string shown;
+    };
+    std::vector<Candidate> pool;
+    for (const auto& [stem, t] : terms) {
+        if (stem == key || in_sentence.count(stem) || t.figure != answer.figure) {
+            continue;
+        }
+        const std::size_t a = answer.shown.size(), b = t.shown.size();
+        pool.push_back({t.proper == answer.proper ? 0 : 1,
+                        ending(lower(t.shown)) == ending(lower(answer.shown)) ? 0 : 1,
+                        a > b ? a - b : b - a, t.frequency, t.shown});
+    }
+    std::sort(pool.begin(), pool.end(), [](const Candidate& x, const Candidate& y) {
+        if (x.unlike != y.unlike) {
+            return x.unlike < y.unlike;
+        }
+        if (x.other_ending != y.other_ending) {
+            return x.other_ending < y.other_ending;
+        }
+        if (x.length_gap != y.length_gap) {
+            return x.length_gap < y.length_gap;
+        }
+        if (x.frequency != y.frequency) {
+            return x.frequency > y.frequency;
+        }
+        return x.shown < y.shown;
+    });
+    std::vector<std::string> out;
+    std::set<std::string> taken = {lower(answer.shown)};
+    for (const auto& c : pool) {
+        if (out.size() == 3) {
+            break;
+        }
+        if (taken.insert(lower(c.shown)).second) {
+            out.push_back(c.shown);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
+    const auto all = sentences(headings_apart(text));
+    const auto terms = terms_of(all);
+    struct Candidate {
+        std::size_t index;
+        double score;
+        std::vector<Word> words;
+    };
+    std::vector<Candidate> usable;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto n = word_count(all[i]);
+        if (whole_sentence(all[i]) && n >= 6 && n <= 45 && plain(all[i])) {
+            auto words = words_of(all[i]);
+            const double score = score_of(words, terms);
+            usable.push_back({i, score, std::move(words)});
+        }
+    }
+    std::stable_sort(usable.begin(), usable.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+
+    std::vector<std::pair<std::size_t, QuizQuestion>> made;
+    std::set<std::string> used;
+    std::set<std::string> asked_sentences;
+    for (const auto& c : usable) {
+        if (made.size() == count) {
+            break;
+        }
+        const std::string& s = all[c.index];
+        if (!asked_sentences.insert(s).second) {
+            continue;
+        }
+        std::set<std::string> in_sentence;
+        for (const auto& w : c.words) {
+            in_sentence.insert(w.stem);
+        }
+        // Key terms by weight: one the text comes back to, a long word or a figure; never the
+        // first word, whose blank would leave the sentence no start.
+        std::vector<std::pair<double, std::size_t>> keys;
+        for (std::size_t w = 1; w < c.words.size(); ++w) {
+            const Word& word = c.words[w];
+            if (!askable(word) || used.count(word.stem)) {
+                continue;
+            }
+            const double weight = terms.at(word.stem).frequency + (word.text.size() >= 7 ? 1 : 0) +
+                                  (word.figure ? 1 : 0);
+            if (weight >= 2) {
+                keys.push_back({-weight, w});
+            }
+        }
+        std::stable_sort(keys.begin(), keys.end());
+        for (const auto& [weight, w] : keys) {
+            const Word& key = c.words[w];
+            Term answer = terms.at(key.stem);
+            // The option shows the term as this sentence writes it.
+            answer.shown = key.text;
+            const auto others = distractors(key.stem, answer, in_sentence, terms);
+            if (others.size() < 3) {
+                continue;
+            }
+            std::string question;
+            std::size_t at = 0;
+            for (const auto& word : c.words) {
+                if (word.stem == key.stem) {
+                    question += s.substr(at, word.begin - at) + "_____";
+                    at = word.end;
+                }
+            }
+            question += s.substr(at);
+            QuizQuestion q;
+            q.question = question;
+            q.answer = static_cast<int>(fnv(s) % 4);
+            q.options = others;
+            q.options.insert(q.options.begin() + q.answer, answer.shown);
+            q.explanation = "Your notes say: \u201C" + s + "\u201D";
+            used.insert(key.stem);
+            made.push_back({c.index, std::move(q)});
+            break;
+        }
+    }
+    std::sort(made.begin(), made.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QuizQuestion> out;
+    for (auto& [i, q] : made) {
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+std::string quiz_title(std::string_view text, std::string_view fallback) {
+    std::string first;
+    for (std::size_t at = 0; at < text.size() && first.empty();) {
+        const auto end = std::min(text.find('\n', at), text.size());
+        std::string line(text.substr(at, end - at));
+        const auto a = line.find_first_not_of(" \t\r\f");
+        first =
+            a == std::string::npos ? "" : line.substr(a, line.find_last_not_of(" \t\r\f") - a + 1);
+        at = end + 1;
+    }
+    if (!first.empty() && first.size() <= 60 && word_count(first) <= 8 &&
+        first.find_first_of(".!?:$<>\\") == std::string::npos) {
+        return first;
+    }
+    const auto terms = terms_of(sentences(headings_apart(text)));
+    const Term* top = nullptr;
+    for (const auto& [stem, t] : terms) {
+        if (!t.figure && t.frequency >= 2 && (!top || t.frequency > top->frequency)) {
+            top = &t;
+        }
+    }
+    if (top) {
+        std::string shown = top->shown;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        return "Notes on " + shown;
+    }
+    return std::string(fallback);
+}
+
+}  // namespace bot

@@ -1,0 +1,142 @@
+// The question builder on fixed notes: every question answerable from the notes, four distinct
+// options with the answer among them, nothing asked twice.
+#include "bot/quiz_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace {
+
+const char* const kNotes =
+    "The cell and its organelles\n\n"
+    "The cell is the basic unit of life. Robert Hooke first described cells in 1665 when he "
+    "looked at cork under a microscope. The nucleus controls the activities of the cell and "
+    "holds its chromosomes. Mitochondria release energy from food during aerobic respiration. "
+    "Chloroplasts contain chlorophyll, which traps light energy for photosynthesis. The cell "
+    "membrane controls what enters and leaves the cell. Plant cells have a cellulose cell wall "
+    "that keeps their shape. Ribosomes make proteins from amino acids. The vacuole of a plant "
+    "cell stores cell sap and keeps the cell firm. Animal cells store food as glycogen, while "
+    "plant cells store it as starch. Osmosis moves water into a plant cell until the cell wall "
+    "resists. Anton van Leeuwenhoek saw living bacteria through his lenses in 1676.";
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// The sentence the explanation quotes, between its curly quotation marks.
+std::string quoted_sentence(const bot::QuizQuestion& q) {
+    const auto open = q.explanation.find("\u201C");
+    const auto close = q.explanation.rfind("\u201D");
+    EXPECT_NE(open, std::string::npos) << q.explanation;
+    EXPECT_NE(close, std::string::npos) << q.explanation;
+    return q.explanation.substr(open + 3, close - open - 3);
+}
+
+// The question is the sentence with the answer in its gaps: its other pieces stand in the
+// sentence in order, and the answer fills the first gap.
+void expect_answerable(const bot::QuizQuestion& q, const std::string& text) {
+    const std::string sentence = quoted_sentence(q);
+    ASSERT_NE(text.find(sentence), std::string::npos) << "not in the notes: " << sentence;
+    const std::string answer = q.options.at(static_cast<std::size_t>(q.answer));
+    const auto gap = q.question.find("_____");
+    ASSERT_NE(gap, std::string::npos) << q.question;
+    EXPECT_EQ(sentence.substr(0, gap), q.question.substr(0, gap));
+    EXPECT_EQ(sentence.substr(gap, answer.size()), answer) << q.question;
+    EXPECT_EQ(q.question.find(answer), std::string::npos) << "the question gives it away";
+    // No wrong option stands in the sentence, where it could be a second right answer.
+    for (std::size_t i = 0; i < q.options.size(); ++i) {
+        if (static_cast<int>(i) != q.answer) {
+            EXPECT_EQ(lower(sentence).find(lower(q.options[i])), std::string::npos)
+                << q.options[i] << " in " << sentence;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(QuizBuilder, EveryQuestionIsAnswerableFromTheNotesWithFourDistinctOptions) {
+    const std::string text = kNotes;
+    const auto quiz = bot::build_quiz(text, 10);
+    ASSERT_GE(quiz.size(), 6u);
+    std::set<std::string> answers;
+    std::set<int> positions;
+    for (const auto& q : quiz) {
+        SCOPED_TRACE(q.question);
+        ASSERT_EQ(q.options.size(), 4u);
+        ASSERT_GE(q.answer, 0);
+        ASSERT_LT(q.answer, 4);
+        std::set<std::string> distinct;
+        for (const auto& o : q.options) {
+            EXPECT_FALSE(o.empty());
+            distinct.insert(lower(o));
+            // Distractors are the notes' own terms.
+            EXPECT_NE(lower(text).find(lower(o)), std::string::npos) << o;
+        }
+        EXPECT_EQ(distinct.size(), 4u);
+        expect_answerable(q, text);
+        EXPECT_TRUE(answers.insert(lower(q.options[static_cast<std::size_t>(q.answer)])).second)
+            << "asked twice";
+        positions.insert(q.answer);
+    }
+    // The right answer does not always sit in one place.
+    EXPECT_GE(positions.size(), 2u);
+    // The heading is not a sentence to ask about.
+    for (const auto& q : quiz) {
+        EXPECT_EQ(q.question.find("organelles\n"), std::string::npos);
+    }
+}
+
+TEST(QuizBuilder, KeepsToTheCountAndGivesTheSameQuizForTheSameNotes) {
+    const auto three = bot::build_quiz(kNotes, 3);
+    EXPECT_EQ(three.size(), 3u);
+    const auto again = bot::build_quiz(kNotes, 3);
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(three[i].question, again[i].question);
+        EXPECT_EQ(three[i].options, again[i].options);
+        EXPECT_EQ(three[i].answer, again[i].answer);
+    }
+    // More asked for than the notes hold: as many as there are, each still sound.
+    const auto all = bot::build_quiz(kNotes, 30);
+    EXPECT_LT(all.size(), 30u);
+    for (const auto& q : all) {
+        expect_answerable(q, kNotes);
+    }
+}
+
+TEST(QuizBuilder, NotesWithoutEnoughToAskGiveNoQuestions) {
+    for (const char* text :
+         {"", "Short note.", "osmosis diffusion membrane turgid plasmolysis osmosis diffusion",
+          // Sentences, but no three other terms to offer as wrong options.
+          "The heart pumps blood around the body. The heart pumps blood around the body."}) {
+        EXPECT_TRUE(bot::build_quiz(text, 5).empty()) << text;
+    }
+    // Sentences the player would read as maths or markup are left alone.
+    const auto q = bot::build_quiz(
+        "Prices rose by $5 in the market each week during harvest time. "
+        "The <b>price</b> of yams rose faster than the price of rice.",
+        5);
+    EXPECT_TRUE(q.empty());
+}
+
+TEST(QuizBuilder, TitlesFromAHeadingOrTheMainTerm) {
+    struct Case {
+        const char* text;
+        const char* title;
+    };
+    for (const Case& c : {
+             Case{kNotes, "The cell and its organelles"},
+             Case{"  \n\nDemand and supply\nDemand falls as price rises.", "Demand and supply"},
+             Case{"Demand falls as price rises. Demand rises as price falls, other things equal.",
+                  "Notes on Demand"},
+             Case{"A short line of text that ends here.", "Your notes"},
+         }) {
+        EXPECT_EQ(bot::quiz_title(c.text, "Your notes"), c.title) << c.text;
+    }
+}

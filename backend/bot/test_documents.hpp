@@ -1,0 +1,100 @@
+// Small documents drawn with cairo for the tests of reading notes: PDFs of text lines (or none)
+// and a PNG photo of a page.
+#pragma once
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace test_documents {
+
+inline cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Breaks text into lines of at most `width` characters at blanks.
+inline std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    auto flush_word = [&] {
+        if (word.empty()) {
+            return;
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            flush_word();
+        } else {
+            word += c;
+        }
+    }
+    flush_word();
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline void draw_lines(cairo_t* cr, const std::vector<std::string>& lines, double size, double left,
+                       double top) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    double y = top;
+    for (const auto& l : lines) {
+        cairo_move_to(cr, left, y);
+        cairo_show_text(cr, l.c_str());
+        y += size * 1.5;
+    }
+}
+
+// An A4 PDF with one page per text (an empty text makes a page with only a drawn box).
+inline std::string pdf(const std::vector<std::string>& pages, const std::string& title = "") {
+    std::string out;
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(append, &out, 595, 842);
+    if (!title.empty()) {
+        cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    }
+    cairo_t* cr = cairo_create(s);
+    for (const auto& text : pages) {
+        if (text.empty()) {
+            cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
+            cairo_rectangle(cr, 100, 100, 300, 300);
+            cairo_fill(cr);
+        } else {
+            draw_lines(cr, wrapped(text, 80), 10, 50, 60);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// A PNG of black text on white, large and clear, as a photo of a page at its best.
+inline std::string png(const std::string& text) {
+    const auto lines = wrapped(text, 48);
+    const int height = 80 + static_cast<int>(lines.size()) * 54;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1400, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    draw_lines(cr, lines, 36, 40, 70);
+    cairo_destroy(cr);
+    std::string out;
+    cairo_surface_write_to_png_stream(s, append, &out);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+}  // namespace test_documents

@@ -1,0 +1,436 @@
+// Quizzes from notes: typed text and photos answered in the request, PDFs read by NoteJobs'
+// worker thread. The questions come from bot/quiz_builder, stored as the player reads them.
+#include "routes/ai_quiz.hpp"
+
+#include <charconv>
+
+#include "bot/notes_text.hpp"
+#include "bot/quiz_builder.hpp"
+#include "crypto.hpp"
+#include "json_body.hpp"
+#include "multipart.hpp"
+#include "routes/auth.hpp"
+#include "routes/routes.hpp"
+
+namespace {
+
+const char* const kNotEnoughText =
+    "Vale could not find enough full sentences in these notes to ask about. Add more of your "
+    "notes, written as sentences, and try again.";
+
+json questions_json(const std::vector<bot::QuizQuestion>& questions) {
+    json out = json::array();
+    for (const auto& q : questions) {
+        out.push_back({{"question", q.question},
+                       {"options", q.options},
+                       {"answer", q.answer},
+                       {"explanation", q.explanation}});
+    }
+    return out;
+}
+
+std::int64_t store_quiz(db::Connection& c, std::int64_t account, const std::string& title,
+                        const std::string& source, const json& questions, std::int64_t now) {
+    db::execute(c,
+                "INSERT INTO ai_quizzes (account_id, title, source, questions, question_count, "
+                "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+                {account, title, source, questions.dump(),
+                 static_cast<std::int64_t>(questions.size()), now});
+    return c.last_insert_id();
+}
+
+json quiz_json(std::int64_t id, const std::string& title, const std::string& questions) {
+    return {{"id", std::to_string(id)}, {"title", title}, {"questions", json::parse(questions)}};
+}
+
+// The caller's quiz by id; 404 for another account's, as for one that does not exist.
+json owned_quiz(db::Connection& c, std::int64_t account, std::int64_t id) {
+    std::optional<json> quiz;
+    db::for_each(c, "SELECT title, questions FROM ai_quizzes WHERE id = ? AND account_id = ?",
+                 {id, account},
+                 [&](const db::Statement& st) { quiz = quiz_json(id, st.text(0), st.text(1)); });
+    if (!quiz) {
+        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+    }
+    return *quiz;
+}
+
+// A path id must be a whole number from 1.
+std::int64_t id_in_path(const Request& r, const std::string& what) {
+    const std::string& text = r.params.at("id");
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v <= 0) {
+        throw ApiError(400, what + " id must be a whole number from 1", "VALIDATION_ERROR");
+    }
+    return v;
+}
+
+std::int64_t question_count(std::optional<std::int64_t> count) {
+    const std::int64_t n = count.value_or(5);
+    if (n < 1 || n > kMaxQuizQuestions) {
+        throw ApiError(400, "count must be a whole number from 1 to 30", "VALIDATION_ERROR");
+    }
+    return n;
+}
+
+json job_json(const db::Statement& st) {
+    // id, status, pages_done, pages_total, error
+    json job = {{"id", std::to_string(st.integer(0))},
+                {"status", st.text(1)},
+                {"pagesDone", st.integer(2)},
+                {"pagesTotal", st.integer(3)}};
+    if (!st.is_null(4)) {
+        job["error"] = st.text(4);
+    }
+    return job;
+}
+
+Reply list_quizzes(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    json quizzes = json::array();
+    db::for_each(
+        *c,
+        "SELECT id, title, question_count, best_score, source FROM ai_quizzes WHERE "
+        "account_id = ? ORDER BY id DESC",
+        {caller.account_id}, [&](const db::Statement& st) {
+            quizzes.push_back({{"id", std::to_string(st.integer(0))},
+                               {"title", st.text(1)},
+                               {"questionCount", st.integer(2)},
+                               {"bestScore", st.is_null(3) ? json(nullptr) : json(st.integer(3))},
+                               {"source", st.text(4)}});
+        });
+    return json_reply(json{{"quizzes", quizzes}});
+}
+
+// The notes' text from the request: typed text, or the text read in a photo.
+std::pair<std::string, std::string> notes_of(const json& b) {
+    if (b.contains("image") && !b["image"].is_null()) {
+        const json& image = require_object(b, "image");
+        const std::string type = lower_ascii(trim(require_string(image, "mimeType")));
+        if (type != "image/jpeg" && type != "image/png") {
+            throw ApiError(400, "image.mimeType must be image/jpeg or image/png",
+                           "VALIDATION_ERROR");
+        }
+        const auto bytes = crypto::decode_base64(require_string(image, "base64"));
+        if (!bytes || bytes->empty()) {
+            throw ApiError(400, "image.base64 must be the image's bytes in Base64",
+                           "VALIDATION_ERROR");
+        }
+        if (!notes::ocr_available()) {
+            throw ApiError(503,
+                           "This server cannot read photos: text recognition (Tesseract) is not "
+                           "installed. Type or paste your notes, or upload a PDF.",
+                           "OCR_UNAVAILABLE");
+        }
+        std::string text;
+        try {
+            text = notes::image_text(*bytes);
+        } catch (const notes::NotesError& e) {
+            throw ApiError(422, e.what(), "UNREADABLE_IMAGE");
+        }
+        if (text_length(trim(text)) < kMinNotesCharacters) {
+            throw ApiError(422,
+                           "Vale could not read enough text in that photo. Take it flat and in "
+                           "good light, or type your notes instead.",
+                           "NOT_ENOUGH_TEXT");
+        }
+        return {text, "photo"};
+    }
+    if (!b.contains("text")) {
+        throw ApiError(400, "text or image is required", "VALIDATION_ERROR");
+    }
+    const std::string text = require_string(b, "text");
+    const std::size_t length = text_length(text);
+    if (length > kMaxNotesCharacters) {
+        throw ApiError(400, "text must be at most 12000 characters long", "VALIDATION_ERROR");
+    }
+    if (text_length(trim(text)) < kMinNotesCharacters) {
+        throw ApiError(400, "text must hold at least 60 characters", "VALIDATION_ERROR");
+    }
+    return {text, "text"};
+}
+
+Reply create_quiz(App& app, const Request& r) {
+    const json b = parse_object(r.body);
+    std::int64_t account = 0;
+    {
+        auto c = app.pool.acquire();
+        account = require_caller(app, *c, r).account_id;
+    }
+    const std::int64_t count = question_count(optional_integer(b, "count"));
+    // Reading a photo takes a second or more: no connection is held meanwhile.
+    const auto [text, source] = notes_of(b);
+    const auto questions = bot::build_quiz(text, static_cast<std::size_t>(count));
+    if (questions.empty()) {
+        throw ApiError(422, kNotEnoughText, "NOT_ENOUGH_TEXT");
+    }
+    const std::string title =
+        cut(bot::quiz_title(text, source == "photo" ? "Your photo of notes" : "Your notes"), 200);
+    const json q = questions_json(questions);
+    auto c = app.pool.acquire();
+    const auto id = store_quiz(*c, account, title, source, q, app.clock.now_ms());
+    return json_reply(json{{"quiz", quiz_json(id, title, q.dump())}}, 201);
+}
+
+Reply get_quiz(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    return json_reply(json{{"quiz", owned_quiz(*c, caller.account_id, id_in_path(r, "quiz"))}});
+}
+
+Reply delete_quiz(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const auto id = id_in_path(r, "quiz");
+    if (db::execute(*c, "DELETE FROM ai_quizzes WHERE id = ? AND account_id = ?",
+                    {id, caller.account_id}) == 0) {
+        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+    }
+    return json_reply(json{{"message", "Quiz deleted."}});
+}
+
+Reply save_result(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const auto id = id_in_path(r, "quiz");
+    const json b = parse_object(r.body);
+    const auto score = require_integer(b, "score");
+    std::optional<std::int64_t> total, best;
+    db::for_each(
+        *c, "SELECT question_count, best_score FROM ai_quizzes WHERE id = ? AND account_id = ?",
+        {id, caller.account_id}, [&](const db::Statement& st) {
+            total = st.integer(0);
+            best = st.optional_integer(1);
+        });
+    if (!total) {
+        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+    }
+    if (score < 0 || score > *total) {
+        throw ApiError(400, "score must be a whole number from 0 to " + std::to_string(*total),
+                       "VALIDATION_ERROR");
+    }
+    db::execute(*c,
+                "UPDATE ai_quizzes SET best_score = MAX(COALESCE(best_score, -1), ?) WHERE id = ?",
+                {score, id});
+    return json_reply(json{{"score", score}, {"bestScore", std::max(score, best.value_or(-1))}});
+}
+
+Reply start_pdf(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const auto parts = parse_multipart(r.header("content-type"), r.body);
+    if (!parts) {
+        throw ApiError(400,
+                       "Send the PDF as multipart/form-data with the file in the field \"pdf\"",
+                       "VALIDATION_ERROR");
+    }
+    const FormPart* pdf = nullptr;
+    std::optional<std::int64_t> count;
+    for (const auto& p : *parts) {
+        if (p.name == "pdf" && !pdf) {
+            pdf = &p;
+        } else if (p.name == "count") {
+            const std::string text = trim(p.body);
+            std::int64_t v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+                throw ApiError(400, "count must be a whole number from 1 to 30",
+                               "VALIDATION_ERROR");
+            }
+            count = v;
+        }
+    }
+    if (!pdf) {
+        throw ApiError(400, "pdf is required: the file in the form field \"pdf\"",
+                       "VALIDATION_ERROR");
+    }
+    const std::int64_t n = question_count(count);
+    if (pdf->body.size() > kMaxPdfBytes) {
+        const auto mb = (pdf->body.size() + 524288) / 1048576;
+        throw ApiError(413,
+                       "That PDF is " + std::to_string(mb) +
+                           " MB. The most is 30 MB: upload just the chapter you need.",
+                       "PDF_TOO_LARGE");
+    }
+    if (pdf->body.rfind("%PDF-", 0) != 0) {
+        throw ApiError(400, "pdf must be a PDF file", "VALIDATION_ERROR");
+    }
+    std::int64_t open = 0;
+    db::for_each(*c,
+                 "SELECT COUNT(*) FROM ai_quiz_jobs WHERE account_id = ? AND status NOT IN "
+                 "('done', 'failed')",
+                 {caller.account_id}, [&](const db::Statement& st) { open = st.integer(0); });
+    if (open >= kMaxOpenJobs) {
+        throw ApiError(429,
+                       "Vale is still reading your other PDFs. Wait for them to finish, then try "
+                       "again.",
+                       "TOO_MANY_JOBS");
+    }
+    db::execute(
+        *c, "INSERT INTO ai_quiz_jobs (account_id, status, created_at) VALUES (?, 'waiting', ?)",
+        {caller.account_id, app.clock.now_ms()});
+    const auto job = c->last_insert_id();
+    std::string name = pdf->filename;
+    if (name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".pdf") {
+        name.erase(name.size() - 4);
+    }
+    app.note_jobs->submit(job, caller.account_id, pdf->body, cut(trim(name), 120), n);
+    return json_reply(json{{"job",
+                            {{"id", std::to_string(job)},
+                             {"status", "waiting"},
+                             {"pagesDone", 0},
+                             {"pagesTotal", 0}}}},
+                      202);
+}
+
+Reply get_job(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const auto id = id_in_path(r, "job");
+    std::optional<json> job;
+    std::optional<std::int64_t> quiz;
+    db::for_each(*c,
+                 "SELECT id, status, pages_done, pages_total, error, quiz_id FROM ai_quiz_jobs "
+                 "WHERE id = ? AND account_id = ?",
+                 {id, caller.account_id}, [&](const db::Statement& st) {
+                     job = job_json(st);
+                     quiz = st.optional_integer(5);
+                 });
+    if (!job) {
+        throw ApiError(404, "Job not found", "NOT_FOUND");
+    }
+    json out = {{"job", *job}};
+    if ((*job)["status"] == "done" && quiz) {
+        out["quiz"] = owned_quiz(*c, caller.account_id, *quiz);
+    }
+    return json_reply(out);
+}
+
+void set_job(App& app, std::int64_t job, const std::string& sql, const std::vector<db::Value>& v) {
+    auto c = app.pool.acquire();
+    std::vector<db::Value> values = v;
+    values.emplace_back(job);
+    db::execute(*c, "UPDATE ai_quiz_jobs SET " + sql + " WHERE id = ?", values);
+}
+
+}  // namespace
+
+NoteJobs::NoteJobs(App& app) : app_(app) {
+    {
+        auto c = app_.pool.acquire();
+        db::execute(*c,
+                    "UPDATE ai_quiz_jobs SET status = 'failed', error = ? WHERE status NOT IN "
+                    "('done', 'failed')",
+                    {std::string("The server restarted before this PDF was read. Upload it "
+                                 "again.")});
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+NoteJobs::~NoteJobs() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void NoteJobs::submit(std::int64_t job, std::int64_t account, std::string pdf, std::string name,
+                      std::int64_t count) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({job, account, std::move(pdf), std::move(name), count});
+    }
+    wake_.notify_one();
+}
+
+void NoteJobs::run() {
+    while (true) {
+        Work w;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            w = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            process(w);
+        } catch (const notes::NotesError& e) {
+            set_job(app_, w.job, "status = 'failed', error = ?", {std::string(e.what())});
+        } catch (const std::exception&) {
+            // The account may have gone meanwhile; otherwise the job must not stay "reading".
+            try {
+                set_job(app_, w.job, "status = 'failed', error = ?",
+                        {std::string("Vale could not make a quiz from that PDF.")});
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+void NoteJobs::process(const Work& w) {
+    set_job(app_, w.job, "status = 'reading'", {});
+    const notes::Pdf pdf(w.pdf);
+    const auto pages = notes::pages_to_read(pdf.pages());
+    if (pages.empty()) {
+        throw notes::NotesError("That PDF has no pages.");
+    }
+    set_job(app_, w.job, "pages_total = ?", {static_cast<std::int64_t>(pages.size())});
+    std::string text;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (before_page) {
+            before_page(w.job, static_cast<int>(i));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+        }
+        if (text.size() < notes::kMaxTextBytes) {
+            text += pdf.page_text(pages[i]) + "\n\n";
+        }
+        set_job(app_, w.job, "pages_done = ?", {static_cast<std::int64_t>(i + 1)});
+    }
+    text = cut(std::move(text), notes::kMaxTextBytes);
+    if (trim(text).empty()) {
+        throw notes::NotesError(
+            "That PDF has no text Vale can read: its pages may be scans or pictures. Try a "
+            "photo of a page instead.");
+    }
+    set_job(app_, w.job, "status = 'writing'", {});
+    const auto questions = bot::build_quiz(text, static_cast<std::size_t>(w.count));
+    if (questions.empty()) {
+        throw notes::NotesError(kNotEnoughText);
+    }
+    // The document's own title when it has one; else a heading or term of its text, else the
+    // file's name.
+    std::string title = trim(pdf.title());
+    if (title.empty()) {
+        title = bot::quiz_title(text, w.name.empty() ? "Your PDF" : w.name);
+    }
+    title = cut(std::move(title), 200);
+    auto c = app_.pool.acquire();
+    db::Transaction t(*c);
+    const auto quiz =
+        store_quiz(*c, w.account, title, "pdf", questions_json(questions), app_.clock.now_ms());
+    db::execute(*c, "UPDATE ai_quiz_jobs SET status = 'done', quiz_id = ? WHERE id = ?",
+                {quiz, w.job});
+    t.commit();
+}
+
+void add_ai_quiz_routes(Router& r) {
+    r.add("GET", "/ai-quiz", list_quizzes);
+    r.add("POST", "/ai-quiz", create_quiz);
+    r.add("POST", "/ai-quiz/pdf", start_pdf, Takes::json_or_upload);
+    r.add("GET", "/ai-quiz/jobs/:id", get_job);
+    r.add("GET", "/ai-quiz/:id", get_quiz);
+    r.add("DELETE", "/ai-quiz/:id", delete_quiz);
+    r.add("POST", "/ai-quiz/:id/result", save_result);
+}

@@ -1,0 +1,422 @@
+// Quizzes from notes over HTTP: typed text, photos and PDF jobs; ownership and limits; and the
+// guest sample, all in the shape the app's quiz player reads.
+#include <condition_variable>
+
+#include "bot/notes_text.hpp"
+#include "bot/test_documents.hpp"
+#include "json_body.hpp"
+#include "seed/library.hpp"
+#include "server_fixture.hpp"
+
+namespace {
+
+const char* const kNotes =
+    "The cell and its organelles\n\n"
+    "The cell is the basic unit of life. Robert Hooke first described cells in 1665 when he "
+    "looked at cork under a microscope. The nucleus controls the activities of the cell and "
+    "holds its chromosomes. Mitochondria release energy from food during aerobic respiration. "
+    "Chloroplasts contain chlorophyll, which traps light energy for photosynthesis. The cell "
+    "membrane controls what enters and leaves the cell. Plant cells have a cellulose cell wall "
+    "that keeps their shape. Ribosomes make proteins from amino acids.";
+
+// A question as the player reads it: text, four distinct options, the right one's index.
+void expect_playable(const json& q) {
+    ASSERT_TRUE(q["question"].is_string()) << q;
+    ASSERT_FALSE(q["question"].get<std::string>().empty());
+    ASSERT_TRUE(q["options"].is_array()) << q;
+    ASSERT_EQ(q["options"].size(), 4u) << q;
+    std::set<std::string> distinct;
+    for (const auto& o : q["options"]) {
+        ASSERT_TRUE(o.is_string()) << q;
+        distinct.insert(o.get<std::string>());
+    }
+    EXPECT_EQ(distinct.size(), 4u) << q;
+    ASSERT_TRUE(q["answer"].is_number_integer()) << q;
+    EXPECT_GE(q["answer"].get<int>(), 0);
+    EXPECT_LT(q["answer"].get<int>(), 4);
+    EXPECT_TRUE(q["explanation"].is_string()) << q;
+}
+
+}  // namespace
+
+class AiQuizTest : public ServerTest {
+  protected:
+    Res upload(const std::string& token, const std::string& pdf, const std::string& count = "5",
+               const std::string& name = "notes.pdf") {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(std::chrono::seconds(30));
+        httplib::MultipartFormDataItems items = {{"pdf", pdf, name, "application/pdf"}};
+        if (!count.empty()) {
+            items.push_back({"count", count, "", ""});
+        }
+        const auto r =
+            client.Post("/api/ai-quiz/pdf", {{"Authorization", "Bearer " + token}}, items);
+        Res out;
+        if (r) {
+            out.status = r->status;
+            out.raw = r->body;
+            out.body = json::parse(r->body, nullptr, false);
+        }
+        return out;
+    }
+
+    // Polls the job until it is done or failed.
+    json finished(const std::string& token, const std::string& id) {
+        for (int i = 0; i < 1000; ++i) {
+            const Res r = call("GET", "/ai-quiz/jobs/" + id, nullptr, token);
+            EXPECT_EQ(r.status, 200) << r.raw;
+            const std::string status = r.body["job"].value("status", "");
+            if (status == "done" || status == "failed") {
+                return r.body;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "job " << id << " never finished";
+        return {};
+    }
+
+    std::string document_pdf(const std::string& title_start, std::string* title = nullptr) {
+        const Library library = load_library();
+        for (const auto& d : library.documents) {
+            if (d.title.rfind(title_start, 0) == 0) {
+                if (title) {
+                    *title = d.title;
+                }
+                return draw_library_pdf(d, library.category(d.category_id)->name);
+            }
+        }
+        ADD_FAILURE() << "no document " << title_start;
+        return "";
+    }
+};
+
+TEST_F(AiQuizTest, TypedNotesBecomeAQuizThatIsKeptScoredAndDeleted) {
+    const Account a = sign_up("notes@example.com");
+    Res r = call("POST", "/ai-quiz", {{"text", kNotes}, {"count", 5}}, a.token);
+    ASSERT_EQ(r.status, 201) << r.raw;
+    const json quiz = r.body["quiz"];
+    ASSERT_TRUE(quiz["id"].is_string());
+    EXPECT_EQ(quiz["title"], "The cell and its organelles");
+    ASSERT_EQ(quiz["questions"].size(), 5u);
+    for (const auto& q : quiz["questions"]) {
+        expect_playable(q);
+        // Answerable from the notes: the explanation quotes a sentence of them.
+        const std::string e = q["explanation"];
+        const auto open = e.find("\u201C") + 3;
+        EXPECT_NE(std::string(kNotes).find(e.substr(open, e.rfind("\u201D") - open)),
+                  std::string::npos)
+            << e;
+    }
+    const std::string id = quiz["id"];
+    EXPECT_EQ(call("GET", "/ai-quiz/" + id, nullptr, a.token).body["quiz"], quiz);
+    r = call("GET", "/ai-quiz", nullptr, a.token);
+    ASSERT_EQ(r.body["quizzes"].size(), 1u);
+    EXPECT_EQ(r.body["quizzes"][0], (json{{"id", id},
+                                          {"title", "The cell and its organelles"},
+                                          {"questionCount", 5},
+                                          {"bestScore", nullptr},
+                                          {"source", "text"}}));
+
+    // The best score is kept: 0 counts as taken, a lower later score does not replace it.
+    for (const auto& [score, best] : {std::pair{0, 0}, std::pair{4, 4}, std::pair{2, 4}}) {
+        r = call("POST", "/ai-quiz/" + id + "/result", {{"score", score}}, a.token);
+        ASSERT_EQ(r.status, 200) << r.raw;
+        EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"][0]["bestScore"], best);
+    }
+    for (const json& bad : {json(6), json(-1), json("3"), json(1.5), json(nullptr)}) {
+        EXPECT_EQ(call("POST", "/ai-quiz/" + id + "/result", {{"score", bad}}, a.token).status, 400)
+            << bad;
+    }
+    // Another count; without one, five.
+    r = call("POST", "/ai-quiz", {{"text", kNotes}, {"count", 3}}, a.token);
+    EXPECT_EQ(r.body["quiz"]["questions"].size(), 3u);
+    r = call("POST", "/ai-quiz", {{"text", kNotes}}, a.token);
+    EXPECT_EQ(r.body["quiz"]["questions"].size(), 5u);
+    EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"][0]["id"],
+              r.body["quiz"]["id"]);
+
+    EXPECT_EQ(call("DELETE", "/ai-quiz/" + id, nullptr, a.token).status, 200);
+    EXPECT_EQ(call("GET", "/ai-quiz/" + id, nullptr, a.token).status, 404);
+    EXPECT_EQ(call("DELETE", "/ai-quiz/" + id, nullptr, a.token).status, 404);
+    EXPECT_EQ(call("GET", "/ai-quiz/" + id, nullptr, a.token).body["code"], "NOT_FOUND");
+    EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"].size(), 2u);
+    EXPECT_EQ(call("GET", "/ai-quiz").status, 401);
+}
+
+TEST_F(AiQuizTest, RefusesNotesOutsideTheLimits) {
+    const Account a = sign_up("limits@example.com");
+    auto repeated = [](const std::string& piece, std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) {
+            s += piece;
+        }
+        return s;
+    };
+    const std::string sixty = std::string(kNotes).substr(0, 60);
+    struct Case {
+        json body;
+        int status;
+    };
+    for (const Case& c : {
+             Case{{{"text", "   " + sixty.substr(0, 59) + "\n\n  "}}, 400},
+             Case{{{"text", repeated("é", 12001)}}, 400},
+             Case{{{"text", kNotes}, {"count", 0}}, 400},
+             Case{{{"text", kNotes}, {"count", 31}}, 400},
+             Case{{{"text", kNotes}, {"count", "5"}}, 400},
+             Case{{{"text", kNotes}, {"count", 2.5}}, 400},
+             Case{{{"text", 42}}, 400},
+             Case{json::object(), 400},
+             Case{{{"image", {{"base64", "aGVsbG8="}, {"mimeType", "image/gif"}}}}, 400},
+             Case{{{"image", {{"base64", "not base64!"}, {"mimeType", "image/jpeg"}}}}, 400},
+             Case{{{"image", "a photo"}}, 400},
+             // Within the limits, but nothing to ask about: said as such.
+             Case{{{"text", "  " + sixty + "\n "}}, 422},
+             Case{{{"text", repeated("é", 12000)}}, 422},
+             Case{{{"text", repeated("osmosis diffusion ", 10)}}, 422},
+         }) {
+        const Res r = call("POST", "/ai-quiz", c.body, a.token);
+        EXPECT_EQ(r.status, c.status) << c.body.dump().substr(0, 80);
+        EXPECT_FALSE(r.body.value("message", "").empty()) << r.raw;
+        EXPECT_EQ(r.body["code"], c.status == 400 ? "VALIDATION_ERROR" : "NOT_ENOUGH_TEXT");
+    }
+    // 12,000 characters (not bytes) are taken.
+    const std::string notes = std::string(kNotes);
+    EXPECT_EQ(call("POST", "/ai-quiz",
+                   {{"text", notes + repeated("é", 12000 - text_length(notes))}}, a.token)
+                  .status,
+              201);
+    EXPECT_TRUE(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"].size() == 1u);
+}
+
+TEST_F(AiQuizTest, OneAccountsQuizzesAndJobsAreHiddenFromAnother) {
+    const Account a = sign_up("owner@example.com");
+    const Account b = sign_up("other@example.com");
+    const std::string quiz =
+        call("POST", "/ai-quiz", {{"text", kNotes}}, a.token).body["quiz"]["id"];
+    const Res started = upload(a.token, document_pdf("Biology: the cell"));
+    ASSERT_EQ(started.status, 202) << started.raw;
+    const std::string job = started.body["job"]["id"];
+    finished(a.token, job);
+
+    EXPECT_TRUE(call("GET", "/ai-quiz", nullptr, b.token).body["quizzes"].empty());
+    for (const auto& [method, path] :
+         {std::pair{"GET", "/ai-quiz/" + quiz}, std::pair{"DELETE", "/ai-quiz/" + quiz},
+          std::pair{"POST", "/ai-quiz/" + quiz + "/result"},
+          std::pair{"GET", "/ai-quiz/jobs/" + job}}) {
+        const Res r =
+            call(method, path, method == std::string("POST") ? json{{"score", 1}} : json(nullptr),
+                 b.token);
+        EXPECT_EQ(r.status, 404) << method << " " << path;
+    }
+    // Still there for its owner, unscored.
+    EXPECT_EQ(call("GET", "/ai-quiz/" + quiz, nullptr, a.token).status, 200);
+    EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"][1]["bestScore"], nullptr);
+    // Ids that are not ids.
+    for (const char* id : {"abc", "0", "-4", "1.5", "99999999999999999999", "12x"}) {
+        for (const std::string& path :
+             {std::string("/ai-quiz/") + id, std::string("/ai-quiz/jobs/") + id}) {
+            const Res r = call("GET", path, nullptr, a.token);
+            EXPECT_EQ(r.status, 400) << path;
+            EXPECT_EQ(r.body["code"], "VALIDATION_ERROR") << path;
+        }
+    }
+    EXPECT_EQ(call("GET", "/ai-quiz/999999", nullptr, a.token).status, 404);
+}
+
+TEST_F(AiQuizTest, APdfIsReadOnTheWorkerPageByPage) {
+    const Account a = sign_up("pdf@example.com");
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    // The first job waits before its second page until the test lets it go.
+    backend->note_jobs->before_page = [&](std::int64_t, int page) {
+        if (page == 1) {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return released; });
+        }
+    };
+    std::string title;
+    const std::string pdf = document_pdf("Biology: the cell", &title);
+    Res r = upload(a.token, pdf, "10", "cells.pdf");
+    ASSERT_EQ(r.status, 202) << r.raw;
+    EXPECT_EQ(r.body["job"]["status"], "waiting");
+    const std::string first = r.body["job"]["id"];
+    json job;
+    for (int i = 0; i < 500; ++i) {
+        job = call("GET", "/ai-quiz/jobs/" + first, nullptr, a.token).body["job"];
+        if (job["pagesDone"] == 1) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(job,
+              (json{{"id", first}, {"status", "reading"}, {"pagesDone", 1}, {"pagesTotal", 5}}));
+    // A second waits its turn; a third is one too many at once.
+    r = upload(a.token, pdf);
+    ASSERT_EQ(r.status, 202) << r.raw;
+    const std::string second = r.body["job"]["id"];
+    EXPECT_EQ(call("GET", "/ai-quiz/jobs/" + second, nullptr, a.token).body["job"]["status"],
+              "waiting");
+    r = upload(a.token, pdf);
+    EXPECT_EQ(r.status, 429) << r.raw;
+    EXPECT_EQ(r.body["code"], "TOO_MANY_JOBS");
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+
+    const json done = finished(a.token, first);
+    EXPECT_EQ(done["job"]["status"], "done") << done;
+    EXPECT_EQ(done["job"]["pagesDone"], 5);
+    ASSERT_TRUE(done.contains("quiz")) << done;
+    EXPECT_EQ(done["quiz"]["title"], title);
+    EXPECT_GE(done["quiz"]["questions"].size(), 5u);
+    EXPECT_LE(done["quiz"]["questions"].size(), 10u);
+    for (const auto& q : done["quiz"]["questions"]) {
+        expect_playable(q);
+    }
+    EXPECT_EQ(finished(a.token, second)["job"]["status"], "done");
+    const json list = call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["source"], "pdf");
+    EXPECT_EQ(list[1]["id"], done["quiz"]["id"]);
+
+    // A long document: the first 15 pages and 15 more from across the rest.
+    r = upload(a.token, document_pdf("Use of English: fifty passages"));
+    ASSERT_EQ(r.status, 202) << r.raw;
+    const json long_job = finished(a.token, r.body["job"]["id"]);
+    EXPECT_EQ(long_job["job"]["status"], "done") << long_job;
+    EXPECT_EQ(long_job["job"]["pagesTotal"], 30);
+}
+
+TEST_F(AiQuizTest, APdfThatCannotBeReadFailsWithItsReason) {
+    const Account a = sign_up("badpdf@example.com");
+    struct Case {
+        std::string pdf;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{test_documents::pdf({"", ""}), "no text Vale can read"},
+             Case{"%PDF-1.7\n" + std::string(2000, 'x'), "could not open that PDF"},
+             Case{test_documents::pdf({"Short note."}), "enough full sentences"},
+         }) {
+        const Res r = upload(a.token, c.pdf);
+        ASSERT_EQ(r.status, 202) << r.raw;
+        const json job = finished(a.token, r.body["job"]["id"]);
+        EXPECT_EQ(job["job"]["status"], "failed") << job;
+        EXPECT_NE(job["job"].value("error", "").find(c.error), std::string::npos) << job;
+        EXPECT_FALSE(job.contains("quiz"));
+    }
+    EXPECT_TRUE(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"].empty());
+}
+
+TEST_F(AiQuizTest, RefusesAnUploadOutsideTheLimits) {
+    const Account a = sign_up("upload@example.com");
+    const std::string pdf = test_documents::pdf({kNotes});
+    struct Case {
+        std::string pdf;
+        std::string count;
+        std::string name;
+    };
+    for (const Case& c : {Case{"Hello, I am not a PDF", "5", "notes.pdf"}, Case{"", "5", "x.pdf"},
+                          Case{pdf, "abc", "notes.pdf"}, Case{pdf, "0", "notes.pdf"},
+                          Case{pdf, "31", "notes.pdf"}}) {
+        const Res r = upload(a.token, c.pdf, c.count, c.name);
+        EXPECT_EQ(r.status, 400) << c.count << " " << c.pdf.substr(0, 10);
+        EXPECT_EQ(r.body["code"], "VALIDATION_ERROR") << r.raw;
+    }
+    // A form without the file, and a JSON body.
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + a.token}};
+    auto r =
+        client.Post("/ai-quiz/pdf", auth, httplib::MultipartFormDataItems{{"count", "5", "", ""}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    r = client.Post("/ai-quiz/pdf", auth, "{\"pdf\":\"x\"}", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(call("POST", "/ai-quiz/pdf", nullptr, "").status, 401);
+
+    // 30 MiB exactly is taken; one byte more is refused with its size.
+    std::string largest = pdf + "\n%";
+    largest.resize(kMaxPdfBytes, 'x');
+    Res big = upload(a.token, largest);
+    EXPECT_EQ(big.status, 202) << big.raw.substr(0, 200);
+    finished(a.token, big.body["job"]["id"]);
+    big = upload(a.token, largest + "x");
+    EXPECT_EQ(big.status, 413);
+    EXPECT_EQ(big.body["code"], "PDF_TOO_LARGE");
+    EXPECT_EQ(big.body["message"],
+              "That PDF is 30 MB. The most is 30 MB: upload just the chapter "
+              "you need.");
+}
+
+TEST_F(AiQuizTest, APhotoOfNotesIsReadWhenTextRecognitionIsThere) {
+    const Account a = sign_up("photo@example.com");
+    const std::string png = test_documents::png(std::string(kNotes).substr(29));
+    std::string base64;
+    {
+        static const char* const letters =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::size_t i = 0;
+        for (; i + 2 < png.size(); i += 3) {
+            const unsigned v = (static_cast<unsigned char>(png[i]) << 16) |
+                               (static_cast<unsigned char>(png[i + 1]) << 8) |
+                               static_cast<unsigned char>(png[i + 2]);
+            for (int k = 3; k >= 0; --k) {
+                base64 += letters[(v >> (6 * k)) & 63];
+            }
+        }
+        if (i < png.size()) {
+            unsigned v = static_cast<unsigned char>(png[i]) << 16;
+            if (i + 1 < png.size()) {
+                v |= static_cast<unsigned char>(png[i + 1]) << 8;
+            }
+            base64 += letters[(v >> 18) & 63];
+            base64 += letters[(v >> 12) & 63];
+            base64 += i + 1 < png.size() ? letters[(v >> 6) & 63] : '=';
+            base64 += '=';
+        }
+    }
+    const Res r =
+        call("POST", "/ai-quiz",
+             {{"image", {{"base64", base64}, {"mimeType", "image/png"}}}, {"count", 3}}, a.token);
+    if (!notes::ocr_available()) {
+        EXPECT_EQ(r.status, 503) << r.raw;
+        EXPECT_EQ(r.body["code"], "OCR_UNAVAILABLE");
+        GTEST_SKIP() << "no text recognition on this machine";
+    }
+    ASSERT_EQ(r.status, 201) << r.raw;
+    ASSERT_EQ(r.body["quiz"]["questions"].size(), 3u);
+    for (const auto& q : r.body["quiz"]["questions"]) {
+        expect_playable(q);
+    }
+    EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"][0]["source"], "photo");
+}
+
+TEST_F(AiQuizTest, TheGuestSampleIsFivePlayableQuestionsOfTheSubject) {
+    for (const auto& s : backend->bank.subjects) {
+        const Res r = call("GET", "/questions/guest-sample?subjectId=" + std::to_string(s.id));
+        ASSERT_EQ(r.status, 200) << r.raw;
+        ASSERT_EQ(r.body["questions"].size(), 5u) << s.name;
+        std::set<std::string> texts;
+        for (const auto& q : r.body["questions"]) {
+            expect_playable(q);
+            texts.insert(q["question"].get<std::string>());
+            // A question of this subject, its answer the bank's.
+            const auto it = std::find_if(
+                backend->bank.questions.begin(), backend->bank.questions.end(),
+                [&](const Question& b) { return b.text == q["question"] && b.subject_id == s.id; });
+            ASSERT_NE(it, backend->bank.questions.end()) << q;
+            EXPECT_EQ(q["answer"], it->correct);
+            EXPECT_EQ(q["year"], it->year);
+            EXPECT_FALSE(it->image.has_value());
+        }
+        EXPECT_EQ(texts.size(), 5u);
+    }
+    for (const char* query : {"", "?subjectId=", "?subjectId=abc", "?subjectId=0"}) {
+        EXPECT_EQ(call("GET", std::string("/questions/guest-sample") + query).status, 400) << query;
+    }
+    EXPECT_EQ(call("GET", "/questions/guest-sample?subjectId=999").status, 404);
+}
