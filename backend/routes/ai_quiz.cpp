@@ -272,7 +272,8 @@ Reply start_pdf(App& app, const Request& r) {
         *c, "INSERT INTO ai_quiz_jobs (account_id, status, created_at) VALUES (?, 'waiting', ?)",
         {caller.account_id, app.clock.now_ms()});
     const auto job = c->last_insert_id();
-    std::string name = pdf->filename;
+    // A file's name, without any folder a browser sent with it.
+    std::string name = pdf->filename.substr(pdf->filename.find_last_of("/\\") + 1);
     if (name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".pdf") {
         name.erase(name.size() - 4);
     }

@@ -219,7 +219,8 @@ Reply post_message(App& app, const Request& r) {
     const Caller caller = require_caller(app, **c, r);
     const json b = parse_object(r.body);
     const std::string message = require_text(b, "message");
-    if (message.size() > 8000) {
+    // Characters, as the app counts them: 4,000 of Yoruba with its marks run past 8,000 bytes.
+    if (text_length(message) > 8000) {
         throw ApiError(400, "message must be at most 8000 characters long", "VALIDATION_ERROR");
     }
     const auto reading = reading_of(b);

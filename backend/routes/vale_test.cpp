@@ -77,6 +77,14 @@ TEST_F(ServerTest, StudyBotAnswersFromTheOpenPageItself) {
         EXPECT_NE(r.body["reply"].get<std::string>().find("no AI service"), std::string::npos);
     }
     // Limits count characters, not bytes.
+    std::string marked;
+    for (int i = 0; i < 4000; ++i) {
+        marked += "ọ̀";
+    }
+    r = call("POST", "/vale/message", {{"message", marked}}, a.token);
+    EXPECT_EQ(r.status, 200) << r.raw.substr(0, 200);
+    EXPECT_EQ(call("POST", "/vale/message", {{"message", marked + marked + "x"}}, a.token).status,
+              400);
     r = call("POST", "/vale/message",
              {{"message", "Quiz me"},
               {"reading",
