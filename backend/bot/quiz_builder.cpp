@@ -127,10 +127,21 @@ double score_of(const std::vector<Word>& words, const std::map<std::string, Term
     return content == 0 ? 0 : sum / std::sqrt(static_cast<double>(content));
 }
 
+// Whether two lower-case words are forms of one ("supply", "supplied"; "elastic",
+// "elasticity"; "50", "500"): as two options both would read as right, and a form left in the
+// question would give its answer away.
+bool related(const std::string& a, const std::string& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) {
+        ++n;
+    }
+    return n >= 5 || n == std::min(a.size(), b.size());
+}
+
 // Three other terms of the text of the answer's kind, none in the sentence itself (which
 // would make it a second right answer), the likest first: a name for a name, a similar length.
 std::vector<std::string> distractors(const std::string& key, const Term& answer,
-                                     const std::set<std::string>& in_sentence,
+                                     const std::vector<std::string>& in_sentence,
                                      const std::map<std::string, Term>& terms) {
     struct Candidate {
         int unlike;
@@ -141,7 +152,10 @@ std::vector<std::string> distractors(const std::string& key, const Term& answer,
     };
     std::vector<Candidate> pool;
     for (const auto& [stem, t] : terms) {
-        if (stem == key || in_sentence.count(stem) || t.figure != answer.figure) {
+        const std::string shown = lower(t.shown);
+        if (stem == key || t.figure != answer.figure ||
+            std::any_of(in_sentence.begin(), in_sentence.end(),
+                        [&](const std::string& w) { return related(w, shown); })) {
             continue;
         }
         const std::size_t a = answer.shown.size(), b = t.shown.size();
@@ -164,13 +178,16 @@ std::vector<std::string> distractors(const std::string& key, const Term& answer,
         }
         return x.shown < y.shown;
     });
+    std::vector<std::string> taken = {lower(answer.shown)};
     std::vector<std::string> out;
-    std::set<std::string> taken = {lower(answer.shown)};
     for (const auto& c : pool) {
         if (out.size() == 3) {
             break;
         }
-        if (taken.insert(lower(c.shown)).second) {
+        const std::string l = lower(c.shown);
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const std::string& t) { return related(t, l); })) {
+            taken.push_back(l);
             out.push_back(c.shown);
         }
     }
@@ -210,9 +227,9 @@ std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
         if (!asked_sentences.insert(s).second) {
             continue;
         }
-        std::set<std::string> in_sentence;
+        std::vector<std::string> in_sentence;
         for (const auto& w : c.words) {
-            in_sentence.insert(w.stem);
+            in_sentence.push_back(w.lower);
         }
         // Key terms by weight: one the text comes back to, a long word or a figure; never the
         // first word, whose blank would leave the sentence no start.
@@ -220,6 +237,15 @@ std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
         for (std::size_t w = 1; w < c.words.size(); ++w) {
             const Word& word = c.words[w];
             if (!askable(word) || used.count(word.stem)) {
+                continue;
+            }
+            // Another form of the term left in the sentence would give it away; the term written
+            // two ways ("Cost-push", "costs") would leave one gap that the answer does not fill.
+            const bool unfit = std::any_of(c.words.begin(), c.words.end(), [&](const Word& other) {
+                return other.stem == word.stem ? other.text != word.text
+                                               : related(other.lower, word.lower);
+            });
+            if (unfit) {
                 continue;
             }
             const double weight = terms.at(word.stem).frequency + (word.text.size() >= 7 ? 1 : 0) +

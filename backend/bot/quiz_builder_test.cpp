@@ -8,6 +8,9 @@
 #include <cctype>
 #include <set>
 
+#include "bot/study_helper.hpp"
+#include "seed/library.hpp"
+
 namespace {
 
 const char* const kNotes =
@@ -29,6 +32,15 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The lower-case words of a text, as the study helper reads them ("2.73", "newton's" whole).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& w : bot::words_of(text)) {
+        out.push_back(w.lower);
+    }
+    return out;
+}
+
 // The sentence the explanation quotes, between its curly quotation marks.
 std::string quoted_sentence(const bot::QuizQuestion& q) {
     const auto open = q.explanation.find("\u201C");
@@ -48,14 +60,48 @@ void expect_answerable(const bot::QuizQuestion& q, const std::string& text) {
     ASSERT_NE(gap, std::string::npos) << q.question;
     EXPECT_EQ(sentence.substr(0, gap), q.question.substr(0, gap));
     EXPECT_EQ(sentence.substr(gap, answer.size()), answer) << q.question;
-    EXPECT_EQ(q.question.find(answer), std::string::npos) << "the question gives it away";
-    // No wrong option stands in the sentence, where it could be a second right answer.
+    // Neither the answer nor another form of it is left in the question; no wrong option (nor
+    // a form of it) stands in the sentence, where it could be a second right answer.
+    auto forms = [](const std::string& a, const std::string& b) {
+        return a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0 ||
+               (a.size() >= 5 && b.size() >= 5 && a.substr(0, 5) == b.substr(0, 5));
+    };
+    for (const auto& w : words(q.question)) {
+        EXPECT_FALSE(forms(w, lower(answer))) << w << " gives away " << answer;
+    }
     for (std::size_t i = 0; i < q.options.size(); ++i) {
-        if (static_cast<int>(i) != q.answer) {
-            EXPECT_EQ(lower(sentence).find(lower(q.options[i])), std::string::npos)
-                << q.options[i] << " in " << sentence;
+        if (static_cast<int>(i) == q.answer) {
+            continue;
+        }
+        for (const auto& w : words(sentence)) {
+            EXPECT_FALSE(forms(w, lower(q.options[i]))) << q.options[i] << " in " << sentence;
         }
     }
+}
+
+// Four distinct options from the notes, none a form of another ("cell", "cells"), the answer
+// among them, and the question answerable from the notes.
+void expect_sound(const bot::QuizQuestion& q, const std::string& text) {
+    SCOPED_TRACE(q.question);
+    ASSERT_EQ(q.options.size(), 4u);
+    ASSERT_GE(q.answer, 0);
+    ASSERT_LT(q.answer, 4);
+    std::set<std::string> distinct;
+    for (const auto& o : q.options) {
+        EXPECT_FALSE(o.empty());
+        distinct.insert(lower(o));
+        // Distractors are the notes' own terms.
+        EXPECT_NE(lower(text).find(lower(o)), std::string::npos) << o;
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+    for (const auto& x : distinct) {
+        for (const auto& y : distinct) {
+            EXPECT_TRUE(x == y || (x.rfind(y, 0) != 0 && y.rfind(x, 0) != 0 &&
+                                   x.substr(0, 5) != y.substr(0, 5)))
+                << x << " / " << y;
+        }
+    }
+    expect_answerable(q, text);
 }
 
 }  // namespace
@@ -67,19 +113,7 @@ TEST(QuizBuilder, EveryQuestionIsAnswerableFromTheNotesWithFourDistinctOptions) 
     std::set<std::string> answers;
     std::set<int> positions;
     for (const auto& q : quiz) {
-        SCOPED_TRACE(q.question);
-        ASSERT_EQ(q.options.size(), 4u);
-        ASSERT_GE(q.answer, 0);
-        ASSERT_LT(q.answer, 4);
-        std::set<std::string> distinct;
-        for (const auto& o : q.options) {
-            EXPECT_FALSE(o.empty());
-            distinct.insert(lower(o));
-            // Distractors are the notes' own terms.
-            EXPECT_NE(lower(text).find(lower(o)), std::string::npos) << o;
-        }
-        EXPECT_EQ(distinct.size(), 4u);
-        expect_answerable(q, text);
+        expect_sound(q, text);
         EXPECT_TRUE(answers.insert(lower(q.options[static_cast<std::size_t>(q.answer)])).second)
             << "asked twice";
         positions.insert(q.answer);
@@ -89,6 +123,24 @@ TEST(QuizBuilder, EveryQuestionIsAnswerableFromTheNotesWithFourDistinctOptions) 
     // The heading is not a sentence to ask about.
     for (const auto& q : quiz) {
         EXPECT_EQ(q.question.find("organelles\n"), std::string::npos);
+    }
+}
+
+TEST(QuizBuilder, EveryDocumentOfTheLibraryGivesSoundQuestions) {
+    for (const auto& d : load_library().documents) {
+        SCOPED_TRACE(d.title);
+        std::string text = d.title + "\n\n";
+        for (const auto& p : d.pages) {
+            text += p.heading + "\n";
+            for (const auto& para : p.paragraphs) {
+                text += para + "\n\n";
+            }
+        }
+        const auto quiz = bot::build_quiz(text, 30);
+        EXPECT_GE(quiz.size(), 5u);
+        for (const auto& q : quiz) {
+            expect_sound(q, text);
+        }
     }
 }
 
