@@ -121,6 +121,12 @@ TEST_F(SearchTest, SaysPlainlyWhenNothingMatches) {
         EXPECT_NE(reply.find("can't answer that without guessing"), std::string::npos);
     }
     EXPECT_NE(ask(a.token, "qwrtzp and vbnmkj?").find("qwrtzp or vbnmkj"), std::string::npos);
+    // Words that mean something to the search's own query language are only words.
+    for (const char* message : {"NEAR(osmosis AND) OR NOT*", "body: \"cell\" ^membrane",
+                                "what's Newton's 2nd law?", "ọ̀ṣun ẹ̀kọ́ 🙂"}) {
+        const Res r = call("POST", "/vale/message", {{"message", message}}, a.token);
+        EXPECT_EQ(r.status, 200) << message << " " << r.raw;
+    }
     // Nothing to look up at all.
     EXPECT_NE(ask(a.token, "Can you explain this?").find("Ask me about a topic"),
               std::string::npos);
