@@ -14,9 +14,10 @@ BUILD_PACKAGES=(
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
 # window manager and X tools, a Secret Service, screenshots, Chromium for the browser tests, and
-# poppler's pdftotext and pdfinfo to read back the study library's PDFs.
+# poppler's pdftotext and pdfinfo to read back the study library's PDFs, and sqlite3 for a
+# published cut-off mark put into a test database by hand.
 TEST_PACKAGES=(
-  googletest libgtest-dev clang-format poppler-utils
+  googletest libgtest-dev clang-format poppler-utils sqlite3
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
   dbus dbus-bin gnome-keyring
   chromium

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
 
 let stack;
 
@@ -21,37 +22,6 @@ after(async () => {
 const home = (page) => page.locator('[data-tab="Home"]');
 const visit = (page) => page.getByRole('button', { name: "Close Vale's message" });
 const position = (page) => page.getByText(/^QUESTION \d+ OF \d+$/).textContent();
-
-/** Sets up a one-subject Mathematics paper of ten questions from Home's mock-exam panel. */
-async function startMathematics(page, mode) {
-  await home(page).getByRole('button', { name: mode === 'exam' ? 'Start mock exam' : 'Practice instead' }).click();
-  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
-  const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
-  if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
-  await page.getByRole('radiogroup', { name: 'Mathematics questions' }).getByRole('radio', { name: '10', exact: true }).click();
-  await page.getByRole('button', { name: mode === 'exam' ? /Start mock exam/ : /Start practice/ }).click();
-  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
-}
-
-/** Answers the current question and moves on, `count` times (practice checks each answer first). */
-async function answer(page, count, mode) {
-  for (let i = 0; i < count; i += 1) {
-    await page.keyboard.press(['a', 'b', 'c', 'd'][i % 4]);
-    await page.keyboard.press('n');
-    if (mode === 'practice') {
-      await page.getByRole('button', { name: /Next question|See results|Submit/ }).first().waitFor();
-      await page.keyboard.press('n');
-    }
-  }
-}
-
-async function submitFromDialog(page) {
-  await page.keyboard.press('s');
-  await page.getByRole('alert').waitFor();
-  await page.keyboard.press('Enter');
-  await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
-  await page.getByRole('button', { name: 'Back to Home' }).click();
-}
 
 describe('Home and progress', () => {
   test('a new student fills their week, carries on a saved quiz from Home and reads their progress', async () => {
