@@ -5,6 +5,7 @@ import type { AccountRouteParams } from '../../accounts/routes';
 import type { AdmissionRouteParams } from '../../admission/routes';
 import type { AiRouteParams } from '../../ai/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
+import type { GamesRouteParams } from '../../games/routes';
 import type { HomeRouteParams } from '../../home/routes';
 import type { LibraryRouteParams } from '../../library/routes';
 import type { OfflineRouteParams } from '../../offline/routes';
@@ -98,6 +99,7 @@ export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   OfflineRouteParams &
   ProfileRouteParams &
   ExamSetupRouteParams &
+  GamesRouteParams &
   HomeRouteParams &
   LibraryRouteParams &
   QuizRouteParamMap;

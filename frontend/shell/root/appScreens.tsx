@@ -3,6 +3,7 @@ import { ACCOUNT_SCREENS } from '../../accounts/screens';
 import { AI_SCREENS } from '../../ai/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
+import { GAMES_SCREENS } from '../../games/screens';
 import { HOME_SCREENS } from '../../home/screens';
 import { LIBRARY_SCREENS } from '../../library/screens';
 import { OFFLINE_SCREENS } from '../../offline/screens';
@@ -23,6 +24,7 @@ export const APP_SCREENS = registerScreens({
   ...ONBOARDING_SCREENS,
   ...PROFILE_SCREENS,
   ...EXAM_SETUP_SCREENS,
+  ...GAMES_SCREENS,
   ...HOME_SCREENS,
   ...LIBRARY_SCREENS,
   ...QUIZ_SCREENS,
