@@ -146,15 +146,7 @@ export function questionCount(numberOfQuestions: unknown): number {
   return Math.max(1, number);
 }
 
-/** A shuffled copy: from the last position down, each swapped with one at or before it. */
-export function shuffled<T>(items: readonly T[], random: () => number): T[] {
-  const copy = [...items];
-  for (let at = copy.length - 1; at > 0; at -= 1) {
-    const other = Math.floor(random() * (at + 1));
-    [copy[at], copy[other]] = [copy[other] as T, copy[at] as T];
-  }
-  return copy;
-}
+export { shuffled } from '../shell/shuffle';
 
 /** "local-" and a version-4 UUID in lower-case hexadecimal. */
 export function localQuizId(random: () => number): string {

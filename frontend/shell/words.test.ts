@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ordinal, plural } from './words';
+import { ordinal, plural, thousands } from './words';
 
 describe('ordinal', () => {
   it.each([
@@ -17,5 +17,13 @@ describe('plural', () => {
     [2, 'quiz', 'quizzes', '2 quizzes'],
   ])('%i %s', (count, one, many, text) => {
     expect(plural(count, one, many)).toBe(text);
+  });
+});
+
+describe('thousands', () => {
+  it.each([
+    [0, '0'], [999, '999'], [1000, '1,000'], [1250, '1,250'], [1234567, '1,234,567'], [-4500, '-4,500'], [12.9, '12'],
+  ])('%d → %s', (n, text) => {
+    expect(thousands(n)).toBe(text);
   });
 });

@@ -13,3 +13,10 @@ export function ordinal(n: number): string {
   const suffix = lastTwo >= 11 && lastTwo <= 13 ? 'th' : last === 1 ? 'st' : last === 2 ? 'nd' : last === 3 ? 'rd' : 'th';
   return `${String(whole)}${suffix}`;
 }
+
+/** A whole number with a comma between each group of three digits: 1250 → "1,250". */
+export function thousands(n: number): string {
+  const whole = Math.trunc(n);
+  const digits = String(Math.abs(whole)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  return whole < 0 ? `-${digits}` : digits;
+}
