@@ -21,5 +21,6 @@ Router build_router() {
     add_library_routes(r);
     add_video_routes(r);
     add_ai_quiz_routes(r);
+    add_games_routes(r);
     return r;
 }

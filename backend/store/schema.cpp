@@ -310,6 +310,20 @@ CREATE VIRTUAL TABLE bot_passages USING fts5(
 );
 CREATE TABLE bot_index (fingerprint TEXT NOT NULL);
 )sql",
+    // Each finished game round an account reports; its game statistics are counted from them.
+    R"sql(
+CREATE TABLE game_results (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  game_type TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  total_questions INTEGER NOT NULL,
+  won INTEGER NOT NULL,
+  duration_seconds INTEGER,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX game_results_account ON game_results(account_id, game_type);
+)sql",
 };
 
 }  // namespace

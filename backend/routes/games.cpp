@@ -1,0 +1,190 @@
+// /games: bank questions for the revision rounds, Brain Ladder's general-knowledge set, and each
+// account's game results with the statistics made from them.
+#include "routes/games.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "crypto.hpp"
+#include "json_body.hpp"
+#include "routes/auth.hpp"
+#include "routes/quiz_logic.hpp"
+#include "routes/routes.hpp"
+#include "seed/general_knowledge.hpp"
+
+namespace {
+
+constexpr std::array<const char*, 5> kGameTypes = {"millionaire", "country-guess", "car-guess",
+                                                   "beat-the-clock", "survival"};
+// A round of a game whose score counts right answers (the others score points).
+bool counts_answers(const std::string& type) {
+    return type == "millionaire" || type == "beat-the-clock" || type == "survival";
+}
+constexpr std::int64_t kMaxRoundQuestions = 100;
+// The most a guess answer earns: 150 points at full speed, doubled on a run of five.
+constexpr std::int64_t kMaxPointsPerQuestion = 300;
+constexpr std::int64_t kMaxDurationSeconds = 86400;
+
+[[noreturn]] void invalid(const std::string& message) {
+    throw ApiError(400, message, "VALIDATION_ERROR");
+}
+
+Reply bank_round(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    require_caller(app, *c, r);
+    const auto text = r.query_value("subjectId");
+    const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
+    if (!id || *id <= 0) {
+        invalid("subjectId must be a subject id");
+    }
+    const auto count = query_integer(r, "count", 60, 1, kMaxRoundQuestions);
+    const Subject* s = app.bank.subject(*id);
+    if (!s) {
+        throw ApiError(404, "Subject not found", "NOT_FOUND");
+    }
+    std::vector<const Question*> pool;
+    for (const auto i : s->questions) {
+        if (fits_quick_round(app.bank.questions[i])) {
+            pool.push_back(&app.bank.questions[i]);
+        }
+    }
+    std::mt19937_64 rng(crypto::random_u64());
+    json questions = json::array();
+    for (const Question* q : draw(std::move(pool), static_cast<std::size_t>(count), rng)) {
+        questions.push_back(quick_round_question(*q));
+    }
+    return json_reply(json{{"questions", std::move(questions)}});
+}
+
+// The duel figures belong to the duels; until an account has played one they are nothing.
+json duel_stats() {
+    return json{{"played", 0}, {"wins", 0}};
+}
+
+json stats_of(db::Connection& c, std::int64_t account_id) {
+    json games = json::object();
+    for (const char* type : kGameTypes) {
+        games[type] = {{"played", 0}, {"wins", 0}, {"bestScore", 0}};
+    }
+    db::for_each(c,
+                 "SELECT game_type, COUNT(*), SUM(won), MAX(score) FROM game_results WHERE "
+                 "account_id = ? GROUP BY game_type",
+                 {account_id}, [&](const db::Statement& st) {
+                     games[st.text(0)] = {{"played", st.integer(1)},
+                                          {"wins", st.integer(2)},
+                                          {"bestScore", st.integer(3)}};
+                 });
+    games["duel"] = duel_stats();
+    return games;
+}
+
+Reply stats(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    return json_reply(json{{"games", stats_of(*c, caller.account_id)}});
+}
+
+// Every result is kept; the statistics are counted from all of them, so a worse round never
+// lowers a best.
+Reply record_result(App& app, const Request& r) {
+    auto c = app.pool.acquire();
+    const Caller caller = require_caller(app, *c, r);
+    const GameResult g = read_game_result(parse_object(r.body));
+    auto or_null = [](const auto& v) { return v ? db::Value(*v) : db::Value(nullptr); };
+    db::execute(*c,
+                "INSERT INTO game_results (account_id, game_type, score, total_questions, won, "
+                "duration_seconds, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {caller.account_id, g.game_type, g.score, g.total_questions,
+                 std::int64_t{g.won ? 1 : 0}, or_null(g.duration_seconds), app.clock.now_ms()});
+    json game = stats_of(*c, caller.account_id)[g.game_type];
+    game["gameType"] = g.game_type;
+    return json_reply(std::move(game), 201);
+}
+
+}  // namespace
+
+bool fits_quick_round(const Question& q) {
+    if (q.image || q.options.size() < 2 || q.correct < 0 ||
+        static_cast<std::size_t>(q.correct) >= q.options.size() || trim(q.text).empty()) {
+        return false;
+    }
+    return std::none_of(q.options.begin(), q.options.end(), [](const Option& o) {
+        return o.image.has_value() || trim(o.text).empty();
+    });
+}
+
+json quick_round_question(const Question& q) {
+    json options = json::array();
+    for (const auto& o : q.options) {
+        options.push_back({{"text", o.text}});
+    }
+    return json{{"id", q.id},
+                {"question", q.text},
+                {"options", std::move(options)},
+                {"correctOption", option_letter(q.correct)}};
+}
+
+GameResult read_game_result(const json& b) {
+    GameResult g;
+    g.game_type = require_string(b, "gameType");
+    if (std::find(kGameTypes.begin(), kGameTypes.end(), g.game_type) == kGameTypes.end()) {
+        invalid(
+            "gameType must be millionaire, country-guess, car-guess, beat-the-clock or survival");
+    }
+    g.total_questions = require_integer(b, "totalQuestions");
+    if (g.total_questions < 1 || g.total_questions > kMaxRoundQuestions) {
+        invalid("totalQuestions must be a whole number from 1 to " +
+                std::to_string(kMaxRoundQuestions));
+    }
+    g.score = require_integer(b, "score");
+    const std::int64_t most =
+        g.total_questions * (counts_answers(g.game_type) ? 1 : kMaxPointsPerQuestion);
+    if (g.score < 0 || g.score > most) {
+        invalid(
+            "score must be a whole number from 0 to " + std::to_string(most) +
+            (counts_answers(g.game_type) ? ", the questions answered" : ", 300 points a question"));
+    }
+    const auto won = optional_bool(b, "won");
+    if (!won) {
+        invalid("won is required");
+    }
+    g.won = *won;
+    // A climb is won by answering every rung, and only so.
+    if (g.game_type == "millionaire" && g.won != (g.score == g.total_questions)) {
+        invalid("won must be true exactly when score equals totalQuestions in millionaire");
+    }
+    if (const auto d = optional_number(b, "durationSeconds")) {
+        if (!std::isfinite(*d) || *d < 0 || *d > kMaxDurationSeconds) {
+            invalid("durationSeconds must be a number from 0 to " +
+                    std::to_string(kMaxDurationSeconds));
+        }
+        g.duration_seconds = std::llround(*d);
+    }
+    return g;
+}
+
+void add_games_routes(Router& r) {
+    json ladder = json::array();
+    for (const auto& q : seeded_ladder_questions()) {
+        ladder.push_back({{"id", q.id},
+                          {"question", q.question},
+                          {"options", q.options},
+                          {"answer", q.answer},
+                          {"difficulty", q.difficulty}});
+    }
+    const auto set = std::make_shared<const std::string>(json{{"questions", ladder}}.dump());
+    r.add("GET", "/games/questions", bank_round);
+    // The whole set; the app picks a climb from it by difficulty.
+    r.add("GET", "/games/millionaire", [set](App& app, const Request& req) {
+        auto c = app.pool.acquire();
+        require_caller(app, *c, req);
+        Reply out;
+        out.json_text = *set;
+        return out;
+    });
+    r.add("GET", "/games/stats", stats);
+    r.add("POST", "/games/results", record_result);
+}
