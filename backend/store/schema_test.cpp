@@ -65,10 +65,9 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM banner_events"), 0);
-        for (const char* table :
-             {"notifications", "push_tokens", "study_group_opens", "referral_partners",
-              "referral_uses", "ai_quizzes", "ai_quiz_jobs", "bot_passages", "bot_index",
-              "game_results"}) {
+        for (const char* table : {"notifications", "push_tokens", "study_group_opens",
+                                  "referral_partners", "referral_uses", "ai_quizzes",
+                                  "ai_quiz_jobs", "bot_passages", "bot_index", "game_results"}) {
             EXPECT_EQ(count(c, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
         }
         // The stored result is kept, its answered count unknown.
