@@ -1,4 +1,4 @@
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import type { Plugin } from 'vite';
@@ -51,6 +51,48 @@ function pdfjs(): Plugin {
   };
 }
 
+// The guess games' pictures are named by their content hash by tools/make-game-pictures.mjs, and
+// frontend/games/data/imageAssets.generated.ts refers to them as /assets/ + their path here.
+const GUESS_PICTURES = 'assets/guess';
+const GUESS_URL = `/assets/${GUESS_PICTURES}/`;
+const GUESS_KINDS = ['flags', 'shapes', 'cars'];
+const GUESS_TYPES: Record<string, string> = { '.png': 'image/png', '.webp': 'image/webp' };
+
+/** Copies the guess games' pictures into the build under their own names, and serves them in development. */
+function guessPictures(): Plugin {
+  return {
+    name: 'mentorvale-guess-pictures',
+    async generateBundle() {
+      for (const kind of GUESS_KINDS) {
+        const folder = repoPath(`./${GUESS_PICTURES}/${kind}/`);
+        const files = await readdir(folder).catch(() => []);
+        for (const file of files) {
+          this.emitFile({ type: 'asset', fileName: `assets/${GUESS_PICTURES}/${kind}/${file}`, source: await readFile(folder + file) });
+        }
+      }
+    },
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const url = req.url?.split('?')[0] ?? '';
+        const match = /^([a-z]+)\/([a-z0-9-]+\.[0-9a-f]{32}(\.png|\.webp))$/.exec(url.startsWith(GUESS_URL) ? url.slice(GUESS_URL.length) : '');
+        if (!match?.[1] || !match[3] || !GUESS_KINDS.includes(match[1])) {
+          next();
+          return;
+        }
+        readFile(repoPath(`./${GUESS_PICTURES}/${match[0]}`)).then(
+          (bytes) => {
+            res.setHeader('Content-Type', GUESS_TYPES[match[3] ?? ''] ?? 'application/octet-stream');
+            res.end(bytes);
+          },
+          () => {
+            next();
+          },
+        );
+      });
+    },
+  };
+}
+
 /**
  * Vite puts the entry script in the head; the page loads it at the end of the
  * body instead, as one deferred script. It stays a module script so lazily
@@ -84,7 +126,7 @@ export default defineConfig({
   // Keep caches with the installed packages rather than under frontend/.
   cacheDir: repoPath('./node_modules/.vite'),
   envPrefix: 'MV_',
-  plugins: [react(), favicon(), pdfjs(), entryScriptAtEndOfBody()],
+  plugins: [react(), favicon(), pdfjs(), guessPictures(), entryScriptAtEndOfBody()],
   server: { port: 8081, strictPort: true },
   build: {
     outDir: repoPath('./dist'),
