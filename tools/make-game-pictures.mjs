@@ -20,7 +20,7 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { geoArea, geoCentroid, geoDistance, geoMercator, geoPath } from 'd3-geo';
 import sharp from 'sharp';
@@ -63,16 +63,18 @@ function parseArgs(argv) {
 
 const md5 = (bytes) => createHash('md5').update(bytes).digest('hex');
 
-/** Writes bytes as <key>.<md5>.<ext> into a folder emptied first, and returns the index entry. */
-async function emit(kind, key, ext, bytes) {
+const PICTURES = at('assets/guess');
+
+/** Writes bytes as <key>.<md5>.<ext> into pictures/<kind>/ and returns the index entry. */
+async function emit(kind, key, ext, bytes, pictures = PICTURES) {
   const name = `${key}.${md5(bytes)}.${ext}`;
-  await writeFile(at('assets/guess', kind, name), bytes);
+  await writeFile(path.join(pictures, kind, name), bytes);
   const meta = await sharp(bytes).metadata();
   return [`${URI_PREFIX}/${kind}/${name}`, meta.width, meta.height];
 }
 
-async function freshFolder(kind) {
-  const dir = at('assets/guess', kind);
+async function freshFolder(kind, pictures = PICTURES) {
+  const dir = path.join(pictures, kind);
   await rm(dir, { recursive: true, force: true });
   await mkdir(dir, { recursive: true });
 }
@@ -183,7 +185,13 @@ function atlasGeometries(list, dataset) {
 
 const WEB_ADDRESS = /^https:\/\/commons\.wikimedia\.org\/\S+$/;
 
-async function makeCars(folder, carIds) {
+/**
+ * Crops each original in `folder` to a 600 x 400 WebP in pictures/cars/ and returns the index
+ * entries and the credits by car id. Throws on a photo of no known car, or one without a complete
+ * credit whose source is its Wikimedia Commons page.
+ */
+export async function makeCarPhotos(folder, carIds, pictures = PICTURES) {
+  await freshFolder('cars', pictures);
   const credits = JSON.parse(await readFile(path.join(folder, 'credits.json'), 'utf8'));
   const photos = {};
   const kept = {};
@@ -203,7 +211,7 @@ async function makeCars(folder, carIds) {
       .resize(CAR.width, CAR.height, { fit: 'cover', position: 'attention' })
       .webp({ quality: 78, effort: 6 })
       .toBuffer();
-    photos[id] = await emit('cars', id, 'webp', webp);
+    photos[id] = await emit('cars', id, 'webp', webp, pictures);
     kept[id] = Object.fromEntries(fields.map((f) => [f, credit[f].trim()]));
   }
   return { photos, credits: kept };
@@ -240,7 +248,7 @@ async function main() {
 
   await rm(at('assets/guess/cars'), { recursive: true, force: true });
   const { photos, credits } = existsSync(args.carPhotos)
-    ? (await freshFolder('cars'), await makeCars(args.carPhotos, await carIdsOf()))
+    ? await makeCarPhotos(args.carPhotos, await carIdsOf())
     : { photos: {}, credits: {} };
 
   await writeFile(
@@ -257,7 +265,9 @@ async function main() {
     + `${Object.keys(photos).length} car photos`);
 }
 
-main().catch((error) => {
-  console.error(`make-game-pictures: ${error instanceof Error ? error.message : String(error)}`);
-  process.exit(1);
-});
+if (process.argv[1] && import.meta.url === pathToFileURL(path.resolve(process.argv[1])).href) {
+  main().catch((error) => {
+    console.error(`make-game-pictures: ${error instanceof Error ? error.message : String(error)}`);
+    process.exit(1);
+  });
+}
