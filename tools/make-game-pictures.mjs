@@ -133,8 +133,10 @@ function recognisedOutline(geometry) {
     grew = false;
     for (const part of parts) {
       if (kept.includes(part)) continue;
-      const near = kept.some((k) => geoDistance(k.centroid, part.centroid) <= (k === main ? reach : hop));
-      if (near || part.area >= 0.25 * main.area) {
+      const beside = kept.some((k) => geoDistance(k.centroid, part.centroid) <= hop);
+      // A speck farther out (Fiji's Rotuma) would only shrink the rest.
+      const within = part.area >= 0.005 * main.area && geoDistance(main.centroid, part.centroid) <= reach;
+      if (beside || within || part.area >= 0.25 * main.area) {
         kept.push(part);
         grew = true;
       }
