@@ -76,17 +76,17 @@ export interface DataSource {
   readonly url: string;
 }
 
-/** Where the country pictures and facts come from; the licences ask for this credit. */
+/** The credit for the country facts, which the ODbL asks to be shown with them. */
+export const COUNTRY_FACTS_CREDIT: DataSource = Object.freeze({
+  part: 'Country facts',
+  name: 'world-countries (mledoze/countries)',
+  license: 'ODbL',
+  url: 'https://github.com/mledoze/countries',
+});
+
+/** Where the country pictures and facts come from, as the country set-up names them. */
 export const COUNTRY_SOURCES: readonly DataSource[] = Object.freeze([
   { part: 'Flags', name: 'flag-icons', license: 'MIT', url: 'https://github.com/lipis/flag-icons' },
   { part: 'Map outlines', name: 'Natural Earth', license: 'public domain', url: 'https://www.naturalearthdata.com/' },
-  {
-    part: 'Country facts',
-    name: 'world-countries (mledoze/countries)',
-    license: 'ODbL',
-    url: 'https://github.com/mledoze/countries',
-  },
+  COUNTRY_FACTS_CREDIT,
 ]);
-
-/** The credit for the country facts, which the ODbL asks to be shown with them. */
-export const COUNTRY_FACTS_CREDIT: DataSource = COUNTRY_SOURCES[2] as DataSource;
