@@ -44,8 +44,7 @@ const WITHOUT_OUTLINE = new Set([
 // Parts the atlas draws as their own unit but that belong to the country's recognised outline.
 const JOINED_UNITS = { so: ['Somaliland'], cy: ['N. Cyprus'] };
 
-// Where the data set's first entry is not the country's own main money, or its capital is one
-// of several seats.
+// Where the data set's first currency is not the country's own main money.
 const CURRENCY_OVERRIDES = {
   zw: 'Zimbabwe Gold', // the data set lists Botswana pula first and still names the retired bonds
   ps: 'Israeli new shekel', // the data set lists Egyptian pound first
