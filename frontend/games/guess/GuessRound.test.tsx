@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeClock } from '../../shell/testing/clock';
 import { GUESS_GAMES } from './guessGames';
 import { GuessRound } from './GuessRound';
-import { COUNTRIES, type CountryQuestion, type GuessResult } from './guessRules';
+import { COUNTRIES, type CountryQuestion, type CountryRecord, type GuessResult } from './guessRules';
 
 /** Questions whose right name is always the first option, each about another country. */
 function questions(count: number): CountryQuestion[] {
@@ -124,6 +124,19 @@ describe('GuessRound', () => {
     expect(verdicts.map((text) => /Correct! \+\d+( \(×[\d.]+\))?/.exec(text)?.[0])).toEqual(['Correct! +140', 'Correct! +140', 'Correct! +210 (×1.5)']);
     expect(screen.getByTestId('streak').textContent).toBe('🔥 3 in a row · ×1.5');
     expect(screen.getByLabelText('490 points')).toBeTruthy();
+  });
+
+  it.each([
+    ['ng', ['Capital: Abuja · Western Africa', 'Money: Nigerian naira', 'Officially: Federal Republic of Nigeria']],
+    ['jp', ['Capital: Tokyo · Eastern Asia', 'Money: Japanese yen']],
+    ['fm', ['Capital: Palikir · Micronesia', 'Officially: Federated States of Micronesia']],
+  ])('the reveal of %s names what the country has', (code, lines) => {
+    const country = COUNTRIES.find((entry) => entry.code === code) as CountryRecord;
+    const question: CountryQuestion = { id: `capital-${code}-0`, clue: 'capital', item: country, options: ['Elsewhere', country.name], answer: 1, prompt: 'Which country has this capital city?' };
+    render(<GuessRound game="country" questions={[question]} accent={GUESS_GAMES.country.accent} onFinish={vi.fn()} onQuit={vi.fn()} />);
+    tap('Elsewhere');
+    const details = [...screen.getByTestId('reveal').querySelectorAll('p')].map((line) => line.textContent);
+    expect(details).toEqual([country.name, ...lines]);
   });
 
   it('leaving the round hands nothing back and stops its clock', () => {

@@ -404,7 +404,7 @@ function CluePicture({ question, base, accent }: { question: GuessQuestion; base
     return (
       <div style={{ width: base, boxSizing: 'border-box', padding: '24px 16px', borderRadius: 20, background: accent.soft, textAlign: 'center' }}>
         <Icon name="business" size={36} color={accent.strong} />
-        <div style={{ fontFamily: FONT.bold, fontSize: 28, color: accent.strong, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{country.capital}</div>
+        <div style={{ fontFamily: FONT.bold, fontSize: capitalSize(country.capital, base), color: accent.strong, whiteSpace: 'nowrap', overflow: 'hidden' }}>{country.capital}</div>
         <div style={{ fontFamily: FONT.medium, fontSize: 15, color: accent.strong, marginTop: 4 }}>is the capital city of…</div>
       </div>
     );
@@ -414,6 +414,11 @@ function CluePicture({ question, base, accent }: { question: GuessQuestion; base
       <img src={country.flag.uri} alt="" style={{ width: '100%', height: '100%', objectFit: 'cover', display: 'block' }} />
     </div>
   );
+}
+
+/** A font size that keeps the capital's name on one line of the box: about 0.6 em a letter. */
+function capitalSize(name: string, base: number): number {
+  return Math.max(14, Math.min(28, Math.floor((base - 32) / (0.6 * Math.max(1, name.length)))));
 }
 
 interface RevealPanelProps {
