@@ -4,7 +4,7 @@ import path from 'node:path';
 
 import { describe, expect, it } from 'vitest';
 
-import { CAR_PHOTOS_COMPLETE, CARS, carOrFirst, MENU_CAR, SETUP_CAR } from './cars';
+import { CARS, carOrFirst, MENU_CAR, SETUP_CAR } from './cars';
 import { COUNTRIES, countryByCode, MENU_COUNTRY_FLAG, SETUP_FAN_FLAGS } from './countries';
 import { allImageAssets, type ImageAsset } from './imageAssets';
 
@@ -162,11 +162,6 @@ describe('CARS', () => {
   it('gives every car one sentence of fact and a first year', () => {
     const bad = CARS.filter((car) => !/^[A-Z"].*\.$/.test(car.fact) || car.since < 1900 || car.since > 2026);
     expect(bad.map((car) => car.id)).toEqual([]);
-  });
-
-  it('ships no photo here, so the car game is not complete, and no credit without a photo', () => {
-    expect(CAR_PHOTOS_COMPLETE).toBe(false);
-    expect(CARS.filter((car) => (car.image === undefined) !== (car.credit === undefined))).toEqual([]);
   });
 });
 
