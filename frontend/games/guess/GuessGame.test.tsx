@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { KeyValueStore } from '../../shell/storage/storage';
 import { flushIo, useFakeClock } from '../../shell/testing/clock';
+import { COUNTRY_SOURCES } from '../data/countries';
 import type { ImageAsset } from '../data/imageAssets';
 import type { GameResult } from '../gameTypes';
 import { GuessGame } from './GuessGame';
@@ -221,6 +222,16 @@ describe('photo credits', () => {
     expect(openLink).toHaveBeenCalledWith('https://commons.wikimedia.org/wiki/File:Fixture_5.jpg', 'web');
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('the country set-up names its sources, each opened through the outside-link helper', async () => {
+    await open({ game: 'country' });
+    expect(screen.queryByRole('button', { name: 'Photo credits' })).toBeNull();
+    for (const source of COUNTRY_SOURCES) {
+      tap(source.name);
+      expect(openLink).toHaveBeenLastCalledWith(source.url, 'web');
+    }
+    expect(screen.getByText(/\(ODbL\)/)).toBeTruthy();
   });
 
   it('the round reveals the car with its photo credit link', async () => {
