@@ -1,0 +1,270 @@
+// The study bot as students use it, in Chromium against the stand-in: a question to Vale answered
+// with quotes from the question bank, the chat cleared, a voice chosen and kept, typed notes and a
+// PDF turned into quizzes that are played to the score card, and a guest's five sample questions.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { notesPdf } from './fixture/notesPdf.mjs';
+import { ARTIFACTS, ROOT, setStoredItem, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const SIDE_NAV = 'nav[aria-label="Main"]';
+const FIXTURE = path.join(ROOT, 'e2e', 'browser', 'fixture');
+const home = (page) => page.locator('[data-tab="Home"]');
+const heading = (page, name) => page.getByRole('heading', { name, exact: true });
+
+/** Answers every browser dialog (the consent question, the clear confirmation) with OK, noting its text. */
+function acceptDialogs(page) {
+  const seen = [];
+  page.on('dialog', (dialog) => {
+    seen.push(dialog.message());
+    void dialog.accept();
+  });
+  return seen;
+}
+
+async function signedIn(name) {
+  const account = await createAccount(stack.backend, { name });
+  const page = await stack.page({ width: 1280, height: 860 });
+  const dialogs = acceptDialogs(page);
+  await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+  return { page, dialogs };
+}
+
+/** Every text of the seeded Biology bank: question, answer, wrong options and explanation. */
+async function biologyTexts() {
+  const bank = JSON.parse(await readFile(path.join(ROOT, 'backend', 'seed', 'biology.json'), 'utf8'));
+  return bank.sections.flatMap((section) => section.questions.flatMap((q) => [q.text, q.answer, ...q.wrong, q.explanation]));
+}
+
+/**
+ * Plays the open quiz to its end, picking the first option of every question, and answers the
+ * number of questions and how many were right by the player's own verdicts.
+ */
+async function playThrough(page) {
+  const subtitle = page.getByText(/^Question \d+ of \d+$/).first();
+  await subtitle.waitFor({ timeout: 20_000 });
+  const total = Number(/of (\d+)$/.exec(await subtitle.textContent())[1]);
+  let right = 0;
+  for (let n = 1; n <= total; n += 1) {
+    await page.getByText(`Question ${n} of ${total}`, { exact: true }).waitFor();
+    const options = page.getByRole('group', { name: 'Options' }).getByRole('button');
+    assert.equal(await options.count(), 4, `question ${n} has four options`);
+    await options.first().click();
+    const verdict = (await page.getByRole('status').first().innerText()).split('\n')[0];
+    assert.match(verdict, /^(Right!|It's [A-D]\.)$/);
+    if (verdict === 'Right!') right += 1;
+    // A second pick changes nothing.
+    await options.nth(1).click({ force: true });
+    assert.equal((await page.getByRole('status').first().innerText()).split('\n')[0], verdict);
+    await page.getByRole('button', { name: n < total ? 'Next question' : 'See my score', exact: true }).click();
+  }
+  await page.getByText(`${right} of ${total}`, { exact: true }).waitFor();
+  return { total, right };
+}
+
+describe('study bot', () => {
+  test('a student asks Vale about osmosis, gets the bank quoted, clears the chat and picks the coach voice, kept over a reload', async () => {
+    const { page, dialogs } = await signedIn('Chidi Okafor');
+
+    // Home's "Ask Vale" tool opens the empty chat with its greeting and suggestions.
+    await home(page).locator('[data-tool="vale"]').click();
+    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 15_000 });
+    const chips = page.locator('[data-part="empty"]').getByRole('button');
+    assert.equal(await chips.count(), 3);
+    assert.equal(await page.getByRole('button', { name: 'Clear conversation' }).count(), 0);
+
+    const composer = page.getByRole('textbox', { name: 'Message to Vale' });
+    const send = page.getByRole('button', { name: 'Send', exact: true });
+    await composer.fill('   ');
+    assert.ok(await send.isDisabled(), 'blanks alone cannot be sent');
+    await composer.fill('  What is osmosis?  ');
+    await send.click();
+
+    const mine = page.locator('[data-from="student"]');
+    await mine.waitFor({ timeout: 10_000 });
+    assert.equal(await mine.innerText(), 'What is osmosis?');
+    const reply = page.locator('[data-from="vale"]').first();
+    await reply.waitFor({ timeout: 20_000 });
+    assert.ok(dialogs.some((text) => text.startsWith('Vale uses')), `the consent was asked first: ${dialogs.join(' | ')}`);
+    assert.equal(await composer.inputValue(), '');
+
+    // The answer is nothing but quotes from the bank, named by subject; each quote is the bank's own text.
+    const answer = await reply.innerText();
+    assert.match(answer, /From the question bank \(Biology/, answer);
+    const quotes = [...answer.matchAll(/“([^”]+)”/g)].map((match) => match[1]);
+    assert.ok(quotes.some((quote) => /osmosis/i.test(quote)), answer);
+    const bank = await biologyTexts();
+    for (const line of answer.split('\n').filter((text) => text.includes('From the question bank (Biology'))) {
+      for (const [, quote] of line.matchAll(/“([^”]+)”/g)) {
+        assert.ok(bank.some((text) => text.includes(quote)), `“${quote}” is in the Biology bank`);
+      }
+    }
+    assert.match(answer, /nothing here was made up\.$/);
+    await page.getByRole('button', { name: /^Report/ }).first().waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'ai-chat.png') });
+
+    // Clearing, confirmed, brings back the greeting and its suggestions.
+    await page.getByRole('button', { name: 'Clear conversation' }).click();
+    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 10_000 });
+    assert.ok(dialogs.some((text) => text.startsWith('Clear this conversation?')));
+    assert.equal(await chips.count(), 3);
+    assert.equal(await page.locator('[data-from]').count(), 0);
+    await page.getByRole('button', { name: 'Back', exact: true }).click();
+
+    // The voice screen, from the Profile tab.
+    await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
+    await page.locator('[data-tab="Profile"]').getByRole('button', { name: /How Vale talks to you/ }).click();
+    const voices = page.getByRole('radiogroup', { name: 'How Vale talks to you' });
+    await voices.getByRole('radio').first().waitFor({ timeout: 15_000 });
+    assert.equal(await voices.getByRole('radio', { checked: true }).getAttribute('data-voice'), 'friendly');
+    const saved = page.waitForResponse((response) => response.request().method() === 'PUT' && response.url().endsWith('/vale/character'));
+    await voices.locator('[data-voice="coach"]').click();
+    assert.equal((await saved).status(), 200);
+    assert.equal(await voices.getByRole('radio', { checked: true }).getAttribute('data-voice'), 'coach');
+    const closing = await page.locator('[data-part="closing"]').textContent();
+    assert.match(closing, /^Vale will talk to you as .+\. You can change this any time\.$/);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'ai-voice.png') });
+
+    await page.reload();
+    await page.locator(SIDE_NAV).waitFor({ timeout: 15_000 });
+    if (!(await voices.isVisible())) {
+      await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
+      await page.locator('[data-tab="Profile"]').getByRole('button', { name: /How Vale talks to you/ }).click();
+    }
+    await voices.getByRole('radio', { checked: true }).waitFor({ timeout: 15_000 });
+    assert.equal(await voices.getByRole('radio', { checked: true }).getAttribute('data-voice'), 'coach');
+    assert.equal(await page.locator('[data-part="closing"]').textContent(), closing);
+
+    // The chat now frames its answers in the coach's voice.
+    await page.getByRole('button', { name: 'Back', exact: true }).click();
+    await page.locator(SIDE_NAV).getByRole('link', { name: /Ask Vale$/ }).click();
+    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 15_000 });
+    await page.locator('[data-part="empty"]').getByRole('button', { name: 'What is osmosis?', exact: true }).click();
+    const coached = page.locator('[data-from="vale"]').first();
+    await coached.waitFor({ timeout: 20_000 });
+    const coachAnswer = await coached.innerText();
+    assert.notEqual(coachAnswer.split('\n')[0], answer.split('\n')[0], 'the coach frames the answer in its own words');
+    assert.equal(coachAnswer.split('\n').slice(1).join('\n'), answer.split('\n').slice(1).join('\n'), 'the quotes stay the same');
+    await page.context().close();
+  });
+
+  test('a student turns pasted notes and then a PDF into quizzes, plays them to the score card and retries', async () => {
+    const { page } = await signedIn('Amaka Eze');
+    const notes = (await readFile(path.join(FIXTURE, 'notes-photosynthesis.txt'), 'utf8')).trim();
+
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes to quiz', exact: true }).click();
+    await page.getByText('The quizzes Vale makes for you are kept here, to take again.').waitFor({ timeout: 15_000 });
+
+    // Typed notes: the counter, the count chips and the quiz made from them.
+    await page.getByRole('tab', { name: 'Type' }).click();
+    const box = page.getByRole('textbox', { name: 'Your notes' });
+    await box.fill('Too short to quiz.');
+    await page.getByText('At least 60 characters').waitFor();
+    const make = page.getByRole('button', { name: 'Make my quiz', exact: true });
+    assert.ok(await make.isDisabled());
+    await box.fill(notes);
+    await page.getByText(`${notes.length.toLocaleString('en')} / 12,000`).waitFor();
+    await page.getByRole('button', { name: '10 questions', exact: true }).click();
+    await make.click();
+
+    const first = await playThrough(page);
+    assert.equal(first.total, 10);
+    await page.getByText(/^Photosynthesis/).first().waitFor();
+    await page.waitForTimeout(1_100); // the score card's words rise in
+    await page.screenshot({ path: path.join(ARTIFACTS, 'ai-quiz-score.png') });
+
+    // A retry starts again at the first question with the score at 0, and keeps its own score.
+    await page.getByRole('button', { name: 'Try again, new order' }).click();
+    await page.getByText('Question 1 of 10', { exact: true }).waitFor();
+    const kept = page.waitForResponse((response) => /\/ai-quiz\/\d+\/result$/.test(response.url()));
+    const second = await playThrough(page);
+    assert.equal(second.total, 10);
+    assert.equal((await kept).status(), 200);
+    await page.getByRole('button', { name: 'Done', exact: true }).click();
+
+    // The list holds the quiz with its best score.
+    const row = page.getByRole('button', { name: /, 10 questions$/ });
+    await row.waitFor({ timeout: 15_000 });
+    assert.match(await row.innerText(), new RegExp(`10 questions · best ${Math.max(first.right, second.right)}/10`));
+
+    // A PDF of two pages: the job's progress shows on the button, then its quiz opens.
+    const paragraphs = (await readFile(path.join(FIXTURE, 'notes-digestion.txt'), 'utf8')).trim().split(/\n\s*\n/);
+    const pdf = notesPdf('Digestion in humans', [paragraphs.slice(0, 2), paragraphs.slice(2)]);
+    await page.getByRole('tab', { name: 'PDF' }).click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: /Choose a PDF/ }).click();
+    await (await chooser).setFiles({ name: 'digestion-notes.pdf', mimeType: 'application/pdf', buffer: pdf });
+    await page.getByText('digestion-notes.pdf').waitFor();
+    await page.getByRole('button', { name: '5 questions', exact: true }).click();
+    const jobs = [];
+    page.on('response', (response) => {
+      if (!/\/ai-quiz\/(pdf|jobs\/\d+)$/.test(response.url())) return;
+      const entry = { status: response.status(), job: null };
+      jobs.push(entry);
+      response.json().then((body) => { entry.job = body.job; }, () => undefined);
+    });
+    const labels = [];
+    const button = page.locator('button:has([role="progressbar"][aria-label="Making your quiz"])');
+    await make.click();
+    await button.waitFor({ timeout: 10_000 });
+    let shot = false;
+    while (await button.isVisible()) {
+      const label = (await button.innerText().catch(() => '')).trim();
+      if (label && labels.at(-1) !== label) labels.push(label);
+      if (!shot && label) {
+        await page.screenshot({ path: path.join(ARTIFACTS, 'ai-pdf-job.png') });
+        shot = true;
+      }
+      await page.waitForTimeout(100);
+    }
+    assert.equal(labels[0], 'Uploading your PDF…', labels.join(' | '));
+    assert.ok(labels.every((label) => /^(Uploading your PDF…|Opening your PDF…|Reading page [12] of 2…|Writing the questions…)$/.test(label)), labels.join(' | '));
+    // The upload answered at once with a job; the polls followed it to "done" with the quiz.
+    assert.equal(jobs[0]?.status, 202, JSON.stringify(jobs));
+    assert.ok(jobs.slice(1).every(({ status }) => status === 200), JSON.stringify(jobs));
+    assert.equal(jobs.at(-1).job?.status, 'done', JSON.stringify(jobs));
+    const pdfQuiz = await playThrough(page);
+    assert.equal(pdfQuiz.total, 5);
+    await page.getByText('Digestion in humans').first().waitFor();
+    await page.getByRole('button', { name: 'Done', exact: true }).click();
+    await page.getByRole('button', { name: 'Digestion in humans, 5 questions' }).waitFor({ timeout: 15_000 });
+    await page.context().close();
+  });
+
+  test('a guest tries five Biology questions from the guest gate and sees the result', async () => {
+    const page = await stack.page({ width: 1280, height: 860 });
+    await page.goto(stack.site.url);
+    await setStoredItem(page, 'mentorvale_guest_mode', 'true');
+    await setStoredItem(page, 'onboarding_profile', JSON.stringify({ completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true }));
+    await page.reload();
+
+    // The study bot asks for an account; the gate offers the free practice instead.
+    await page.locator(SIDE_NAV).getByRole('link', { name: /Ask Vale$/ }).click();
+    await page.getByRole('button', { name: 'Try free practice questions' }).click();
+    await page.getByText('5 free past questions per subject').waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Try Biology questions' }).click();
+
+    const result = await playThrough(page);
+    assert.equal(result.total, 5);
+    await page.getByText('Create a free account to save your scores, practise full papers and sit timed mock exams.').waitFor();
+    await page.getByRole('button', { name: 'Try these again' }).waitFor();
+    await page.waitForTimeout(1_100);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'ai-guest.png') });
+
+    await page.getByRole('button', { name: 'Try another subject' }).click();
+    await page.getByRole('button', { name: 'Try Biology questions' }).waitFor();
+    await page.context().close();
+  });
+});
