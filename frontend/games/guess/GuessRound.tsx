@@ -291,7 +291,7 @@ export function GuessRound({ game, questions, accent, onFinish, onQuit, now = Da
               >
                 {state === 'right' && <Icon name="checkmark" size={18} color="#FFFFFF" />}
                 {state === 'wrong' && <Icon name="close" size={18} color="#FFFFFF" />}
-                <span style={twoLines}>{name}</span>
+                <span style={{ ...twoLines, fontSize: name.length > 22 ? '80%' : undefined }}>{name}</span>
               </button>
             );
           })}
