@@ -21,8 +21,15 @@ struct Term {
     int frequency = 0;
 };
 
+// The words that introduce a name ("is called chlorophyll", "known as xylem"): notes of
+// definitions use them more than any term they define, and a gap there asks about grammar.
+bool naming(const std::string& lower) {
+    static const std::set<std::string> words = {"called", "known", "named", "termed"};
+    return words.count(lower) > 0;
+}
+
 bool askable(const Word& w) {
-    return w.figure || (w.content && w.letters >= 4);
+    return w.figure || (w.content && w.letters >= 4 && !naming(w.lower));
 }
 
 // Sentences whose text the quiz player would read as markup or maths are left out.

@@ -144,6 +144,25 @@ TEST(QuizBuilder, EveryDocumentOfTheLibraryGivesSoundQuestions) {
     }
 }
 
+TEST(QuizBuilder, NeverAsksForTheWordThatIntroducesAName) {
+    // Notes of definitions come back to "called" and "known" more than to any term they define.
+    const std::string text =
+        "The green pigment in a leaf is called chlorophyll. Tiny pores under the leaf are called "
+        "stomata. The simple sugar that a leaf makes is called glucose. The sugar a leaf stores "
+        "for later is called starch. The vessels that carry water upwards are known as xylem. "
+        "The tubes that carry food downwards are known as phloem. A plant that lacks magnesium "
+        "shows a condition called chlorosis. A plant that lacks nitrogen shows stunted growth, "
+        "known as dwarfing.";
+    const auto quiz = bot::build_quiz(text, 10);
+    ASSERT_GE(quiz.size(), 3u);
+    for (const auto& q : quiz) {
+        expect_sound(q, text);
+        for (const auto& o : q.options) {
+            EXPECT_TRUE(o != "called" && o != "known") << q.question;
+        }
+    }
+}
+
 TEST(QuizBuilder, KeepsToTheCountAndGivesTheSameQuizForTheSameNotes) {
     const auto three = bot::build_quiz(kNotes, 3);
     EXPECT_EQ(three.size(), 3u);
