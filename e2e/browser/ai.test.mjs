@@ -112,8 +112,20 @@ describe('study bot', () => {
       }
     }
     assert.match(answer, /nothing here was made up\.$/);
-    await page.getByRole('button', { name: /^Report/ }).first().waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'ai-chat.png') });
+
+    // The answer can be reported, with the question it answered.
+    await page.getByRole('button', { name: /^Report/ }).first().click();
+    const sheet = page.getByRole('dialog', { name: 'Report what Vale wrote' });
+    await sheet.getByRole('radio', { name: 'Wrong or misleading' }).click();
+    const reported = page.waitForRequest((request) => request.method() === 'POST' && request.url().endsWith('/vale/report'));
+    await sheet.getByRole('button', { name: 'Send report', exact: true }).click();
+    const sent = (await reported).postDataJSON();
+    assert.equal(sent.prompt, 'What is osmosis?');
+    assert.equal(sent.content, answer);
+    assert.equal(((await (await reported).response())?.status() ?? 0) < 300, true);
+    await page.getByText('Thanks for reporting').waitFor({ timeout: 10_000 });
+    await sheet.waitFor({ state: 'detached' });
 
     // Clearing, confirmed, brings back the greeting and its suggestions.
     await page.getByRole('button', { name: 'Clear conversation' }).click();
@@ -239,7 +251,21 @@ describe('study bot', () => {
     assert.equal(pdfQuiz.total, 5);
     await page.getByText('Digestion in humans').first().waitFor();
     await page.getByRole('button', { name: 'Done', exact: true }).click();
-    await page.getByRole('button', { name: 'Digestion in humans, 5 questions' }).waitFor({ timeout: 15_000 });
+    const pdfRow = page.getByRole('button', { name: 'Digestion in humans, 5 questions' });
+    await pdfRow.waitFor({ timeout: 15_000 });
+
+    // A PDF of a scanned page (no text) fails with the job's own reason and leaves the list alone.
+    const chooseAgain = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: /Choose a PDF/ }).click();
+    await (await chooseAgain).setFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: notesPdf('', [[]]) });
+    await make.click();
+    await page.getByRole('alert').filter({ hasText: 'That PDF has no text Vale can read' }).waitFor({ timeout: 20_000 });
+    assert.ok(await make.isEnabled(), 'the file stays chosen and can be tried again');
+
+    // Deleting, confirmed, takes the quiz off the list.
+    await page.getByRole('button', { name: 'Delete Digestion in humans', exact: true }).click();
+    await pdfRow.waitFor({ state: 'detached', timeout: 10_000 });
+    await row.waitFor();
     await page.context().close();
   });
 
