@@ -266,6 +266,21 @@ describe('study bot', () => {
     await page.getByRole('button', { name: 'Delete Digestion in humans', exact: true }).click();
     await pdfRow.waitFor({ state: 'detached', timeout: 10_000 });
     await row.waitFor();
+
+    // Left while its PDF is read, the making opens nothing elsewhere; the quiz waits in the list.
+    const chooseThird = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Use a different PDF' }).click();
+    await page.getByRole('button', { name: /Choose a PDF/ }).click();
+    await (await chooseThird).setFiles({ name: 'digestion-notes.pdf', mimeType: 'application/pdf', buffer: pdf });
+    const uploaded = page.waitForResponse((response) => response.url().endsWith('/ai-quiz/pdf'));
+    await make.click();
+    await uploaded;
+    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+    await home(page).locator('[data-tool="snap"]').waitFor();
+    await page.waitForTimeout(2_500);
+    assert.equal(await page.getByText(/^Question \d+ of \d+$/).count(), 0, 'no player opened over Home');
+    await home(page).locator('[data-tool="snap"]').click();
+    await pdfRow.waitFor({ timeout: 15_000 });
     await page.context().close();
   });
 
