@@ -13,8 +13,10 @@ function setUp(account: SignedIn | null = { account: 'ada', token: 't-ada' }) {
   const get = vi.fn<(path: string, params?: unknown, options?: unknown) => Promise<ApiResponse>>();
   const post = vi.fn<(path: string, body?: unknown, options?: unknown) => Promise<ApiResponse>>().mockResolvedValue(answer({}));
   const track = vi.fn().mockResolvedValue(undefined);
-  const service = createGameService({ api: { get, post }, store: storage, session: () => Promise.resolve(who), track, random: () => 0.999999 });
-  return { service, get, post, track, signIn: (next: SignedIn | null) => { who = next; } };
+  const reconnected: (() => void)[] = [];
+  const reconnect = { subscribe: (listener: () => void) => { reconnected.push(listener); return () => undefined; } };
+  const service = createGameService({ api: { get, post }, store: storage, session: () => Promise.resolve(who), track, reconnect, random: () => 0.999999 });
+  return { service, get, post, track, reconnected, signIn: (next: SignedIn | null) => { who = next; } };
 }
 
 const pending = async () => pendingFrom(await storage.getItem(PENDING_RESULTS_KEY));
@@ -112,6 +114,19 @@ describe('gameService.recordResult', () => {
     expect(await service.flushPendingResults()).toBe(1);
     expect(post).toHaveBeenCalledTimes(2);
     expect(await pending()).toHaveLength(1);
+  });
+
+  it('sends a kept result when the network comes back', async () => {
+    const { service, post, reconnected } = setUp();
+    await service.recordResult(result);
+    expect(reconnected).toEqual([]);
+    post.mockRejectedValueOnce(offline());
+    await service.recordResult(result);
+    expect(reconnected).toHaveLength(1);
+    post.mockClear();
+    reconnected[0]?.();
+    await vi.waitFor(async () => { expect(await pending()).toEqual([]); });
+    expect(post).toHaveBeenCalledTimes(1);
   });
 
   it('without a signed-in account sends nothing and says so', async () => {

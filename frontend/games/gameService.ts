@@ -62,21 +62,40 @@ function knownFrom(text: string | null): Record<string, GameStats> {
 
 export type ResultListener = (result: GameResult) => void;
 
+/** Tells of the network coming back and of the window taking focus. */
+export interface ReconnectSource {
+  subscribe(listener: () => void): () => void;
+}
+
+const windowReconnect: ReconnectSource = {
+  subscribe(listener) {
+    if (typeof window === 'undefined') return () => undefined;
+    window.addEventListener('online', listener);
+    window.addEventListener('focus', listener);
+    return () => {
+      window.removeEventListener('online', listener);
+      window.removeEventListener('focus', listener);
+    };
+  },
+};
+
 interface Dependencies {
   api: Pick<typeof apiClient, 'get' | 'post'>;
   store: KeyValueStore;
   session: () => Promise<SignedIn | null>;
   track: (event: ActivityEvent) => Promise<void>;
+  reconnect: ReconnectSource;
   random: () => number;
   now: () => Date;
 }
 
 export function createGameService(overrides: Partial<Dependencies> = {}) {
-  const { api, store, session, track, random, now }: Dependencies = {
+  const { api, store, session, track, reconnect, random, now }: Dependencies = {
     api: apiClient,
     store: storage,
     session: signedIn,
     track: trackActivity,
+    reconnect: windowReconnect,
     random: Math.random,
     now: () => new Date(),
     ...overrides,
@@ -84,6 +103,15 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
   const listeners = new Set<ResultListener>();
   let flushing: Promise<number> | null = null;
   let sequence = 0;
+  let listening = false;
+  // Once a result waits on the device, the network coming back or the window taking focus sends it.
+  const listenForReconnect = () => {
+    if (listening) return;
+    listening = true;
+    reconnect.subscribe(() => {
+      void flushPendingResults();
+    });
+  };
   const who = () => session().catch(() => null);
 
   async function getBankRound(subjectId: Id, count = 60): Promise<GameBankQuestion[]> {
@@ -175,7 +203,7 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
       }
       sequence += 1;
       const entry: PendingResult = { id: `${String(now().getTime())}-${String(sequence)}-${random().toString(36).slice(2, 8)}`, account: signed.account, body, at: now().toISOString() };
-      await keep(entry).catch((storeError: unknown) => {
+      await keep(entry).then(listenForReconnect, (storeError: unknown) => {
         console.warn('[gameService] A result could not be kept on the device:', storeError, body);
       });
       return false;
