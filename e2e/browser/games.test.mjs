@@ -80,7 +80,7 @@ async function shownCountry(page, clue) {
   return name;
 }
 
-/** Moves the keyboard focus on with Tab until it reaches the control of that name. */
+/** Moves the keyboard focus on with Tab until it reaches the control of that name; false when it never does. */
 async function tabTo(page, name) {
   for (let press = 0; press < 12; press += 1) {
     await page.keyboard.press('Tab');
@@ -88,9 +88,9 @@ async function tabTo(page, name) {
       const element = globalThis.document.activeElement;
       return element?.getAttribute('aria-label') ?? element?.textContent?.trim();
     });
-    if (focused === name) return;
+    if (focused === name) return true;
   }
-  throw new Error(`Tab never reached ${name}`);
+  return false;
 }
 
 /**
@@ -108,7 +108,7 @@ async function playGuessRound(page, clue, wrong = []) {
     const chosen = wrong.includes(at) ? names.find((other) => other !== name) : name;
     const keyboard = at % 2 === 1;
     if (keyboard) {
-      await tabTo(page, chosen);
+      assert.ok(await tabTo(page, chosen), `Tab reaches ${chosen}`);
       await page.keyboard.press('Enter');
     } else await page.getByRole('button', { name: chosen, exact: true }).click();
     const reveal = page.getByTestId('reveal');
@@ -120,8 +120,8 @@ async function playGuessRound(page, clue, wrong = []) {
     // A right answer also steps on by itself after a moment; a wrong one waits for the button.
     const step = at === 9 ? 'See my score' : 'Next';
     if (keyboard) {
-      await tabTo(page, step);
-      await page.keyboard.press('Enter');
+      if (await tabTo(page, step)) await page.keyboard.press('Enter');
+      else assert.equal(chosen, name, `Tab reaches "${step}" after a wrong answer`);
     } else {
       const next = page.getByRole('button', { name: step, exact: true });
       if (chosen === name) await next.click({ timeout: 2_500 }).catch(() => undefined);
