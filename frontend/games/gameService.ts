@@ -8,6 +8,7 @@ import { trackActivity, type ActivityEvent } from '../shell/storage/activityTrac
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import { type GameBankQuestion, type LadderQuestion, bankQuestions, ladderQuestions, ladderRound, resultBody } from './gameServiceRules';
 import { type GameResult, type GameStats, countResult, gameTitle, laterStats, statsFrom } from './gameTypes';
+import { type ReconnectSource, windowReconnect } from '../shell/reconnect';
 
 export type { GameBankQuestion, LadderQuestion } from './gameServiceRules';
 export type { GameResult, GameStats } from './gameTypes';
@@ -62,22 +63,6 @@ function knownFrom(text: string | null): Record<string, GameStats> {
 
 export type ResultListener = (result: GameResult) => void;
 
-/** Tells of the network coming back and of the window taking focus. */
-export interface ReconnectSource {
-  subscribe(listener: () => void): () => void;
-}
-
-const windowReconnect: ReconnectSource = {
-  subscribe(listener) {
-    if (typeof window === 'undefined') return () => undefined;
-    window.addEventListener('online', listener);
-    window.addEventListener('focus', listener);
-    return () => {
-      window.removeEventListener('online', listener);
-      window.removeEventListener('focus', listener);
-    };
-  },
-};
 
 interface Dependencies {
   api: Pick<typeof apiClient, 'get' | 'post'>;

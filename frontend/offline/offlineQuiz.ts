@@ -31,6 +31,7 @@ import {
   syncOutcome,
 } from './offlineQuizRules';
 import { packStore } from './packStore';
+import { type ReconnectSource, windowReconnect } from '../shell/reconnect';
 
 export const OUTBOX_KEY = 'offline.outbox';
 export const REFUSED_KEY = 'offline.outbox.refused';
@@ -102,22 +103,6 @@ export interface OutboxSummary {
   refused: RefusedEntry[];
 }
 
-/** Listens for the network coming back and the window taking focus. */
-export interface ReconnectSource {
-  subscribe(listener: () => void): () => void;
-}
-
-const windowReconnect: ReconnectSource = {
-  subscribe(listener) {
-    if (typeof window === 'undefined') return () => undefined;
-    window.addEventListener('online', listener);
-    window.addEventListener('focus', listener);
-    return () => {
-      window.removeEventListener('online', listener);
-      window.removeEventListener('focus', listener);
-    };
-  },
-};
 
 interface Dependencies {
   packs: Pick<typeof packStore, 'getIndex' | 'loadPack'>;

@@ -1,4 +1,5 @@
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
+import { useScrollToEnd } from '../../shell/useScrollToEnd';
 import { AuthNotice } from '../../accounts/AuthNotice';
 import { showDialog } from '../../desktop/dialogShim';
 import type { AiReport } from '../../shell/ai/aiReport';
@@ -60,24 +61,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
 
   const list = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
-  const frame = useRef<number | null>(null);
-  const toEnd = useCallback(() => {
-    if (typeof requestAnimationFrame !== 'function') return;
-    if (frame.current !== null) cancelAnimationFrame(frame.current);
-    frame.current = requestAnimationFrame(() => {
-      frame.current = null;
-      const element = list.current;
-      if (element && typeof element.scrollTo === 'function') {
-        element.scrollTo({ top: element.scrollHeight, behavior: reducedMotion ? 'auto' : 'smooth' });
-      }
-    });
-  }, [reducedMotion]);
-  useEffect(
-    () => () => {
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
-    },
-    [],
-  );
+  const toEnd = useScrollToEnd(list, reducedMotion);
   // The list follows its content: a long answer laid out, a banner shown, the spinner row gone.
   useEffect(() => {
     const element = content.current;

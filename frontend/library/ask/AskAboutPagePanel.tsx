@@ -1,4 +1,5 @@
 import { type CSSProperties, type KeyboardEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { useScrollToEnd } from '../../shell/useScrollToEnd';
 import type { AiReport } from '../../shell/ai/aiReport';
 import { ensureAiConsent } from '../../shell/ai/aiConsent';
 import { ReportAiLink } from '../../shell/ai/ReportAiLink';
@@ -90,24 +91,7 @@ export function AskAboutPagePanel({ title, page, canReadPage, getPageText }: Ask
   }, [page, canReadPage, probe]);
 
   const list = useRef<HTMLDivElement>(null);
-  const frame = useRef<number | null>(null);
-  const toEnd = useCallback(() => {
-    if (typeof requestAnimationFrame !== 'function') return;
-    if (frame.current !== null) cancelAnimationFrame(frame.current);
-    frame.current = requestAnimationFrame(() => {
-      frame.current = null;
-      const element = list.current;
-      if (element && typeof element.scrollTo === 'function') {
-        element.scrollTo({ top: element.scrollHeight, behavior: reducedMotion ? 'auto' : 'smooth' });
-      }
-    });
-  }, [reducedMotion]);
-  useEffect(
-    () => () => {
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
-    },
-    [],
-  );
+  const toEnd = useScrollToEnd(list, reducedMotion);
 
   // Held from the consent question to the answer, so a double press never asks twice.
   const asking = useRef(false);
