@@ -63,7 +63,6 @@ function knownFrom(text: string | null): Record<string, GameStats> {
 
 export type ResultListener = (result: GameResult) => void;
 
-
 interface Dependencies {
   api: Pick<typeof apiClient, 'get' | 'post'>;
   store: KeyValueStore;

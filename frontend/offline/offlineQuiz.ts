@@ -103,7 +103,6 @@ export interface OutboxSummary {
   refused: RefusedEntry[];
 }
 
-
 interface Dependencies {
   packs: Pick<typeof packStore, 'getIndex' | 'loadPack'>;
   api: Pick<typeof apiClient, 'post'>;
