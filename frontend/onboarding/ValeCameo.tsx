@@ -18,6 +18,7 @@ import { EASE_IN, EASE_IN_OUT, EASE_OUT, EASE_OUT_BACK, EASE_SINE, play, trackFr
 import { useTimers } from './useTimers';
 import { dayKey } from './valeVisitRules';
 import { isValeVisiting } from './ValeVisit';
+import { haptic } from '../shell/haptics';
 
 export const CAMEO_MS = 4800;
 export const PEEK_MS = 4200;
@@ -214,14 +215,6 @@ function riseFrames(rise: number, tilt: number): Keyframe[] {
   return [at(0, 0, 0), at(0.2, 1, 0.2), at(0.8, 1, 0.8), at(1, 0, 1)];
 }
 
-function haptic(): void {
-  try {
-    if (typeof navigator.vibrate === 'function') navigator.vibrate(10);
-  } catch {
-    // A device without vibration just gets the high five.
-  }
-}
-
 /** One cameo from its entrance to its exit. */
 function CameoPlay({ cameo, outfit, random, onDone }: CameoPlayProps) {
   const { theme } = useTheme();
@@ -307,7 +300,7 @@ function CameoPlay({ cameo, outfit, random, onDone }: CameoPlayProps) {
 
   const tap = () => {
     if (ending.current) return;
-    haptic();
+    haptic('light');
     setLine(pick(TAP_LINES, random));
     figure.current?.celebrate();
     chipIn.current?.cancel();

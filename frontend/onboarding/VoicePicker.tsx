@@ -10,6 +10,7 @@ import { useLatestRequest } from '../shell/useLatestRequest';
 import { Chip } from '../shell/widgets/Chip';
 import { overlayVoices } from './onboardingRules';
 import { useTimers } from './useTimers';
+import { haptic } from '../shell/haptics';
 
 export const TYPING_STEP_MS = 18;
 export const TYPING_STEP_CHARS = 2;
@@ -19,15 +20,6 @@ export interface VoicePickerProps {
   /** The chosen voice's key. */
   value: string;
   onChange: (key: string) => void;
-}
-
-/** A light tap where the platform has vibration; never fails the caller. */
-function selectionHaptic(): void {
-  try {
-    if (typeof navigator.vibrate === 'function') navigator.vibrate(8);
-  } catch {
-    // No vibration here.
-  }
 }
 
 /** The text typing itself in: two more characters every 18 ms, or all of it at once. */
@@ -76,7 +68,7 @@ export function VoicePicker({ value, onChange }: VoicePickerProps) {
   const choose = (next: TutorVoice) => {
     if (next.key === value) return;
     onChange(next.key);
-    selectionHaptic();
+    haptic('light');
     const { reaction } = next;
     if (reaction) timers.later(() => mascot.current?.[reaction](), REACTION_DELAY_MS);
   };

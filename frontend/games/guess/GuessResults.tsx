@@ -7,7 +7,7 @@ import { Icon } from '../../shell/widgets/Icon';
 import { thousands } from '../../shell/words';
 import { accentGradient, fastestText, type GuessAccent, type GuessGameKey, isNewBest, STAR_LINES } from './guessGames';
 import { type GuessQuestion, type GuessResult, starsFor } from './guessRules';
-import { haptic } from './haptics';
+import { haptic } from '../../shell/haptics';
 
 export interface GuessResultsProps {
   game: GuessGameKey;

@@ -9,7 +9,7 @@ import { openLink } from '../../shell/outsideLinks';
 import type { GuessAccent, GuessGameKey } from './guessGames';
 import { EMPTY_TALLY, type GuessAnswer, roundResult, type Scored, scoreAnswer, streakText, timerColor, verdictText } from './guessRoundRules';
 import { type CarQuestion, type CountryQuestion, type GuessQuestion, type GuessResult, SECONDS_PER_QUESTION } from './guessRules';
-import { haptic } from './haptics';
+import { haptic } from '../../shell/haptics';
 import { twoLines } from './twoLines';
 import type { PhotoCredit } from '../data/imageAssets';
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLatestRequest } from '../../shell/useLatestRequest';
-import { haptic } from '../guess/haptics';
+import { haptic } from '../../shell/haptics';
 import { type LadderQuestion, gameService } from '../gameService';
 import { LADDER_QUESTIONS, type LadderResult, PAUSE_RIGHT_MS, PAUSE_WRONG_MS, helpOffered, recordedClimb, removedPositions } from './ladderRules';
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Subject } from '../../shell/subjects';
 import { useLatestRequest } from '../../shell/useLatestRequest';
-import { haptic } from '../guess/haptics';
+import { haptic } from '../../shell/haptics';
 import { type GameBankQuestion, gameService } from '../gameService';
 import {
   CLOCK_REFRESH_MS,

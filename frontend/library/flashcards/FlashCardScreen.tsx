@@ -37,6 +37,7 @@ import {
   startRun,
   swipeRating,
 } from './flashcardRules';
+import { haptic } from '../../shell/haptics';
 
 const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 const KNOWN = '#16A34A';
@@ -49,18 +50,6 @@ const defaultSources: DeckSources = {
   readJSON: (name) => offlineStore.readJSON(name),
   writeJSON: (name, value) => offlineStore.writeJSON(name, value),
 };
-
-type Notice = 'selection' | 'success' | 'warning';
-const VIBRATION: Record<Notice, number | number[]> = { selection: 8, success: [12, 40, 12], warning: [30, 40, 30] };
-
-/** Haptic feedback where the platform has it; never fails the caller. */
-function haptic(notice: Notice): void {
-  try {
-    if (typeof navigator.vibrate === 'function') navigator.vibrate(VIBRATION[notice]);
-  } catch {
-    // No vibration here.
-  }
-}
 
 function useWindowSize() {
   const [size, setSize] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
@@ -172,7 +161,7 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
         setOffset((was) => (was.dragging ? was : { dx: 0, dy: 0, dragging: false }));
         return;
       }
-      haptic(rating === 'knew' ? 'success' : 'warning');
+      haptic(rating === 'knew' ? 'success' : 'error');
       rated.current += 1;
       setFlying(rating);
       state.current.flying = rating;
@@ -197,7 +186,7 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
 
   const flip = useCallback(() => {
     if (state.current.flying) return;
-    haptic('selection');
+    haptic('light');
     setFlipped((was) => !was);
   }, []);
 
