@@ -4,6 +4,7 @@
 import type { AccountRouteParams } from '../../accounts/routes';
 import type { AdmissionRouteParams } from '../../admission/routes';
 import type { AiRouteParams } from '../../ai/routes';
+import type { CompetitionRouteParams } from '../../competition/routes';
 import type { ExamSetupRouteParams } from '../../exam-setup/routes';
 import type { GamesRouteParams } from '../../games/routes';
 import type { HomeRouteParams } from '../../home/routes';
@@ -96,6 +97,7 @@ export type RouteParamList = { [Name in RouteName]: OpenParams } & {
 } & AccountRouteParams &
   AdmissionRouteParams &
   AiRouteParams &
+  CompetitionRouteParams &
   OfflineRouteParams &
   ProfileRouteParams &
   ExamSetupRouteParams &

@@ -2,6 +2,7 @@ import { lazyScreen } from '../navigation/lazyScreen';
 import { ACCOUNT_SCREENS } from '../../accounts/screens';
 import { AI_SCREENS } from '../../ai/screens';
 import { ADMISSION_SCREENS } from '../../admission/screens';
+import { COMPETITION_SCREENS } from '../../competition/screens';
 import { EXAM_SETUP_SCREENS } from '../../exam-setup/screens';
 import { GAMES_SCREENS } from '../../games/screens';
 import { HOME_SCREENS } from '../../home/screens';
@@ -20,6 +21,7 @@ export const APP_SCREENS = registerScreens({
   ...ACCOUNT_SCREENS,
   ...ADMISSION_SCREENS,
   ...AI_SCREENS,
+  ...COMPETITION_SCREENS,
   ...OFFLINE_SCREENS,
   ...ONBOARDING_SCREENS,
   ...PROFILE_SCREENS,

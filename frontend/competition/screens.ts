@@ -1,0 +1,5 @@
+import type { RouteName } from '../shell/navigation/routes';
+import type { ScreenComponent } from '../shell/navigation/StackNavigator';
+
+/** This folder's screens, as the application's stack registers them. */
+export const COMPETITION_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {};
