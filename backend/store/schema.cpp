@@ -324,6 +324,46 @@ CREATE TABLE game_results (
 );
 CREATE INDEX game_results_account ON game_results(account_id, game_type);
 )sql",
+    // Live duels between two accounts. The rounds run on a schedule from `starts_at`, so a duel's
+    // state is worked out from the clock whenever it is read.
+    R"sql(
+CREATE TABLE duels (
+  id INTEGER PRIMARY KEY,
+  subject_id INTEGER NOT NULL,
+  friend INTEGER NOT NULL,
+  code TEXT UNIQUE,
+  status TEXT NOT NULL,
+  host_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  guest_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
+  questions TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  joined_at INTEGER,
+  starts_at INTEGER,
+  host_seen_at INTEGER NOT NULL,
+  guest_seen_at INTEGER,
+  asking_id INTEGER,
+  asking_since INTEGER,
+  asked TEXT NOT NULL DEFAULT '[]',
+  left_by INTEGER,
+  winner_id INTEGER,
+  ended_reason TEXT,
+  ended_at INTEGER
+);
+CREATE INDEX duels_status ON duels(status, subject_id);
+CREATE INDEX duels_host ON duels(host_id);
+CREATE INDEX duels_guest ON duels(guest_id);
+CREATE TABLE duel_answers (
+  duel_id INTEGER NOT NULL REFERENCES duels(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  round INTEGER NOT NULL,
+  answer_key TEXT NOT NULL,
+  correct INTEGER NOT NULL,
+  points INTEGER NOT NULL,
+  at_ms INTEGER NOT NULL,
+  PRIMARY KEY (duel_id, account_id, round)
+);
+)sql",
 };
 
 }  // namespace

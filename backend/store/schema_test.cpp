@@ -51,6 +51,8 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "DROP TABLE bot_passages;"
             "DROP TABLE bot_index;"
             "DROP TABLE game_results;"
+            "DROP TABLE duel_answers;"
+            "DROP TABLE duels;"
             "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, total, "
             "percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 3, 10, 30, 60, '[]');"
             "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
@@ -65,9 +67,10 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM codes"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM limits"), 0);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM banner_events"), 0);
-        for (const char* table : {"notifications", "push_tokens", "study_group_opens",
-                                  "referral_partners", "referral_uses", "ai_quizzes",
-                                  "ai_quiz_jobs", "bot_passages", "bot_index", "game_results"}) {
+        for (const char* table :
+             {"notifications", "push_tokens", "study_group_opens", "referral_partners",
+              "referral_uses", "ai_quizzes", "ai_quiz_jobs", "bot_passages", "bot_index",
+              "game_results", "duels", "duel_answers"}) {
             EXPECT_EQ(count(c, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
         }
         // The stored result is kept, its answered count unknown.
