@@ -364,6 +364,15 @@ CREATE TABLE duel_answers (
   PRIMARY KEY (duel_id, account_id, round)
 );
 )sql",
+    // Each account's one sitting of a weekly challenge: the exam-mode quiz it started.
+    R"sql(
+CREATE TABLE challenge_attempts (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  challenge_id TEXT NOT NULL,
+  quiz_id TEXT NOT NULL UNIQUE REFERENCES quizzes(id) ON DELETE CASCADE,
+  PRIMARY KEY (account_id, challenge_id)
+);
+)sql",
 };
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "DROP TABLE game_results;"
             "DROP TABLE duel_answers;"
             "DROP TABLE duels;"
+            "DROP TABLE challenge_attempts;"
             "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, total, "
             "percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 3, 10, 30, 60, '[]');"
             "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, seconds) "
@@ -70,7 +71,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
         for (const char* table :
              {"notifications", "push_tokens", "study_group_opens", "referral_partners",
               "referral_uses", "ai_quizzes", "ai_quiz_jobs", "bot_passages", "bot_index",
-              "game_results", "duels", "duel_answers"}) {
+              "game_results", "duels", "duel_answers", "challenge_attempts"}) {
             EXPECT_EQ(count(c, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
         }
         // The stored result is kept, its answered count unknown.
