@@ -1,5 +1,8 @@
+import { lazyScreen } from '../shell/navigation/lazyScreen';
 import type { RouteName } from '../shell/navigation/routes';
 import type { ScreenComponent } from '../shell/navigation/StackNavigator';
 
 /** This folder's screens, as the application's stack registers them. */
-export const COMPETITION_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {};
+export const COMPETITION_SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  Leaderboard: lazyScreen(() => import('./leaderboard/LeaderboardScreen').then((module) => module.LeaderboardScreen as ScreenComponent)),
+};
