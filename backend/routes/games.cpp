@@ -11,6 +11,7 @@
 #include "crypto.hpp"
 #include "json_body.hpp"
 #include "routes/auth.hpp"
+#include "routes/duels.hpp"
 #include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
 #include "seed/general_knowledge.hpp"
@@ -59,12 +60,7 @@ Reply bank_round(App& app, const Request& r) {
     return json_reply(json{{"questions", std::move(questions)}});
 }
 
-// The duel figures belong to the duels; until an account has played one they are nothing.
-json duel_stats() {
-    return json{{"played", 0}, {"wins", 0}};
-}
-
-json stats_of(db::Connection& c, std::int64_t account_id) {
+json stats_of(db::Connection& c, std::int64_t account_id, std::int64_t now_ms) {
     json games = json::object();
     for (const char* type : kGameTypes) {
         games[type] = {{"played", 0}, {"wins", 0}, {"bestScore", 0}};
@@ -77,14 +73,14 @@ json stats_of(db::Connection& c, std::int64_t account_id) {
                                           {"wins", st.integer(2)},
                                           {"bestScore", st.integer(3)}};
                  });
-    games["duel"] = duel_stats();
+    games["duel"] = duel_stats(c, account_id, now_ms);
     return games;
 }
 
 Reply stats(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    return json_reply(json{{"games", stats_of(*c, caller.account_id)}});
+    return json_reply(json{{"games", stats_of(*c, caller.account_id, app.clock.now_ms())}});
 }
 
 // Every result is kept; the statistics are counted from all of them, so a worse round never
@@ -99,7 +95,7 @@ Reply record_result(App& app, const Request& r) {
                 "duration_seconds, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {caller.account_id, g.game_type, g.score, g.total_questions,
                  std::int64_t{g.won ? 1 : 0}, or_null(g.duration_seconds), app.clock.now_ms()});
-    json game = stats_of(*c, caller.account_id)[g.game_type];
+    json game = stats_of(*c, caller.account_id, app.clock.now_ms())[g.game_type];
     game["gameType"] = g.game_type;
     return json_reply(std::move(game), 201);
 }
