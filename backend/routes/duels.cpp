@@ -226,15 +226,18 @@ std::optional<std::int64_t> beat_of(db::Connection& c, std::int64_t account_id) 
     return at;
 }
 
-// Online, available and in no other duel, and not asked by this search before.
+// Online, available, in no other duel, not being asked by another search (one invite on screen
+// at a time), and not asked by this search before.
 std::optional<std::int64_t> next_to_ask(db::Connection& c, const Duel& d, std::int64_t now) {
     std::optional<std::int64_t> found;
     db::for_each(c,
                  "SELECT p.account_id FROM presence p WHERE p.beat_at >= ? AND p.status = "
                  "'available' AND p.account_id <> ? AND NOT EXISTS (SELECT 1 FROM duels o WHERE "
-                 "o.status IN ('searching', 'live') AND o.id <> ? AND (o.host_id = p.account_id "
-                 "OR o.guest_id = p.account_id)) ORDER BY p.beat_at DESC, p.account_id",
-                 {now - kOnlineWindowMs, d.host_id, d.id}, [&](const db::Statement& st) {
+                 "o.id <> ? AND ((o.status IN ('searching', 'live') AND (o.host_id = p.account_id "
+                 "OR o.guest_id = p.account_id)) OR (o.status = 'searching' AND o.asking_id = "
+                 "p.account_id AND o.asking_since >= ?))) ORDER BY p.beat_at DESC, p.account_id",
+                 {now - kOnlineWindowMs, d.host_id, d.id, now - kAskMs},
+                 [&](const db::Statement& st) {
                      const auto id = st.integer(0);
                      if (!found && std::find(d.asked.begin(), d.asked.end(), id) == d.asked.end()) {
                          found = id;

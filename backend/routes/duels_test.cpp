@@ -296,3 +296,20 @@ TEST_F(DuelTest, AFriendCodeIsJoinedWhileTheHostIsInTheAppAndRunsOut) {
     EXPECT_EQ(call("POST", "/api/duels/join", {{"code", unused_code}}, friend3.token).status, 410);
     EXPECT_EQ(duel(host, unused_id)["status"], "expired");
 }
+
+TEST_F(DuelTest, AStudentIsAskedByOneSearchAtATime) {
+    const Account ada = player("ada@example.com", "Ada");
+    const Account bola = player("bola@example.com", "Bola");
+    const Account emeka = player("emeka@example.com", "Emeka");
+    const json other_subject = call("GET", "/api/subjects").body[1]["id"];
+    beat(bola);
+    Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
+    EXPECT_EQ(r.body["searching"]["asking"], "Bola");
+    r = call("POST", "/api/duels", {{"subjectId", other_subject}}, emeka.token);
+    ASSERT_EQ(r.status, 201) << r.raw;
+    EXPECT_EQ(r.body["searching"], json({{"asking", nullptr}, {"asked", 0}}));
+    // Once Ada's ask has run out, Emeka's search may ask Bola.
+    offset += 20000;
+    beat(bola);
+    EXPECT_EQ(duel(emeka, r.body["id"])["searching"], json({{"asking", "Bola"}, {"asked", 1}}));
+}
