@@ -22,5 +22,6 @@ Router build_router() {
     add_video_routes(r);
     add_ai_quiz_routes(r);
     add_games_routes(r);
+    add_leaderboard_routes(r);
     return r;
 }
