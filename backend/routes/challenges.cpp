@@ -3,7 +3,8 @@
 // week as the seed, so every student sits the same paper. It opens on Monday at 07:00 UTC and
 // closes on Sunday at 19:00 UTC (08:00 and 20:00 in Lagos). A sitting is one exam-mode quiz per
 // account, submitted through the ordinary quiz route; its clock runs from the start, so leaving
-// the app does not stop it.
+// the app does not stop it. Replies about the current week carry `serverNow`, the clock the
+// app counts the time left on.
 #include <algorithm>
 #include <random>
 
@@ -226,11 +227,13 @@ Reply current_challenge(App& app, const Request& r) {
     const auto now = app.clock.now_ms();
     const Week w = make_week(app.bank, week_of(now));
     if (w.groups.empty()) {
-        return json_reply(json{{"challenge", nullptr}, {"mine", nullptr}});
+        return json_reply(
+            json{{"challenge", nullptr}, {"mine", nullptr}, {"serverNow", iso_time(now)}});
     }
     const auto all = sittings(*c, w.id);
     return json_reply(json{{"challenge", challenge_json(w, now, all.size())},
-                           {"mine", attempt_json(all, caller.account_id, now)}});
+                           {"mine", attempt_json(all, caller.account_id, now)},
+                           {"serverNow", iso_time(now)}});
 }
 
 Week require_week(App& app, const Request& r, std::int64_t now) {

@@ -46,6 +46,8 @@ TEST_F(ChallengeTest, TheWeekOpensOnMondayMorningAndClosesOnSundayEvening) {
         const json body = current(a);
         EXPECT_EQ(body["challenge"]["status"], status) << moment;
         EXPECT_EQ(body["mine"], nullptr);
+        EXPECT_NEAR(static_cast<double>(*parse_iso_time(body["serverNow"])),
+                    static_cast<double>(this_monday() + moment), 5000);
     }
     const json c = current(a)["challenge"];
     EXPECT_EQ(c["questionCount"], 20);
