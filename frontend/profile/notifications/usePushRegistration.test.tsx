@@ -32,7 +32,7 @@ const reminders = { refresh: vi.fn(() => Promise.resolve()) };
 function Root({ user, service }: { user: unknown; service: PushRegistrationService }) {
   const navigation = useRef<NavigationActions>(null);
   usePushRegistration(user, navigation, { service, refreshReminders: reminders.refresh });
-  // "Performance" is built, "Leaderboard" is not.
+  // Of this stack, "Performance" is built and "Leaderboard" is not.
   return <StackNavigator ref={navigation} screens={{ MainTabs: Named, Notification: Named, Performance: Named }} initialRouteName="MainTabs" />;
 }
 

@@ -29,7 +29,7 @@ function setWidth(width: number) {
 
 function setup() {
   const ref = createRef<NavigationActions>();
-  render(<StackNavigator ref={ref} screens={{ MainTabs, WeeklyChallenge: Named }} initialRouteName="MainTabs" />);
+  render(<StackNavigator ref={ref} screens={{ MainTabs, WeeklyChallenge: Named, Leaderboard: Named }} initialRouteName="MainTabs" />);
   return ref;
 }
 
@@ -71,7 +71,8 @@ describe('MainTabs', () => {
     const ref = setup();
     expect(screen.getByRole('link', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     // Items whose tab or screen is not there yet are left out rather than doing nothing.
-    expect(screen.queryByRole('link', { name: 'Leaderboard' })).toBeNull();
+    expect(screen.queryByRole('link', { name: 'Quiz duel' })).toBeNull();
+    expect(screen.getByRole('link', { name: 'Leaderboard' })).toBeTruthy();
     fireEvent.click(screen.getByRole('link', { name: 'Video lessons' }));
     expect(screen.getByRole('link', { name: 'Video lessons' }).getAttribute('aria-current')).toBe('page');
     fireEvent.click(screen.getByRole('link', { name: 'Ada · Settings' }));
