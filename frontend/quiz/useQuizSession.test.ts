@@ -368,19 +368,21 @@ describe('answering and submitting', () => {
     expect(engine().figures).toMatchObject({ finalScore: 150, finalTotal: 200, correct: 3, totalQuestions: 4, answered: 2, minutes: 1 });
   });
 
-  it.each<[string, { reply: object; downloaded: boolean; marks: boolean }, 'marked' | 'failed']>([
+  it.each<[string, { reply: object; downloaded: boolean; marks: boolean; challenge?: boolean }, 'marked' | 'failed']>([
     ['no network, every subject downloaded: marked on the device', { reply: { networkError: 'Failed to fetch' }, downloaded: true, marks: true }, 'marked'],
     ['no network, a subject not downloaded: the connection failure', { reply: { networkError: 'Failed to fetch' }, downloaded: false, marks: true }, 'failed'],
     ['no network, the packs cannot mark it: the connection failure', { reply: { networkError: 'Failed to fetch' }, downloaded: true, marks: false }, 'failed'],
     ['an answer from the backend is never marked here', { reply: { status: 500, json: { message: 'Try later' } }, downloaded: true, marks: true }, 'failed'],
-  ])('submitting a started quiz: %s', async (_case, { reply, downloaded, marks }, outcome) => {
+    // Its result counts only as the sitting the backend started, so it waits for the network.
+    ['no network, a weekly challenge: never marked here', { reply: { networkError: 'Failed to fetch' }, downloaded: true, marks: true, challenge: true }, 'failed'],
+  ])('submitting a started quiz: %s', async (_case, { reply, downloaded, marks, challenge = false }, outcome) => {
     backend.on('POST', '/quiz/quiz-1/submit', reply);
     const markOnDevice = vi.fn(() => (marks ? Promise.resolve({ ...RESULT, offline: true } as never) : Promise.reject(new Error('not in the pack'))));
     const offline: OfflinePath = { ...noOfflinePath, isDownloaded: () => Promise.resolve(downloaded), markOnDevice };
-    const { engine, toast, store } = await open(PARAMS, { offline });
+    const { engine, toast, store } = await open(challenge ? { ...PARAMS, challengeId: 'week-3' } : PARAMS, { offline });
     act1(() => { engine().onSelectOption(1); });
     await act(() => engine().onSubmit());
-    expect(markOnDevice).toHaveBeenCalledTimes(downloaded && 'networkError' in reply ? 1 : 0);
+    expect(markOnDevice).toHaveBeenCalledTimes(downloaded && 'networkError' in reply && !challenge ? 1 : 0);
     if (outcome === 'marked') {
       expect(markOnDevice).toHaveBeenCalledWith(expect.objectContaining({ quizId: 'quiz-1', mode: 'exam', durationInMinutes: 1 }));
       expect((markOnDevice.mock.calls[0] as unknown as [{ submission: { answers: unknown } }])[0].submission.answers).toEqual({ '11': 'B11' });

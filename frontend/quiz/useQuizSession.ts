@@ -309,9 +309,12 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       return;
     }
     // An exam the backend started but whose submission finds no network is marked on the device
-    // from the downloaded packs (as a quiz started offline is) and waits in the outbox.
+    // from the downloaded packs (as a quiz started offline is) and waits in the outbox. A weekly
+    // challenge is not: it counts only as the sitting the backend started, which a synced copy
+    // would never close, so it waits for the network with its snapshot kept.
     const markHere = async (failure: unknown): Promise<QuizResult> => {
       const { offline } = deps;
+      if (live.current.params.challengeId !== undefined) throw failure;
       if (!offline.markOnDevice || !offline.isNetworkError(failure) || list.length === 0) throw failure;
       const downloaded = await Promise.all(list.map((subject) => deps.offline.isDownloaded(subject._id).catch(() => false)));
       if (!downloaded.every(Boolean)) throw failure;
