@@ -1,8 +1,8 @@
-// The leaderboards, computed on each request from submitted quizzes (and duel wins, once duels
-// are recorded). Points: one per right answer plus a fixed number per duel won. The average board
-// ranks by the mean quiz percentage and only takes students with enough quizzes in the period,
-// so one lucky score cannot top it. Periods are study days (West Africa Time): this week from
-// Monday, this month from the 1st, or all time.
+// The leaderboards, computed on each request from submitted quizzes and finished duels. Points: one
+// per right answer plus a fixed number per duel won. The average board ranks by the mean quiz
+// percentage and only takes students with enough quizzes in the period, so one lucky score cannot
+// top it. Periods are study days (West Africa Time): this week from Monday, this month from the
+// 1st, or all time.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -111,6 +111,21 @@ Reply leaderboard(App& app, const Request& r) {
                      ++s.quizzes;
                      s.correct += st.integer(2);
                      s.percent_sum += st.integer(3);
+                 });
+
+    // A duel counts once it is settled as finished; one nobody has read since its last round ran
+    // out is settled, and so counted, on its players' next read.
+    db::for_each(*c,
+                 "SELECT d.winner_id, a.name, COALESCE(d.ended_at, d.starts_at, d.created_at) "
+                 "FROM duels d JOIN accounts a ON a.id = d.winner_id WHERE d.status = 'finished'",
+                 {}, [&](const db::Statement& st) {
+                     if (from && study_day(st.integer(2)) < *from) {
+                         return;
+                     }
+                     Standing& s = standings[st.integer(0)];
+                     s.account_id = st.integer(0);
+                     s.name = st.text(1);
+                     ++s.duel_wins;
                  });
 
     std::vector<Standing> ranked;

@@ -35,6 +35,17 @@ class LeaderboardTest : public ServerTest {
         return out;
     }
 
+    // A finished duel `winner` won against `loser`, ended `ago_ms` before now.
+    void duel_won(std::int64_t winner, std::int64_t loser, std::int64_t ago_ms) {
+        auto c = backend->pool.acquire();
+        const std::int64_t at = system_now_ms() - ago_ms;
+        db::execute(*c,
+                    "INSERT INTO duels (subject_id, friend, status, host_id, guest_id, questions, "
+                    "created_at, expires_at, starts_at, host_seen_at, winner_id, ended_at) VALUES "
+                    "(2, 1, 'finished', ?, ?, '[]', ?, ?, ?, ?, ?, ?)",
+                    {winner, loser, at, at, at, at, winner, at});
+    }
+
     std::int64_t id_of(const std::string& token) {
         const Res r = call("GET", "/api/leaderboard?period=all&sort=points", nullptr, token);
         return r.body["currentUser"]["userId"].get<std::int64_t>();
@@ -101,6 +112,28 @@ TEST_F(LeaderboardTest, PeriodsCountOnlyTheirOwnQuizzes) {
     EXPECT_EQ(ids(board(ada.token, "period=month")), (std::vector<std::int64_t>{a}));
     EXPECT_EQ(ids(board(ada.token, "period=all")), (std::vector<std::int64_t>{b, a}));
     EXPECT_EQ(board(bola.token, "period=week")["currentUser"], nullptr);
+}
+
+TEST_F(LeaderboardTest, DuelWinsEarnPointsInTheirPeriod) {
+    const Account ada = sign_up("ada@example.com");
+    const Account bola = sign_up("bola@example.com");
+    sit(ada.token, 8);
+    sit(bola.token, 1);
+    const auto a = id_of(ada.token);
+    const auto b = id_of(bola.token);
+    // Two wins this week overtake Ada's 8 right answers; one forty days ago counts for all time.
+    duel_won(b, a, 0);
+    duel_won(b, a, 1000);
+    duel_won(b, a, 40 * kDay);
+
+    const json week = board(ada.token, "period=week&sort=points");
+    EXPECT_EQ(ids(week), (std::vector<std::int64_t>{b, a}));
+    EXPECT_EQ(week["entries"][0]["duelWins"], 2);
+    EXPECT_EQ(week["entries"][0]["points"], 11);
+    EXPECT_EQ(board(ada.token, "period=all&sort=points")["entries"][0]["points"], 16);
+    // A loss is worth nothing; duels alone never make an average.
+    EXPECT_EQ(week["entries"][1]["points"], 8);
+    EXPECT_EQ(board(ada.token, "period=all&sort=average")["entries"], json::array());
 }
 
 TEST_F(LeaderboardTest, RefusesStrangersAndUnknownChoices) {
