@@ -9,9 +9,22 @@ interface FakeAuth {
 }
 const auth = vi.hoisted((): FakeAuth => ({ user: null, loading: true }));
 vi.mock('../session/AuthContext', () => ({ useAuth: () => auth }));
-const services = vi.hoisted(() => ({ startActivitySync: vi.fn(), startPresence: vi.fn(), stopPresence: vi.fn() }));
+const services = vi.hoisted(() => ({
+  startActivitySync: vi.fn(),
+  startPresence: vi.fn(),
+  stopPresence: vi.fn(),
+  inviteListeners: new Set<(invite: unknown, serverNow: unknown) => void>(),
+}));
 vi.mock('../storage/activityTracker', () => ({ startActivitySync: services.startActivitySync }));
-vi.mock('../session/presence', () => ({ startPresence: services.startPresence, stopPresence: services.stopPresence }));
+vi.mock('../session/presence', () => ({
+  startPresence: services.startPresence,
+  stopPresence: services.stopPresence,
+  onInvite: (listener: (invite: unknown, serverNow: unknown) => void) => {
+    services.inviteListeners.add(listener);
+    return () => services.inviteListeners.delete(listener);
+  },
+  duelApi: { accept: vi.fn(), decline: vi.fn(() => Promise.resolve({})) },
+}));
 const crash = vi.hoisted(() => ({ setCrashScreen: vi.fn() }));
 vi.mock('./crashReporter', () => crash);
 
@@ -90,5 +103,22 @@ describe('AppNavigator', () => {
     expect(crash.setCrashScreen).toHaveBeenLastCalledWith('MainTabs');
     act(() => { screen.getByRole('button', { name: 'quiz' }).click(); });
     expect(crash.setCrashScreen).toHaveBeenLastCalledWith('Quiz');
+  });
+
+  it.each([
+    ['with the duel screen', { ...ALL, Duel: Named }, 1],
+    ['without the duel screen', ALL, 0],
+  ])('offers duel invites to a signed-in student only %s', async (_case, screens, shown) => {
+    const change = setup(screens, false);
+    await change({ loading: false, user: { id: 1 } });
+    const now = Date.now();
+    act(() => {
+      for (const listener of services.inviteListeners) {
+        listener({ duelId: 4, expiresAt: new Date(now + 20_000).toISOString(), from: 'Ada', subject: 'Biology' }, new Date(now).toISOString());
+      }
+    });
+    expect(screen.queryAllByRole('dialog', { name: 'Ada wants a Biology duel' })).toHaveLength(shown);
+    await change({ user: null });
+    expect(screen.queryAllByRole('dialog')).toHaveLength(0);
   });
 });

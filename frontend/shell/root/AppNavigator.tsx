@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { DuelInviteOverlay } from '../../competition/invite/DuelInviteOverlay';
 import { usePushRegistration } from '../../profile/notifications/usePushRegistration';
 import { startActivitySync } from '../storage/activityTracker';
 import { APP_SCREENS } from './appScreens';
@@ -24,10 +25,16 @@ export interface AppNavigatorProps {
 export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePending = hasSignedOutNotice }: AppNavigatorProps) {
   const { user, loading } = useAuth();
   const navigation = useRef<NavigationActions>(null);
+  // The stack's actions as state too, so the invite overlay mounts once the stack is there.
+  const [stack, setStack] = useState<NavigationActions | null>(null);
+  const attachStack = useCallback((actions: NavigationActions | null) => {
+    navigation.current = actions;
+    setStack(actions);
+  }, []);
   usePushRegistration(user, navigation);
 
   // Started again for every new user record; each service treats a repeated start as harmless.
-  // The study reminders join here as they are built, as do duel join links and the duel-invite overlay.
+  // The study reminders join here as they are built.
   useEffect(() => {
     if (user) {
       startActivitySync();
@@ -73,5 +80,12 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
     setCrashScreen(focusedRouteName(state));
   }, []);
 
-  return <StackNavigator ref={navigation} screens={screens} initialRouteName={initialRouteName} onStateChange={reportScreen} />;
+  // An invite opens the duel screen, so it is offered only where that screen exists.
+  const invites = user && stack?.canOpen('Duel') ? <DuelInviteOverlay navigation={stack} /> : null;
+  return (
+    <>
+      <StackNavigator ref={attachStack} screens={screens} initialRouteName={initialRouteName} onStateChange={reportScreen} />
+      {invites}
+    </>
+  );
 }
