@@ -109,8 +109,11 @@ describe('DuelInviteOverlay', () => {
     expect(services.accept).not.toHaveBeenCalled();
   });
 
-  it('accepts once and opens the duel with the reply as its state', async () => {
-    const { deliver, services } = setup();
+  it.each([
+    ['the reply as its state', { id: 7, status: 'live' }, '{"duelId":7,"state":{"id":7,"status":"live","rounds":7}}'],
+    ['its id alone when the reply is unreadable', 'ok', '{"duelId":1}'],
+  ])('accepts once and opens the duel with %s', async (_case, reply, params) => {
+    const { deliver, services } = setup(() => Promise.resolve({ status: 200, data: reply }));
     deliver(...invite(1, 20));
     fireEvent.click(screen.getByRole('button', { name: 'Accept' }));
     fireEvent.click(screen.getByRole('button', { name: 'Accept' }));
@@ -119,7 +122,7 @@ describe('DuelInviteOverlay', () => {
     });
     expect(services.accept).toHaveBeenCalledTimes(1);
     expect(dialog()).toBeNull();
-    expect(screen.getByRole('region', { name: 'Duel' }).textContent).toContain('{"duelId":7,"state":{"id":7,"status":"live"}}');
+    expect(screen.getByRole('region', { name: 'Duel' }).textContent).toContain(params);
   });
 
   it.each([

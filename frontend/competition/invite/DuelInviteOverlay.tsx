@@ -5,10 +5,10 @@ import { useReducedMotion } from '../../shell/reducedMotion';
 import type { ApiResponse } from '../../shell/session/apiClient';
 import { duelApi, type InviteListener, onInvite } from '../../shell/session/presence';
 import type { Id } from '../../shell/ids';
-import { isRecord } from '../../shell/json';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
+import { asDuelState } from '../duel/duelRules';
 import { acceptFailure, barFraction, inviteTitle, inviteToShow, markSeen, type ShownInvite } from './duelInviteRules';
 
 export interface DuelInviteServices {
@@ -80,8 +80,9 @@ export function DuelInviteOverlay({ navigation, services: given }: DuelInviteOve
     latest.current.services.accept(invite.duelId).then(
       ({ data }) => {
         close();
-        const state = isRecord(data) ? data : {};
-        latest.current.navigation.navigate('Duel', { duelId: (state.id as Id | undefined) ?? invite.duelId, state });
+        // An unreadable reply still opens the duel, which then loads its own state.
+        const state = asDuelState(data);
+        latest.current.navigation.navigate('Duel', state ? { duelId: state.id, state } : { duelId: invite.duelId });
       },
       (error: unknown) => {
         close();
