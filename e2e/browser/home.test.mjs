@@ -46,7 +46,8 @@ describe('Home and progress', () => {
 
     // The daily visit comes on this first Home focus with something to suggest; "Not now" closes it.
     await visit(page).waitFor({ timeout: 10_000 });
-    assert.match(await page.getByText(/^Hi Ngozi! /).textContent(), /Mathematics|streak/);
+    // A live weekly challenge comes first; outside its hours the visit suggests the practice.
+    assert.match(await page.getByText(/^Hi Ngozi! /).textContent(), /Mathematics|streak|challenge is open/);
     await page.getByRole('button', { name: 'Not now' }).click();
     await visit(page).waitFor({ state: 'detached' });
 
