@@ -5,7 +5,7 @@ import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { Spinner } from '../shell/widgets/Spinner';
-import { clampLines } from './admissionStyles';
+import { clampLines } from '../shell/theme/clampLines';
 import type { CutoffResult, CutoffStatus } from './admissionService';
 import { CACHE_NOTE, courseLine, GAP_CAVEAT, gapMessageFor, sourceLine } from './cutoffCardRules';
 

@@ -3,7 +3,7 @@ import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { Icon } from '../shell/widgets/Icon';
 import { Spinner } from '../shell/widgets/Spinner';
-import { clampLines } from './admissionStyles';
+import { clampLines } from '../shell/theme/clampLines';
 import { defaultKey, defaultLabel, moreRowsText, visibleRows } from './pickerRules';
 
 export interface SearchableListPickerProps<Row> {

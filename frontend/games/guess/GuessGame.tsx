@@ -27,7 +27,7 @@ import { GuessResults } from './GuessResults';
 import { GuessRound } from './GuessRound';
 import { buildCarRound, buildCountryRound, CAR_GROUPS, type CarRecord, CARS, COUNTRY_CLUES, COUNTRY_REGIONS, type GuessQuestion, type GuessResult } from './guessRules';
 import { PhotoCredits } from './PhotoCredits';
-import { twoLines } from './twoLines';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface GuessGameProps {
   game: GuessGameKey;
@@ -271,7 +271,7 @@ export function GuessGame({
                   }}
                 >
                   <span style={{ display: 'block', fontFamily: FONT.bold, fontSize: 15, color: on ? info.accent.strong : theme.text }}>{choice.label}</span>
-                  <span style={{ ...twoLines, marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary }}>{choice.note[game]}</span>
+                  <span style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary }}>{choice.note[game]}</span>
                 </button>
               );
             })}

@@ -10,8 +10,8 @@ import type { GuessAccent, GuessGameKey } from './guessGames';
 import { EMPTY_TALLY, type GuessAnswer, roundResult, type Scored, scoreAnswer, streakText, timerColor, verdictText } from './guessRoundRules';
 import { type CarQuestion, type CountryQuestion, type GuessQuestion, type GuessResult, SECONDS_PER_QUESTION } from './guessRules';
 import { haptic } from '../../shell/haptics';
-import { twoLines } from './twoLines';
 import type { PhotoCredit } from '../data/imageAssets';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface GuessRoundProps {
   game: GuessGameKey;
@@ -291,7 +291,7 @@ export function GuessRound({ game, questions, accent, onFinish, onQuit, now = Da
               >
                 {state === 'right' && <Icon name="checkmark" size={18} color="#FFFFFF" />}
                 {state === 'wrong' && <Icon name="close" size={18} color="#FFFFFF" />}
-                <span style={{ ...twoLines, fontSize: name.length > 22 ? '80%' : undefined }}>{name}</span>
+                <span style={{ ...clampLines(2), fontSize: name.length > 22 ? '80%' : undefined }}>{name}</span>
               </button>
             );
           })}
@@ -501,7 +501,6 @@ function PhotoLink({ credit }: { credit: PhotoCredit }) {
     </button>
   );
 }
-
 
 const linkButton: CSSProperties = {
   display: 'block',

@@ -5,7 +5,7 @@ import { useTheme } from '../../shell/theme/ThemeContext';
 import { Icon } from '../../shell/widgets/Icon';
 import { creditLine } from './guessGames';
 import type { CarRecord } from './guessRules';
-import { twoLines } from './twoLines';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface PhotoCreditsProps {
   /** The cars in table order; those without a photo have no credit to show. */
@@ -71,7 +71,7 @@ export function PhotoCredits({ cars, onClose }: PhotoCreditsProps) {
             }}
           >
             <span style={{ display: 'block', fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{car.name}</span>
-            <span style={{ ...twoLines, marginTop: 2, fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{creditLine(credit)}</span>
+            <span style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{creditLine(credit)}</span>
           </button>
         ))}
       </div>

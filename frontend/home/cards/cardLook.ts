@@ -2,6 +2,7 @@
 // column Home puts it in.
 import type { CSSProperties } from 'react';
 import { FONT, type ThemePalette } from '../../shell/theme/theme';
+import { clampLines as clampTextLines } from '../../shell/theme/clampLines';
 
 export { FONT };
 
@@ -26,16 +27,8 @@ export const eyebrow = (theme: ThemePalette): CSSProperties => ({
   color: theme.textSecondary,
 });
 
-/** Cuts a text to a number of lines with an ellipsis. */
-export const clampLines = (lines: number): CSSProperties => ({
-  display: '-webkit-box',
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  WebkitLineClamp: lines,
-  overflow: 'hidden',
-  overflowWrap: 'anywhere',
-});
+/** Cuts a text to a number of lines with an ellipsis; a long word may break anywhere. */
+export const clampLines = (lines: number): CSSProperties => ({ ...clampTextLines(lines), overflowWrap: 'anywhere' });
 
 export const closeButton = (theme: ThemePalette): CSSProperties => ({
   display: 'inline-flex',

@@ -9,6 +9,7 @@ import { svgLib } from '../../shell/widgets/svgLib';
 import { type CountdownTile, type CountdownView, countdownView, type ExamCountdown, markerLeft } from './countdownRules';
 import { getCountdown } from './countdownService';
 import { useSecondTick } from './useSecondTick';
+import { clampLines } from '../../shell/theme/clampLines';
 
 const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
@@ -94,12 +95,7 @@ function MessageLine({ message, color }: { message: string; color: string }) {
       <span
         data-part="countdown-message"
         style={{
-          display: '-webkit-box',
-          // Deprecated in the typings, yet the web view's line clamp still needs it.
-          // eslint-disable-next-line @typescript-eslint/no-deprecated
-          WebkitBoxOrient: 'vertical',
-          WebkitLineClamp: 3,
-          overflow: 'hidden',
+          ...clampLines(3),
           flex: 1,
           minWidth: 0,
           fontFamily: MEDIUM,

@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
@@ -12,20 +12,12 @@ import { WebView } from '../../shell/widgets/WebView';
 import { SearchField } from '../materials/SearchField';
 import { embedPageUrl, searchCards, type SubjectVideoCard } from './videoLibraryRules';
 import { videoService } from './videoService';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface SubjectVideosScreenProps {
   navigation: Navigation;
   route: RouteProp<'SubjectVideos'>;
 }
-
-const clamp = (lines: number): CSSProperties => ({
-  display: '-webkit-box',
-  WebkitLineClamp: lines,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-});
 
 /** A subject's topic videos, each playing in the video site's own embedded page. */
 export function SubjectVideosScreen({ navigation, route }: SubjectVideosScreenProps) {
@@ -109,8 +101,8 @@ export function SubjectVideosScreen({ navigation, route }: SubjectVideosScreenPr
                     <Icon name="play-circle" size={52} color="#FFFFFF" />
                   </span>
                 </span>
-                <span style={{ padding: '0 14px', fontFamily: FONT.semiBold, fontSize: 15, ...clamp(2) }}>{card.title}</span>
-                <span style={{ padding: '0 14px', fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary, ...clamp(2) }}>{card.description}</span>
+                <span style={{ padding: '0 14px', fontFamily: FONT.semiBold, fontSize: 15, ...clampLines(2) }}>{card.title}</span>
+                <span style={{ padding: '0 14px', fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary, ...clampLines(2) }}>{card.description}</span>
                 <span style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '0 14px 14px', fontFamily: FONT.medium, fontSize: 12, color: theme.textSecondary }}>
                   <Icon name="time-outline" size={14} color={theme.textSecondary} />
                   Video Lesson

@@ -1,4 +1,4 @@
-import { type CSSProperties, useState } from 'react';
+import { useState } from 'react';
 import type { TabScreenProps } from '../../shell/root/tabs/tabScreens';
 import { subjectLook } from '../../shell/subjects';
 import { FONT } from '../../shell/theme/theme';
@@ -24,15 +24,7 @@ import {
   type VideoSubject,
 } from './videoLibraryRules';
 import { videoService } from './videoService';
-
-const twoLines: CSSProperties = {
-  display: '-webkit-box',
-  WebkitLineClamp: 2,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-};
+import { clampLines } from '../../shell/theme/clampLines';
 
 /** The Videos tab: the subjects that have video lessons, as a grid of cards. */
 export function VideoLibraryScreen({ navigation }: TabScreenProps) {
@@ -142,7 +134,7 @@ function SubjectCard({ subject, onPress }: { subject: VideoSubject; onPress: () 
       <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 44, height: 44, borderRadius: 12, background: tintOf(look.color) }}>
         <Icon name={look.icon} size={24} color={look.color} />
       </span>
-      <span style={{ fontFamily: FONT.semiBold, fontSize: 15, color: theme.text, ...twoLines }}>{subject.name}</span>
+      <span style={{ fontFamily: FONT.semiBold, fontSize: 15, color: theme.text, ...clampLines(2) }}>{subject.name}</span>
       <span style={{ fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary, paddingRight: 36 }}>{subjectMeta(subject)}</span>
       <span style={{ position: 'absolute', right: 12, bottom: 12, width: 28, height: 28, borderRadius: 14, background: look.color, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
         <Icon name="play" size={14} color="#FFFFFF" />

@@ -1,4 +1,4 @@
-import { type CSSProperties, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
@@ -12,20 +12,12 @@ import { LessonPlayerSheet } from './player/LessonPlayerSheet';
 import { LessonThumbnail } from './player/LessonThumbnail';
 import { isAvailable, lessonItemId, type VideoLesson } from './player/videoRules';
 import { videoService } from './videoService';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface VideoListScreenProps {
   navigation: Navigation;
   route: RouteProp<'VideoList'>;
 }
-
-const clamp = (lines: number): CSSProperties => ({
-  display: '-webkit-box',
-  WebkitLineClamp: lines,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-});
 
 /** One topic's lessons as a two-column grid; a lesson plays in the player sheet. */
 export function VideoListScreen({ navigation, route }: VideoListScreenProps) {
@@ -91,8 +83,8 @@ export function VideoListScreen({ navigation, route }: VideoListScreenProps) {
                     style={{ flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 8, padding: 12, borderRadius: 14, border: `1px solid ${theme.border}`, background: theme.card, textAlign: 'left', cursor: 'pointer', color: theme.text }}
                   >
                     <LessonThumbnail video={lesson} width={160} color={theme.primary} unavailable={!isAvailable(lesson)} />
-                    <span style={{ alignSelf: 'stretch', fontFamily: FONT.semiBold, fontSize: 14, ...clamp(2) }}>{lesson.title}</span>
-                    {lesson.description && <span style={{ alignSelf: 'stretch', fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary, ...clamp(2) }}>{lesson.description}</span>}
+                    <span style={{ alignSelf: 'stretch', fontFamily: FONT.semiBold, fontSize: 14, ...clampLines(2) }}>{lesson.title}</span>
+                    {lesson.description && <span style={{ alignSelf: 'stretch', fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary, ...clampLines(2) }}>{lesson.description}</span>}
                   </button>
                 </div>
               ))}

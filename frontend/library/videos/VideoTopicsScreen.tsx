@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
 import { resumeStore } from '../../shell/storage/resumeStore';
 import { subjectLook } from '../../shell/subjects';
@@ -18,6 +18,7 @@ import { useShownLoad } from './useShownLoad';
 import { VideoEmpty, VideoLoadFailed } from './VideoLoadFailed';
 import { firstPlayable, lessonLabel, rowState, shareOf, someUnavailable, topicLine, topicsHeadLine, type VideoTopic } from './videoLibraryRules';
 import { videoService } from './videoService';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface VideoTopicsScreenProps {
   navigation: Navigation;
@@ -30,15 +31,6 @@ const NO_SHARES: Shares = {};
 
 // The watched shares never fail the screen: without them the rows show no progress.
 const readShares = (): Promise<Shares> => resumeStore.getMediaProgress('video').catch(() => NO_SHARES);
-
-const clamp = (lines: number): CSSProperties => ({
-  display: '-webkit-box',
-  WebkitLineClamp: lines,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-});
 
 interface Loaded {
   topics: VideoTopic[];
@@ -182,7 +174,7 @@ function TopicCard({ topic, number, color, shares, onOpen }: TopicCardProps) {
         <span style={{ fontFamily: FONT.bold, fontSize: 22, color, minWidth: 24 }}>{number}</span>
         <span style={{ display: 'flex', flexDirection: 'column', gap: 4, minWidth: 0 }}>
           <span style={{ fontFamily: FONT.semiBold, fontSize: 16, color: theme.text }}>{topic.title}</span>
-          <span style={{ fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary, ...clamp(2) }}>{topicLine(topic)}</span>
+          <span style={{ fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary, ...clampLines(2) }}>{topicLine(topic)}</span>
         </span>
       </div>
       {topic.videos.map((lesson, at) => {
@@ -201,8 +193,8 @@ function TopicCard({ topic, number, color, shares, onOpen }: TopicCardProps) {
           >
             <LessonThumbnail video={lesson} width={132} color={color} progress={share} unavailable={!available} />
             <span style={{ display: 'flex', flexDirection: 'column', gap: 3, minWidth: 0 }}>
-              <span style={{ fontFamily: FONT.semiBold, fontSize: 14, ...clamp(2) }}>{lesson.title}</span>
-              {lesson.description && <span style={{ fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary, ...clamp(1) }}>{lesson.description}</span>}
+              <span style={{ fontFamily: FONT.semiBold, fontSize: 14, ...clampLines(2) }}>{lesson.title}</span>
+              {lesson.description && <span style={{ fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary, ...clampLines(1) }}>{lesson.description}</span>}
               <span style={{ fontFamily: FONT.medium, fontSize: 12, color: state.coloured ? color : theme.textSecondary }}>{state.text}</span>
             </span>
           </button>

@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { Mascot } from '../../shell/mascot/Mascot';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { allowedLink, openLink } from '../../shell/outsideLinks';
@@ -25,6 +25,7 @@ import {
 } from './studyGroupsRules';
 import { studyGroupsService } from './studyGroupsService';
 import { Chip } from '../../shell/widgets/Chip';
+import { clampLines } from '../../shell/theme/clampLines';
 
 const { regular: REGULAR, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
@@ -33,15 +34,6 @@ const WHATSAPP_GREEN = '#25D366';
 const WHATSAPP_DARK_GREEN = '#128C7E';
 
 const LOAD_FAILED = "Couldn't load the study groups.";
-
-const clamp = (lines: number): CSSProperties => ({
-  display: '-webkit-box',
-  WebkitLineClamp: lines,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-});
 
 function cannotOpen(): void {
   showToast({ type: 'error', text1: "Couldn't open WhatsApp", text2: 'Check that WhatsApp is installed, then try again.' });
@@ -224,9 +216,9 @@ function GroupCard({ group, icon }: { group: StudyGroup; icon: ReturnType<typeof
         <Icon name={icon} size={22} color={theme.primary} />
       </span>
       <div style={{ flex: 1, minWidth: 0 }}>
-        <p style={{ ...clamp(2), margin: 0, fontFamily: SEMIBOLD, fontSize: 15, color: theme.text }}>{group.name}</p>
+        <p style={{ ...clampLines(2), margin: 0, fontFamily: SEMIBOLD, fontSize: 15, color: theme.text }}>{group.name}</p>
         {group.description !== '' && (
-          <p style={{ ...clamp(3), margin: '2px 0 0', fontFamily: REGULAR, fontSize: 13, lineHeight: 1.4, color: theme.textSecondary }}>{group.description}</p>
+          <p style={{ ...clampLines(3), margin: '2px 0 0', fontFamily: REGULAR, fontSize: 13, lineHeight: 1.4, color: theme.textSecondary }}>{group.description}</p>
         )}
       </div>
       <button

@@ -8,6 +8,7 @@ import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { type NotificationInbox, notificationInbox } from './notificationInbox';
 import { allRead, type DateFormat, type InAppNotification, notificationDate, notificationIcon } from './notificationRules';
+import { clampLines } from '../../shell/theme/clampLines';
 
 export interface NotificationScreenProps extends ScreenProps<'Notification'> {
   inbox?: NotificationInbox;
@@ -106,12 +107,7 @@ function NotificationRow({ item, dateFormat }: NotificationRowProps) {
     fontSize: 14,
     lineHeight: 1.4,
     color: theme.textSecondary,
-    display: '-webkit-box',
-    WebkitLineClamp: 2,
-    // Deprecated in the typings, yet the web view's line clamp still needs it.
-    // eslint-disable-next-line @typescript-eslint/no-deprecated
-    WebkitBoxOrient: 'vertical',
-    overflow: 'hidden',
+    ...clampLines(2),
   };
   return (
     <li

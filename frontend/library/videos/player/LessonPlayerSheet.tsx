@@ -1,4 +1,4 @@
-import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { setBusy } from '../../../shell/session/presence';
 import { useTheme } from '../../../shell/theme/ThemeContext';
 import { useWindowWidth } from '../../../shell/useDesktop';
@@ -7,6 +7,7 @@ import { LessonPlayer, closingSavesSettled } from './LessonPlayer';
 import { LessonThumbnail } from './LessonThumbnail';
 import { openLessonOnYouTube } from './openLessonOnYouTube';
 import { isAvailable, lessonItemId, lessonPosition, nextLesson, type VideoLesson, videoLength } from './videoRules';
+import { clampLines } from '../../../shell/theme/clampLines';
 
 export const MAX_COLUMN_WIDTH = 900;
 
@@ -19,15 +20,6 @@ export interface LessonPlayerSheetProps {
   progress?: Readonly<Record<string, number>>;
   onClose: () => void;
 }
-
-const twoLines: CSSProperties = {
-  display: '-webkit-box',
-  WebkitLineClamp: 2,
-  // Deprecated in the typings, yet the web view's line clamp still needs it.
-  // eslint-disable-next-line @typescript-eslint/no-deprecated
-  WebkitBoxOrient: 'vertical',
-  overflow: 'hidden',
-};
 
 const EMPTY: readonly VideoLesson[] = [];
 const NO_PROGRESS: Readonly<Record<string, number>> = {};
@@ -165,7 +157,7 @@ function SheetBody({ video, playlist, topicTitle, color, progress, onClose }: Sh
                   >
                     <LessonThumbnail video={lesson} width={112} color={color} progress={progress[key] ?? 0} playing={isCurrent} unavailable={!available} />
                     <span style={{ display: 'flex', flexDirection: 'column', gap: 4, minWidth: 0 }}>
-                      <span style={{ fontFamily: 'DMSans-SemiBold', fontSize: 14, ...twoLines }}>{lesson.title}</span>
+                      <span style={{ fontFamily: 'DMSans-SemiBold', fontSize: 14, ...clampLines(2) }}>{lesson.title}</span>
                       <span style={{ fontFamily: 'DMSans-Medium', fontSize: 12, color: isCurrent ? color : theme.textSecondary }}>{line}</span>
                     </span>
                   </button>

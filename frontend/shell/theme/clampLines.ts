@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 
-/** Cuts a text after the given number of lines. */
+/** Cuts a text after the given number of lines, with an ellipsis. */
 export const clampLines = (lines: number): CSSProperties => ({
   display: '-webkit-box',
   WebkitLineClamp: lines,
