@@ -96,3 +96,23 @@ export async function signInThroughLogin(page, { email, password, url, onboardin
   await form.getByRole('button', { name: /^sign in$/i }).click();
   if (!onboarding) await page.locator('nav[aria-label="Main"], nav[aria-label="Tabs"]').first().waitFor({ timeout: 15_000 });
 }
+
+/**
+ * The backend's own answer to a GET for the account, through a sign-in of its own that leaves the
+ * page's session alone. `backend` is the harness's `stack.backend` or its address.
+ */
+export async function accountGet(backend, { email, password }, route) {
+  const base = typeof backend === 'string' ? backend : backend.url;
+  const login = await post(base, '/auth/login', { email, password });
+  const response = await fetch(`${base}/api${route}`, { headers: { Authorization: `Bearer ${login.accessToken}` } });
+  return response.json();
+}
+
+/** Polls `check` every 200 ms until it answers true; fails naming `what` after `timeoutMs`. */
+export async function waitUntil(check, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}

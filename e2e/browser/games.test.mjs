@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, ROOT, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -25,26 +25,9 @@ after(async () => {
 const SIDE_NAV = 'nav[aria-label="Main"]';
 const LETTERS = ['A', 'B', 'C', 'D', 'E', 'F'];
 
-/** The backend's own view of the account, through a sign-in that leaves the page's session alone. */
-async function gameStats({ email, password }) {
-  const login = await fetch(`${stack.backend.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  }).then((response) => response.json());
-  const response = await fetch(`${stack.backend.url}/api/games/stats`, { headers: { Authorization: `Bearer ${login.accessToken}` } });
-  return (await response.json()).games;
-}
-
-async function waitFor(check, what, timeoutMs = 15_000) {
-  const until = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
-
 /** In the desktop window the app's own files (pictures too) never go over the network; here they come past the offline switch. */
+const gameStats = async (account) => (await accountGet(stack.backend, account, '/games/stats')).games;
+
 async function serveAppFilesOffline(page) {
   await page.route(`${stack.site.url}/**`, async (route) => {
     const response = await fetch(route.request().url());
@@ -193,7 +176,7 @@ describe('games', () => {
     await card.getByRole('button', { name: 'Back to games' }).click();
     await page.getByRole('button', { name: /^Survival, Mathematics\./ }).getByText('Best 2 in a row').waitFor();
 
-    await waitFor(async () => (await gameStats(account))['survival'].played === 1, 'the Survival round on the account');
+    await waitUntil(async () => (await gameStats(account))['survival'].played === 1, 'the Survival round on the account');
     const stats = await gameStats(account);
     assert.deepEqual(stats['beat-the-clock'], { played: 2, wins: 2, bestScore: 3 });
     assert.deepEqual(stats.survival, { played: 1, wins: 1, bestScore: 2 });
@@ -213,7 +196,7 @@ describe('games', () => {
 
     for (let rung = 0; rung < 10; rung += 1) {
       await page.getByText(`Question ${String(rung + 1)} of 10`, { exact: true }).waitFor();
-      await waitFor(() => set.length > 0, 'the Brain Ladder set');
+      await waitUntil(() => set.length > 0, 'the Brain Ladder set');
       const labels = await page.getByRole('button', { name: /^[A-F]\. / }).evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-label')));
       const shown = labels.map((label) => label.replace(/^[A-F]\. /, ''));
       const question = set.find((entry) => entry.options.map((option) => String(option?.text ?? option).trim()).join('\n') === shown.join('\n'));
@@ -233,7 +216,7 @@ describe('games', () => {
     await card.getByText('All 10 right. That is 1 win now.').waitFor();
     await card.getByRole('button', { name: 'Back to games' }).click();
     await page.getByRole('button', { name: /^Brain Ladder\./ }).getByText('1 win', { exact: true }).waitFor();
-    await waitFor(async () => (await gameStats(account)).millionaire.played === 1, 'the climb on the account');
+    await waitUntil(async () => (await gameStats(account)).millionaire.played === 1, 'the climb on the account');
     assert.deepEqual((await gameStats(account)).millionaire, { played: 1, wins: 1, bestScore: 10 });
     await page.context().close();
   });
@@ -265,7 +248,7 @@ describe('games', () => {
     await page.screenshot({ path: path.join(ARTIFACTS, 'games-flags.png') });
     await page.getByRole('button', { name: 'Done', exact: true }).click();
     await countryCard.getByText(`🏆 ${flagScore.toLocaleString('en-US')}`).waitFor();
-    await waitFor(async () => (await gameStats(account))['country-guess'].played === 1, 'the flag round on the account');
+    await waitUntil(async () => (await gameStats(account))['country-guess'].played === 1, 'the flag round on the account');
 
     // Outlines, offline: every one right, so the round is the new best.
     await serveAppFilesOffline(page);
@@ -277,15 +260,15 @@ describe('games', () => {
     await page.getByRole('img', { name: '3 of 3 stars' }).waitFor();
     const outlineScore = Number((await page.getByLabel(/^\d+ points$/).getAttribute('aria-label')).split(' ')[0]);
     assert.ok(outlineScore > flagScore, `${String(outlineScore)} for ten right beats ${String(flagScore)} for eight`);
-    await waitFor(async () => JSON.parse((await getStoredItem(page, 'games.pendingResults')) ?? '[]').length === 1, 'the round kept on the device');
+    await waitUntil(async () => JSON.parse((await getStoredItem(page, 'games.pendingResults')) ?? '[]').length === 1, 'the round kept on the device');
     await page.getByRole('button', { name: 'Done', exact: true }).click();
     await countryCard.getByText(`🏆 ${outlineScore.toLocaleString('en-US')}`).waitFor();
     assert.equal((await gameStats(account))['country-guess'].played, 1, 'nothing reached the account offline');
 
     // Back online the kept round goes by itself, once.
     await page.context().setOffline(false);
-    await waitFor(async () => (await getStoredItem(page, 'games.pendingResults')) === '[]', 'the kept round to be sent');
-    await waitFor(async () => (await gameStats(account))['country-guess'].played === 2, 'the outline round on the account');
+    await waitUntil(async () => (await getStoredItem(page, 'games.pendingResults')) === '[]', 'the kept round to be sent');
+    await waitUntil(async () => (await gameStats(account))['country-guess'].played === 2, 'the outline round on the account');
     // A close of a game re-reads the statistics and sends anything kept: still counted once.
     await countryCard.click();
     await page.getByRole('button', { name: 'Back to games' }).click();

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -20,25 +20,6 @@ after(async () => {
 });
 
 const SUBJECT_LIST = '**/api/subjects';
-
-/** The backend's own view of the account, through a sign-in that leaves the page's session alone. */
-async function dashboard({ email, password }) {
-  const login = await fetch(`${stack.backend.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  }).then((response) => response.json());
-  return fetch(`${stack.backend.url}/api/stats/user-dashboard`, { headers: { Authorization: `Bearer ${login.accessToken}` } }).then((response) => response.json());
-}
-
-async function waitFor(check, what, timeoutMs = 15_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
 
 async function openMockExamSetup(page) {
   await page.locator('nav[aria-label="Main"]').getByText('Mock exam (CBT)').click();
@@ -147,13 +128,13 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
   const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
   assert.equal(waiting.length, 1, 'the marked quiz waits in the outbox');
   assert.equal(waiting[0].questions.length, 40);
-  assert.equal((await dashboard(student)).quizzesTaken, 0);
+  assert.equal((await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken, 0);
 
   // Back online, the outbox goes.
   await page.context().setOffline(false);
   await page.getByRole('button', { name: 'Back to Home' }).click();
-  await waitFor(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
-  const account = await dashboard(student);
+  await waitUntil(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
+  const account = await accountGet(stack.backend, student, '/stats/user-dashboard');
   assert.equal(account.quizzesTaken, 1);
   assert.equal(account.lastSession.totalQuestions, 40);
   // Twenty questions a subject: each right answer is worth five of the device's subject percentages.
@@ -201,8 +182,8 @@ test('three results waiting offline go, once each, when the network comes back, 
 
   // The result screen stays as it is: no focus, no change of visibility, only the network.
   await page.context().setOffline(false);
-  await waitFor(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
+  await waitUntil(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
   // Each counted once: the stand-in keeps one quiz per result the device sent.
-  assert.equal((await dashboard(student)).quizzesTaken, 3);
+  assert.equal((await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken, 3);
   await page.context().close();
 });

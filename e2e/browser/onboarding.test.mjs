@@ -8,7 +8,7 @@ import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
 
@@ -35,25 +35,6 @@ after(async () => {
 const onboarding = (page) => page.getByRole('progressbar', { name: 'Progress' });
 const mainButton = (page, name) => page.getByRole('button', { name, exact: true });
 const segments = (page) => onboarding(page).getAttribute('aria-valuemax');
-
-/** The backend's own view of the account, through a sign-in that leaves the page's session alone. */
-async function api(route, { email, password }) {
-  const login = await fetch(`${stack.backend.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  }).then((response) => response.json());
-  const response = await fetch(`${stack.backend.url}/api${route}`, { headers: { Authorization: `Bearer ${login.accessToken}` } });
-  return response.json();
-}
-
-async function waitFor(check, what, timeoutMs = 15_000) {
-  const until = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-}
 
 async function openMyTarget(page) {
   await page.locator('nav[aria-label="Main"]').getByRole('link', { name: /Settings$/ }).click();
@@ -112,8 +93,8 @@ describe('onboarding and the admission target', () => {
     await signInThroughLogin(page, { email: account.email, password: account.password, onboarding: true });
     await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
     // The answers reach the account once it is known.
-    await waitFor(async () => {
-      const profile = await api('/users/profile', account);
+    await waitUntil(async () => {
+      const profile = await accountGet(stack.backend, account, '/users/profile');
       const user = profile.user ?? profile;
       return user.valeCharacter === 'coach' && JSON.stringify(user.weakSubjects) === '["Physics","Chemistry"]';
     }, 'the onboarding answers on the account');
@@ -131,7 +112,7 @@ describe('onboarding and the admission target', () => {
     await page.getByText('Worked out from your practice scores so far — not a predicted UTME result.').waitFor({ timeout: 15_000 });
     assert.equal(await page.getByRole('group', { name: 'Sitting for' }).getByRole('button', { name: year }).getAttribute('aria-pressed'), 'true');
     await page.screenshot({ path: path.join(ARTIFACTS, 'admission-target.png') });
-    await waitFor(async () => (await api('/admission/goal', account)).data?.courseName === 'Nursing Science', 'the goal on the account');
+    await waitUntil(async () => (await accountGet(stack.backend, account, '/admission/goal')).data?.courseName === 'Nursing Science', 'the goal on the account');
 
     // Another course of the same school has its own mark; the change survives a reload.
     await page.getByRole('button', { name: /^Course/ }).click();
@@ -143,7 +124,7 @@ describe('onboarding and the admission target', () => {
     await openMyTarget(page);
     await page.getByText('Anatomy · University of Lagos').waitFor({ timeout: 20_000 });
     await page.getByText('230', { exact: true }).waitFor({ timeout: 15_000 });
-    await waitFor(async () => (await api('/admission/goal', account)).data?.courseName === 'Anatomy', 'the changed goal on the account');
+    await waitUntil(async () => (await accountGet(stack.backend, account, '/admission/goal')).data?.courseName === 'Anatomy', 'the changed goal on the account');
     await page.context().close();
   });
 
@@ -156,7 +137,7 @@ describe('onboarding and the admission target', () => {
     await signInThroughLogin(page, { email: account.email, password: account.password, onboarding: true });
     await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
     assert.equal(await getStoredItem(page, 'admission_goal'), null);
-    const { data: goal } = await api('/admission/goal', account);
+    const { data: goal } = await accountGet(stack.backend, account, '/admission/goal');
     assert.ok(goal === null || (goal.universityId == null && goal.courseName == null && goal.state == null), JSON.stringify(goal));
     // Onboarding is done now: a reload goes straight to the main tabs.
     await page.reload();
