@@ -207,3 +207,134 @@ export function opponentLine(state: DuelState, answered: boolean): string {
 
 export const questionCounter = (state: DuelState) =>
   `${String(Math.min(state.rounds, state.round ? state.round.index + 1 : state.rounds))}/${String(state.rounds)}`;
+
+export type MatchPhase = 'intro' | 'between' | 'question' | 'waiting';
+
+/** What the match shows under its score bar at a moment on the backend's clock. */
+export function matchPhase(state: DuelState, now: number): MatchPhase {
+  const round = state.round;
+  const startsAt = timeOf(round?.startsAt);
+  const ahead = startsAt !== null && startsAt > now;
+  if (round && round.index === 0 && ahead) return 'intro';
+  if (ahead && state.last) return 'between';
+  if (round?.question) return 'question';
+  return 'waiting';
+}
+
+export type OptionLook = 'idle' | 'right' | 'wrong' | 'faded';
+
+/** An option of the current question: a pick on its way fades the others, an answer marks them. */
+export function optionLook(key: string, round: DuelRound | undefined, pending: PendingPick | null): OptionLook {
+  const answer = round?.myAnswer;
+  if (answer) {
+    if (answer.correctKey !== undefined && key === answer.correctKey) return 'right';
+    if (key === answer.key) return answer.correct ? 'right' : 'wrong';
+    return 'faded';
+  }
+  const shown = shownKey(round, pending);
+  if (shown === null) return 'idle';
+  return key === shown ? 'idle' : 'faded';
+}
+
+/** An option of the round just played, shown between rounds. */
+export function lastOptionLook(key: string, last: NonNullable<DuelState['last']>): OptionLook {
+  if (key === last.correctKey) return 'right';
+  if (key === last.myKey) return 'wrong';
+  return 'faded';
+}
+
+/** "You picked A ✓", "Tolu picked B ✗" or "… ran out of time". */
+export function pickLine(who: string, key: string | undefined, correctKey: string): string {
+  if (!key) return `${who} ran out of time`;
+  return `${who} picked ${keyLetter(key)} ${key === correctKey ? '✓' : '✗'}`;
+}
+
+export const opponentName = (state: DuelState | null) => state?.opponent?.name || 'Your opponent';
+export const subjectName = (state: DuelState | null, fallback = '') => state?.subject?.name || fallback;
+
+export interface DuelHeader {
+  title: string;
+  subtitle?: string;
+}
+
+/** The header of each view. */
+export function duelHeader(view: DuelView, state: DuelState | null): DuelHeader {
+  const duelTitle = `${subjectName(state, 'Quiz')} duel`;
+  switch (view) {
+    case 'friendInvite':
+    case 'waitingForHost':
+      return { title: duelTitle, subtitle: 'With a friend' };
+    case 'searching':
+      return { title: duelTitle, subtitle: 'Finding you an opponent' };
+    case 'expired':
+      return { title: 'Quiz duel' };
+    case 'result':
+      return { title: duelTitle };
+    case 'match':
+      return { title: duelTitle, subtitle: `You vs ${opponentName(state)}` };
+    default:
+      return { title: 'Quiz duel', subtitle: 'Play another student, live' };
+  }
+}
+
+/** The invite code read out letter by letter. */
+export const spokenCode = (code: string) => `Invite code ${code.split('').join(' ')}`;
+
+/** "Waiting for your friend", with the link's end in the device's time when it is known. */
+export function friendWaitLine(expiresAt: unknown, timeText: (ms: number) => string = localTime): string {
+  const end = timeOf(expiresAt);
+  return end === null ? 'Waiting for your friend' : `Waiting for your friend · the link works until ${timeText(end)}`;
+}
+
+/** Hour and two-digit minutes in the device's own time and style. */
+export function localTime(ms: number): string {
+  return new Date(ms).toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
+}
+
+export function hostWaitLine(state: DuelState): string {
+  const host = state.waitingForHost?.host || state.opponent?.name || 'Your friend';
+  return `Waiting for ${host} to come back to Mentorvale. The duel starts the moment they do.`;
+}
+
+export interface SearchTexts {
+  title: string;
+  text: string;
+  note: string;
+}
+
+export function searchTexts(state: DuelState, online: number): SearchTexts {
+  const asking = state.searching?.asking;
+  const asked = state.searching?.asked ?? 0;
+  const subject = subjectName(state, 'quiz');
+  return {
+    title: asking ? `Asking ${asking}` : 'Looking for someone free…',
+    text: `${asking ? 'They have 20 seconds to accept. ' : ''}Anyone who opens a ${subject} duel now joins you straight away.`,
+    note: `${asked > 0 ? `${String(asked)} asked so far · ` : ''}${onlineText(online)}`,
+  };
+}
+
+export interface ExpiredTexts {
+  title: string;
+  text: string;
+  action: string;
+}
+
+export function expiredTexts(state: DuelState): ExpiredTexts {
+  return state.friend
+    ? { title: 'Nobody joined with your link', text: 'The link works for 30 minutes. Make a new one and send it again.', action: 'Make a new link' }
+    : { title: 'No one took it this time', text: 'Most students are in a quiz or offline right now. Try again in a few minutes.', action: 'Try again' };
+}
+
+/** The duel entry of the game statistics, when the backend reports one. */
+export function duelStatsOf(stats: unknown): { played: number; wins: number } | null {
+  if (!isRecord(stats) || !isRecord(stats.duel)) return null;
+  const { played, wins } = stats.duel;
+  const count = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0);
+  return { played: count(played), wins: count(wins) };
+}
+
+/** The start and invite buttons use the selected subject, or the ended duel's own. */
+export function duelSubjectId(state: DuelState | null, selected: Id | null): Id | null {
+  if ((state?.status === 'finished' || state?.status === 'expired') && state.subject) return state.subject.id;
+  return selected;
+}
