@@ -231,6 +231,23 @@ describe('HomeScreen', () => {
     expect(opened.at(-1)).toEqual({ name: 'Duel', params: { joinCode: 'ZZ99' } });
   });
 
+  it.each([
+    ['the device clock two days behind', -2 * 24 * 3600_000],
+    ['the device clock right', 0],
+  ])('counts the weekly challenge time left on the backend clock, with %s', async (_case, deviceBehind) => {
+    const server = Date.now();
+    vi.useFakeTimers({ toFake: ['Date'], now: server + deviceBehind });
+    try {
+      const data = fakeData({ dashboard: dashboard(), quiz: null, hidden: null });
+      const reply = { challenge: { status: 'live', title: 'Science week', endsAt: new Date(server + 5 * 3600_000).toISOString(), questionCount: 20, durationMinutes: 25, participants: 8 }, mine: null, serverNow: new Date(server).toISOString() };
+      data.loadChallenge.mockImplementation(() => Promise.resolve(reply as never));
+      await openHome(data, { built: ['WeeklyChallenge'] });
+      expect(screen.getByText('WEEKLY CHALLENGE · 5H LEFT')).toBeTruthy();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('leaves a code waiting while there is no duel screen', async () => {
     duelLinks.receive('/duel/wait42');
     await openHome(fakeData({ dashboard: dashboard(), quiz: null, hidden: null }));

@@ -5,8 +5,10 @@ import { chooseVisit, type ValeVisitContext } from '../onboarding/valeVisitRules
 import { ValeVisit } from '../onboarding/ValeVisit';
 import { getGreeting } from '../shell/mascot/mascotCopy';
 import type { RouteName, TabName } from '../shell/navigation/routes';
+import { isRecord } from '../shell/json';
 import { useFocusEffect } from '../shell/navigation/StackNavigator';
 import type { TabScreenProps } from '../shell/root/tabs/tabScreens';
+import { clockOffset, serverNow } from '../shell/serverClock';
 import { useAuth } from '../shell/session/AuthContext';
 import type { MediaResumePoint, QuizSnapshot } from '../shell/storage/resumeStore';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -66,6 +68,8 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
   const [quiz, setQuiz] = useState<QuizSnapshot | null>(null);
   const [media, setMedia] = useState<MediaResumePoint[]>([]);
   const [challenge, setChallenge] = useState<unknown>(null);
+  // The challenge's time left counts on the backend's clock, read from its reply.
+  const [challengeOffset, setChallengeOffset] = useState(0);
   const [refreshing, setRefreshing] = useState(false);
   const [showAllTools, setShowAllTools] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
@@ -107,7 +111,10 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
           setQuiz(loaded.quiz);
           setMedia(loaded.media);
         }),
-        runChallenge(data.loadChallenge, setChallenge),
+        runChallenge(data.loadChallenge, (reply) => {
+          setChallenge(reply);
+          setChallengeOffset(clockOffset(isRecord(reply) ? reply.serverNow : undefined, Date.now()));
+        }),
         auth.refreshProfile().catch(() => null),
       ]),
     [auth, data, runChallenge, runDashboard, runResume],
@@ -248,7 +255,11 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
   );
 
   const challengeCard = !isGuest && challengeOpen && (
-    <WeeklyChallengeCard data={challenge as Parameters<typeof WeeklyChallengeCard>[0]['data']} onOpen={() => { go('WeeklyChallenge'); }} />
+    <WeeklyChallengeCard
+      data={challenge as Parameters<typeof WeeklyChallengeCard>[0]['data']}
+      now={() => serverNow(challengeOffset, Date.now())}
+      onOpen={() => { go('WeeklyChallenge'); }}
+    />
   );
 
   const mockPanel = (
