@@ -5,8 +5,18 @@ import {
   backAction,
   canAnswer,
   checkJoinCode,
+  duelHeader,
   type DuelState,
+  duelStatsOf,
+  duelSubjectId,
   duelView,
+  friendWaitLine,
+  lastOptionLook,
+  matchPhase,
+  optionLook,
+  pickLine,
+  searchTexts,
+  spokenCode,
   hostAwayNotice,
   isStale,
   opponentLine,
@@ -215,5 +225,93 @@ describe('texts', () => {
   it('the counter shows the last question when there is no round', () => {
     expect(questionCounter(duel({ round: round(0) }))).toBe('1/7');
     expect(questionCounter(duel())).toBe('7/7');
+  });
+});
+
+describe('matchPhase', () => {
+  const last = { question: 'Q0', options: [{ text: 'x' }], correctKey: 'a' };
+  it.each<[string, Partial<DuelState>, string]>([
+    ['the first round still ahead', { round: round(0, { startsAt: iso(T0 + 2000), question: undefined }) }, 'intro'],
+    ['a later round ahead, with the last one to show', { round: round(3, { startsAt: iso(T0 + 2000), question: undefined }), last }, 'between'],
+    ['a later round ahead without a last one', { round: round(3, { startsAt: iso(T0 + 2000), question: undefined }) }, 'waiting'],
+    ['a round under way', { round: round(3), last }, 'question'],
+    ['no round yet', {}, 'waiting'],
+  ])('%s: %s', (_case, over, phase) => {
+    expect(matchPhase(duel(over), T0)).toBe(phase);
+  });
+});
+
+describe('option looks', () => {
+  const answered = (key: string, correct: boolean) => round(1, { myAnswer: { key, correct, correctKey: 'b', points: correct ? 15 : 0 } });
+  it.each<[string, ReturnType<typeof round>, { round: number; key: string } | null, string[]]>([
+    ['nothing picked', round(1), null, ['idle', 'idle', 'idle']],
+    ['a pick on its way fades the rest', round(1), { round: 1, key: 'c' }, ['faded', 'faded', 'idle']],
+    ["a pick for another round counts for nothing", round(1), { round: 0, key: 'c' }, ['idle', 'idle', 'idle']],
+    ['a wrong answer, with the right one marked', answered('a', false), null, ['wrong', 'right', 'faded']],
+    ['a right answer', answered('b', true), null, ['faded', 'right', 'faded']],
+  ])('%s', (_case, shownRound, pending, looks) => {
+    expect(['a', 'b', 'c'].map((key) => optionLook(key, shownRound, pending))).toEqual(looks);
+  });
+
+  it('between rounds marks the right option and the student own wrong pick', () => {
+    const last = { question: 'Q', options: [], correctKey: 'b', myKey: 'c', opponentKey: 'b' };
+    expect(['a', 'b', 'c'].map((key) => lastOptionLook(key, last))).toEqual(['faded', 'right', 'wrong']);
+  });
+
+  it.each([
+    ['You', 'b', 'b', 'You picked B ✓'],
+    ['Tolu', 'a', 'b', 'Tolu picked A ✗'],
+    ['You', undefined, 'b', 'You ran out of time'],
+  ])('%s picked %s', (who, key, right, line) => {
+    expect(pickLine(who, key, right)).toBe(line);
+  });
+});
+
+describe('waiting texts', () => {
+  it('reads a code out letter by letter', () => {
+    expect(spokenCode('ABC123')).toBe('Invite code A B C 1 2 3');
+  });
+
+  it.each([
+    [iso(T0), 'Waiting for your friend · the link works until 12:00'],
+    [undefined, 'Waiting for your friend'],
+  ])('the friend wait with the link end %s', (expiresAt, line) => {
+    expect(friendWaitLine(expiresAt, (ms) => new Date(ms).toISOString().slice(11, 16))).toBe(line);
+  });
+
+  it.each<[string, Partial<DuelState>, number, [string, string, string]]>([
+    ['asking someone', { searching: { asking: 'Bola', asked: 2 } }, 1, ['Asking Bola', 'They have 20 seconds to accept. Anyone who opens a Physics duel now joins you straight away.', '2 asked so far · 1 student online']],
+    ['between asks', { searching: { asking: null, asked: 0 } }, 5, ['Looking for someone free…', 'Anyone who opens a Physics duel now joins you straight away.', '5 students online']],
+  ])('the search %s', (_case, over, online, texts) => {
+    const shown = searchTexts(duel({ status: 'searching', ...over }), online);
+    expect([shown.title, shown.text, shown.note]).toEqual(texts);
+  });
+
+  it.each<[Parameters<typeof duelHeader>[0], { title: string; subtitle?: string }]>([
+    ['searching', { title: 'English duel', subtitle: 'Finding you an opponent' }],
+    ['match', { title: 'English duel', subtitle: 'You vs Ada' }],
+    ['expired', { title: 'Quiz duel' }],
+  ])('names the subject as the app does in the %s header', (view, header) => {
+    expect(duelHeader(view, duel({ subject: { id: 1, name: 'Use of English' } }))).toEqual(header);
+  });
+});
+
+describe('duel statistics and subjects', () => {
+  it.each([
+    [{ duel: { played: 4, wins: 3 } }, { played: 4, wins: 3 }],
+    [{ duel: { played: '4' } }, { played: 0, wins: 0 }],
+    [{ beatTheClock: {} }, null],
+    [null, null],
+  ])('reads %j', (stats, read) => {
+    expect(duelStatsOf(stats)).toEqual(read);
+  });
+
+  it.each<[string, DuelState | null, number]>([
+    ['no duel: the selected subject', null, 1],
+    ['a finished duel: its own subject', duel({ status: 'finished' }), 3],
+    ['an expired duel: its own subject', duel({ status: 'expired' }), 3],
+    ['a cancelled duel: the selected subject', duel({ status: 'cancelled' }), 1],
+  ])('%s', (_case, state, subject) => {
+    expect(duelSubjectId(state, 1)).toBe(subject);
   });
 });

@@ -3,6 +3,7 @@
 import { type Id, idText } from '../../shell/ids';
 import { isRecord } from '../../shell/json';
 import { timeOf } from '../../shell/serverClock';
+import { displaySubjectName } from '../../shell/subjects';
 import { plural } from '../../shell/words';
 
 export type DuelStatus = 'searching' | 'live' | 'finished' | 'expired' | 'cancelled';
@@ -250,7 +251,8 @@ export function pickLine(who: string, key: string | undefined, correctKey: strin
 }
 
 export const opponentName = (state: DuelState | null) => state?.opponent?.name || 'Your opponent';
-export const subjectName = (state: DuelState | null, fallback = '') => state?.subject?.name || fallback;
+/** The subject as the rest of the app names it ("Use of English" reads as English). */
+export const subjectName = (state: DuelState | null, fallback = '') => displaySubjectName(state?.subject?.name) || fallback;
 
 export interface DuelHeader {
   title: string;
