@@ -38,6 +38,10 @@ Backend::Backend(const Settings& s, Clock clock)
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;
     }
+    if (s.clock_offset_seconds != 0) {
+        app.clock.now_ms = [base = std::move(app.clock.now_ms),
+                            offset = s.clock_offset_seconds * 1000] { return base() + offset; };
+    }
     prepare_mailbox(mailbox);
     auto c = pool.acquire();
     migrate(*c);

@@ -14,6 +14,7 @@
 
 #include "backend.hpp"
 #include "crypto.hpp"
+#include "timeutil.hpp"
 
 extern char** environ;
 
@@ -109,6 +110,31 @@ TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
     EXPECT_NE(log.str().find("GET /api/subjects 200"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("secret=abc"), std::string::npos);
     EXPECT_NE(log.str().find("stopped"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(Executable, RunsItsClockAtTheGivenOffset) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    const std::int64_t offset_ms = -30600 * 1000;
+    Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
+                     (dir / "mail").string(), "--threads", "1", "--clock-offset-seconds", "-30600"},
+                    dir / "err.log");
+    const std::string line = read_line(c.out);
+    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    httplib::Client client("127.0.0.1", std::stoi(line.substr(line.rfind(':') + 1)));
+    const auto before = system_now_ms();
+    const auto r = client.Get("/api/settings/jamb-countdown");
+    const auto after = system_now_ms();
+    ASSERT_TRUE(r);
+    const auto server_now = parse_iso_time(json::parse(r->body).at("serverNow").get<std::string>());
+    ASSERT_TRUE(server_now) << r->body;
+    // The reply's time is written to the millisecond, read between the two real readings.
+    EXPECT_GE(*server_now, before + offset_ms);
+    EXPECT_LE(*server_now, after + offset_ms);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid), 0);
+    close(c.out);
     fs::remove_all(dir);
 }
 

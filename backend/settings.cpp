@@ -8,6 +8,9 @@
 
 namespace {
 
+// Ten years of 365 days: further than any date the app's features look at.
+constexpr int kMaxClockOffsetSeconds = 315360000;
+
 std::optional<int> parse_int(const std::string& text, int low, int high) {
     int value = 0;
     const auto* end = text.data() + text.size();
@@ -91,6 +94,8 @@ std::string usage_text() {
            "  --mailbox DIR     development mailbox folder for e-mailed codes (default mailbox)\n"
            "  --no-seed         do not seed an empty database with the question bank\n"
            "  --threads N       worker threads (default 8)\n"
+           "  --clock-offset-seconds N  run the server's clock N seconds from the real one\n"
+           "                    (negative: behind; at most ten years either way; default 0)\n"
            "  --fast-hashing    cheap password hashing, for test suites only\n"
            "  --report-number N chat number for question reports, digits with the country code\n"
            "                    (default 2348000000000, a made-up sample)\n"
@@ -150,6 +155,15 @@ ParsedSettings parse_settings(const std::vector<std::string>& args) {
                              (a == "--port" ? " from 0 to 65535" : " from 1 to 256"));
             }
             (a == "--port" ? s.port : s.threads) = *n;
+        } else if (a == "--clock-offset-seconds") {
+            const auto v = value();
+            const auto n =
+                v ? parse_int(*v, -kMaxClockOffsetSeconds, kMaxClockOffsetSeconds) : std::nullopt;
+            if (!n) {
+                const auto most = std::to_string(kMaxClockOffsetSeconds);
+                return error(a + " needs a whole number of seconds from -" + most + " to " + most);
+            }
+            s.clock_offset_seconds = *n;
         } else if (a == "--db" || a == "--mailbox") {
             const auto v = value();
             if (!v || v->empty()) {

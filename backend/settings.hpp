@@ -31,6 +31,11 @@ struct Settings {
     // Cheap Argon2id limits for the test suites; never for real accounts.
     bool fast_hashing = false;
     int threads = 8;
+    // How far the routes' clock runs from the real one, in seconds (negative: behind), so that
+    // the time-bound features (the weekly challenge's hours, study days) can be met on any day
+    // and the app's own clock differs from the server's. The mailbox's file names and the log
+    // keep the real time.
+    std::int64_t clock_offset_seconds = 0;
     // The chat number that question reports go to. The default is a made-up sample in the
     // Nigerian format, not anyone's line.
     std::string report_number = "2348000000000";

@@ -67,6 +67,20 @@ TEST(Settings, DefaultsAndEveryFlag) {
     // The key never comes from a flag.
     EXPECT_TRUE(chat.settings->chat_api_key.empty());
 
+    EXPECT_EQ(d.settings->clock_offset_seconds, 0);
+    const std::vector<std::pair<std::string, std::int64_t>> offsets = {
+        {"0", 0},
+        {"-30600", -30600},
+        {"86400", 86400},
+        {"315360000", 315360000},
+        {"-315360000", -315360000},
+    };
+    for (const auto& [text, seconds] : offsets) {
+        const auto shifted = parse_settings({"--clock-offset-seconds", text});
+        ASSERT_TRUE(shifted.settings) << text << ": " << shifted.message;
+        EXPECT_EQ(shifted.settings->clock_offset_seconds, seconds) << text;
+    }
+
     const auto off = parse_settings({"--exam-at", "off"});
     ASSERT_TRUE(off.settings) << off.message;
     EXPECT_FALSE(off.settings->exam_at_ms);
@@ -80,6 +94,15 @@ TEST(Settings, RefusesBadInput) {
         {"--port", "80x"},
         {"--port", "-1"},
         {"--threads", "0"},
+        // A clock offset is whole seconds, within ten years either way.
+        {"--clock-offset-seconds"},
+        {"--clock-offset-seconds", ""},
+        {"--clock-offset-seconds", "1.5"},
+        {"--clock-offset-seconds", "+60"},
+        {"--clock-offset-seconds", "60s"},
+        {"--clock-offset-seconds", "315360001"},
+        {"--clock-offset-seconds", "-315360001"},
+        {"--clock-offset-seconds", "99999999999999999999"},
         {"--db"},
         {"--db", ""},
         {"--bogus"},
