@@ -18,6 +18,7 @@ import { PullToRefresh } from '../shell/widgets/PullToRefresh';
 import { BannerCarousel } from './banners/BannerCarousel';
 import { ContinueCard } from './cards/ContinueCard';
 import { chooseSession } from './cards/homeCardRules';
+import { LeaderboardCard } from './cards/LeaderboardCard';
 import { ResumeCard } from './cards/ResumeCard';
 import { WeeklyChallengeCard } from './cards/WeeklyChallengeCard';
 import { WeekStrip } from './cards/WeekStrip';
@@ -283,6 +284,7 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
           onPress={() => { openDuel(); }}
         />
       )}
+      {canOpen('Leaderboard') && <LeaderboardCard navigation={navigation} refreshKey={refreshKey} />}
       {canOpen('Games') && (
         <CommunityCard
           icon="game-controller-outline"

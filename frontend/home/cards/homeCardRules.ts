@@ -5,7 +5,8 @@ import { type Id, idText } from '../../shell/ids';
 import { isRecord, nonEmptyText, numberOrZero } from '../../shell/json';
 import { timeOf } from '../../shell/serverClock';
 import type { MediaResumePoint, QuizSnapshot } from '../../shell/storage/resumeStore';
-import { ordinal, plural } from '../../shell/words';
+import { ordinal, plural, thousands } from '../../shell/words';
+import type { LeaderboardResult } from '../../competition/leaderboard/leaderboardService';
 
 export type StudyMode = 'exam' | 'practice';
 
@@ -372,4 +373,22 @@ export function challengeCard(data: CurrentChallenge | null | undefined, now: nu
     action,
     label: `${title}. ${action}`,
   };
+}
+
+export const LEADERBOARD_GENERAL = 'Every right answer is a point. See how you rank against other students.';
+
+/** The leaderboard card's line: the student's place this week, who leads, or how points are won. */
+export function leaderboardCardText(board: LeaderboardResult | null): string {
+  if (!board?.available || board.sort !== 'points') return LEADERBOARD_GENERAL;
+  const pointsText = (points: number) => `${thousands(points)} ${points === 1 ? 'point' : 'points'}`;
+  const own = board.currentUser;
+  if (own) {
+    // A row the backend gave no rank shows none rather than a made-up place.
+    return own.rank !== null
+      ? `You're #${String(own.rank)} of ${thousands(board.rankedStudents)} this week · ${pointsText(own.points)}`
+      : `You're on the board this week · ${pointsText(own.points)}`;
+  }
+  const leader = board.entries[0];
+  if (leader && !leader.isCurrentUser) return `${leader.name} leads this week with ${pointsText(leader.points)}. Practise to climb.`;
+  return LEADERBOARD_GENERAL;
 }
