@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ordinal, plural, thousands } from './words';
+import { ordinal, plural, thousands, withArticle } from './words';
 
 describe('ordinal', () => {
   it.each([
@@ -25,5 +25,17 @@ describe('thousands', () => {
     [0, '0'], [999, '999'], [1000, '1,000'], [1250, '1,250'], [1234567, '1,234,567'], [-4500, '-4,500'], [12.9, '12'],
   ])('%d → %s', (n, text) => {
     expect(thousands(n)).toBe(text);
+  });
+});
+
+describe('withArticle', () => {
+  it.each([
+    ['Physics', 'a Physics'],
+    ['English', 'an English'],
+    ['economics', 'an economics'],
+    ['Igbo', 'an Igbo'],
+    ['Use of English', 'a Use of English'],
+  ])('%s', (word, text) => {
+    expect(withArticle(word)).toBe(text);
   });
 });

@@ -20,3 +20,11 @@ export function thousands(n: number): string {
   const digits = String(Math.abs(whole)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
   return whole < 0 ? `-${digits}` : digits;
 }
+
+/**
+ * "a Physics duel", "an English duel": the article a subject's name takes. A leading "u" keeps
+ * "a", as in "a Use of English duel".
+ */
+export function withArticle(word: string): string {
+  return `${/^[aeio]/i.test(word) ? 'an' : 'a'} ${word}`;
+}

@@ -4,7 +4,7 @@ import { type Id, idText } from '../../shell/ids';
 import { isRecord } from '../../shell/json';
 import { timeOf } from '../../shell/serverClock';
 import { displaySubjectName } from '../../shell/subjects';
-import { plural } from '../../shell/words';
+import { plural, withArticle } from '../../shell/words';
 
 export type DuelStatus = 'searching' | 'live' | 'finished' | 'expired' | 'cancelled';
 
@@ -310,7 +310,7 @@ export function searchTexts(state: DuelState, online: number): SearchTexts {
   const subject = subjectName(state, 'quiz');
   return {
     title: asking ? `Asking ${asking}` : 'Looking for someone free…',
-    text: `${asking ? 'They have 20 seconds to accept. ' : ''}Anyone who opens a ${subject} duel now joins you straight away.`,
+    text: `${asking ? 'They have 20 seconds to accept. ' : ''}Anyone who opens ${withArticle(subject)} duel now joins you straight away.`,
     note: `${asked > 0 ? `${String(asked)} asked so far · ` : ''}${onlineText(online)}`,
   };
 }

@@ -3,6 +3,7 @@ import type { DuelInvite } from '../../shell/session/presence';
 import type { Id } from '../../shell/ids';
 import { timeOf } from '../../shell/serverClock';
 import { displaySubjectName } from '../../shell/subjects';
+import { withArticle } from '../../shell/words';
 
 /** An invite shorter than this by the backend's clock is not worth showing. */
 export const MIN_OPEN_MS = 2000;
@@ -43,7 +44,7 @@ export function barFraction(invite: ShownInvite, localNow: number): number {
   return Math.min(1, Math.max(0, (invite.deadline - localNow) / invite.openMs));
 }
 
-export const inviteTitle = (invite: ShownInvite) => `${invite.from} wants a ${displaySubjectName(invite.subject) || 'quiz'} duel`;
+export const inviteTitle = (invite: ShownInvite) => `${invite.from} wants ${withArticle(displaySubjectName(invite.subject) || 'quiz')} duel`;
 
 export interface FailureToast {
   text1: string;
