@@ -10,6 +10,7 @@
 # names a server binary to measure instead of building this tree's.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+source "$ROOT/bench/server.sh"
 
 DURATION="${1:-10}"
 HERE="$ROOT/bench/backend"
@@ -18,35 +19,8 @@ IDLE=64
 TRIALS=5
 
 need_packages "${BUILD_PACKAGES[@]}" wrk curl
-if [ -n "${MV_BACKEND:-}" ]; then
-  SERVER="$MV_BACKEND"
-else
-  log "Building the stand-in backend"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" --target mentorvale-backend
-  SERVER="$BUILD_DIR/backend/mentorvale-backend"
-fi
-
-WORK="$(mktemp -d)"
-SERVER_PID=""
-cleanup() {
-  if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
-    kill -TERM "$SERVER_PID"
-    wait "$SERVER_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-"$SERVER" --port 0 --db "$WORK/bench.db" --mailbox "$WORK/mailbox" \
-  --threads "${MV_SERVER_THREADS:-8}" >"$WORK/stdout" 2>/dev/null &
-SERVER_PID=$!
-for _ in $(seq 1 100); do
-  grep -q 'listening on' "$WORK/stdout" 2>/dev/null && break
-  sleep 0.1
-done
-BASE="$(sed -n 's/^listening on //p' "$WORK/stdout")"
-[ -n "$BASE" ] || { echo "The backend did not start." >&2; exit 1; }
+bench_server_binary
+start_bench_server
 PORT="${BASE##*:}"
 
 post() {
