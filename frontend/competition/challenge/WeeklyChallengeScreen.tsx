@@ -39,7 +39,7 @@ function StandingsList({ standings }: { standings: ChallengeStandings }) {
     gap: 12,
     padding: '10px 12px',
     borderRadius: 12,
-    background: row.own ? theme.primaryLight : theme.card,
+    background: row.own ? theme.tint : theme.card,
     border: `1px solid ${row.own ? theme.primary : theme.border}`,
   });
   return (

@@ -32,7 +32,7 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
     gap: 12,
     padding: '10px 12px',
     borderRadius: 12,
-    background: own ? theme.primaryLight : theme.card,
+    background: own ? theme.tint : theme.card,
     border: `1px solid ${own ? theme.primary : theme.border}`,
   };
   return (
