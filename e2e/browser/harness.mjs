@@ -41,10 +41,13 @@ function waitForLine(child, pattern, what) {
   });
 }
 
-/** Starts the stand-in backend on a free port with a temporary database; answers its address and a stop function. */
-export async function startBackend() {
+/**
+ * Starts the stand-in backend on a free port with a temporary database; answers its address and a
+ * stop function. `extraArgs` are further flags for it (such as `--clock-offset-seconds`).
+ */
+export async function startBackend(extraArgs = []) {
   const folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-browser-'));
-  const child = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', path.join(folder, 'mailbox'), '--fast-hashing'], {
+  const child = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', path.join(folder, 'mailbox'), '--fast-hashing', ...extraArgs], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const [, url] = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 'the backend');
@@ -130,10 +133,11 @@ export function launchBrowser() {
 
 /**
  * Everything a browser test needs: the backend, a build against it, its server and a browser.
- * `env` holds further build settings for the front end. `stop` ends them all.
+ * `env` holds further build settings for the front end, `backendArgs` further flags for the
+ * backend. `stop` ends them all.
  */
-export async function startStack({ env = {} } = {}) {
-  const backend = await startBackend();
+export async function startStack({ env = {}, backendArgs = [] } = {}) {
+  const backend = await startBackend(backendArgs);
   // Each test file builds against its own backend's address, and files may run side by side.
   await mkdir(BUILD_DIR, { recursive: true });
   const dist = await mkdtemp(path.join(BUILD_DIR, 'e2e-browser-dist-'));
