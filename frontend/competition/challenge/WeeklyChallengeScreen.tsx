@@ -12,6 +12,7 @@ import { Icon } from '../../shell/widgets/Icon';
 import { PullToRefresh } from '../../shell/widgets/PullToRefresh';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { rankAmber, rowMuted } from '../rowLook';
 import { challengeQuizParams, eyebrowText, factsOf, hasStandings, panelOf, type ShownRow, standingsFoot, standingsRows, timeTakenText } from './challengeRules';
 import { type Challenge, type ChallengeStandings, challengeService, type CurrentChallenge } from './challengeService';
 
@@ -48,12 +49,12 @@ function StandingsList({ standings }: { standings: ChallengeStandings }) {
       <ol style={{ listStyle: 'none', margin: 0, padding: 0, display: 'flex', flexDirection: 'column', gap: 6 }}>
         {rows.map((row, index) => (
           <li key={`${String(row.rank ?? 'own')}-${String(index)}`} style={rowBox(row)} aria-current={row.own ? 'true' : undefined}>
-            <span style={{ width: 32, textAlign: 'center', color: row.top ? AMBER : theme.textSecondary, fontFamily: FONT.bold, fontSize: 15 }}>{row.rank ?? ''}</span>
+            <span style={{ width: 32, textAlign: 'center', color: row.top ? rankAmber(theme) : rowMuted(theme, row.own), fontFamily: FONT.bold, fontSize: 15 }}>{row.rank ?? ''}</span>
             <span style={{ flex: 1, minWidth: 0, color: theme.text, fontFamily: FONT.semiBold, fontSize: 15, overflowWrap: 'anywhere' }}>
               {row.own ? `${row.name} (you)` : row.name}
             </span>
             <span style={{ color: theme.text, fontFamily: FONT.bold, fontSize: 15 }}>{`${String(row.score)}/${String(row.total)}`}</span>
-            <span style={{ width: 64, textAlign: 'right', color: theme.textSecondary, fontFamily: FONT.regular, fontSize: 13 }}>{timeTakenText(row.timeSeconds)}</span>
+            <span style={{ width: 64, textAlign: 'right', color: rowMuted(theme, row.own), fontFamily: FONT.regular, fontSize: 13 }}>{timeTakenText(row.timeSeconds)}</span>
           </li>
         ))}
       </ol>

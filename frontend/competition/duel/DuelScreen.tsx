@@ -266,6 +266,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
         {view === 'friendInvite' && state && (
           <FriendInviteView
             state={state}
+            offsetMs={session.offset()}
             onShare={() => {
               share(state.invite?.shareText);
             }}

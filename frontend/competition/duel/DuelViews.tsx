@@ -236,7 +236,7 @@ export function LobbyView(props: LobbyProps) {
 
 // ---- Waiting views ----
 
-export function FriendInviteView({ state, onShare, onCancel }: { state: DuelState; onShare: () => void; onCancel: () => void }) {
+export function FriendInviteView({ state, offsetMs, onShare, onCancel }: { state: DuelState; offsetMs: number; onShare: () => void; onCancel: () => void }) {
   const { theme } = useTheme();
   const primary = usePrimaryButton();
   const code = state.invite?.code ?? '';
@@ -258,7 +258,7 @@ export function FriendInviteView({ state, onShare, onCancel }: { state: DuelStat
       </button>
       <p role="status" style={{ margin: 0, display: 'flex', alignItems: 'center', gap: 8, color: theme.textSecondary, fontFamily: FONT.medium, fontSize: 14 }}>
         <Spinner label="Waiting" color={theme.primary} size={16} />
-        {friendWaitLine(state.invite?.expiresAt)}
+        {friendWaitLine(state.invite?.expiresAt, offsetMs)}
       </p>
       <SecondaryButton label="Cancel" onPress={onCancel} />
     </div>

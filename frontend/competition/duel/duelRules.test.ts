@@ -273,10 +273,11 @@ describe('waiting texts', () => {
   });
 
   it.each([
-    [iso(T0), 'Waiting for your friend · the link works until 12:00'],
-    [undefined, 'Waiting for your friend'],
-  ])('the friend wait with the link end %s', (expiresAt, line) => {
-    expect(friendWaitLine(expiresAt, (ms) => new Date(ms).toISOString().slice(11, 16))).toBe(line);
+    ['the clocks agreeing', iso(T0), 0, 'Waiting for your friend · the link works until 12:00'],
+    ['the backend 39 hours ahead', iso(T0), 39 * 3600_000, 'Waiting for your friend · the link works until 21:00'],
+    ['no end', undefined, 0, 'Waiting for your friend'],
+  ])('the friend wait, %s', (_case, expiresAt, offset, line) => {
+    expect(friendWaitLine(expiresAt, offset, (ms) => new Date(ms).toISOString().slice(11, 16))).toBe(line);
   });
 
   it.each<[string, Partial<DuelState>, number, [string, string, string]]>([

@@ -282,10 +282,13 @@ export function duelHeader(view: DuelView, state: DuelState | null): DuelHeader 
 /** The invite code read out letter by letter. */
 export const spokenCode = (code: string) => `Invite code ${code.split('').join(' ')}`;
 
-/** "Waiting for your friend", with the link's end in the device's time when it is known. */
-export function friendWaitLine(expiresAt: unknown, timeText: (ms: number) => string = localTime): string {
+/**
+ * "Waiting for your friend", with the link's end when it is known, as the device's clock shows it:
+ * the end is a backend time, so it is moved by the offset between the two clocks.
+ */
+export function friendWaitLine(expiresAt: unknown, offsetMs: number, timeText: (ms: number) => string = localTime): string {
   const end = timeOf(expiresAt);
-  return end === null ? 'Waiting for your friend' : `Waiting for your friend · the link works until ${timeText(end)}`;
+  return end === null ? 'Waiting for your friend' : `Waiting for your friend · the link works until ${timeText(end - offsetMs)}`;
 }
 
 /** Hour and two-digit minutes in the device's own time and style. */

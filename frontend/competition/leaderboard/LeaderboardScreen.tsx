@@ -7,6 +7,7 @@ import { Chip } from '../../shell/widgets/Chip';
 import { PullToRefresh } from '../../shell/widgets/PullToRefresh';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { rowMuted } from '../rowLook';
 import { emptyText, entryIsOwn, initialOf, MEDAL_COLOURS, metaLine, ownBox, pinnedRow, rankedCount, rowKey, subtitleOf } from './leaderboardRules';
 import {
   LEADERBOARD_PERIODS,
@@ -47,7 +48,7 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
           alignItems: 'center',
           justifyContent: 'center',
           background: medal ?? 'transparent',
-          color: medal ? '#FFFFFF' : theme.textSecondary,
+          color: medal ? '#FFFFFF' : rowMuted(theme, own),
           fontFamily: FONT.bold,
           fontSize: 14,
         }}
@@ -68,13 +69,13 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
         <span style={{ display: 'block', color: theme.text, fontFamily: FONT.semiBold, fontSize: 15, whiteSpace: 'pre' }}>
           {own ? `${entry.name}  (You)` : entry.name}
         </span>
-        <span style={{ display: 'block', color: theme.textSecondary, fontFamily: FONT.regular, fontSize: 13 }}>{metaLine(entry, view)}</span>
+        <span style={{ display: 'block', color: rowMuted(theme, own), fontFamily: FONT.regular, fontSize: 13 }}>{metaLine(entry, view)}</span>
       </span>
       <span style={{ textAlign: 'right' }}>
         <span style={{ display: 'block', color: theme.text, fontFamily: FONT.bold, fontSize: 16 }}>
           {view === 'points' ? String(entry.points) : `${String(entry.averageScore)}%`}
         </span>
-        <span style={{ display: 'block', color: theme.textSecondary, fontFamily: FONT.regular, fontSize: 12 }}>{view === 'points' ? 'points' : 'avg'}</span>
+        <span style={{ display: 'block', color: rowMuted(theme, own), fontFamily: FONT.regular, fontSize: 12 }}>{view === 'points' ? 'points' : 'avg'}</span>
       </span>
     </li>
   );
