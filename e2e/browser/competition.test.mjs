@@ -174,7 +174,7 @@ describe('competition', { concurrency: true }, () => {
     assert.match(code, /^[A-Z0-9]{6}$/);
     const waitLine = await amaka.page.getByRole('status').filter({ hasText: /^Waiting for your friend/ }).textContent();
     await screenshot(amaka.page, 'invite');
-    await t.test('the invite says until when it works in the device\'s own time', { todo: 'the wait line shows the link\'s end on the server\'s clock' }, async () => {
+    await t.test('the invite says until when it works in the device\'s own time', async () => {
       // The link works for 30 minutes from now, whatever the server's clock says.
       const ends = await deviceTimes(amaka.page, [invitedAt + 30 * 60_000, Date.now() + 30 * 60_000]);
       assert.ok(ends.some((end) => waitLine === `Waiting for your friend · the link works until ${end}`), `"${waitLine}" names ${ends.join(' or ')}`);
@@ -323,7 +323,7 @@ describe('competition', { concurrency: true }, () => {
         await screenshot(page, `leaderboard-${player.name.split(' ')[0].toLowerCase()}`);
       }),
     );
-    await t.test('the own row on the leaderboard is legible', { todo: 'the grey meta line and "points" on the own row\'s tint fall just short of 4.5:1' }, async () => {
+    await t.test('the own row on the leaderboard is legible', async () => {
       assert.deepEqual(await faintTexts(amaka.page.locator('li[aria-current="true"]')), []);
     });
     await Promise.all([amaka.page.context().close(), bayo.page.context().close()]);
@@ -405,7 +405,7 @@ describe('competition', { concurrency: true }, () => {
       await own.getByText(`${chidi.name} (you)`, { exact: true }).waitFor();
       await own.getByText('4/20', { exact: true }).waitFor();
       await screenshot(page, 'challenge-standings');
-      await t.test('the own row in the standings is legible', { todo: 'the amber rank of the top three is far too faint, and the grey time on the own row\'s tint falls just short of 4.5:1' }, async () => {
+      await t.test('the own row in the standings is legible', async () => {
         assert.deepEqual(await faintTexts(own), []);
       });
     } finally {
