@@ -154,10 +154,11 @@ describe('LoginScreen', () => {
     const ref = createRef<NavigationActions>();
     render(<StackNavigator ref={ref} screens={{ ...APP_SCREENS, Login: LoginScreen }} initialRouteName="Login" />);
     await signIn('ada@example.com', 'right');
+    // The registry's screens load lazily: a cold module graph can take longer than a second.
     await waitFor(() => {
       expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['Onboarding']);
-    });
-    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" })).toBeTruthy();
+    }, { timeout: 10_000 });
+    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" }, { timeout: 10_000 })).toBeTruthy();
     expect(backend.to('GET', '/users/profile')).toHaveLength(stored ? 1 : 0);
   });
 });

@@ -11,6 +11,8 @@ describe('enterDigits', () => {
     ['two digits typed into box five fill boxes five and six', '______', 4, '78', '____78', 5],
     ['two digits into box five completing the code keep focus on the last box', '1234__', 4, '78', '123478', 5],
     ['a digit replacing a wrong one in a full code moves on to the next box', '123456', 2, '9', '129456', 3],
+    ['a digit typed before a box\'s own digit replaces it', '123456', 2, '93', '129456', 3],
+    ['a digit typed after a box\'s own digit replaces it', '123456', 2, '39', '129456', 3],
     ['one digit moves focus to the next box', '1_____', 1, '2', '12____', 2],
     ['digits beyond the last box are dropped', '______', 5, '789', '_____7', 5],
     ['a letter is stripped and leaves the box empty', '12____', 2, 'x', '12____', 2],

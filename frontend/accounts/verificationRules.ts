@@ -32,6 +32,11 @@ export function enterDigits(current: readonly string[], index: number, text: str
       });
   } else if (typed === '') {
     digits[index] = '';
+  } else if (typed.length === 2 && current[index] !== '' && (typed[0] === current[index] || typed[1] === current[index])) {
+    // One digit typed into a box that holds one: it replaces that digit wherever the caret was
+    // (the box is selected on focus, but a click can still leave the caret before its digit).
+    digits[index] = typed[0] === current[index] ? (typed[1] ?? '') : (typed[0] ?? '');
+    return { digits, focus: Math.min(index + 1, CODE_LENGTH - 1) };
   } else {
     typed
       .slice(0, CODE_LENGTH - index)
