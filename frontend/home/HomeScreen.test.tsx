@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type CurrentChallenge, normaliseCurrent } from '../competition/challenge/challengeService';
 import { duelLinks } from '../competition/duelLinks';
 import type { RouteName, TabName } from '../shell/navigation/routes';
 import { type NavigationActions, type ScreenComponent, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
@@ -64,7 +65,7 @@ function fakeData(fixture: Fixture) {
   return {
     loadDashboard: vi.fn(() => Promise.resolve({ session: { name: 'Ada Okafor' }, dashboard: fixture.dashboard as never })),
     loadResume: vi.fn(() => Promise.resolve({ quiz: fixture.quiz, media: [] })),
-    loadChallenge: vi.fn(() => Promise.resolve(null)),
+    loadChallenge: vi.fn((): Promise<CurrentChallenge | null> => Promise.resolve(null)),
     clearQuiz: vi.fn(() => Promise.resolve()),
     readHiddenKey: vi.fn(() => Promise.resolve(fixture.hidden)),
     writeHiddenKey: vi.fn((key: string) => {
@@ -239,8 +240,8 @@ describe('HomeScreen', () => {
     vi.useFakeTimers({ toFake: ['Date'], now: server + deviceBehind });
     try {
       const data = fakeData({ dashboard: dashboard(), quiz: null, hidden: null });
-      const reply = { challenge: { status: 'live', title: 'Science week', endsAt: new Date(server + 5 * 3600_000).toISOString(), questionCount: 20, durationMinutes: 25, participants: 8 }, mine: null, serverNow: new Date(server).toISOString() };
-      data.loadChallenge.mockImplementation(() => Promise.resolve(reply as never));
+      const reply = { challenge: { id: 'w1', status: 'live', title: 'Science week', endsAt: new Date(server + 5 * 3600_000).toISOString(), questionCount: 20, durationMinutes: 25, participants: 8 }, mine: null, serverNow: new Date(server).toISOString() };
+      data.loadChallenge.mockImplementation(() => Promise.resolve(normaliseCurrent(reply, Date.now())));
       await openHome(data, { built: ['WeeklyChallenge'] });
       expect(screen.getByText('WEEKLY CHALLENGE · 5H LEFT')).toBeTruthy();
     } finally {

@@ -1,14 +1,14 @@
 import { type CSSProperties, useCallback, useEffect, useMemo, useState } from 'react';
+import type { CurrentChallenge } from '../competition/challenge/challengeService';
 import { onDuelCode, takeDuelCode } from '../competition/duelLinks';
 import { showDialog } from '../desktop/dialogShim';
 import { chooseVisit, type ValeVisitContext } from '../onboarding/valeVisitRules';
 import { ValeVisit } from '../onboarding/ValeVisit';
 import { getGreeting } from '../shell/mascot/mascotCopy';
 import type { RouteName, TabName } from '../shell/navigation/routes';
-import { isRecord } from '../shell/json';
 import { useFocusEffect } from '../shell/navigation/StackNavigator';
 import type { TabScreenProps } from '../shell/root/tabs/tabScreens';
-import { clockOffset, serverNow } from '../shell/serverClock';
+import { serverNow } from '../shell/serverClock';
 import { useAuth } from '../shell/session/AuthContext';
 import type { MediaResumePoint, QuizSnapshot } from '../shell/storage/resumeStore';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -68,9 +68,7 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
   const [dashboard, setDashboard] = useState<HomeDashboard | null>(null);
   const [quiz, setQuiz] = useState<QuizSnapshot | null>(null);
   const [media, setMedia] = useState<MediaResumePoint[]>([]);
-  const [challenge, setChallenge] = useState<unknown>(null);
-  // The challenge's time left counts on the backend's clock, read from its reply.
-  const [challengeOffset, setChallengeOffset] = useState(0);
+  const [challenge, setChallenge] = useState<CurrentChallenge | null>(null);
   const [refreshing, setRefreshing] = useState(false);
   const [showAllTools, setShowAllTools] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
@@ -112,10 +110,7 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
           setQuiz(loaded.quiz);
           setMedia(loaded.media);
         }),
-        runChallenge(data.loadChallenge, (reply) => {
-          setChallenge(reply);
-          setChallengeOffset(clockOffset(isRecord(reply) ? reply.serverNow : undefined, Date.now()));
-        }),
+        runChallenge(data.loadChallenge, setChallenge),
         auth.refreshProfile().catch(() => null),
       ]),
     [auth, data, runChallenge, runDashboard, runResume],
@@ -199,7 +194,7 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
   const visitContext: ValeVisitContext = {
     name: isGuest ? '' : name,
     quiz: resumable,
-    challenge: challengeOpen ? (challenge as ValeVisitContext['challenge']) : null,
+    challenge: challengeOpen ? challenge : null,
     weakest: weakestForVisit(subjects),
     streak: dashboard?.streak ?? 0,
   };
@@ -257,8 +252,9 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
 
   const challengeCard = !isGuest && challengeOpen && (
     <WeeklyChallengeCard
-      data={challenge as Parameters<typeof WeeklyChallengeCard>[0]['data']}
-      now={() => serverNow(challengeOffset, Date.now())}
+      data={challenge}
+      // The time left counts on the backend's clock, from the reply's offset.
+      now={() => serverNow(challenge?.clockOffsetMs, Date.now())}
       onOpen={() => { go('WeeklyChallenge'); }}
     />
   );

@@ -1,4 +1,5 @@
 // Where the Home tab's data comes from, in one object so the screen's tests can hand in their own.
+import { challengeService, type CurrentChallenge } from '../competition/challenge/challengeService';
 import { apiClient } from '../shell/session/apiClient';
 import { authService } from '../shell/session/authService';
 import { getRemoteResumePoints } from '../shell/storage/activityTracker';
@@ -10,7 +11,7 @@ export interface HomeData {
   /** The stored session, and the dashboard when there is a session and the request answered. */
   loadDashboard: () => Promise<{ session: unknown; dashboard: HomeDashboard | null }>;
   loadResume: () => Promise<{ quiz: QuizSnapshot | null; media: MediaResumePoint[] }>;
-  loadChallenge: () => Promise<unknown>;
+  loadChallenge: () => Promise<CurrentChallenge | null>;
   clearQuiz: () => Promise<void>;
   readHiddenKey: () => Promise<string | null>;
   writeHiddenKey: (key: string) => Promise<void>;
@@ -32,9 +33,7 @@ export const homeData: HomeData = {
     const [quiz, remote] = await Promise.all([resumeStore.getQuizSnapshot(), getRemoteResumePoints().catch(() => [])]);
     return { quiz, media: await resumeStore.listResumableMedia(remote) };
   },
-  async loadChallenge() {
-    return (await apiClient.get('/challenges/current')).data;
-  },
+  loadChallenge: () => challengeService.getCurrent(),
   clearQuiz: () => resumeStore.clearQuizSnapshot(),
   readHiddenKey: () => storage.getItem(HIDDEN_SESSION_KEY),
   writeHiddenKey: (key) => storage.setItem(HIDDEN_SESSION_KEY, key),

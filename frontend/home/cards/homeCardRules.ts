@@ -7,6 +7,7 @@ import { timeOf } from '../../shell/serverClock';
 import type { MediaResumePoint, QuizSnapshot } from '../../shell/storage/resumeStore';
 import { ordinal, plural, thousands } from '../../shell/words';
 import type { LeaderboardResult } from '../../competition/leaderboard/leaderboardService';
+import type { Challenge as ServiceChallenge, ChallengeAttempt as ServiceAttempt } from '../../competition/challenge/challengeService';
 
 export type StudyMode = 'exam' | 'practice';
 
@@ -279,36 +280,10 @@ export function progressPercent(progress: unknown): number | null {
 // ---------------------------------------------------------------------------------------------
 // Weekly challenge card
 
-export interface ChallengeSubject {
-  id: Id;
-  name: string;
-}
-
-export interface Challenge {
-  id: Id;
-  /** "upcoming", "live"; any other value is closed; "off" also hides the Home card. */
-  status: string;
-  title: string;
-  description?: string;
-  subjects?: ChallengeSubject[];
-  questionCount: number;
-  durationMinutes: number;
-  participants: number;
-  prize?: string | null;
-  /** ISO times. */
-  startsAt: string;
-  endsAt: string;
-}
-
-export interface ChallengeAttempt {
-  status: 'done' | 'in-progress' | (string & {});
-  score: number;
-  total: number;
-  rank?: number | null;
-  outOf: number;
-  late?: boolean;
-  timeSeconds?: number;
-}
+// The card reads the weekly challenge's own reply shape, of which it needs only some fields.
+export type Challenge = Pick<ServiceChallenge, 'id' | 'status' | 'title' | 'questionCount' | 'durationMinutes' | 'participants' | 'startsAt' | 'endsAt'> &
+  Partial<Pick<ServiceChallenge, 'description' | 'subjects' | 'prize'>>;
+export type ChallengeAttempt = Pick<ServiceAttempt, 'status' | 'score' | 'total' | 'outOf'> & Partial<Pick<ServiceAttempt, 'rank' | 'late' | 'timeSeconds'>>;
 
 /** The reply of the current-challenge request. */
 export interface CurrentChallenge {
