@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ordinal, plural, thousands, withArticle } from './words';
+import { initialOf, ordinal, plural, thousands, withArticle } from './words';
 
 describe('ordinal', () => {
   it.each([
@@ -37,5 +37,16 @@ describe('withArticle', () => {
     ['Use of English', 'a Use of English'],
   ])('%s', (word, text) => {
     expect(withArticle(word)).toBe(text);
+  });
+});
+
+describe('initialOf', () => {
+  it.each([
+    ['ada Obi', 'A'],
+    ['  tolu', 'T'],
+    ['', '?'],
+    [null, '?'],
+  ])('%j', (name, initial) => {
+    expect(initialOf(name)).toBe(initial);
   });
 });

@@ -28,3 +28,6 @@ export function thousands(n: number): string {
 export function withArticle(word: string): string {
   return `${/^[aeio]/i.test(word) ? 'an' : 'a'} ${word}`;
 }
+
+/** The first letter of a name in capitals, as avatars show it; "?" without a name. */
+export const initialOf = (name: string | null | undefined): string => name?.trim().charAt(0).toUpperCase() || '?';

@@ -11,6 +11,7 @@ import { Chip } from '../../shell/widgets/Chip';
 import { Icon } from '../../shell/widgets/Icon';
 import { QuestionText } from '../../shell/widgets/QuestionText';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { initialOf } from '../../shell/words';
 import {
   ANSWER_KEYS,
   CODE_LENGTH,
@@ -19,7 +20,6 @@ import {
   expiredTexts,
   friendWaitLine,
   hostWaitLine,
-  initialOf,
   isUrgent,
   keyLetter,
   lastOptionLook,

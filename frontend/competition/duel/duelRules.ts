@@ -171,7 +171,6 @@ export function pickSubject(subjects: readonly { id: Id }[], routeSubjectId: Id 
 }
 
 export const onlineText = (count: number) => `${plural(count, 'student')} online`;
-export const initialOf = (name: string | null | undefined) => name?.trim().charAt(0).toUpperCase() || '?';
 
 export function statsLine(stats: { played: number; wins: number } | null): string | null {
   return stats && stats.played > 0 ? `Your duels: ${String(stats.played)} played, ${String(stats.wins)} won` : null;

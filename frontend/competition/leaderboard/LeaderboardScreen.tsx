@@ -7,8 +7,9 @@ import { Chip } from '../../shell/widgets/Chip';
 import { PullToRefresh } from '../../shell/widgets/PullToRefresh';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { initialOf } from '../../shell/words';
 import { rowMuted } from '../rowLook';
-import { emptyText, entryIsOwn, initialOf, MEDAL_COLOURS, metaLine, ownBox, pinnedRow, rankedCount, rowKey, subtitleOf } from './leaderboardRules';
+import { emptyText, entryIsOwn, MEDAL_COLOURS, metaLine, ownBox, pinnedRow, rankedCount, rowKey, subtitleOf } from './leaderboardRules';
 import {
   LEADERBOARD_PERIODS,
   LEADERBOARD_SORTS,
