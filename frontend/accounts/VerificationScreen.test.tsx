@@ -66,6 +66,16 @@ describe('VerificationScreen', () => {
     expect(document.activeElement).toBe(box(1));
   });
 
+  it('a box the student reaches before the first focus keeps it', async () => {
+    open({ email: 'ada@example.com' });
+    box(3).focus();
+    await advance(400);
+    expect(document.activeElement).toBe(box(3));
+    fireEvent.keyDown(box(3), { key: '7' });
+    expect(code()).toBe('7');
+    expect(box(3).value).toBe('7');
+  });
+
   it('after a failed send opens with no wait and the amber notice', () => {
     open({ email: 'ada@example.com', emailSent: false, resendCooldownSeconds: 0 });
     expect(resendControl().textContent).toBe('Resend code');

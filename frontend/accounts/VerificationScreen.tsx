@@ -80,7 +80,11 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
   const mounted = useMounted();
 
   useEffect(() => {
-    const timer = setTimeout(() => boxes.current[0]?.focus(), FIRST_FOCUS_DELAY_MS);
+    // Never pulls focus from a box the student has already reached.
+    const timer = setTimeout(() => {
+      const active = document.activeElement;
+      if (!boxes.current.some((box) => box !== null && box === active)) boxes.current[0]?.focus();
+    }, FIRST_FOCUS_DELAY_MS);
     return () => {
       clearTimeout(timer);
     };
