@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "crypto.hpp"
 #include "json_body.hpp"
@@ -571,109 +573,108 @@ Reply join(App& app, const Request& r) {
     return state_reply(app, *c, d, caller.account_id, now);
 }
 
-Reply get_duel(App& app, const Request& r) {
+// Runs `act` on the caller's duel of the path in one transaction. The duel, moved on to now and
+// seen by the caller, is kept whatever `act` decides, a refusal included.
+template <typename Act>
+Reply on_duel(App& app, const Request& r, bool asked_too, Act act) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const auto now = app.clock.now_ms();
     db::Transaction t(*c);
-    Duel d = duel_for(*c, r, caller.account_id, now);
+    Duel d = duel_for(*c, r, caller.account_id, now, asked_too);
+    std::optional<Reply> reply;
+    try {
+        reply = act(*c, d, caller.account_id, now);
+    } catch (const ApiError&) {
+        save(*c, d);
+        t.commit();
+        throw;
+    }
     save(*c, d);
     t.commit();
-    return state_reply(app, *c, d, caller.account_id, now);
+    return std::move(*reply);
+}
+
+Reply get_duel(App& app, const Request& r) {
+    return on_duel(app, r, false,
+                   [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
+                       return state_reply(app, c, d, caller, now);
+                   });
 }
 
 Reply accept(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
-    const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    Duel d = duel_for(*c, r, caller.account_id, now, true);
-    if (d.status != "searching" || d.asking_id != caller.account_id) {
-        save(*c, d);
-        t.commit();
-        throw ApiError(409, "That duel has gone", "DUEL_GONE");
-    }
-    begin(d, caller.account_id, now);
-    save(*c, d);
-    t.commit();
-    return state_reply(app, *c, d, caller.account_id, now);
+    return on_duel(app, r, true,
+                   [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
+                       if (d.status != "searching" || d.asking_id != caller) {
+                           throw ApiError(409, "That duel has gone", "DUEL_GONE");
+                       }
+                       begin(d, caller, now);
+                       return state_reply(app, c, d, caller, now);
+                   });
 }
 
 Reply decline(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
-    const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    Duel d = duel_for(*c, r, caller.account_id, now, true);
-    if (d.status == "searching" && d.asking_id == caller.account_id) {
-        d.asking_id.reset();
-        d.asking_since.reset();
-        advance(*c, d, now);
-    }
-    save(*c, d);
-    t.commit();
-    return json_reply(json{{"declined", true}, {"serverNow", iso_time(now)}});
+    return on_duel(app, r, true,
+                   [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
+                       if (d.status == "searching" && d.asking_id == caller) {
+                           d.asking_id.reset();
+                           d.asking_since.reset();
+                           advance(c, d, now);
+                       }
+                       return json_reply(json{{"declined", true}, {"serverNow", iso_time(now)}});
+                   });
 }
 
 // One answer per player per round, taken only while the round runs; speed earns up to
 // kSpeedPoints on top of a right answer.
 Reply answer(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
-    const json body = parse_object(r.body);
-    const auto round = require_integer(body, "round");
-    const std::string key = lower_ascii(trim(require_string(body, "answer")));
-    const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    Duel d = duel_for(*c, r, caller.account_id, now);
-    save(*c, d);
-    const bool running = d.status == "live" && d.starts_at && round >= 0 && round < kRounds &&
-                         current_round(d, now) == round &&
-                         now >= round_start(d, static_cast<int>(round));
-    if (!running) {
-        t.commit();
-        throw ApiError(409, "That question is closed", "ROUND_CLOSED");
-    }
-    const Question* q = app.bank.question(d.questions[static_cast<std::size_t>(round)]);
-    const auto chosen = key.size() == 1 ? key[0] - 'a' : -1;
-    if (!q || chosen < 0 || chosen >= static_cast<int>(q->options.size())) {
-        throw ApiError(400, "answer must be the letter of an option", "VALIDATION_ERROR");
-    }
-    const bool correct = chosen == q->correct;
-    const auto left = round_start(d, static_cast<int>(round)) + kRoundMs - now;
-    const std::int64_t points =
-        correct ? kBasePoints + std::llround(static_cast<double>(kSpeedPoints * left) / kRoundMs)
-                : 0;
-    const int added = db::execute(
-        *c,
-        "INSERT OR IGNORE INTO duel_answers (duel_id, account_id, round, "
-        "answer_key, correct, points, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {d.id, caller.account_id, round, key, std::int64_t{correct ? 1 : 0}, points, now});
-    if (added == 0) {
-        t.commit();
-        throw ApiError(409, "You have already answered this question", "ALREADY_ANSWERED");
-    }
-    t.commit();
-    return json_reply(json{{"state", state_of(app, *c, d, caller.account_id, now)},
-                           {"serverNow", iso_time(now)}});
+    return on_duel(
+        app, r, false, [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
+            const json body = parse_object(r.body);
+            const auto round = require_integer(body, "round");
+            const std::string key = lower_ascii(trim(require_string(body, "answer")));
+            const bool running = d.status == "live" && d.starts_at && round >= 0 &&
+                                 round < kRounds && current_round(d, now) == round &&
+                                 now >= round_start(d, static_cast<int>(round));
+            if (!running) {
+                throw ApiError(409, "That question is closed", "ROUND_CLOSED");
+            }
+            const Question* q = app.bank.question(d.questions[static_cast<std::size_t>(round)]);
+            const auto chosen = key.size() == 1 ? key[0] - 'a' : -1;
+            if (!q || chosen < 0 || chosen >= static_cast<int>(q->options.size())) {
+                throw ApiError(400, "answer must be the letter of an option", "VALIDATION_ERROR");
+            }
+            const bool correct = chosen == q->correct;
+            const auto left = round_start(d, static_cast<int>(round)) + kRoundMs - now;
+            const std::int64_t points =
+                correct ? kBasePoints +
+                              std::llround(static_cast<double>(kSpeedPoints * left) / kRoundMs)
+                        : 0;
+            const int added =
+                db::execute(c,
+                            "INSERT OR IGNORE INTO duel_answers (duel_id, account_id, round, "
+                            "answer_key, correct, points, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                            {d.id, caller, round, key, std::int64_t{correct ? 1 : 0}, points, now});
+            if (added == 0) {
+                throw ApiError(409, "You have already answered this question", "ALREADY_ANSWERED");
+            }
+            return json_reply(
+                json{{"state", state_of(app, c, d, caller, now)}, {"serverNow", iso_time(now)}});
+        });
 }
 
 // Leaving a search or an invite calls it off; leaving a duel under way loses it.
 Reply leave(App& app, const Request& r) {
-    auto c = app.pool.acquire();
-    const Caller caller = require_caller(app, *c, r);
-    const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    Duel d = duel_for(*c, r, caller.account_id, now);
-    if (d.status == "searching" || (d.status == "live" && !d.starts_at)) {
-        end(d, "cancelled", now);
-    } else if (d.status == "live") {
-        d.left_by = caller.account_id;
-        finish(*c, d, now);
-    }
-    save(*c, d);
-    t.commit();
-    return state_reply(app, *c, d, caller.account_id, now);
+    return on_duel(app, r, false,
+                   [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
+                       if (d.status == "searching" || (d.status == "live" && !d.starts_at)) {
+                           end(d, "cancelled", now);
+                       } else if (d.status == "live") {
+                           d.left_by = caller;
+                           finish(c, d, now);
+                       }
+                       return state_reply(app, c, d, caller, now);
+                   });
 }
 
 // A beat also moves the searches on, so that a student asked hears of it in this reply.
