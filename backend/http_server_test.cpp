@@ -189,7 +189,9 @@ TEST_F(HttpServerTest, OversizedBodiesAreRefusedWithoutBeingHeld) {
         EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.name;
     }
     // Each body was dropped as it passed the limit: nothing near its 64 MiB was ever held.
-    const std::size_t growth = peak_memory() - before;
+    // The kernel's resident counts are approximate: the peak read after can fall a little short.
+    const std::size_t after = peak_memory();
+    const std::size_t growth = after > before ? after - before : 0;
     EXPECT_LT(growth, 16 * kMiB) << growth / kMiB << " MiB";
     auto c = backend->pool.acquire();
     auto st = c->prepare("SELECT COUNT(*) FROM crash_reports");
