@@ -237,7 +237,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
   const lobby = () => {
     session.show(null);
   };
-  const subjectForAgain = duelSubjectId(state, selectedId);
+  const duelSubject = duelSubjectId(state, selectedId);
   const header = duelHeader(view, state);
   const serverTime = session.serverTime();
 
@@ -258,8 +258,8 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             busy={operation !== null || starting}
             code={code}
             onCode={setCode}
-            onStart={() => void start(duelSubjectId(state, selectedId))}
-            onInvite={() => void invite(duelSubjectId(state, selectedId))}
+            onStart={() => void start(duelSubject)}
+            onInvite={() => void invite(duelSubject)}
             onJoin={() => void join(code)}
           />
         )}
@@ -276,12 +276,12 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
         {view === 'waitingForHost' && state && <WaitingForHostView state={state} onLeave={back} />}
         {view === 'searching' && state && <SearchingView state={state} online={online} onCancel={back} />}
         {view === 'expired' && state && (
-          <ExpiredView state={state} onRetry={() => void (state.friend ? invite(subjectForAgain) : start(subjectForAgain))} onLobby={lobby} />
+          <ExpiredView state={state} onRetry={() => void (state.friend ? invite(duelSubject) : start(duelSubject))} onLobby={lobby} />
         )}
         {view === 'result' && state && (
           <ResultView
             state={state}
-            onPlayAgain={() => void start(subjectForAgain)}
+            onPlayAgain={() => void start(duelSubject)}
             onDone={() => {
               navigation.goBack();
             }}

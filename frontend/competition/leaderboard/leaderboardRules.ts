@@ -22,7 +22,6 @@ export const subtitleOf = (view: LeaderboardSort): string => (view === 'points' 
 /** The ranked count to name: a count of 0 reads as the rows shown. */
 export const rankedCount = (board: LeaderboardResult): number => board.rankedStudents || board.entries.length;
 
-
 export const rowKey = (entry: LeaderboardEntry, position: number): string =>
   entry.userId !== null ? String(entry.userId) : `rank-${String(entry.rank)}-${String(position)}`;
 
