@@ -25,9 +25,9 @@ after(async () => {
 const SIDE_NAV = 'nav[aria-label="Main"]';
 const LETTERS = ['A', 'B', 'C', 'D', 'E', 'F'];
 
-/** In the desktop window the app's own files (pictures too) never go over the network; here they come past the offline switch. */
 const gameStats = async (account) => (await accountGet(stack.backend, account, '/games/stats')).games;
 
+/** In the desktop window the app's own files (pictures too) never go over the network; here they come past the offline switch. */
 async function serveAppFilesOffline(page) {
   await page.route(`${stack.site.url}/**`, async (route) => {
     const response = await fetch(route.request().url());
