@@ -18,7 +18,7 @@ STUDENTS=200
 IDLE=64
 TRIALS=5
 
-need_packages "${BUILD_PACKAGES[@]}" wrk curl
+need_packages wrk curl
 bench_server_binary
 start_bench_server
 PORT="${BASE##*:}"
