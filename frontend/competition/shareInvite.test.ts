@@ -20,4 +20,13 @@ describe('shareDuelInvite', () => {
     expect(copyByCommand).toHaveBeenCalledTimes(commandTried ? 1 : 0);
     if (commandTried) expect(copyByCommand).toHaveBeenCalledWith(TEXT);
   });
+
+  it('a copy nobody pressed for says nothing when refused, and still says when it worked', async () => {
+    const toast = vi.fn();
+    const refused = () => Promise.reject(new Error('no user activation'));
+    await expect(shareDuelInvite(TEXT, { writeText: refused, copyByCommand: () => false, toast }, { unprompted: true })).resolves.toBe(false);
+    expect(toast).not.toHaveBeenCalled();
+    await expect(shareDuelInvite(TEXT, { writeText: () => Promise.resolve(), toast }, { unprompted: true })).resolves.toBe(true);
+    expect(toast).toHaveBeenCalledWith(COPIED);
+  });
 });

@@ -32,12 +32,21 @@ function copyThroughTextArea(text: string): boolean {
   }
 }
 
+export interface ShareOptions {
+  /**
+   * A copy made without a press, as when an invite has just been made: the web view refuses
+   * clipboard writes that no press has just allowed, so a refusal then says nothing, and the
+   * invite screen's own button copies it.
+   */
+  unprompted?: boolean;
+}
+
 /**
  * Shares a duel invite. The desktop has no share sheet, so the text goes to the clipboard and a
  * toast says so; when nothing can be copied the toast says how to share by hand.
  * Resolves to whether the text was copied.
  */
-export async function shareDuelInvite(shareText: string, deps: ShareDependencies = {}): Promise<boolean> {
+export async function shareDuelInvite(shareText: string, deps: ShareDependencies = {}, { unprompted = false }: ShareOptions = {}): Promise<boolean> {
   const toast = deps.toast ?? showToast;
   const writeText = 'writeText' in deps ? deps.writeText : clipboardWrite();
   const copyByCommand = deps.copyByCommand ?? copyThroughTextArea;
@@ -52,6 +61,6 @@ export async function shareDuelInvite(shareText: string, deps: ShareDependencies
   }
   if (!copied) copied = copyByCommand(shareText);
   if (copied) toast({ type: 'success', text1: 'Invite copied', text2: 'Paste it in a message to your friend.' });
-  else toast({ type: 'info', text1: 'Could not copy the invite', text2: 'Share the invite code on the screen instead.' });
+  else if (!unprompted) toast({ type: 'info', text1: 'Could not copy the invite', text2: 'Share the invite code on the screen instead.' });
   return copied;
 }

@@ -64,6 +64,7 @@ let duels: ReturnType<typeof scriptedDuels>;
 let stored: Map<string, string>;
 let dialogs: { title: string; buttons: readonly DialogButton[] }[];
 let shared: string[];
+let sharedUnprompted: boolean[];
 let busy: [string, boolean][];
 const goBack = vi.fn();
 
@@ -86,8 +87,9 @@ function services(over: Partial<DuelServices> = {}): DuelServices {
       onOnline: () => () => undefined,
       onlineNow: () => 12,
     },
-    share: (text) => {
+    share: (text, unprompted) => {
       shared.push(text);
+      sharedUnprompted.push(unprompted);
       return Promise.resolve(true);
     },
     confirm: (title, _message, buttons) => {
@@ -116,6 +118,7 @@ beforeEach(() => {
   stored = new Map();
   dialogs = [];
   shared = [];
+  sharedUnprompted = [];
   busy = [];
   goBack.mockReset();
 });
@@ -231,6 +234,8 @@ describe('a friend invite', () => {
     expect(screen.getByText(/^Waiting for your friend · the link works until /)).toBeTruthy();
     await press('Share the invite');
     expect(shared).toHaveLength(2);
+    // Only the copy on making the invite came without a press.
+    expect(sharedUnprompted).toEqual([true, false]);
   });
 
   it('an expired link offers a new one on the same subject', async () => {

@@ -42,7 +42,8 @@ export interface DuelServices {
   getStats: () => Promise<unknown>;
   store: Pick<KeyValueStore, 'getItem' | 'setItem'>;
   presence: { setBusy: typeof setBusy; onOnline: typeof onOnline; onlineNow: typeof onlineNow };
-  share: (text: string) => Promise<unknown>;
+  /** `unprompted`: no press asked for this copy, so a refusal stays quiet. */
+  share: (text: string, unprompted: boolean) => Promise<unknown>;
   confirm: typeof showDialog;
 }
 
@@ -52,7 +53,7 @@ const SERVICES: DuelServices = {
   getStats: () => gameService.getStats(),
   store: storage,
   presence: { setBusy, onOnline, onlineNow },
-  share: (text) => shareDuelInvite(text),
+  share: (text, unprompted) => shareDuelInvite(text, {}, { unprompted }),
   confirm: showDialog,
 };
 
@@ -186,8 +187,8 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
     }
   };
 
-  const share = (text: string | undefined) => {
-    if (text) services.share(text).catch(() => undefined);
+  const share = (text: string | undefined, unprompted: boolean) => {
+    if (text) services.share(text, unprompted).catch(() => undefined);
   };
 
   const invite = async (subjectId: Id | null) => {
@@ -200,7 +201,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
       const reply = await duels.invite(subjectId);
       if (!mounted.current) return;
       session.adopt(reply.data);
-      share(asDuelState(reply.data)?.invite?.shareText);
+      share(asDuelState(reply.data)?.invite?.shareText, true);
     } catch (failure) {
       if (mounted.current) setError(getErrorMessage(failure, INVITE_FAILED));
     } finally {
@@ -268,7 +269,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             state={state}
             offsetMs={session.offset()}
             onShare={() => {
-              share(state.invite?.shareText);
+              share(state.invite?.shareText, false);
             }}
             onCancel={back}
           />
