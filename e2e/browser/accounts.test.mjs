@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, readLatestCode, signInThroughLogin, skipOnboarding } from './accountSteps.mjs';
+import { createAccount, readLatestCode, signInThroughLogin, skipOnboarding, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -172,7 +172,8 @@ describe('a returning student', () => {
     const changed = await backendCall('/auth/change-password', { currentPassword: account.password, newPassword: 'a-new-password-1' }, other.data.accessToken);
     assert.equal(changed.status, 200);
     await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 20_000 });
-    assert.equal(await storedUser(page), null);
+    // The profile refresh that met the 401 may show the screen while the sign-out still clears the store.
+    await waitUntil(async () => (await storedUser(page)) === null, 'the stored session to be removed');
     const form = page.locator('form[aria-label="Sign in"]:visible');
     assert.equal(await form.getByLabel('Email', { exact: true }).inputValue(), account.email);
 
