@@ -3,7 +3,7 @@ import { expect, it, vi } from 'vitest';
 import { showDialog } from './desktop/dialogShim';
 
 // The root's own behaviour is tested beside it; here only that the entry mounts it.
-vi.mock('./shell/root/App', () => ({ App: () => <h1>Mentorvale</h1> }));
+vi.mock('./app/App', () => ({ App: () => <h1>Mentorvale</h1> }));
 
 it('installs the desktop adaptations, then mounts the application into #root', async () => {
   document.body.innerHTML = '<div id="root"></div>';

@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installDesktopScroll } from './desktop/desktopScroll';
 import { installDialogShim } from './desktop/dialogShim';
-import { App } from './shell/root/App';
+import { App } from './app/App';
 
 installDialogShim();
 installDesktopScroll();

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { APP_SCREENS } from '../shell/root/appScreens';
+import { ONBOARDING_SCREENS } from '../onboarding/screens';
 import { ApiError } from '../shell/session/apiClient';
 import { authService, USER_KEY } from '../shell/session/authService';
 import { credentialStore } from '../shell/session/credentialStore';
@@ -141,7 +141,7 @@ describe('LoginScreen', () => {
   it.each([
     ['with the session stored, for an account not onboarded anywhere', true],
     ['without a stored session', false],
-  ])('signing in on a device not onboarded yet lands on the onboarding screen of the application\'s own registry, %s', async (_name, stored) => {
+  ])('signing in on a device not onboarded yet lands on the onboarding screen as its folder registers it, %s', async (_name, stored) => {
     const backend = scriptedFetch().on('GET', '/users/profile', { json: { user: { name: 'Ada Obi' } } });
     vi.stubGlobal('fetch', backend.fetch);
     auth.login.mockImplementationOnce(async () => {
@@ -152,7 +152,7 @@ describe('LoginScreen', () => {
       return { accessToken: 'tok-1' };
     });
     const ref = createRef<NavigationActions>();
-    render(<StackNavigator ref={ref} screens={{ ...APP_SCREENS, Login: LoginScreen }} initialRouteName="Login" />);
+    render(<StackNavigator ref={ref} screens={{ ...ONBOARDING_SCREENS, Login: LoginScreen }} initialRouteName="Login" />);
     await signIn('ada@example.com', 'right');
     // The registry's screens load lazily: a cold module graph can take longer than a second.
     await waitFor(() => {

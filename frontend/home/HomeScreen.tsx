@@ -7,7 +7,7 @@ import { ValeVisit } from '../onboarding/ValeVisit';
 import { getGreeting } from '../shell/mascot/mascotCopy';
 import type { RouteName, TabName } from '../shell/navigation/routes';
 import { useFocusEffect } from '../shell/navigation/StackNavigator';
-import type { TabScreenProps } from '../shell/root/tabs/tabScreens';
+import type { TabScreenProps } from '../shell/navigation/tabScreenProps';
 import { serverNow } from '../shell/serverClock';
 import { useAuth } from '../shell/session/AuthContext';
 import type { MediaResumePoint, QuizSnapshot } from '../shell/storage/resumeStore';

@@ -2,7 +2,6 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { type ComponentType, Suspense } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
-import { TAB_SCREENS } from '../../shell/root/tabs/tabScreens';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { showToast } from '../../shell/toast';
@@ -132,7 +131,7 @@ describe('StudyMaterialsScreen', () => {
   };
 
   it.each([
-    ['the Study tab', () => TAB_SCREENS.Study, asTab, false],
+    ['the Study tab', () => StudyMaterialsScreen, asTab, false],
     ['the "StudyMaterials" route', () => LIBRARY_SCREENS.StudyMaterials, asRoute, true],
   ])('%s shows the categories', async (_case, registered, draw, backArrow) => {
     backend.on('GET', '/study-materials/categories', { json: CATEGORIES });

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { TabScreenProps } from '../../shell/root/tabs/tabScreens';
+import type { TabScreenProps } from '../../shell/navigation/tabScreenProps';
 import { subjectLook } from '../../shell/subjects';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';

@@ -5,7 +5,7 @@ import { onCameoSetting, isCameoEnabled, loadCameoSetting, setCameoEnabled } fro
 import { ensureAiConsent, getAiConsent, setAiConsent } from '../../shell/ai/aiConsent';
 import type { RouteName } from '../../shell/navigation/routes';
 import { NOT_AFFILIATED_NOTICE, PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../../shell/root/legal';
-import type { TabScreenProps } from '../../shell/root/tabs/tabScreens';
+import type { TabScreenProps } from '../../shell/navigation/tabScreenProps';
 import { openLink } from '../../shell/outsideLinks';
 import { useAuth } from '../../shell/session/AuthContext';
 import { authService } from '../../shell/session/authService';

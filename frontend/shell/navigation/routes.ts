@@ -1,17 +1,6 @@
 // Every route of the application's stack, in order, with the guest gate's feature title (null
 // when a guest may open it) and the width of its card. A screen joins the registry
 // (screenRegistry.tsx) when it is built; this table already holds every route.
-import type { AccountRouteParams } from '../../accounts/routes';
-import type { AdmissionRouteParams } from '../../admission/routes';
-import type { AiRouteParams } from '../../ai/routes';
-import type { CompetitionRouteParams } from '../../competition/routes';
-import type { ExamSetupRouteParams } from '../../exam-setup/routes';
-import type { GamesRouteParams } from '../../games/routes';
-import type { HomeRouteParams } from '../../home/routes';
-import type { LibraryRouteParams } from '../../library/routes';
-import type { OfflineRouteParams } from '../../offline/routes';
-import type { ProfileRouteParams } from '../../profile/routes';
-import type { QuizRouteParamMap } from '../../quiz/routes';
 
 export type CardWidth = 'centred' | 'full';
 
@@ -90,18 +79,16 @@ export interface GateParams {
 // Routes whose screens are not built yet take any params until their screens name them.
 type OpenParams = Readonly<Record<string, unknown>> | undefined;
 
+/**
+ * The params of the routes each subsystem names in its own routes.ts. Empty here: the app, which
+ * sees every subsystem, fills it by declaration merging (app/routeParams.ts), so the stack checks
+ * each call against a subsystem's params without the shell importing a subsystem.
+ */
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled by declaration merging
+export interface SubsystemRouteParams {}
+
 /** The params of each route: each subsystem's folder narrows its own routes in its routes.ts. */
 export type RouteParamList = { [Name in RouteName]: OpenParams } & {
   Splash: undefined;
   MainTabs: { tab?: TabName; at?: number } | undefined;
-} & AccountRouteParams &
-  AdmissionRouteParams &
-  AiRouteParams &
-  CompetitionRouteParams &
-  OfflineRouteParams &
-  ProfileRouteParams &
-  ExamSetupRouteParams &
-  GamesRouteParams &
-  HomeRouteParams &
-  LibraryRouteParams &
-  QuizRouteParamMap;
+} & SubsystemRouteParams;

@@ -2,13 +2,6 @@ import { act, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type NavigationActions, type ScreenProps, type ScreenRegistry, StackNavigator } from '../navigation/StackNavigator';
-import { credentialStore } from '../session/credentialStore';
-import { USER_KEY } from '../session/authService';
-import { storage } from '../storage/storage';
-import { flushIo } from '../testing/clock';
-import { resetLocalState } from '../testing/localState';
-import { scriptedFetch } from '../testing/scriptedFetch';
-import { APP_SCREENS } from './appScreens';
 import { SplashScreen } from './SplashScreen';
 import type { SplashChecks } from './splashRules';
 
@@ -17,9 +10,6 @@ vi.mock('../reducedMotion', async (original) => ({
   ...(await original<typeof import('../reducedMotion')>()),
   useReducedMotion: () => reduced.on,
 }));
-
-// The onboarding screen reads who is signed in; the stored session is what the splash decides on.
-vi.mock('../session/AuthContext', () => ({ useAuth: () => ({ user: null }) }));
 
 function Named({ route }: ScreenProps) {
   return <p>screen {route.name}</p>;
@@ -104,29 +94,5 @@ describe('SplashScreen', () => {
     const stack = setup(checks('Welcome'));
     await act(() => vi.advanceTimersByTimeAsync(3100));
     expect(stack()).toEqual(['MainTabs']);
-  });
-
-  it.each([
-    ['signed out', false],
-    ['signed in to an account that has not been through it', true],
-  ])('with the application\'s own screens and onboarding due, %s, lands on the onboarding screen', async (_name, signedIn) => {
-    // The store's set-up runs on real timers; only the splash's wait is faked.
-    vi.useRealTimers();
-    await resetLocalState();
-    const backend = scriptedFetch().on('GET', '/users/profile', { json: { user: { name: 'Ada Obi' } } });
-    vi.stubGlobal('fetch', backend.fetch);
-    if (signedIn) {
-      await storage.setItem(USER_KEY, JSON.stringify({ name: 'Ada Obi' }));
-      await credentialStore.set('userToken', 'tok-1');
-    }
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const ref = createRef<NavigationActions>();
-    render(<StackNavigator ref={ref} screens={APP_SCREENS} initialRouteName="Splash" />);
-    await act(() => vi.advanceTimersByTimeAsync(3100));
-    vi.useRealTimers();
-    await act(() => flushIo());
-    expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['Onboarding']);
-    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" })).toBeTruthy();
-    expect(backend.to('GET', '/users/profile')).toHaveLength(signedIn ? 1 : 0);
   });
 });

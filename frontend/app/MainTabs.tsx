@@ -1,16 +1,16 @@
 import { type CSSProperties, useCallback, useEffect } from 'react';
-import { useAuth } from '../session/AuthContext';
-import { DesktopSidebar } from './DesktopSidebar';
-import { Icon } from '../widgets/Icon';
-import { TABS } from './mainTabsRules';
-import type { TabName } from '../navigation/routes';
-import { type ScreenProps, useFocusEffect } from '../navigation/StackNavigator';
-import { useSafeAreaInsets } from './SafeArea';
-import { hasTabScreen, TAB_SCREENS } from './tabs/tabScreens';
-import { useTheme } from '../theme/ThemeContext';
-import { useDesktop } from '../useDesktop';
-import { useMainTab } from './useMainTab';
-import { ValeCameo } from '../../onboarding/ValeCameo';
+import { useAuth } from '../shell/session/AuthContext';
+import { DesktopSidebar } from '../shell/root/DesktopSidebar';
+import { Icon } from '../shell/widgets/Icon';
+import { TABS } from '../shell/root/mainTabsRules';
+import type { TabName } from '../shell/navigation/routes';
+import { type ScreenProps, useFocusEffect } from '../shell/navigation/StackNavigator';
+import { useSafeAreaInsets } from '../shell/root/SafeArea';
+import { hasTabScreen, TAB_SCREENS } from './tabScreens';
+import { useTheme } from '../shell/theme/ThemeContext';
+import { useDesktop } from '../shell/useDesktop';
+import { useMainTab } from '../shell/root/useMainTab';
+import { ValeCameo } from '../onboarding/ValeCameo';
 
 /** The home base: one of the main tabs, under a bottom bar or beside the side navigation. */
 export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {

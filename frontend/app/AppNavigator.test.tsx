@@ -1,22 +1,22 @@
 import { act, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppNavigator } from './AppNavigator';
-import type { ScreenProps, ScreenRegistry } from '../navigation/StackNavigator';
+import type { ScreenProps, ScreenRegistry } from '../shell/navigation/StackNavigator';
 
 interface FakeAuth {
   user: { id: number } | null;
   loading: boolean;
 }
 const auth = vi.hoisted((): FakeAuth => ({ user: null, loading: true }));
-vi.mock('../session/AuthContext', () => ({ useAuth: () => auth }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const services = vi.hoisted(() => ({
   startActivitySync: vi.fn(),
   startPresence: vi.fn(),
   stopPresence: vi.fn(),
   inviteListeners: new Set<(invite: unknown, serverNow: unknown) => void>(),
 }));
-vi.mock('../storage/activityTracker', () => ({ startActivitySync: services.startActivitySync }));
-vi.mock('../session/presence', () => ({
+vi.mock('../shell/storage/activityTracker', () => ({ startActivitySync: services.startActivitySync }));
+vi.mock('../shell/session/presence', () => ({
   startPresence: services.startPresence,
   stopPresence: services.stopPresence,
   onInvite: (listener: (invite: unknown, serverNow: unknown) => void) => {
@@ -26,7 +26,7 @@ vi.mock('../session/presence', () => ({
   duelApi: { accept: vi.fn(), decline: vi.fn(() => Promise.resolve({})) },
 }));
 const crash = vi.hoisted(() => ({ setCrashScreen: vi.fn() }));
-vi.mock('./crashReporter', () => crash);
+vi.mock('../shell/root/crashReporter', () => crash);
 
 function Named({ route, navigation }: ScreenProps) {
   return (

@@ -1,18 +1,18 @@
 import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useState } from 'react';
-import { listenForDuelLinks } from '../../competition/duelLinks';
-import { FlaggedQuestionsProvider } from '../../quiz/FlaggedQuestionsProvider';
+import { listenForDuelLinks } from '../competition/duelLinks';
+import { FlaggedQuestionsProvider } from '../quiz/FlaggedQuestionsProvider';
 import { AppNavigator } from './AppNavigator';
-import { AuthProvider } from '../session/AuthContext';
-import { installCrashHandlers } from './crashReporter';
-import { DatabaseProvider } from '../storage/DatabaseContext';
-import { ErrorBoundary } from './ErrorBoundary';
-import { loadFonts } from '../theme/fonts';
-import { OnboardingProvider } from '../storage/OnboardingContext';
-import { resumeStore } from '../storage/resumeStore';
-import { hidePlatformSplash } from './platformSplash';
-import { SafeAreaProvider } from './SafeArea';
-import { ThemeProvider } from '../theme/ThemeContext';
-import { ToastHost } from '../toast';
+import { AuthProvider } from '../shell/session/AuthContext';
+import { installCrashHandlers } from '../shell/root/crashReporter';
+import { DatabaseProvider } from '../shell/storage/DatabaseContext';
+import { ErrorBoundary } from '../shell/root/ErrorBoundary';
+import { loadFonts } from '../shell/theme/fonts';
+import { OnboardingProvider } from '../shell/storage/OnboardingContext';
+import { resumeStore } from '../shell/storage/resumeStore';
+import { hidePlatformSplash } from '../shell/root/platformSplash';
+import { SafeAreaProvider } from '../shell/root/SafeArea';
+import { ThemeProvider } from '../shell/theme/ThemeContext';
+import { ToastHost } from '../shell/toast';
 
 // Errors are reported from the moment the root module loads.
 installCrashHandlers();

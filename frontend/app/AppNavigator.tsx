@@ -1,18 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { DuelInviteOverlay } from '../../competition/invite/DuelInviteOverlay';
-import { usePushRegistration } from '../../profile/notifications/usePushRegistration';
-import { startActivitySync } from '../storage/activityTracker';
+import { DuelInviteOverlay } from '../competition/invite/DuelInviteOverlay';
+import { usePushRegistration } from '../profile/notifications/usePushRegistration';
+import { startActivitySync } from '../shell/storage/activityTracker';
 import { APP_SCREENS } from './appScreens';
-import { useAuth } from '../session/AuthContext';
-import { setCrashScreen } from './crashReporter';
-import type { RouteName } from '../navigation/routes';
-import { type NavigationActions, type ScreenRegistry, StackNavigator } from '../navigation/StackNavigator';
-import { preloadScreens } from '../navigation/lazyScreen';
-import { focusedRouteName, type StackState } from '../navigation/stackState';
-import { startPresence, stopPresence } from '../session/presence';
-import { hasSignedOutNotice } from '../session/signedOutNotice';
-import { availableRoutes, signOutRoutes } from './signOutRoutes';
-import { useMounted } from '../useMounted';
+import { useAuth } from '../shell/session/AuthContext';
+import { setCrashScreen } from '../shell/root/crashReporter';
+import type { RouteName } from '../shell/navigation/routes';
+import { type NavigationActions, type ScreenRegistry, StackNavigator } from '../shell/navigation/StackNavigator';
+import { preloadScreens } from '../shell/navigation/lazyScreen';
+import { focusedRouteName, type StackState } from '../shell/navigation/stackState';
+import { startPresence, stopPresence } from '../shell/session/presence';
+import { hasSignedOutNotice } from '../shell/session/signedOutNotice';
+import { availableRoutes, signOutRoutes } from '../shell/root/signOutRoutes';
+import { useMounted } from '../shell/useMounted';
 
 export interface AppNavigatorProps {
   initialRouteName: RouteName;
@@ -39,10 +39,10 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
     if (user) {
       startActivitySync();
       // The offline services load on their own, so the first screen needs only the shell.
-      void import('../../offline/offlineQuiz').then(({ startOfflineSync }) => {
+      void import('../offline/offlineQuiz').then(({ startOfflineSync }) => {
         startOfflineSync();
       });
-      void import('../../offline/packStore').then(({ prepareOfflineMath }) => prepareOfflineMath());
+      void import('../offline/packStore').then(({ prepareOfflineMath }) => prepareOfflineMath());
       startPresence();
     } else {
       stopPresence();

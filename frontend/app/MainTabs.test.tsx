@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MainTabs } from './MainTabs';
-import { type NavigationActions, type ScreenProps, StackNavigator } from '../navigation/StackNavigator';
-import { flushIo } from '../testing/clock';
-import { resetLocalState } from '../testing/localState';
+import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
+import { flushIo } from '../shell/testing/clock';
+import { resetLocalState } from '../shell/testing/localState';
 
 interface FakeAuth {
   isGuest: boolean;
@@ -12,11 +12,11 @@ interface FakeAuth {
   refreshProfile: () => Promise<null>;
 }
 const auth = vi.hoisted((): FakeAuth => ({ isGuest: false, user: { name: 'Ada Okafor' }, refreshProfile: vi.fn(() => Promise.resolve(null)) }));
-vi.mock('../session/AuthContext', () => ({ useAuth: () => auth }));
+vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const api = vi.hoisted(() => ({ get: vi.fn() }));
-vi.mock('../session/apiClient', () => ({ apiClient: api }));
+vi.mock('../shell/session/apiClient', () => ({ apiClient: api }));
 const opener = vi.hoisted(() => ({ openExternalUrl: vi.fn(() => Promise.resolve()) }));
-vi.mock('../../desktop/openExternalUrl', () => opener);
+vi.mock('../desktop/openExternalUrl', () => opener);
 
 function Named({ route }: ScreenProps) {
   return <p>screen {route.name}</p>;

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
-import { HOME_TOOLS, toolAvailable } from '../../home/homeRules';
-import { profileGroups } from '../../profile/tab/profileRules';
-import type { RouteName } from '../../shell/navigation/routes';
-import { openAppLink } from '../../shell/root/appLinks';
-import { APP_SCREENS } from '../../shell/root/appScreens';
-import { SIDEBAR_ITEMS } from '../../shell/root/mainTabsRules';
+import { HOME_TOOLS, toolAvailable } from '../home/homeRules';
+import { profileGroups } from '../profile/tab/profileRules';
+import type { RouteName } from '../shell/navigation/routes';
+import { openAppLink } from '../shell/root/appLinks';
+import { APP_SCREENS } from './appScreens';
+import { SIDEBAR_ITEMS } from '../shell/root/mainTabsRules';
 
 // The application's own registry: every place that opens the chat or the voice screen shows it.
 const canOpen = (route: RouteName) => APP_SCREENS[route] !== undefined;

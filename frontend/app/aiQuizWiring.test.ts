@@ -1,11 +1,11 @@
 // The places that open the quiz-from-notes screens, the player and the guest practice, checked
 // against the application's real screen registry: each shows (its screen is built) and opens it.
 import { describe, expect, it, vi } from 'vitest';
-import { HOME_TOOLS, type HomeTool, toolAvailable, toolTap, visitActionRoute } from '../../home/homeRules';
-import { ROUTES, type RouteName } from '../../shell/navigation/routes';
-import { openAppLink } from '../../shell/root/appLinks';
-import { APP_SCREENS } from '../../shell/root/appScreens';
-import { SIDEBAR_ITEMS } from '../../shell/root/mainTabsRules';
+import { HOME_TOOLS, type HomeTool, toolAvailable, toolTap, visitActionRoute } from '../home/homeRules';
+import { ROUTES, type RouteName } from '../shell/navigation/routes';
+import { openAppLink } from '../shell/root/appLinks';
+import { APP_SCREENS } from './appScreens';
+import { SIDEBAR_ITEMS } from '../shell/root/mainTabsRules';
 
 const canOpen = (route: RouteName) => APP_SCREENS[route] !== undefined;
 const noTabs = () => false;

@@ -2,8 +2,8 @@ import 'fake-indexeddb/auto';
 import { act, render, screen } from '@testing-library/react';
 import { expect, it, vi } from 'vitest';
 import { App } from './App';
-import { PLATFORM_SPLASH_ID } from './platformSplash';
-import { flushIo } from '../testing/clock';
+import { PLATFORM_SPLASH_ID } from '../shell/root/platformSplash';
+import { flushIo } from '../shell/testing/clock';
 
 it('draws nothing until the faces load, then the splash, and lets the page splash go', async () => {
   document.body.insertAdjacentHTML('beforeend', `<div id="${PLATFORM_SPLASH_ID}"></div>`);
