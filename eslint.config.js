@@ -28,8 +28,8 @@ export default defineConfig([
     languageOptions: { globals: globals.node },
   },
   {
-    // Test and benchmark scripts run by Node directly, without type information.
-    files: ['e2e/**/*.mjs', 'bench/**/*.mjs'],
+    // Test, benchmark and tool scripts run by Node directly, without type information.
+    files: ['e2e/**/*.mjs', 'bench/**/*.mjs', 'tools/**/*.mjs'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: globals.node },
   },

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test suite: installs what is missing, checks formatting and types, runs the
-# front-end unit tests, the host's and backend's unit tests, the contract tests against the
-# stand-in backend, the browser end-to-end tests in Chromium and the desktop end-to-end tests.
+# Runs every test suite: installs what is missing, checks formatting, types and the front end's
+# layers, runs the front-end unit tests, the host's and backend's unit tests, the contract tests
+# against the stand-in backend, the browser end-to-end tests in Chromium and the desktop
+# end-to-end tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -15,6 +16,10 @@ git ls-files -- '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 log "Type-checking and linting the front end"
 npm run --silent typecheck
 npm run --silent lint
+
+log "Checking the front end's layers (the shell imports no subsystem; only main.tsx imports the app)"
+node --test --test-reporter=spec tools/
+node tools/check-layers.mjs
 
 log "Front-end unit tests"
 npm run --silent test:unit
