@@ -1,6 +1,6 @@
 // Every route of the application's stack, in order, with the guest gate's feature title (null
 // when a guest may open it) and the width of its card. A screen joins the registry
-// (screenRegistry.tsx) when it is built; this table already holds every route.
+// (app/appScreens.tsx) when it is built; this table already holds every route.
 
 export type CardWidth = 'centred' | 'full';
 
