@@ -1,4 +1,5 @@
 import { readdir, readFile } from 'node:fs/promises';
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import type { Plugin } from 'vite';
@@ -152,6 +153,10 @@ export default defineConfig({
     setupFiles: [repoPath('./frontend/testSetup.ts')],
     restoreMocks: true,
     unstubGlobals: true,
+    // Each file gets a fresh worker; threads start far cheaper than processes. The main process
+    // mostly waits, so every core runs a file (the default leaves one idle: half of two cores).
+    pool: 'threads',
+    maxWorkers: availableParallelism(),
     // Screen tests render whole screens in jsdom; on a busy machine a few take several seconds.
     testTimeout: 20_000,
   },

@@ -10,6 +10,7 @@ import { SESSION_REPLACED, setSignedOutNotice } from '../shell/session/signedOut
 import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch } from '../shell/testing/scriptedFetch';
+import { loadScreenCode } from '../shell/testing/screens';
 import { LoginScreen } from './LoginScreen';
 
 const auth = vi.hoisted(() => ({ login: vi.fn(), loginWithDesktopSession: vi.fn() }));
@@ -152,13 +153,13 @@ describe('LoginScreen', () => {
       return { accessToken: 'tok-1' };
     });
     const ref = createRef<NavigationActions>();
+    await loadScreenCode(ONBOARDING_SCREENS, 'Onboarding');
     render(<StackNavigator ref={ref} screens={{ ...ONBOARDING_SCREENS, Login: LoginScreen }} initialRouteName="Login" />);
     await signIn('ada@example.com', 'right');
-    // The registry's screens load lazily: a cold module graph can take longer than a second.
     await waitFor(() => {
       expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['Onboarding']);
-    }, { timeout: 10_000 });
-    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" }, { timeout: 10_000 })).toBeTruthy();
+    });
+    expect(await screen.findByRole('heading', { name: "Hi, I'm Vale" })).toBeTruthy();
     expect(backend.to('GET', '/users/profile')).toHaveLength(stored ? 1 : 0);
   });
 });

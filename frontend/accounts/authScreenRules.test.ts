@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../shell/session/apiClient';
 import { type AuthMessage, resolveAuthError } from './authErrors';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { activeBox, backspaceTarget, deliveryState, enterDigits, initialCooldown, maskEmail, refusalCooldown, resendLabel } from './verificationRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { type AdmissionGoalRecord, EMPTY_GOAL } from './admissionService';
 import { FALLBACK_UNIVERSITIES, NIGERIAN_STATES, type UniversityRow } from './admissionTables';

@@ -8,6 +8,7 @@ import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch } from '../shell/testing/scriptedFetch';
+import { loadScreenCode } from '../shell/testing/screens';
 import { APP_SCREENS } from './appScreens';
 
 // The onboarding screen reads who is signed in; the stored session is what the splash decides on.
@@ -32,6 +33,7 @@ describe("the application's screens", () => {
     // The store's set-up runs on real timers; only the splash's wait is faked.
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const ref = createRef<NavigationActions>();
+    await loadScreenCode(APP_SCREENS, 'Onboarding');
     render(<StackNavigator ref={ref} screens={APP_SCREENS} initialRouteName="Splash" />);
     await act(() => vi.advanceTimersByTimeAsync(3100));
     vi.useRealTimers();

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { type CalculatorKey, calculatorKeySize, calculatorReducer, type CalculatorState, type CalculatorVariant, displayFontSize, INITIAL_CALCULATOR } from './calculatorRules';
 

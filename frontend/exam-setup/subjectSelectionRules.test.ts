@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { EXAM_CATEGORIES, shownCategories } from './examCategories';
 import { configParams, localPickerSubjects, NO_PICKS, pickerSubjects, togglePick, weakPreselection, withYear, YEAR_CHOICES } from './subjectSelectionRules';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { chosenSubject, guessStat, ladderAvailability, ladderStat, onlineText, revisionCardLabel, revisionStat, storedSubjectId } from './GamesScreenRules';
 import { defaultStats, type GameStats } from './gameTypes';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { GAME_TYPES, countResult, defaultStats, gameTitle, laterStats, statsFrom, type GameStats } from './gameTypes';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { downloadRows, pendingText, pictureShare, readyToast, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
 import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';

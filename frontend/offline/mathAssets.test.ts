@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { createOfflineMathAssets, type DocumentsFolder, ensureOfflineMathAssets, fontNames, NO_DOCUMENTS_FOLDER_MESSAGE } from './mathAssets';
 

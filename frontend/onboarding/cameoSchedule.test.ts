@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { CAMEO_GAP_MS, clampDelay, firstCheckDelay, logForToday, MAX_TIMER_MS, nextCameoStep } from './cameoSchedule';
 

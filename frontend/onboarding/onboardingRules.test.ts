@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { CourseRow, UniversityRow } from '../admission/admissionTables';
 import { VALE_VOICES } from '../shell/mascot/voices';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buildReportMessage, createReportNumberSource, REPORT_NUMBER_KEY, reportNumberDigits, sendReport, shortenQuestionText } from './questionReport';
 

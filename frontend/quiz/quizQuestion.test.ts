@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { isOptionCorrect, NO_EXPLANATION, normaliseQuestion } from './quizQuestion';
 import type { QuizQuestion, RawQuizQuestion } from './types';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { initialOf, ordinal, plural, thousands, withArticle } from './words';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { closingLine, lookKey, quotedSample, selectionAfterSave, tapSaves, voiceCards, voiceIcon, within } from './characterRules';
 

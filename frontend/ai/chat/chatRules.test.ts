@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { ChatMessage } from '../../shell/ai/valeService';
 import { ApiError } from '../../shell/session/apiClient';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { AiQuizRecord } from './aiQuizRecord';
 import { bandForScore, firstRound, guestNote, nextQuestion, pick, progressShare, reportContent, retryRound, scorePercent, tileState } from './aiQuizPlayerRules';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Id } from '../../shell/ids';
 import { ApiError, type ApiResponse } from '../../shell/session/apiClient';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { emptyText, metaLine, ownBox, pinnedRow, rowKey } from './leaderboardRules';
 import { type LeaderboardEntry, type LeaderboardResult, normaliseEntry } from './leaderboardService';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { creditLine, isGuessGameAvailable, isNewBest, nextBestToBeat, resultRecord, storedSettings } from './guessGames';
 import { buildCarRound, buildCountryRound, type GuessResult } from './guessRules';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { buildCarRound, buildCountryRound, CARS, COUNTRIES, type CarRecord, type CountryRecord, pointsFor, starsFor, withDistractors } from './guessRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { helpOffered, ladderTexts, ladderTileStates, recordedClimb, removedPositions } from './ladderRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { bestAtStart, clockLabel, clockShare, clockText, isRight, recordedRound, resultTexts, roundResult, survivalLine, tileStates } from './revisionRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { calendarDaysBetween, countdownView, type ExamCountdown, formatExamTime, formatShortDate, markerLeft, readCountdown, timeLeft } from './countdownRules';
 

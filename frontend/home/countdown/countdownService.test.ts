@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type ApiResponse } from '../../shell/session/apiClient';
 import { COUNTDOWN_KEY, createCountdownService } from './countdownService';

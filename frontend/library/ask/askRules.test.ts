@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { askBody, askFailureText, askPlaceholder, askSubtitle, botBubbleColor, messageId, type PageReadability, readabilityWithoutProbe } from './askRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { failureText, type FailedChannel } from './helpRules';
 import { DEFAULTS, type SupportContact } from './supportService';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // A zone behind UTC: a date read as midnight UTC would fall on the day before.
 process.env.TZ = 'America/New_York';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { RouteName } from '../../shell/navigation/routes';
 import { profileGroups, type RowContext, shownIdentity } from './profileRules';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { BOX_HEIGHT, BULB, canBlink, coverPose, eyeShape, HEAD, LEFT_HAND, mascotLabel, RIGHT_HAND, STEM } from './mascotLook';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { focusedRouteName, goBack, navigate, push, replace, reset, setChild, setParams, type StackState } from './stackState';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { WEBSITE_URL } from '../session/config';
 import { TERMS_OF_USE_URL, termsOfUseUrlFrom } from './legal';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { inOutCubic, inOutQuad, LOGO_UNITS, logoFrame, outBack, outCubic, outQuad, wordsInFrame } from './logoTimeline';
 

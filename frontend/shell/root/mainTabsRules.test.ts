@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { COMPETE_ITEMS, restoredTab, settingsLabel, SIDEBAR_ITEMS, tabRequest, visibleTabs } from './mainTabsRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from 'vitest';
 import type { ApiResponse } from './apiClient';
 import { CANCELLED, createGoogleAuth, EXPIRED, NOT_CONFIGURED, NOT_STARTED, OPENER_REQUIRED, TIMED_OUT } from './googleAuth';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { type MediaEntries, type MediaResumePoint, keepNewest, mediaProgress, mergeMediaPoint, resumableMedia, snapshotExpired } from './resumeRules';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { addWheel, IDLE_WHEEL, pullOffset, type WheelState, WHEEL_DISTANCE } from './pullRules';
 
