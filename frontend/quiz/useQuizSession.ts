@@ -27,9 +27,9 @@ import {
   reviewItems,
   selectedOption,
   shownAnswers,
+  shownIndex,
   shownQuestion,
   shownQuestions,
-  shownIndex,
   snapshotOf,
   submissionOf,
 } from './quizEngine';
