@@ -116,7 +116,7 @@ export type QuizEvent =
 export const SELECT_OPTION_TOAST: ToastMessage = { type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' };
 export const REPORT_THANKS_TOAST: ToastMessage = { type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' };
 export const NO_QUIZ_ID_TOAST: ToastMessage = { type: 'error', text1: 'Error', text2: 'Quiz ID missing. Cannot submit results.' };
-export const nextSubjectToast = (name: string): ToastMessage => ({ type: 'info', text1: 'Next Subject', text2: `Switched to ${name}` });
+const nextSubjectToast = (name: string): ToastMessage => ({ type: 'info', text1: 'Next Subject', text2: `Switched to ${name}` });
 
 const NO_EFFECTS: readonly QuizEffect[] = [];
 const NO_QUESTIONS: QuizQuestion[] = [];
