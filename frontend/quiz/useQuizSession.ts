@@ -1,8 +1,8 @@
-// The quiz screen's engine as a hook: it obtains the quiz, keeps answers and positions per
-// subject, runs the exam clock against a deadline, checks practice answers, saves a resumable
-// snapshot, submits, and hands the answers to the review. The layouts only draw what it returns.
+// The quiz screen's engine as a hook. The rules live in the reducer (quizEngine.ts); this hook
+// owns what they cannot hold: it obtains the quiz, runs the exam clock against a deadline, saves
+// a resumable snapshot, sends the answers, shows toasts, navigates and marks the student busy,
+// feeding each outcome to the reducer as an event. The layouts only draw what it returns.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { idText } from '../shell/ids';
 import { resolveMediaUrl } from '../shell/session/mediaUrl';
 import type { NavigationActions } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
@@ -11,30 +11,34 @@ import { type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
 import { showToast, type ToastMessage } from '../shell/toast';
 import { useScreenToasts } from '../shell/useScreenToasts';
 import { type OfflinePath, offlinePath } from './offlinePath';
-import { isOptionCorrect as optionCorrect } from './quizQuestion';
 import {
-  buildCorrections,
-  buildSnapshot,
-  buildSubmission,
-  chosenIndex,
-  clockStart,
-  formatTime,
-  localTally,
-  questionsFromQuiz,
-  quizIdOf,
-  restoreSnapshot,
-  resultFigures,
-  startBody,
-  startFailureMessage,
-  submitFailureMessage,
-  subjectList,
-  subjectNames,
-  subjectSummary,
-  type TimerLevel,
-  timerLevel,
-} from './quizRules';
+  canSave,
+  clockShown,
+  currentSubject,
+  drawsDifferently,
+  initialQuizState,
+  nextLabelOf,
+  type QuizEffect,
+  type QuizEvent,
+  type QuizFlagDetails,
+  quizReducer,
+  type QuizReportRequest,
+  revealed,
+  reviewItems,
+  selectedOption,
+  shownAnswers,
+  shownIndex,
+  shownQuestion,
+  shownQuestions,
+  snapshotOf,
+  submissionOf,
+} from './quizEngine';
+import { isOptionCorrect as optionCorrect } from './quizQuestion';
+import { formatTime, questionsFromQuiz, quizIdOf, restoreSnapshot, startBody, startFailureMessage, submitFailureMessage, subjectList, subjectNames, subjectSummary, type TimerLevel, timerLevel } from './quizRules';
 import { type QuizService, quizService, START_TIMEOUT_MS } from './quizService';
-import type { QuizAnswers, QuizMode, QuizQuestion, QuizResult, QuizResultFigures, QuizRouteParams, QuizSession, QuizSubjectEntry, QuizSubjectSummary } from './types';
+import type { QuizMode, QuizQuestion, QuizResult, QuizResultFigures, QuizRouteParams, QuizSession, QuizSubjectEntry, QuizSubjectSummary } from './types';
+
+export type { QuizFlagDetails, QuizReportRequest } from './quizEngine';
 
 export const SAVE_DELAY_MS = 600;
 export const SAVE_EVERY_MS = 10_000;
@@ -42,27 +46,10 @@ const SECOND = 1000;
 const START_FAILED_TOAST_MS = 4000;
 const OFFLINE_TOAST_MS = 4500;
 
-/** The details a flag keeps about where its question was seen. */
-export interface QuizFlagDetails {
-  subjectId: string;
-  subjectName: string;
-  year: number | null;
-}
-
 /** The flag store as the engine uses it (the flagged-questions hook fits). */
 export interface QuizFlags {
   isFlagged: (question: QuizQuestion | null | undefined) => boolean;
   toggleFlag: (question: QuizQuestion, details: QuizFlagDetails) => Promise<boolean>;
-}
-
-/** What the report sheet is opened with for the shown question. */
-export interface QuizReportRequest {
-  questionId: string | null;
-  subjectName: string;
-  year: number | null;
-  position: number;
-  total: number;
-  questionText: string;
 }
 
 export interface QuizSessionOptions {
@@ -167,29 +154,10 @@ export interface QuizEngine {
   onShowResult: () => void;
 }
 
-interface EngineState {
-  loading: boolean;
-  quizId: string | null;
-  /** Null until a quiz is obtained. */
-  questions: Record<string, QuizQuestion[]> | null;
-  answers: QuizAnswers;
-  positions: Record<string, number>;
-  currentSubjectIndex: number;
-  spentMs: Record<string, number>;
-  timeLeft: number | null;
-  checked: boolean;
-  submitting: boolean;
-  submitted: boolean;
-  result: QuizResult | null;
-  figures: QuizResultFigures | null;
-  resultShown: boolean;
-  calculatorOpen: boolean;
-  report: QuizReportRequest | null;
-  submitAsked: boolean;
-}
-
 const NO_FLAGS: QuizFlags = { isFlagged: () => false, toggleFlag: () => Promise.resolve(false) };
 const defaultStore = { save: (snapshot: QuizSnapshot, options?: { durable?: boolean }) => resumeStore.saveQuizSnapshot(snapshot, options), clear: () => resumeStore.clearQuizSnapshot() };
+const TAKE_EFFECTS: QuizEvent = { type: 'effectsTaken' };
+const DONE: Promise<void> = Promise.resolve();
 
 export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const { params, navigation } = options;
@@ -205,156 +173,119 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   }));
   const flags = options.flags ?? NO_FLAGS;
   const toast = useScreenToasts(options.shown ?? true, deps.toast);
-  // The latest route, navigation and flags, for timers and handlers.
-  const live = useRef({ params, navigation, flags });
+  // The latest route, navigation, flags and toast, for timers and handlers.
+  const live = useRef({ params, navigation, flags, toast });
   useLayoutEffect(() => {
-    live.current = { params, navigation, flags };
+    live.current = { params, navigation, flags, toast };
   });
 
   const mode: QuizMode = params.mode === 'exam' ? 'exam' : 'practice';
   const timed = mode === 'exam';
   // Built from the route alone, independently of obtaining the quiz.
   const subjects = useMemo(() => subjectList(params.subjects, params.originalSubjects), [params.subjects, params.originalSubjects]);
-  const subjectsRef = useRef(subjects);
-  useLayoutEffect(() => {
-    subjectsRef.current = subjects;
-  }, [subjects]);
 
-  const [state, setState] = useState<EngineState>(() => ({
-    loading: true,
-    quizId: null,
-    questions: null,
-    answers: {},
-    positions: {},
-    currentSubjectIndex: 0,
-    spentMs: {},
-    timeLeft: timed ? clockStart(params) : null,
-    checked: false,
-    submitting: false,
-    submitted: false,
-    result: null,
-    figures: null,
-    resultShown: false,
-    calculatorOpen: false,
-    report: null,
-    submitAsked: false,
-  }));
-  // The latest state, read by timers and listeners, which must never act on an old copy.
+  const [state, setState] = useState(() => initialQuizState(params, subjects));
+  // The latest state, read by timers and listeners, which must never act on an old copy. Only
+  // `send` changes it, and only through the reducer.
   const current = useRef(state);
-  const update = useCallback((change: (before: EngineState) => EngineState) => {
-    current.current = change(current.current);
-    setState(current.current);
-  }, []);
+  const clock = useRef<{ deadline: number | null }>({ deadline: null });
 
-  const mounted = useRef(false);
-  const submitting = useRef(false);
-  const clock = useRef<{ deadline: number | null; lastMark: number | null; expired: boolean }>({ deadline: null, lastMark: null, expired: false });
+  // The driver, made once: `send` applies an event, takes the effects the transition asked for and
+  // carries them out (each exactly once, against the state that asked for it); the screen is
+  // drawn again only when something drawn has changed.
+  const [driver] = useState(() => {
+    const send = (event: QuizEvent): Promise<void> => {
+      const before = current.current;
+      let after = quizReducer(before, event);
+      const { effects } = after;
+      if (effects.length > 0) after = quizReducer(after, TAKE_EFFECTS);
+      current.current = after;
+      if (drawsDifferently(before, after)) setState(after);
+      if (effects.length === 0) return DONE;
+      return Promise.all(effects.map(perform)).then(() => undefined);
+    };
 
-  /** Adds the time since the last mark to the subject shown, unless a submission is under way. */
-  const accrue = useCallback(() => {
-    const marks = clock.current;
-    if (marks.lastMark === null) return;
-    const at = deps.now();
-    const passed = Math.max(0, at - marks.lastMark);
-    marks.lastMark = at;
-    const s = current.current;
-    const subject = subjectsRef.current[s.currentSubjectIndex];
-    if (!timed || s.submitting || s.submitted || s.loading || !subject || passed === 0 || marks.expired) return;
-    current.current = { ...s, spentMs: { ...s.spentMs, [subject._id]: (s.spentMs[subject._id] ?? 0) + passed } };
-  }, [deps, timed]);
+    const perform = (effect: QuizEffect): Promise<void> => {
+      switch (effect.type) {
+        case 'toast':
+          if (effect.log !== undefined) console.error(effect.log);
+          live.current.toast(effect.message);
+          return DONE;
+        case 'flag':
+          live.current.flags.toggleFlag(effect.question, effect.details).catch((error: unknown) => {
+            console.warn('[useQuizSession] Could not flag the question:', error);
+          });
+          return DONE;
+        case 'send':
+          return sendAnswers(effect.quizId);
+      }
+    };
 
-  const secondsLeftNow = useCallback((): number | null => {
-    const { deadline } = clock.current;
-    if (!timed || deadline === null) return current.current.timeLeft;
-    return Math.max(0, Math.ceil((deadline - deps.now()) / SECOND));
-  }, [deps, timed]);
-
-  const save = useCallback((durable = false) => {
-    const s = current.current;
-    if (s.submitted || s.resultShown || !s.quizId || !s.questions || Object.keys(s.questions).length === 0) return null;
-    accrue();
-    const after = current.current;
-    const snapshot = buildSnapshot({
-      quizId: s.quizId,
-      questions: after.questions ?? {},
-      answers: after.answers,
-      positions: after.positions,
-      currentSubjectIndex: after.currentSubjectIndex,
-      spentMs: after.spentMs,
-      timeLeft: secondsLeftNow(),
-      subjects: subjectsRef.current,
-      params: live.current.params,
-    });
-    void deps.store.save(snapshot, durable ? { durable } : undefined).catch(() => undefined);
-    return snapshot;
-  }, [accrue, deps, secondsLeftNow]);
-
-  const submit = useCallback(async (): Promise<void> => {
-    const before = current.current;
-    if (submitting.current || before.submitted) return;
-    submitting.current = true;
-    accrue();
-    update((s) => ({ ...s, submitting: true, checked: false }));
-    const s = current.current;
-    const list = subjectsRef.current;
-    const questions = s.questions ?? {};
-    const tally = localTally(list, questions, s.answers);
-    const submission = buildSubmission(mode, list, tally, s.spentMs);
-    const quizId = s.quizId;
-    if (!quizId) {
-      console.error('No Quiz ID found. Cannot submit.');
-      toast({ type: 'error', text1: 'Error', text2: 'Quiz ID missing. Cannot submit results.' });
-      submitting.current = false;
-      update((next) => ({ ...next, submitting: false }));
-      return;
-    }
     // An exam the backend started but whose submission finds no network is marked on the device
     // from the downloaded packs (as a quiz started offline is) and waits in the outbox. A weekly
     // challenge is not: it counts only as the sitting the backend started, which a synced copy
     // would never close, so it waits for the network with its snapshot kept.
-    const markHere = async (failure: unknown): Promise<QuizResult> => {
-      const { offline } = deps;
-      if (live.current.params.challengeId !== undefined) throw failure;
-      if (!offline.markOnDevice || !offline.isNetworkError(failure) || list.length === 0) throw failure;
-      const downloaded = await Promise.all(list.map((subject) => deps.offline.isDownloaded(subject._id).catch(() => false)));
-      if (!downloaded.every(Boolean)) throw failure;
-      const { params: route } = live.current;
-      const minutes = mode === 'exam' && typeof route.duration === 'number' && route.duration > 0 ? { durationInMinutes: route.duration } : {};
-      const marked = await offline.markOnDevice({
-        quizId,
-        mode,
-        ...minutes,
-        subjects: list.map((subject) => ({ subjectId: subject._id, name: subject.name, questions: questions[subject._id] ?? [] })),
-        submission,
-      }).catch((error: unknown) => {
-        console.warn('[useQuizSession] Could not mark the quiz on the device:', error);
-        throw failure;
-      });
-      toast({ type: 'info', text1: "You're offline: marked on this device", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
-      return marked;
+    const sendAnswers = async (quizId: string): Promise<void> => {
+      const s = current.current;
+      const list = s.subjects;
+      const questions = s.questions ?? {};
+      const { tally, submission } = submissionOf(s);
+      const markHere = async (failure: unknown): Promise<QuizResult> => {
+        const { offline } = deps;
+        const { params: route } = live.current;
+        if (route.challengeId !== undefined) throw failure;
+        if (!offline.markOnDevice || !offline.isNetworkError(failure) || list.length === 0) throw failure;
+        const downloaded = await Promise.all(list.map((subject) => offline.isDownloaded(subject._id).catch(() => false)));
+        if (!downloaded.every(Boolean)) throw failure;
+        const minutes = s.mode === 'exam' && typeof route.duration === 'number' && route.duration > 0 ? { durationInMinutes: route.duration } : {};
+        const marked = await offline.markOnDevice({
+          quizId,
+          mode: s.mode,
+          ...minutes,
+          subjects: list.map((subject) => ({ subjectId: subject._id, name: subject.name, questions: questions[subject._id] ?? [] })),
+          submission,
+        }).catch((error: unknown) => {
+          console.warn('[useQuizSession] Could not mark the quiz on the device:', error);
+          throw failure;
+        });
+        live.current.toast({ type: 'info', text1: "You're offline: marked on this device", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
+        return marked;
+      };
+      try {
+        const result = deps.offline.isLocalQuiz(quizId) ? await deps.offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission).catch(markHere);
+        void send({ type: 'submitSucceeded', result, tally });
+        // The clear is queued behind any save already under way, so the snapshot cannot come back.
+        void deps.store.clear().catch(() => undefined);
+      } catch (error) {
+        console.error('Quiz Submit Error:', error);
+        live.current.toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${submitFailureMessage(error)}` });
+        void send({ type: 'submitFailed', at: deps.now() });
+      }
     };
-    try {
-      const result = deps.offline.isLocalQuiz(quizId) ? await deps.offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission).catch(markHere);
-      const figures = resultFigures(result, tally, list, questions);
-      update((next) => ({ ...next, submitted: true, result, figures, resultShown: true, report: null }));
-      // The clear is queued behind any save already under way, so the snapshot cannot come back.
-      void deps.store.clear().catch(() => undefined);
-    } catch (error) {
-      console.error('Quiz Submit Error:', error);
-      toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${submitFailureMessage(error)}` });
-      submitting.current = false;
-      clock.current.lastMark = deps.now();
-      update((next) => ({ ...next, submitting: false }));
-    }
-  }, [toast, accrue, deps, mode, update]);
 
-  /** The clock ran out: submit once the quiz is there (at once when it already is). */
-  const expire = useCallback(() => {
-    clock.current.expired = true;
-    update((s) => ({ ...s, timeLeft: 0 }));
-    // Without a quiz (the "No Questions Available" view) there is nothing to submit.
-    if (!current.current.loading && current.current.quizId) void submit();
-  }, [submit, update]);
+    /** The exam clock's seconds left at `at`: from the deadline while the clock runs. */
+    const secondsLeftAt = (at: number): number | null => {
+      const { deadline } = clock.current;
+      return deadline === null ? current.current.timeLeft : Math.max(0, Math.ceil((deadline - at) / SECOND));
+    };
+
+    const save = (durable = false): QuizSnapshot | null => {
+      if (!canSave(current.current)) return null;
+      void send({ type: 'accrue', at: deps.now() });
+      const snapshot = snapshotOf(current.current, secondsLeftAt(deps.now()), live.current.params);
+      void deps.store.save(snapshot, durable ? { durable } : undefined).catch(() => undefined);
+      return snapshot;
+    };
+
+    return { send, save, secondsLeftAt };
+  });
+  const { send, save, secondsLeftAt } = driver;
+
+  // A changed route gives the rules its mode and subjects.
+  useLayoutEffect(() => {
+    const s = current.current;
+    if (s.mode !== mode || s.subjects !== subjects) void send({ type: 'route', mode, subjects });
+  }, [mode, subjects, send]);
 
   // Busy marking.
   useEffect(() => {
@@ -374,43 +305,37 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const tick = () => {
       timer = undefined;
       const s = current.current;
-      if (s.submitted || marks.expired) return;
-      accrue();
-      const left = secondsLeftNow() ?? 0;
-      if (left <= 0) {
-        expire();
-        return;
-      }
-      if (left !== s.timeLeft) update((next) => ({ ...next, timeLeft: left }));
+      if (s.submitted || s.expired) return;
+      const at = deps.now();
+      const left = secondsLeftAt(at) ?? 0;
+      void send({ type: 'tick', at, secondsLeft: left });
+      if (left <= 0) return;
       const untilNext = (marks.deadline ?? 0) - deps.now() - (left - 1) * SECOND;
       timer = setTimeout(tick, Math.max(1, untilNext));
     };
-    if (start <= 0) expire();
+    if (start <= 0) void send({ type: 'tick', at: deps.now(), secondsLeft: 0 });
     else timer = setTimeout(tick, SECOND);
     return () => {
       if (timer !== undefined) clearTimeout(timer);
       // Leaving stops the clock; carrying on restarts it from the saved value.
-      const left = secondsLeftNow();
-      current.current = { ...current.current, timeLeft: left };
+      void send({ type: 'clockStopped', secondsLeft: secondsLeftAt(deps.now()) });
       marks.deadline = null;
     };
-  }, [accrue, deps, expire, secondsLeftNow, timed, update]);
+  }, [deps, secondsLeftAt, send, timed]);
 
   // The start sequence, once.
   const started = useRef(false);
+  const mounted = useRef(false);
   useEffect(() => {
     mounted.current = true;
     if (started.current) return () => { mounted.current = false; };
     started.current = true;
-    const finish = (change: (s: EngineState) => EngineState) => {
-      if (!mounted.current) return;
-      update((s) => ({ ...change(s), loading: false }));
-      clock.current.lastMark = deps.now();
-      if (clock.current.expired && current.current.quizId) void submit();
+    const finish = (event: QuizEvent) => {
+      if (mounted.current) void send(event);
     };
     const fail = (error: unknown) => {
       if (!mounted.current) return;
-      update((s) => ({ ...s, loading: false }));
+      void send({ type: 'startFailed' });
       toast({ type: 'error', text1: 'Quiz Start Failed', text2: startFailureMessage(error), durationMs: START_FAILED_TOAST_MS, outlivesScreen: true });
       live.current.navigation.goBack();
     };
@@ -418,15 +343,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       const route = live.current.params;
       const restored = restoreSnapshot(route.resumeSnapshot);
       if (restored) {
-        finish((s) => ({
-          ...s,
-          quizId: restored.quizId || null,
-          questions: restored.questions,
-          positions: restored.positions,
-          answers: restored.answers,
-          spentMs: restored.spentMs,
-          currentSubjectIndex: restored.currentSubjectIndex,
-        }));
+        finish({ type: 'resumed', at: deps.now(), quiz: restored });
         return;
       }
       const body = startBody(route);
@@ -446,18 +363,17 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
         }
       }
       if (!quiz) {
-        finish((s) => s);
+        finish({ type: 'loaded', at: deps.now(), quizId: null, quiz: null });
         return;
       }
-      const found = quiz;
-      const loaded = questionsFromQuiz(found, subjectsRef.current);
-      finish((s) => ({ ...s, quizId: quizIdOf(found), ...loaded, spentMs: {}, currentSubjectIndex: 0 }));
+      const loaded = questionsFromQuiz(quiz, current.current.subjects);
+      finish({ type: 'loaded', at: deps.now(), quizId: quizIdOf(quiz), quiz: loaded });
     };
     run().catch(fail);
     return () => {
       mounted.current = false;
     };
-  }, [toast, deps, submit, update]);
+  }, [toast, deps, send]);
 
   // Autosave: 600 ms after the last change of what is worth keeping.
   useEffect(() => {
@@ -484,113 +400,35 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     };
   }, [deps, save]);
 
-  // --- derived values ---
-  const subject = subjects[state.currentSubjectIndex];
-  const subjectId = subject?._id ?? '';
-  const questions = useMemo(() => state.questions?.[subjectId] ?? [], [state.questions, subjectId]);
-  const questionIndex = state.positions[subjectId] ?? 0;
-  const question = questions[questionIndex] ?? null;
-  const subjectAnswers = useMemo(() => state.answers[subjectId] ?? {}, [state.answers, subjectId]);
-  const selectedIndex = question ? chosenIndex(state.answers, subjectId, questionIndex, question) : undefined;
-  const summary = useMemo(() => subjectSummary(subjects, state.questions, state.answers), [subjects, state.questions, state.answers]);
-  const reveal = mode === 'practice' && state.checked;
-
-  // --- actions ---
-  // Once the exam's time is up nothing changes the answers, even while a failed automatic
-  // submission waits for the student to try again.
-  const frozen = () => current.current.submitted || current.current.submitting || clock.current.expired;
-
-  /** Shows question `index` of subject `subjectIndex`; every change of the shown question clears the check. */
-  const show = useCallback((subjectIndex: number, index?: number) => {
-    accrue();
-    update((s) => {
-      const target = subjectsRef.current[subjectIndex];
-      if (!target) return s;
-      const positions = index === undefined ? s.positions : { ...s.positions, [target._id]: index };
-      return { ...s, currentSubjectIndex: subjectIndex, positions, checked: false };
-    });
-  }, [accrue, update]);
-
-  const shown = () => {
-    const s = current.current;
-    const entry = subjectsRef.current[s.currentSubjectIndex];
-    const list = (entry && s.questions?.[entry._id]) ?? [];
-    const index = entry ? (s.positions[entry._id] ?? 0) : 0;
-    return { s, entry, list, index, question: list[index] };
-  };
-
+  // --- actions: each is an event, stamped with the clock's reading where time counts ---
   const onSelectOption = useCallback((optionIndex: number) => {
-    if (frozen()) return;
-    const { s, entry, index, question: q } = shown();
-    if (!entry || !q?.options[optionIndex]) return;
-    if (mode === 'practice' && s.checked) return;
-    update((next) => ({ ...next, answers: { ...next.answers, [entry._id]: { ...next.answers[entry._id], [index]: optionIndex } } }));
-  }, [mode, update]);
-
+    void send({ type: 'selectOption', option: optionIndex });
+  }, [send]);
   const onNext = useCallback(() => {
-    // A submitted quiz can still be looked through; only a submission in flight holds the view.
-    if (current.current.submitting && !current.current.submitted) return;
-    const { s, entry, list, index, question: q } = shown();
-    if (!entry || !q) return;
-    if (mode === 'practice' && !s.checked && !s.submitted) {
-      if (chosenIndex(s.answers, entry._id, index, q) !== undefined) update((next) => ({ ...next, checked: true }));
-      else toast({ type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' });
-      return;
-    }
-    if (index < list.length - 1) {
-      show(s.currentSubjectIndex, index + 1);
-      return;
-    }
-    const nextSubject = subjectsRef.current[s.currentSubjectIndex + 1];
-    if (nextSubject) {
-      show(s.currentSubjectIndex + 1);
-      toast({ type: 'info', text1: 'Next Subject', text2: `Switched to ${nextSubject.name}` });
-      return;
-    }
-    if (s.submitted) return;
-    // In an exam the last Next asks first; practice submits as before.
-    if (mode === 'exam') {
-      update((next) => ({ ...next, submitAsked: true }));
-      return;
-    }
-    void submit();
-  }, [toast, mode, show, submit, update]);
-
+    void send({ type: 'next', at: deps.now() });
+  }, [deps, send]);
   const onPrev = useCallback(() => {
-    const { s, index } = shown();
-    if (index > 0) show(s.currentSubjectIndex, index - 1);
-  }, [show]);
-
+    void send({ type: 'prev', at: deps.now() });
+  }, [deps, send]);
   const onJump = useCallback((target: number) => {
-    const { s, list, index } = shown();
-    if (target !== index && target >= 0 && target < list.length) show(s.currentSubjectIndex, target);
-  }, [show]);
-
+    void send({ type: 'jump', index: target, at: deps.now() });
+  }, [deps, send]);
   const onSelectSubject = useCallback((subjectIndex: number) => {
-    if (subjectIndex >= 0 && subjectIndex < subjectsRef.current.length && subjectIndex !== current.current.currentSubjectIndex) show(subjectIndex);
-  }, [show]);
+    void send({ type: 'selectSubject', index: subjectIndex, at: deps.now() });
+  }, [deps, send]);
+  const onSubmit = useCallback(() => send({ type: 'submit', at: deps.now() }), [deps, send]);
+  const onDismissSubmitAsk = useCallback(() => {
+    void send({ type: 'dismissSubmitAsk' });
+  }, [send]);
 
   const onToggleFlag = useCallback(() => {
-    const { entry, list, index, question: q } = shown();
-    if (!entry || !q) return;
-    const year = entry.year ?? null;
-    const { flags: store } = live.current;
-    if (!store.isFlagged(q)) {
-      store.toggleFlag(q, { subjectId: entry._id, subjectName: entry.name, year }).catch((error: unknown) => {
-        console.warn('[useQuizSession] Could not flag the question:', error);
-      });
-    }
-    const id = q.id ?? q._id;
-    update((s) => ({
-      ...s,
-      report: { questionId: id === undefined ? null : idText(id), subjectName: entry.name, year, position: index + 1, total: list.length, questionText: q.question },
-    }));
-  }, [update]);
+    const q = shownQuestion(current.current);
+    void send({ type: 'flag', flagged: q !== null && live.current.flags.isFlagged(q) });
+  }, [send]);
 
   const onCloseReport = useCallback((sent?: boolean) => {
-    update((s) => ({ ...s, report: null }));
-    if (sent) toast({ type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' });
-  }, [toast, update]);
+    void send({ type: 'closeReport', sent: sent === true });
+  }, [send]);
 
   const onLeave = useCallback(() => {
     const snapshot = save();
@@ -601,56 +439,56 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   }, [toast, save]);
 
   const onToggleCalculator = useCallback(() => {
-    update((s) => ({ ...s, calculatorOpen: !s.calculatorOpen }));
-  }, [update]);
+    void send({ type: 'toggleCalculator' });
+  }, [send]);
 
   const onReview = useCallback(() => {
     const s = current.current;
     if (!s.submitted) return;
     const nav = live.current.navigation;
     if (!nav.canOpen('QuizCorrection')) return;
-    update((next) => ({ ...next, resultShown: false }));
-    const list = subjectsRef.current;
-    nav.navigate('QuizCorrection', { correctionsData: buildCorrections(list, s.questions ?? {}, s.answers, s.result), subjects: list });
-  }, [update]);
+    void send({ type: 'hideResult' });
+    nav.navigate('QuizCorrection', { correctionsData: reviewItems(s), subjects: s.subjects });
+  }, [send]);
 
   const onHome = useCallback(() => {
-    update((s) => ({ ...s, resultShown: false }));
+    void send({ type: 'hideResult' });
     // "Back to Home" means the Home tab, whichever tab the main tabs would otherwise restore.
     live.current.navigation.reset([{ name: 'MainTabs', params: { tab: 'Home', at: deps.now() } }]);
-  }, [deps, update]);
+  }, [deps, send]);
 
   const onShowResult = useCallback(() => {
-    if (current.current.submitted) update((s) => ({ ...s, resultShown: true }));
-  }, [update]);
+    void send({ type: 'showResult' });
+  }, [send]);
 
-  const onSubmit = useCallback(() => submit(), [submit]);
-
-  const onDismissSubmitAsk = useCallback(() => {
-    if (current.current.submitAsked) update((s) => ({ ...s, submitAsked: false }));
-  }, [update]);
-
+  // --- what the layouts draw, from the state of this render ---
+  const subject = currentSubject(state);
+  const question = shownQuestion(state);
+  const summary = useMemo(() => subjectSummary(state.subjects, state.questions, state.answers), [state.subjects, state.questions, state.answers]);
+  const reveal = revealed(state);
   const isOptionCorrect = useCallback((optionIndex: number) => optionCorrect(question, optionIndex), [question]);
   const answeredCount = summary.reduce((sum, entry) => sum + entry.answered, 0);
   const totalQuestions = summary.reduce((sum, entry) => sum + entry.total, 0);
+  const questions = shownQuestions(state);
+  const timeLeft = clockShown(state);
 
   return {
     loading: state.loading,
-    mode,
-    timeLeft: timed ? state.timeLeft : null,
+    mode: state.mode,
+    timeLeft,
     formatTime,
-    timerLevel: timed ? timerLevel(state.timeLeft) : 'normal',
+    timerLevel: timerLevel(timeLeft),
     subjects: summary,
-    subjectList: subjects,
+    subjectList: state.subjects,
     currentSubjectIndex: state.currentSubjectIndex,
     question,
-    questionIndex,
+    questionIndex: shownIndex(state),
     questionCount: questions.length,
     subjectName: subject?.name ?? '',
     subjectYear: subject?.year,
     questions,
-    answers: subjectAnswers,
-    selectedIndex,
+    answers: shownAnswers(state),
+    selectedIndex: selectedOption(state),
     answeredCount,
     totalQuestions,
     // The store's own function: a new one each time the flags change, so memoised views redraw.
@@ -660,7 +498,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     reveal,
     showExplanation: reveal,
     isOptionCorrect,
-    nextLabel: mode === 'practice' && !state.checked && !state.submitted ? 'Check answer' : 'Next',
+    nextLabel: nextLabelOf(state),
     mainImageUrl: question ? resolveMediaUrl(question.questionImage) : null,
     imagePos: question?.imagePosition ?? 'top',
     explanationImageUrl: question ? resolveMediaUrl(question.explanationImage) : null,
@@ -671,7 +509,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     figures: state.figures,
     calculatorOpen: state.calculatorOpen,
     report: state.report,
-    reportTimed: timed,
+    reportTimed: state.mode === 'exam',
     keysSuspended: state.report !== null,
     submitAsked: state.submitAsked,
     onSelectOption,
