@@ -14,8 +14,13 @@ log "Checking C++ formatting (clang-format)"
 git ls-files -- '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 log "Type-checking and linting the front end"
-npm run --silent typecheck
-npm run --silent lint
+# Each runs on one core: side by side they take the time of the longer one.
+npm run --silent typecheck &
+typecheck=$!
+npm run --silent lint &
+lint=$!
+wait "$typecheck"
+wait "$lint"
 
 log "Checking the front end's layers (the shell imports no subsystem; only main.tsx imports the app)"
 node --test --test-reporter=spec tools/
@@ -33,9 +38,13 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 log "Front-end services against the stand-in backend"
 MV_BUILD_DIR="$BUILD_DIR" npx vitest run --config e2e/contract/vitest.config.mjs
 
+log "Building the front end for the browser tests"
+E2E_DIST="$BUILD_DIR/e2e-browser-dist"
+node e2e/browser/build.mjs "$E2E_DIST"
+
 log "Browser end-to-end tests (Chromium, screenshots under $BUILD_DIR/artifacts)"
-# A few files at a time: each runs its own backend, build and Chromium.
-MV_BUILD_DIR="$BUILD_DIR" node --test --test-concurrency=3 --test-reporter=spec e2e/browser/
+# A file per core: each serves the shared build against its own backend and runs its own Chromium.
+MV_BUILD_DIR="$BUILD_DIR" MV_E2E_DIST="$E2E_DIST" node --test --test-concurrency="$(nproc)" --test-reporter=spec e2e/browser/
 
 log "Desktop end-to-end tests (Xvfb)"
 node --test --test-reporter=spec e2e/desktop/

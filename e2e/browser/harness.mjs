@@ -64,10 +64,14 @@ export async function startBackend(extraArgs = []) {
 
 /** Builds the front end into `outDir` with the backend at `backendUrl` (its "/api" base). */
 export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
-  // Test files build side by side, each into its own folder, which Vite's one-build lock forbids.
+  return viteBuild(outDir, { MV_BASE_URL: `${backendUrl}/api`, ...extraEnv });
+}
+
+async function viteBuild(outDir, env) {
+  // Builds may run side by side, each into its own folder, which Vite's one-build lock forbids.
   const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn', '--bypass-lock'], {
     cwd: ROOT,
-    env: { ...process.env, MV_BASE_URL: `${backendUrl}/api`, ...extraEnv },
+    env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';
@@ -76,6 +80,25 @@ export async function buildFrontend(outDir, backendUrl, extraEnv = {}) {
   const code = await new Promise((resolve) => child.on('exit', resolve));
   if (code !== 0) throw new Error(`the front-end build failed (${code}):\n${output}`);
   return outDir;
+}
+
+// Every browser test file serves one shared build. Each file has its own backend (and some a
+// stand-in for the video site) on ports known only at run time, so the build names placeholder
+// origins and each file's static server writes its own servers' origins in their place.
+const PLACEHOLDER = {
+  backend: 'http://backend.mentorvale.invalid',
+  videoSite: 'https://video-site.mentorvale.invalid',
+};
+
+/** Builds the front end that the browser tests share into `outDir`, with placeholder origins. */
+export function buildSharedFrontend(outDir) {
+  return viteBuild(outDir, {
+    MV_BASE_URL: `${PLACEHOLDER.backend}/api`,
+    MV_YOUTUBE_IFRAME_API_URL: `${PLACEHOLDER.videoSite}/iframe_api`,
+    MV_YOUTUBE_THUMBNAIL_BASE_URL: PLACEHOLDER.videoSite,
+    MV_YOUTUBE_WATCH_BASE_URL: PLACEHOLDER.videoSite,
+    MV_YOUTUBE_EMBED_BASE_URL: PLACEHOLDER.videoSite,
+  });
 }
 
 /** Builds the page that draws texts through QuestionText (window.renderPaper) into `outDir`. */
@@ -100,8 +123,20 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-/** Serves a folder on 127.0.0.1, answering index.html for paths that name no file. */
-export async function serveStatic(folder) {
+const REWRITTEN = new Set(['.html', '.js', '.css']);
+
+/**
+ * Serves a folder on 127.0.0.1, answering index.html for paths that name no file. `origins` maps
+ * texts in the served pages and scripts to what replaces them (the shared build's placeholders).
+ */
+export async function serveStatic(folder, origins = {}) {
+  const replacements = Object.entries(origins);
+  const rewrite = (file, body) => {
+    if (replacements.length === 0 || !REWRITTEN.has(path.extname(file))) return body;
+    let text = body.toString('utf8');
+    for (const [from, to] of replacements) text = text.replaceAll(from, to);
+    return Buffer.from(text);
+  };
   const server = createServer(async (request, response) => {
     const pathname = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
     let file = path.join(folder, path.normalize(pathname).replace(/^(\.\.[/\\])+/, ''));
@@ -112,7 +147,7 @@ export async function serveStatic(folder) {
       file = path.join(folder, 'index.html');
     }
     try {
-      const body = await readFile(file);
+      const body = rewrite(file, await readFile(file));
       response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-store' });
       response.end(body);
     } catch {
@@ -132,17 +167,28 @@ export function launchBrowser() {
 }
 
 /**
- * Everything a browser test needs: the backend, a build against it, its server and a browser.
- * `env` holds further build settings for the front end, `backendArgs` further flags for the
- * backend. `stop` ends them all.
+ * The shared build: the folder the test command built (MV_E2E_DIST), or, for a file run on its
+ * own, one built now for this file alone. Answers the folder and whether to remove it after.
  */
-export async function startStack({ env = {}, backendArgs = [] } = {}) {
-  const backend = await startBackend(backendArgs);
-  // Each test file builds against its own backend's address, and files may run side by side.
+async function sharedBuild() {
+  if (process.env.MV_E2E_DIST) return { dist: process.env.MV_E2E_DIST, own: false };
   await mkdir(BUILD_DIR, { recursive: true });
   const dist = await mkdtemp(path.join(BUILD_DIR, 'e2e-browser-dist-'));
-  await buildFrontend(dist, backend.url, env);
-  const site = await serveStatic(dist);
+  await buildSharedFrontend(dist);
+  return { dist, own: true };
+}
+
+/**
+ * Everything a browser test needs: the backend, the shared build served against it, and a
+ * browser. `videoSite` is the origin of a stand-in for the video site, `backendArgs` further
+ * flags for the backend. `stop` ends them all.
+ */
+export async function startStack({ videoSite, backendArgs = [] } = {}) {
+  const [backend, build] = await Promise.all([startBackend(backendArgs), sharedBuild()]);
+  const site = await serveStatic(build.dist, {
+    [PLACEHOLDER.backend]: backend.url,
+    ...(videoSite ? { [PLACEHOLDER.videoSite]: videoSite } : {}),
+  });
   const browser = await launchBrowser();
   await mkdir(ARTIFACTS, { recursive: true });
   return {
@@ -160,7 +206,7 @@ export async function startStack({ env = {}, backendArgs = [] } = {}) {
       await browser.close().catch(() => undefined);
       await site.stop();
       await backend.stop();
-      await rm(dist, { recursive: true, force: true });
+      if (build.own) await rm(build.dist, { recursive: true, force: true });
     },
   };
 }

@@ -27,7 +27,7 @@ before(async () => {
     durations: Object.fromEntries(seededLessons.map((item) => [item.videoId, item.duration])),
     errors: { [lesson(REFUSED).videoId]: 150 },
   });
-  stack = await startStack({ env: standIn.env });
+  stack = await startStack({ videoSite: standIn.url });
 });
 
 after(async () => {
