@@ -23,7 +23,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
@@ -31,12 +31,13 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr int kTickMs = 100;
 
 // Waits until the socket is ready for `events`: at most `step`, and never past `until`.
-bool wait_ready(int fd, short events, std::chrono::milliseconds step, Clock::time_point until) {
-    const auto now = Clock::now();
+bool wait_ready(int fd, short events, std::chrono::milliseconds step,
+                SteadyClock::time_point until) {
+    const auto now = SteadyClock::now();
     if (now >= until) {
         return false;
     }
-    const auto left = std::min<Clock::duration>(step, until - now);
+    const auto left = std::min<SteadyClock::duration>(step, until - now);
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     pollfd p{fd, events, 0};
     int r = 0;
@@ -63,10 +64,10 @@ struct Connection::State {
     enum class Phase { waiting, busy, lingering } phase = Phase::waiting;
     // The next request's first bytes have arrived; from then its head has `limits->head`.
     bool head_begun = false;
-    Clock::time_point deadline;       // of waiting or lingering
-    Clock::time_point read_deadline;  // of the request a worker serves
-    std::size_t dropped = 0;          // bytes read out while lingering
-    bool watched = false;             // in the epoll set
+    SteadyClock::time_point deadline;       // of waiting or lingering
+    SteadyClock::time_point read_deadline;  // of the request a worker serves
+    std::size_t dropped = 0;                // bytes read out while lingering
+    bool watched = false;                   // in the epoll set
 
     std::string_view unread() const { return std::string_view(ahead).substr(ahead_at); }
 };
@@ -109,7 +110,8 @@ long Connection::write(const char* data, std::size_t size) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (!(n < 0 && would_block() &&
-                     wait_ready(s_.fd, POLLOUT, s_.limits->write, Clock::time_point::max()))) {
+                     wait_ready(s_.fd, POLLOUT, s_.limits->write,
+                                SteadyClock::time_point::max()))) {
             return -1;
         }
     }
@@ -121,7 +123,7 @@ bool Connection::readable() {
 }
 
 bool Connection::writable() {
-    return wait_ready(s_.fd, POLLOUT, s_.limits->write, Clock::time_point::max());
+    return wait_ready(s_.fd, POLLOUT, s_.limits->write, SteadyClock::time_point::max());
 }
 
 int Connection::fd() const {
@@ -161,7 +163,7 @@ struct Connections::Impl {
     // Owned by the loop thread: every open connection, also those lent to a worker.
     std::unordered_set<State*> open;
     std::vector<char> scratch;
-    Clock::time_point last_sweep;
+    SteadyClock::time_point last_sweep;
 
     std::vector<std::thread> workers;
     std::thread loop;
@@ -240,7 +242,7 @@ struct Connections::Impl {
             if (!s) {
                 return;
             }
-            s->read_deadline = Clock::now() + limits.request;
+            s->read_deadline = SteadyClock::now() + limits.request;
             const bool last = stopping || s->served + 1 >= limits.max_requests;
             Next next = Next::drop;
             try {
@@ -287,7 +289,7 @@ struct Connections::Impl {
                 }
                 return;
             }
-            const auto now = Clock::now();
+            const auto now = SteadyClock::now();
             if (stopping || now - last_sweep >= std::chrono::milliseconds(kTickMs)) {
                 sweep(now);
                 last_sweep = now;
@@ -367,7 +369,7 @@ struct Connections::Impl {
     void wait_for_request(State* s) {
         s->phase = Phase::waiting;
         s->head_begun = false;
-        s->deadline = Clock::now() + limits.idle;
+        s->deadline = SteadyClock::now() + limits.idle;
         // What was read ahead stays: it is the start of the next request.
         if (s->ahead_at > 0) {
             s->ahead.erase(0, s->ahead_at);
@@ -424,7 +426,7 @@ struct Connections::Impl {
             case Head::partial:
                 if (!s->head_begun) {
                     s->head_begun = true;
-                    s->deadline = Clock::now() + limits.head;
+                    s->deadline = SteadyClock::now() + limits.head;
                 }
                 return;
             case Head::none:
@@ -439,7 +441,7 @@ struct Connections::Impl {
     void linger(State* s) {
         ::shutdown(s->fd, SHUT_WR);
         s->phase = Phase::lingering;
-        s->deadline = Clock::now() + limits.linger;
+        s->deadline = SteadyClock::now() + limits.linger;
         s->ahead.clear();
         s->ahead_at = 0;
         watch(s);
@@ -467,7 +469,7 @@ struct Connections::Impl {
         }
     }
 
-    void sweep(Clock::time_point now) {
+    void sweep(SteadyClock::time_point now) {
         std::vector<State*> due;
         for (State* s : open) {
             if (s->phase != Phase::busy && (stopping || s->deadline <= now)) {

@@ -5,9 +5,8 @@
 
 namespace {
 
-constexpr std::int64_t kDayMs = 86400000;
 // Nigeria keeps West Africa Time all year, without daylight saving.
-constexpr std::int64_t kStudyOffsetMs = 3600000;
+constexpr std::int64_t kStudyOffsetMs = kHourMs;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);

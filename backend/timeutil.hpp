@@ -5,6 +5,11 @@
 #include <optional>
 #include <string>
 
+// Lengths of time in the milliseconds the clock counts in.
+inline constexpr std::int64_t kHourMs = 3600 * 1000;
+inline constexpr std::int64_t kDayMs = 24 * kHourMs;
+inline constexpr std::int64_t kWeekMs = 7 * kDayMs;
+
 std::int64_t system_now_ms();
 std::string iso_time(std::int64_t ms);
 std::optional<std::int64_t> parse_iso_time(const std::string& text);

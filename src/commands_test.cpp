@@ -8,24 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace mentorvale {
 namespace {
 
-struct Launch {
-    std::string program;
-    std::vector<std::string> args;
-};
-
-struct RecordingSpawner {
-    std::vector<Launch> launches;
-    int result = 0;
-    Spawner fn() {
-        return [this](const std::string& program, const std::vector<std::string>& args) {
-            launches.push_back({program, args});
-            return result;
-        };
-    }
-};
+using testing::Launch;
+using testing::RecordingSpawner;
 
 // A page call whose outcome the test can read.
 struct Call {

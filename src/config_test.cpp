@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "permissions.hpp"
+#include "test_support.hpp"
 
 namespace mentorvale {
 namespace {
 
-const AssetSet kNoAssets{nullptr, {}};
+using testing::kNoAssets;
 
 TEST(BuildContext, HoldsTheApplicationsFixedValues) {
     const AppContext c = build_context(kNoAssets);

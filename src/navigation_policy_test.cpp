@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace mentorvale {
 namespace {
+
+using testing::Launch;
+using testing::RecordingSpawner;
 
 using V = NavigationVerdict;
 
@@ -142,22 +147,6 @@ TEST(DecideNavigationInAnyFrame, AllowsWhatEitherFrameMayLoadAndNothingElse) {
             << c.uri << (c.new_window ? " (new window)" : "");
     }
 }
-
-struct Launch {
-    std::string program;
-    std::vector<std::string> args;
-};
-
-struct RecordingSpawner {
-    std::vector<Launch> launches;
-    int result = 0;
-    Spawner fn() {
-        return [this](const std::string& program, const std::vector<std::string>& args) {
-            launches.push_back({program, args});
-            return result;
-        };
-    }
-};
 
 TEST(FollowNavigation, HandsAMailAddressToTheOpenerAsOneArgumentAndDoesNotLoadIt) {
     RecordingSpawner spawner;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "test_support.hpp"
+
 namespace mentorvale {
 namespace {
 
@@ -17,7 +19,7 @@ class FixedWindow final : public WindowQueries {
     bool is_maximized() const override { return false; }
 };
 
-const AssetSet kNoAssets{nullptr, {}};
+using testing::kNoAssets;
 const std::string kKey(64, 'k');
 
 struct Fixture {

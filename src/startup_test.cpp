@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "test_support.hpp"
+
 namespace mentorvale {
 namespace {
 
-const AssetSet kNoAssets{nullptr, {}};
+using testing::kNoAssets;
 
 TEST(StartupThread, BuildsTheContextOnItsOwnThreadWithAnEightMebibyteStack) {
     std::size_t stack = 0;

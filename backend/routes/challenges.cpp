@@ -18,13 +18,10 @@
 
 namespace {
 
-constexpr std::int64_t kHour = 3600 * 1000;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kWeek = 7 * kDay;
 // 1970-01-01 was a Thursday: the first Monday is four days on.
-constexpr std::int64_t kFirstMonday = 4 * kDay;
-constexpr std::int64_t kOpensAfter = 7 * kHour;
-constexpr std::int64_t kClosesAfter = 6 * kDay + 19 * kHour;
+constexpr std::int64_t kFirstMonday = 4 * kDayMs;
+constexpr std::int64_t kOpensAfter = 7 * kHourMs;
+constexpr std::int64_t kClosesAfter = 6 * kDayMs + 19 * kHourMs;
 constexpr int kSubjects = 2;
 constexpr int kPerSubject = 10;
 constexpr std::int64_t kMinutes = 25;
@@ -44,11 +41,11 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t week_of(std::int64_t ms) {
-    return floor_div(ms - kFirstMonday, kWeek);
+    return floor_div(ms - kFirstMonday, kWeekMs);
 }
 
 std::string week_id(std::int64_t index) {
-    return "week-" + iso_time(kFirstMonday + index * kWeek).substr(0, 10);
+    return "week-" + iso_time(kFirstMonday + index * kWeekMs).substr(0, 10);
 }
 
 // The week's paper, or no groups when the bank has too few subjects with enough questions.
@@ -56,7 +53,7 @@ Week make_week(const Bank& bank, std::int64_t index) {
     Week w;
     w.index = index;
     w.id = week_id(index);
-    const std::int64_t monday = kFirstMonday + index * kWeek;
+    const std::int64_t monday = kFirstMonday + index * kWeekMs;
     w.starts = monday + kOpensAfter;
     w.ends = monday + kClosesAfter;
     std::vector<const Subject*> usable;

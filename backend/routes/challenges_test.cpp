@@ -3,14 +3,10 @@
 
 namespace {
 
-constexpr std::int64_t kHour = 3600 * 1000;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kWeek = 7 * kDay;
-
 // This week's Monday, 00:00 UTC.
 std::int64_t this_monday() {
-    const std::int64_t first = 4 * kDay;  // 1970-01-05
-    return first + (system_now_ms() - first) / kWeek * kWeek;
+    const std::int64_t first = 4 * kDayMs;  // 1970-01-05
+    return first + (system_now_ms() - first) / kWeekMs * kWeekMs;
 }
 
 }  // namespace
@@ -38,10 +34,10 @@ TEST_F(ChallengeTest, TheWeekOpensOnMondayMorningAndClosesOnSundayEvening) {
     const Account a = sign_up("week@example.com");
     EXPECT_EQ(call("GET", "/challenges/current").status, 401);
     for (const auto& [moment, status] :
-         std::vector<std::pair<std::int64_t, std::string>>{{6 * kHour, "upcoming"},
-                                                           {7 * kHour, "live"},
-                                                           {6 * kDay + 18 * kHour, "live"},
-                                                           {6 * kDay + 19 * kHour, "closed"}}) {
+         std::vector<std::pair<std::int64_t, std::string>>{{6 * kHourMs, "upcoming"},
+                                                           {7 * kHourMs, "live"},
+                                                           {6 * kDayMs + 18 * kHourMs, "live"},
+                                                           {6 * kDayMs + 19 * kHourMs, "closed"}}) {
         at(moment);
         const json body = current(a);
         EXPECT_EQ(body["challenge"]["status"], status) << moment;
@@ -53,10 +49,10 @@ TEST_F(ChallengeTest, TheWeekOpensOnMondayMorningAndClosesOnSundayEvening) {
     EXPECT_EQ(c["questionCount"], 20);
     EXPECT_EQ(c["durationMinutes"], 25);
     EXPECT_EQ(c["subjects"].size(), 2U);
-    EXPECT_EQ(parse_iso_time(c["startsAt"]), this_monday() + 7 * kHour);
-    EXPECT_EQ(parse_iso_time(c["endsAt"]), this_monday() + 6 * kDay + 19 * kHour);
+    EXPECT_EQ(parse_iso_time(c["startsAt"]), this_monday() + 7 * kHourMs);
+    EXPECT_EQ(parse_iso_time(c["endsAt"]), this_monday() + 6 * kDayMs + 19 * kHourMs);
 
-    at(6 * kHour);
+    at(6 * kHourMs);
     const std::string id = c["id"];
     EXPECT_EQ(call("POST", "/challenges/" + id + "/start", nullptr, a.token).status, 409);
     EXPECT_EQ(call("POST", "/challenges/week-2999-01-07/start", nullptr, a.token).status, 404);
@@ -66,7 +62,7 @@ TEST_F(ChallengeTest, TheWeekOpensOnMondayMorningAndClosesOnSundayEvening) {
 TEST_F(ChallengeTest, EveryoneSitsTheSamePaperOnceAndTheClockKeepsRunning) {
     const Account a = sign_up("first@example.com");
     const Account b = sign_up("second@example.com");
-    at(kDay);
+    at(kDayMs);
     const std::string id = current(a)["challenge"]["id"];
     const std::string start = "/challenges/" + id + "/start";
 
@@ -81,7 +77,7 @@ TEST_F(ChallengeTest, EveryoneSitsTheSamePaperOnceAndTheClockKeepsRunning) {
     EXPECT_EQ(other["groupedQuestions"], quiz["groupedQuestions"]);
 
     // Away for ten minutes: the same sitting comes back with ten minutes less.
-    at(kDay + 10 * 60 * 1000);
+    at(kDayMs + 10 * 60 * 1000);
     const json again = call("POST", start, nullptr, a.token).body["quiz"];
     EXPECT_EQ(again["id"], quiz["id"]);
     EXPECT_EQ(again["groupedQuestions"], quiz["groupedQuestions"]);
@@ -92,7 +88,7 @@ TEST_F(ChallengeTest, EveryoneSitsTheSamePaperOnceAndTheClockKeepsRunning) {
     EXPECT_EQ(current(a)["challenge"]["participants"], 2);
 
     // Away past the time allowed: nothing is left, and the late sitting still counts.
-    at(kDay + 40 * 60 * 1000);
+    at(kDayMs + 40 * 60 * 1000);
     EXPECT_EQ(call("POST", start, nullptr, a.token).body["quiz"]["secondsLeft"], 0);
     submit(a, quiz);
     const json done = current(a)["mine"];
@@ -109,7 +105,7 @@ TEST_F(ChallengeTest, StandingsRankOnTimeSittingsByScoreThenTime) {
     const Account slow = sign_up("slow@example.com");
     const Account quick = sign_up("quick@example.com");
     const Account idle = sign_up("idle@example.com");
-    at(2 * kDay);
+    at(2 * kDayMs);
     const std::string id = current(late)["challenge"]["id"];
     const std::string start = "/challenges/" + id + "/start";
     json quizzes[3];
@@ -118,11 +114,11 @@ TEST_F(ChallengeTest, StandingsRankOnTimeSittingsByScoreThenTime) {
         quizzes[i] = call("POST", start, nullptr, who[i]->token).body["quiz"];
     }
     call("POST", start, nullptr, idle.token);
-    at(2 * kDay + 5 * 60 * 1000);
+    at(2 * kDayMs + 5 * 60 * 1000);
     submit(quick, quizzes[2]);
-    at(2 * kDay + 9 * 60 * 1000);
+    at(2 * kDayMs + 9 * 60 * 1000);
     submit(slow, quizzes[1]);
-    at(2 * kDay + 30 * 60 * 1000);
+    at(2 * kDayMs + 30 * 60 * 1000);
     submit(late, quizzes[0]);
 
     const Res r = call("GET", "/challenges/" + id + "/standings?limit=2", nullptr, slow.token);

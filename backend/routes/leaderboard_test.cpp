@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr std::int64_t kDay = 86400000;
-
 class LeaderboardTest : public ServerTest {
   protected:
     // One practice quiz of ten Mathematics questions, `right` of them answered correctly.
@@ -100,7 +98,7 @@ TEST_F(LeaderboardTest, PeriodsCountOnlyTheirOwnQuizzes) {
     const Account ada = sign_up("ada@example.com");
     const Account bola = sign_up("bola@example.com");
     // Bola's quizzes were forty days ago: before this week and this month, whatever today is.
-    offset = -40 * kDay;
+    offset = -40 * kDayMs;
     sit(bola.token, 10);
     sit(bola.token, 10);
     offset = 0;
@@ -124,7 +122,7 @@ TEST_F(LeaderboardTest, DuelWinsEarnPointsInTheirPeriod) {
     // Two wins this week overtake Ada's 8 right answers; one forty days ago counts for all time.
     duel_won(b, a, 0);
     duel_won(b, a, 1000);
-    duel_won(b, a, 40 * kDay);
+    duel_won(b, a, 40 * kDayMs);
 
     const json week = board(ada.token, "period=week&sort=points");
     EXPECT_EQ(ids(week), (std::vector<std::int64_t>{b, a}));

@@ -61,8 +61,6 @@ class StatsTest : public ServerTest {
     }
 };
 
-constexpr std::int64_t kDay = 86400000;
-
 }  // namespace
 
 TEST_F(StatsTest, PerformanceIsEverySubjectWeakestFirstFromTheCallersOwnQuizzes) {
@@ -168,7 +166,7 @@ TEST_F(StatsTest, ANewAccountHasNoSubjectsAndAGuestIsRefused) {
 
 TEST_F(StatsTest, DashboardCountsTheWeekFromMondayAndTheLastSession) {
     const Account a = sign_up("week@example.com");
-    offset = -kDay;
+    offset = -kDayMs;
     sit(a.token, {{2, 10, 4}});
     offset = 0;
     sit(a.token, {{6, 10, 10}, {5, 10, 5}});
