@@ -14,10 +14,10 @@ log "Checking C++ formatting (clang-format)"
 git ls-files -- '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 log "Type-checking and linting the front end"
-# Each runs on one core: side by side they take the time of the longer one.
+# The type check runs on one thread; the linter spreads over every core beside it.
 npm run --silent typecheck &
 typecheck=$!
-npm run --silent lint &
+npm run --silent lint -- --concurrency="$(nproc)" &
 lint=$!
 wait "$typecheck"
 wait "$lint"
