@@ -24,7 +24,7 @@ TEST_PACKAGES=(
   chromium
 )
 
-log() { printf '==> %s\n' "$*"; }
+log() { printf '==> [%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then

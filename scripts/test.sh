@@ -48,3 +48,5 @@ MV_BUILD_DIR="$BUILD_DIR" MV_E2E_DIST="$E2E_DIST" node --test --test-concurrency
 
 log "Desktop end-to-end tests (Xvfb)"
 node --test --test-reporter=spec e2e/desktop/
+
+log "Every suite passed"
