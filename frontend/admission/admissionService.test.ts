@@ -2,8 +2,10 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES } from './admissionTables';
 import { storage } from '../shell/storage/storage';
+import { flushIo } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
+import { waitUntil } from '../shell/testing/wait';
 
 const DAY = 86_400_000;
 const START = Date.UTC(2026, 4, 1, 9, 0, 0);
@@ -273,11 +275,11 @@ describe('the goal', () => {
     );
     const first = service.saveGoal({ state: 'Lagos', universityId: 61, universityName: 'University of Lagos' });
     const second = service.saveGoal({ universityId: 2, universityName: 'Ahmadu Bello University' });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.requests).toHaveLength(1);
     });
     // The later change waits for the slow first request instead of racing it to the account.
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await flushIo();
     expect(backend.requests).toHaveLength(1);
     release();
     const later = { ...EMPTY_GOAL, state: 'Lagos', universityId: 2, universityName: 'Ahmadu Bello University', syncedToProfile: true };
@@ -334,7 +336,7 @@ describe('the goal', () => {
     );
     backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' });
     const fetching = service.fetchGoal();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.requests).toHaveLength(1);
     });
     await service.saveGoal({ state: 'Kano' });
