@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY } from './admissionService';
+import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY, GOAL_SYNC_TIMEOUT_MS } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES } from './admissionTables';
 import { storage } from '../shell/storage/storage';
-import { flushIo } from '../shell/testing/clock';
+import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
 import { waitUntil } from '../shell/testing/wait';
@@ -289,11 +289,23 @@ describe('the goal', () => {
   });
 
   it('gives up on an account that does not answer, keeping the goal on the device, and sends the next change', async () => {
-    const quick = createAdmissionService({ now: () => clock, syncTimeoutMs: 30 });
     backend.on('PUT', '/admission/goal', { hang: true }, { json: {} });
-    expect(await quick.saveGoal({ state: 'Kano' })).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    useFakeClock();
+    try {
+      const saving = service.saveGoal({ state: 'Kano' });
+      let settled = false;
+      void saving.finally(() => { settled = true; });
+      await flushIo();
+      expect(backend.to('PUT', '/admission/goal')).toHaveLength(1);
+      await advance(GOAL_SYNC_TIMEOUT_MS - 1);
+      expect(settled).toBe(false);
+      await advance(1);
+      expect(await saving).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    } finally {
+      vi.useRealTimers();
+    }
     expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
-    expect(await quick.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
+    expect(await service.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
   });
 
   it('sends an unsynced stored goal first and never replaces it with the account’s copy', async () => {
