@@ -8,6 +8,7 @@ import { credentialStore } from '../shell/session/credentialStore';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { SESSION_REPLACED, setSignedOutNotice } from '../shell/session/signedOutNotice';
 import { storage } from '../shell/storage/storage';
+import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch } from '../shell/testing/scriptedFetch';
 import { loadScreenCode } from '../shell/testing/screens';
@@ -25,9 +26,8 @@ function Named({ route }: ScreenProps) {
 async function open() {
   const ref = createRef<NavigationActions>();
   render(<StackNavigator ref={ref} screens={{ Login: LoginScreen, Verification: Named, ForgotPassword: Named, SignUp: Named, MainTabs: Named }} initialRouteName="Login" />);
-  await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  });
+  // The saved address and the signed-out notice come from the store.
+  await act(() => flushIo());
   return () => ref.current?.getState().routes.map((route) => route.name);
 }
 
@@ -107,9 +107,6 @@ describe('LoginScreen', () => {
     await signIn('ada@example.com', 'b');
     await signIn('ada@example.com', 'c');
     expect(toast.showToast).toHaveBeenCalledWith({ type: 'success', text1: 'Success', text2: 'Login successful!' });
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    });
     await waitFor(() => {
       expect(routes()).toEqual(['MainTabs']);
     });
@@ -124,12 +121,9 @@ describe('LoginScreen', () => {
     await open();
     await signIn(' ada@example.com ', 'right-password');
     expect(screen.getByRole('dialog').textContent).toContain('Almost in.');
-    await act(async () => {
-      fireEvent.click(screen.getByRole('button', { name: 'Send the code again' }));
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    });
+    fireEvent.click(screen.getByRole('button', { name: 'Send the code again' }));
+    expect(await screen.findByText(`screen Verification ${JSON.stringify(params)}`)).toBeTruthy();
     expect(resend).toHaveBeenCalledWith('ada@example.com');
-    expect(screen.getByText(`screen Verification ${JSON.stringify(params)}`)).toBeTruthy();
   });
 
   it('tells a sign-in without a session apart from a lost connection', async () => {

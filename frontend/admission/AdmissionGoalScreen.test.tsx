@@ -6,6 +6,7 @@ import { ToastHost } from '../shell/toast';
 import { type AdmissionGoalRecord, type CourseList, type CutoffResult, EMPTY_GOAL, type UniversityList, type UniversityQuery } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES, type UniversityRow } from './admissionTables';
 import { type AdmissionGoalServices, AdmissionGoalScreen } from './AdmissionGoalScreen';
+import { waitUntil } from '../shell/testing/wait';
 
 /** A promise the test settles by hand. */
 function deferred<T>() {
@@ -149,13 +150,13 @@ describe('AdmissionGoalScreen', () => {
     const { services } = fakeServices(LAW_AT_UNILAG);
     open(services);
     fireEvent.click(await screen.findByRole('button', { name: 'University: University of Lagos' }));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(rows()).toEqual(['University of Lagos']);
     });
     expect(screen.getByRole('radio', { name: 'University of Lagos' }).getAttribute('aria-checked')).toBe('true');
     expect(within(screen.getByRole('radio', { name: 'University of Lagos' })).getByText('Akoka')).toBeTruthy();
     press('Search every university');
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(rows()).toEqual(['University of Lagos', 'Ahmadu Bello University', 'Baze University']);
     });
     expect(services.getUniversities).toHaveBeenLastCalledWith({ state: null, q: null });
@@ -163,7 +164,7 @@ describe('AdmissionGoalScreen', () => {
     expect(within(screen.getByRole('radio', { name: 'Ahmadu Bello University' })).getByText('Zaria · Kaduna')).toBeTruthy();
     expect(within(screen.getByRole('radio', { name: 'Baze University' })).getByText('Abuja · FCT (Abuja)')).toBeTruthy();
     press('Back to Lagos');
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(rows()).toEqual(['University of Lagos']);
     });
     expect(screen.getByRole('button', { name: 'Search every university' })).toBeTruthy();
@@ -183,7 +184,7 @@ describe('AdmissionGoalScreen', () => {
     act(() => {
       answers[0]?.reply.resolve({ data: [UNILAG], source: 'api' });
     });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(rows()).toEqual(['University of Lagos']);
     });
     vi.useFakeTimers();

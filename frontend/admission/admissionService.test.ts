@@ -1,9 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY } from './admissionService';
+import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY, GOAL_SYNC_TIMEOUT_MS } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES } from './admissionTables';
 import { storage } from '../shell/storage/storage';
+import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetch';
+import { waitUntil } from '../shell/testing/wait';
 
 const DAY = 86_400_000;
 const START = Date.UTC(2026, 4, 1, 9, 0, 0);
@@ -273,11 +275,11 @@ describe('the goal', () => {
     );
     const first = service.saveGoal({ state: 'Lagos', universityId: 61, universityName: 'University of Lagos' });
     const second = service.saveGoal({ universityId: 2, universityName: 'Ahmadu Bello University' });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.requests).toHaveLength(1);
     });
     // The later change waits for the slow first request instead of racing it to the account.
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await flushIo();
     expect(backend.requests).toHaveLength(1);
     release();
     const later = { ...EMPTY_GOAL, state: 'Lagos', universityId: 2, universityName: 'Ahmadu Bello University', syncedToProfile: true };
@@ -287,11 +289,23 @@ describe('the goal', () => {
   });
 
   it('gives up on an account that does not answer, keeping the goal on the device, and sends the next change', async () => {
-    const quick = createAdmissionService({ now: () => clock, syncTimeoutMs: 30 });
     backend.on('PUT', '/admission/goal', { hang: true }, { json: {} });
-    expect(await quick.saveGoal({ state: 'Kano' })).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    useFakeClock();
+    try {
+      const saving = service.saveGoal({ state: 'Kano' });
+      let settled = false;
+      void saving.finally(() => { settled = true; });
+      await flushIo();
+      expect(backend.to('PUT', '/admission/goal')).toHaveLength(1);
+      await advance(GOAL_SYNC_TIMEOUT_MS - 1);
+      expect(settled).toBe(false);
+      await advance(1);
+      expect(await saving).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    } finally {
+      vi.useRealTimers();
+    }
     expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
-    expect(await quick.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
+    expect(await service.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
   });
 
   it('sends an unsynced stored goal first and never replaces it with the account’s copy', async () => {
@@ -334,7 +348,7 @@ describe('the goal', () => {
     );
     backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' });
     const fetching = service.fetchGoal();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.requests).toHaveLength(1);
     });
     await service.saveGoal({ state: 'Kano' });

@@ -31,7 +31,7 @@ async function show(params: RouteProp<'ExamConfig'>['params']) {
   const navigation = { navigate, goBack: vi.fn() } as unknown as Navigation;
   const route: RouteProp<'ExamConfig'> = { key: 'ExamConfig-1', name: 'ExamConfig', params };
   render(<ExamConfigScreen navigation={navigation} route={route} />);
-  await screen.findByRole('checkbox', { name: 'Mathematics' }, { timeout: 5000 });
+  await screen.findByRole('checkbox', { name: 'Mathematics' });
   await act(() => flushIo());
   return navigate;
 }
@@ -113,7 +113,7 @@ describe('ExamConfigScreen', () => {
     const route: RouteProp<'ExamConfig'> = { key: 'ExamConfig-1', name: 'ExamConfig', params: { selectedSubjects: [{ id: 3, name: 'Mathematics' }, { id: 4, name: 'Physics' }] } };
     render(<ExamConfigScreen navigation={{ navigate, goBack: vi.fn() } as unknown as Navigation} route={route} />);
 
-    expect(await screen.findByText(/You're offline\./, undefined, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText(/You're offline\./)).toBeTruthy();
     expect(await screen.findByRole('article', { name: 'Physics: 3 questions from 2 years, mixed' })).toBeTruthy();
     expect(screen.getByText('1 of 4')).toBeTruthy();
     fireEvent.click(screen.getByRole('checkbox', { name: 'Mathematics · not downloaded' }));

@@ -51,7 +51,7 @@ describe('SubjectSelectionScreen', () => {
     profile.weakSubjects = ['english', 'Physics'];
     backend.on('GET', '/subjects', { json: REPLY });
     showPicker();
-    await screen.findByRole('checkbox', { name: 'English' }, { timeout: 5000 });
+    await screen.findByRole('checkbox', { name: 'English' });
     expect(ticked()).toEqual(['English', 'Physics']);
     await waitFor(() => {
       expect(showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Vale preselected your tough subjects', text2: 'Change them however you like.', durationMs: 2500 });
@@ -71,7 +71,7 @@ describe('SubjectSelectionScreen', () => {
   it('refuses a fifth subject, and opens the set-up with the subjects and their years', async () => {
     backend.on('GET', '/subjects', { json: REPLY });
     const navigate = showPicker();
-    await screen.findByRole('checkbox', { name: 'English' }, { timeout: 5000 });
+    await screen.findByRole('checkbox', { name: 'English' });
     for (const name of ['Mathematics', 'Physics', 'Chemistry', 'Biology', 'English']) fireEvent.click(box(name));
     expect(showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Limit Reached', text2: 'You can verify your knowledge with max 4 subjects.' });
     expect(ticked()).toEqual(['Mathematics', 'Physics', 'Chemistry', 'Biology']);
@@ -101,7 +101,7 @@ describe('SubjectSelectionScreen', () => {
     lists.subjects = seeded;
     backend.on('GET', '/subjects', { networkError: 'Failed to fetch' });
     showPicker();
-    await screen.findByRole('heading', { name: 'Customize Your Test' }, { timeout: 5000 });
+    await screen.findByRole('heading', { name: 'Customize Your Test' });
     expect(showToast).toHaveBeenCalledWith(toast);
     expect(screen.queryAllByRole('checkbox').map((element) => element.textContent)).toEqual(names);
     expect(screen.getByRole('button', { name: /Start Practice \(0\)/ }).hasAttribute('disabled')).toBe(true);

@@ -4,6 +4,7 @@ import { storage } from '../shell/storage/storage';
 import { resetLocalState } from '../shell/testing/localState';
 import { KNOWN_STATS_KEY, PENDING_RESULTS_KEY, type SignedIn, createGameService, pendingFrom } from './gameService';
 import { defaultStats } from './gameTypes';
+import { waitUntil } from '../shell/testing/wait';
 
 const offline = () => new TypeError('Failed to fetch');
 const answer = (data: unknown): ApiResponse => ({ status: 200, data });
@@ -125,7 +126,7 @@ describe('gameService.recordResult', () => {
     expect(reconnected).toHaveLength(1);
     post.mockClear();
     reconnected[0]?.();
-    await vi.waitFor(async () => { expect(await pending()).toEqual([]); });
+    await waitUntil(async () => { expect(await pending()).toEqual([]); });
     expect(post).toHaveBeenCalledTimes(1);
   });
 

@@ -8,6 +8,7 @@ import type { OutboxSummary } from './offlineQuiz';
 import type { RefusedEntry } from './offlineQuizRules';
 import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
+import { waitUntil } from '../shell/testing/wait';
 
 const entry = (subjectId: number, name: string, extra: Partial<OfflinePackEntry> = {}): OfflinePackEntry => ({
   subjectId,
@@ -97,7 +98,7 @@ describe('the downloads screen', () => {
     open(services);
     expect(await screen.findByRole('button', { name: 'Download all (3)' })).toBeTruthy();
     for (const name of ['English', 'Mathematics', 'Physics']) fireEvent.click(screen.getByRole('button', { name: `Download ${name}` }));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(running.map((r) => r.subjectId)).toEqual([1]);
     });
     expect(row('Mathematics').getByText('Waiting…')).toBeTruthy();
@@ -117,7 +118,7 @@ describe('the downloads screen', () => {
     expect(await screen.findByText('English did not download')).toBeTruthy();
     expect(screen.getByText('The download was empty. Try again.')).toBeTruthy();
     expect(row('English').getByText('Not downloaded')).toBeTruthy();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(running.map((r) => r.subjectId)).toEqual([1, 2]);
     });
     expect(row('Physics').getByText('Waiting…')).toBeTruthy();
@@ -129,7 +130,7 @@ describe('the downloads screen', () => {
     expect(await screen.findByText('Mathematics is ready offline')).toBeTruthy();
     expect(screen.getByText('2 diagrams were not saved and will show only online.')).toBeTruthy();
     expect(row('Mathematics').getByText('Downloaded · 2 KB · 2 diagrams not saved')).toBeTruthy();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(running.map((r) => r.subjectId)).toEqual([1, 2, 3]);
     });
     expect(screen.getByText('1 subject on this phone · 2 KB')).toBeTruthy();
@@ -207,7 +208,7 @@ describe('the downloads screen', () => {
     expect(screen.getByText('2 offline quizzes were finished with no account signed in. They stay on this device and are not sent to any account.')).toBeTruthy();
     fireEvent.click(item.getByRole('button', { name: `Dismiss ${title}` }));
     expect(services.dismissRefused).toHaveBeenCalledWith('c1');
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(screen.queryByRole('region', { name: 'Not saved to your account' })).toBeNull();
     });
   });

@@ -11,6 +11,7 @@ import type { QuizQuestion, QuizSubject } from '../quiz/types';
 import { createOfflineQuiz, isLocalQuiz, OfflineUnavailable, type OnDeviceRequest, OUTBOX_KEY, outboxFrom, REFUSED_KEY } from './offlineQuiz';
 import { markOfflineQuiz, matchingQuestions, type OfflineQuizRecord, type OutboxEntry, retryDelay, sentForm } from './offlineQuizRules';
 import type { PackIndex } from './packRules';
+import { waitUntil } from '../shell/testing/wait';
 
 let backend: ScriptedFetch;
 let signedIn: string | null;
@@ -383,7 +384,7 @@ describe('sending the outbox', () => {
     const service = quizService();
     const first = service.flushOutbox();
     const second = service.flushOutbox();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
     });
     const quiz = await service.startOfflineQuiz({ mode: 'practice', subjects: [subject('2', { numberOfQuestions: 1 })], durationInMinutes: 0 });
@@ -432,7 +433,7 @@ describe('sending the outbox', () => {
     const visibility = manualVisibility(true);
     const service = quizService({ visibility });
     service.startOfflineSync();
-    await vi.waitFor(async () => {
+    await waitUntil(async () => {
       expect(await stored()).toEqual([]);
     });
     service.startOfflineSync();
@@ -440,7 +441,7 @@ describe('sending the outbox', () => {
     await fill([entry(2)]);
     visibility.set(false);
     visibility.set(true);
-    await vi.waitFor(async () => {
+    await waitUntil(async () => {
       expect(await stored()).toEqual([]);
     });
     expect(backend.to('POST', '/quiz/sync').flatMap(sent)).toEqual(['q1', 'q2']);
@@ -511,13 +512,13 @@ describe('when the outbox goes', () => {
     // The window's own events, as the application listens for them.
     const service = createOfflineQuiz({ session, visibility: manualVisibility(true) });
     service.startOfflineSync();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('POST', '/quiz/sync')).toHaveLength(0);
     });
     for (const [n, event] of [[1, 'online'], [2, 'focus']] as const) {
       await storage.setItem(OUTBOX_KEY, JSON.stringify([entry(n)]));
       window.dispatchEvent(new Event(event));
-      await vi.waitFor(async () => {
+      await waitUntil(async () => {
         expect(await stored()).toEqual([]);
       });
     }
@@ -532,12 +533,12 @@ describe('when the outbox goes', () => {
     const back = new Set<() => void>();
     const service = quizService({ online: () => false, reconnect: { subscribe: (listener) => (back.add(listener), () => back.delete(listener)) } });
     service.startOfflineSync();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
     });
     for (const listener of back) listener();
     fail();
-    await vi.waitFor(async () => {
+    await waitUntil(async () => {
       expect(await stored()).toEqual([]);
     });
     expect(backend.to('POST', '/quiz/sync')).toHaveLength(2);

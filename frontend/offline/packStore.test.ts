@@ -7,6 +7,7 @@ import { scriptedFetch, type ScriptedFetch } from '../shell/testing/scriptedFetc
 import { base64Of, createPictureStore, PICTURE_KEY_PREFIX, pictureType } from './packPictures';
 import { bankSummary, formatSize, localImageName, OFFLINE_PACK_FORMAT_VERSION } from './packRules';
 import { createPackStore, type DownloadProgress, NOT_SAVED_MESSAGE, STORAGE_FULL_MESSAGE } from './packStore';
+import { waitUntil } from '../shell/testing/wait';
 
 let backend: ScriptedFetch;
 
@@ -181,7 +182,7 @@ describe('downloading a pack', () => {
     const server = pictureServer();
     server.hold('/media/a.svg');
     const running = download(createPackStore({ pictures: server.pictures }), 2, pack([pictured]));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(server.asked).toHaveLength(3);
     });
     server.release('/media/a.svg');
@@ -241,7 +242,7 @@ describe('downloading a pack', () => {
     let answer: () => void = () => undefined;
     backend.on('GET', '/questions/offline-pack/2', () => new Promise((resolve) => (answer = () => { resolve({ json: pack([question(1)]) }); })));
     const running = store.downloadPack(2);
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('GET', '/questions/offline-pack/2')).toHaveLength(1);
     });
     await store.removePack(3);
@@ -355,7 +356,7 @@ describe('removing and loading', () => {
     server.hold('/media/own.svg');
     backend.on('GET', '/questions/offline-pack/2', { json: pack([question(1, { image: '/media/shared.svg', explanationImage: '/media/own.svg' })]) });
     const running = store.downloadPack(2);
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(server.waitingOn('/media/own.svg')).toBe(true);
     });
     await store.removePack(3);
@@ -391,7 +392,7 @@ describe('removing and loading', () => {
     await download(store, 2, pack([question(1)]));
     hold = true;
     const early = store.loadPack(2);
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(hold).toBe(false);
     });
     await download(store, 2, pack([question(1), question(4)], { version: 'v2' }));

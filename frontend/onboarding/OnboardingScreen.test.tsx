@@ -73,20 +73,29 @@ const flush = () => act(async () => {
   for (let round = 0; round < 5; round += 1) await Promise.resolve();
 });
 
-async function toFork() {
-  press('Nice to meet you');
-  press('Talk to me like this');
-  await pick('Raising my scores');
-  press('Continue');
-  fireEvent.click(screen.getByRole('button', { name: 'Physics' }));
-  press('Continue');
+// The walks to a later step tap by label and text: a query by role works out the accessibility of
+// every element on the step for each tap, and each step's roles are checked where it is tested.
+const tapLabelled = (label: string) => {
+  fireEvent.click(screen.getByLabelText(label));
+};
+const tapText = (text: string) => {
+  fireEvent.click(screen.getByText(text));
+};
+
+function toFork() {
+  tapLabelled('Nice to meet you');
+  tapLabelled('Talk to me like this');
+  tapText('Raising my scores');
+  tapLabelled('Continue');
+  tapText('Physics');
+  tapLabelled('Continue');
 }
 
 async function toUniversity(state = 'Lagos') {
-  await toFork();
-  press("Yes, let's set my target");
-  await pick(state);
-  press('Continue');
+  toFork();
+  tapLabelled("Yes, let's set my target");
+  fireEvent.click(await screen.findByLabelText(state));
+  tapLabelled('Continue');
 }
 
 beforeEach(() => {
@@ -125,9 +134,9 @@ describe('OnboardingScreen steps', () => {
     expect(screen.getByText('2 selected')).toBeTruthy();
   });
 
-  it('grows to ten segments after yes and back to six when "state" goes back to the fork', async () => {
+  it('grows to ten segments after yes and back to six when "state" goes back to the fork', () => {
     setup();
-    await toFork();
+    toFork();
     expect(segments()).toBe(6);
     press("Yes, let's set my target");
     expect(segments()).toBe(10);
@@ -166,10 +175,10 @@ describe('OnboardingScreen finishing', () => {
   });
 
   it.each([
-    ['Skip on "state" saves no goal', async () => { await toFork(); press("Yes, let's set my target"); }, null],
+    ['Skip on "state" saves no goal', () => { toFork(); press("Yes, let's set my target"); }, null],
     [
       'a state only saves it with the rest null',
-      async () => { await toFork(); press("Yes, let's set my target"); await pick('Kano'); },
+      async () => { toFork(); press("Yes, let's set my target"); await pick('Kano'); },
       { state: 'Kano', universityId: null, universityName: null, courseId: null, courseName: null },
     ],
     [
@@ -247,7 +256,7 @@ describe('OnboardingScreen finishing', () => {
     onboarding.completeOnboarding.mockReturnValue(new Promise(() => undefined));
     services.saveGoal.mockReturnValue(new Promise(() => undefined));
     setup();
-    await toFork();
+    toFork();
     press("Yes, let's set my target");
     await pick('Kano');
     vi.useFakeTimers();

@@ -8,6 +8,7 @@ import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedF
 import { showToast } from '../../shell/toast';
 import type { QuizRouteParams } from '../../quiz/types';
 import { WeeklyChallengeScreen } from './WeeklyChallengeScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 vi.mock('../../shell/toast', () => ({ showToast: vi.fn(), dismissToast: vi.fn() }));
 
@@ -103,14 +104,14 @@ describe('WeeklyChallengeScreen', () => {
     const button = await screen.findByRole('button', { name: 'Carry on' });
     expect(screen.getByText('You have started. The clock kept running while you were away, so carry on now.')).toBeTruthy();
     fireEvent.click(button);
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('POST', START)).toHaveLength(1);
     });
     fireEvent.click(button);
     act(() => {
       release();
     });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(quizParams).toHaveLength(1);
     });
     expect(backend.to('POST', START)).toHaveLength(1);
@@ -124,7 +125,7 @@ describe('WeeklyChallengeScreen', () => {
       .on('POST', START, { status: 409, json: { message: 'This challenge has closed.' } });
     open();
     fireEvent.click(await screen.findByRole('button', { name: 'Start the challenge' }));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('GET', CURRENT)).toHaveLength(2);
     });
     expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', text1: "Couldn't start the challenge", text2: 'This challenge has closed.' }));

@@ -88,16 +88,22 @@ const checked = (group: string) =>
     .filter((radio) => radio.getAttribute('aria-checked') === 'true')
     .map((radio) => radio.textContent);
 
-/** Plays the car round shown, answering right where `right(at)` says and wrong elsewhere. */
+/**
+ * Plays the car round shown, answering right where `right(at)` says and wrong elsewhere. It finds
+ * the photo and the tiles by their labels and the tiles' own state attribute: a query by role
+ * works out every element's accessibility, ten times a round, and the rounds' roles are checked
+ * in GuessRound's own tests.
+ */
 function playCarRound(right: (at: number) => boolean) {
   for (let at = 0; at < 10; at += 1) {
-    const photo = within(screen.getByRole('img', { name: 'A car' })).getByRole('presentation', { hidden: true });
-    const car = carOfPhoto.get(photo.getAttribute('src') ?? '');
+    const photo = screen.getByLabelText('A car').querySelector('img');
+    const car = carOfPhoto.get(photo?.getAttribute('src') ?? '');
     if (!car) throw new Error('the clue is not a fixture photo');
-    const wrong = screen.getAllByRole('button').find((button) => button.dataset.state === 'idle' && button.getAttribute('aria-label') !== car.name);
-    if (right(at)) tap(car.name);
-    else fireEvent.click(wrong as HTMLElement);
-    tap(at === 9 ? 'See my score' : 'Next');
+    const tiles = [...document.querySelectorAll<HTMLButtonElement>('button[data-state="idle"]')];
+    const pick = tiles.find((tile) => (tile.getAttribute('aria-label') === car.name) === right(at));
+    if (!pick) throw new Error(`no ${right(at) ? 'right' : 'wrong'} tile to pick`);
+    fireEvent.click(pick);
+    fireEvent.click(screen.getByText(at === 9 ? 'See my score' : 'Next'));
   }
 }
 

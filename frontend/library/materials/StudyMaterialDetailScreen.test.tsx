@@ -7,6 +7,7 @@ import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { showToast } from '../../shell/toast';
 import { StudyMaterialDetailScreen } from './StudyMaterialDetailScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 vi.mock('../../shell/toast', () => ({ showToast: vi.fn() }));
 
@@ -94,7 +95,7 @@ describe('StudyMaterialDetailScreen', () => {
   it('reports a failed load and shows no materials', async () => {
     backend.on('GET', '/study-materials', { status: 500, json: { message: 'Database unavailable' } });
     open({ categoryId: 'c2', categoryName: 'Chemistry' });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: "Couldn't load these notes", text2: 'Check your connection and try again.' });
     });
     expect(screen.queryByRole('progressbar')).toBeNull();

@@ -5,6 +5,7 @@ import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { showToast } from '../../shell/toast';
+import { loadScreenCode } from '../../shell/testing/screens';
 import { LIBRARY_SCREENS } from '../screens';
 import { StudyMaterialsScreen } from './StudyMaterialsScreen';
 
@@ -135,6 +136,7 @@ describe('StudyMaterialsScreen', () => {
     ['the "StudyMaterials" route', () => LIBRARY_SCREENS.StudyMaterials, asRoute, true],
   ])('%s shows the categories', async (_case, registered, draw, backArrow) => {
     backend.on('GET', '/study-materials/categories', { json: CATEGORIES });
+    await loadScreenCode(LIBRARY_SCREENS, 'StudyMaterials');
     const Screen = registered() as ComponentType<never> | undefined;
     expect(Screen).toBeDefined();
     const navigation = fakeNavigation(true);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pdfjsBaseUrlFrom } from '../../shell/session/config';
 import { buildPdfViewerHtml, scriptLiteral, startPageOf } from './viewerPage';
+import { waitUntil } from '../../shell/testing/wait';
 
 const BASE = 'https://app.example/pdfjs/3.11.174/';
 
@@ -104,7 +105,7 @@ async function runViewer(options: {
   expect(loader?.getAttribute('src')).toBe(`${BASE}pdf.min.js`);
   loader?.dispatchEvent(new Event('load'));
 
-  await vi.waitFor(() => {
+  await waitUntil(() => {
     expect(messages.some((m) => m.type === 'page' || m.type === 'error')).toBe(true);
   });
   await settle();
@@ -193,7 +194,7 @@ describe('the viewer page', () => {
     pageText(4, 4);
     pageText(99, 'x');
     pageText('two', 5);
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(run.messages.filter((m) => m.type === 'text')).toHaveLength(6);
     });
     const answers = run.messages.filter((m) => m.type === 'text');

@@ -6,6 +6,7 @@ import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { showToast } from '../../shell/toast';
 import { SubjectVideosScreen } from './SubjectVideosScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 vi.mock('../../shell/toast', () => ({ showToast: vi.fn() }));
 
@@ -103,7 +104,7 @@ describe('SubjectVideosScreen', () => {
       fireEvent.touchEnd(view);
       await Promise.resolve();
     });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('GET', PATH)).toHaveLength(2);
     });
     expect(screen.getByPlaceholderText<HTMLInputElement>('Search topics...').value).toBe('');

@@ -4,6 +4,7 @@ import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { VideoLibraryScreen } from './VideoLibraryScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 vi.mock('../../shell/toast', () => ({ showToast: vi.fn() }));
 
@@ -95,7 +96,7 @@ describe('VideoLibraryScreen loading', () => {
     await screen.findByRole('list');
 
     await pullDown();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(screen.queryByRole('progressbar', { name: 'Refreshing' })).toBeNull();
     });
     expect(backend.to('GET', '/video-subjects')).toHaveLength(2);
@@ -103,7 +104,7 @@ describe('VideoLibraryScreen loading', () => {
     expect(screen.queryByText('The videos did not load')).toBeNull();
 
     await pullDown();
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(cards()).toHaveLength(2);
     });
   });
@@ -150,7 +151,7 @@ describe('VideoLibraryScreen grid', () => {
     fireEvent.change(screen.getByPlaceholderText('Find a subject'), { target: { value: 'Tolstoy' } });
     expect(screen.getByText('No subject by that name')).toBeTruthy();
     await pullDown(screen.getByText('No subject by that name'));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(screen.queryByPlaceholderText('Find a subject')).toBeNull();
     });
     expect(cards()).toHaveLength(3);

@@ -8,6 +8,7 @@ import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../../she
 import { showToast } from '../../shell/toast';
 import type { VideoLesson } from './player/videoRules';
 import { VideoTopicsScreen } from './VideoTopicsScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 vi.mock('../../shell/toast', () => ({ showToast: vi.fn() }));
 vi.mock('../../shell/session/presence', () => ({ setBusy: vi.fn() }));
@@ -92,7 +93,7 @@ async function pullDown() {
 }
 
 const refreshDone = () =>
-  vi.waitFor(() => {
+  waitUntil(() => {
     expect(screen.queryByRole('progressbar', { name: 'Refreshing' })).toBeNull();
   });
 
@@ -242,10 +243,10 @@ describe('VideoTopicsScreen rows', () => {
 
     fake.closingShare = 0.8;
     fireEvent.click(within(sheet).getByRole('button', { name: 'Close video' }));
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(screen.queryByRole('dialog')).toBeNull();
     });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(stateLine('Play Velocity').textContent).toBe('80% watched');
     });
     expect(backend.to('GET', LIBRARY)).toHaveLength(1);

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { videoService } from './videoService';
+import { waitUntil } from '../../shell/testing/wait';
 
 let backend: ScriptedFetch;
 
@@ -57,7 +58,7 @@ describe('a subject’s topics', () => {
       return { json: request.query === 'topicId=t1' ? [lesson('a'), lesson('b')] : { not: 'a list' } };
     });
     const loading = videoService.getTopics('s 1');
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(backend.to('GET', '/video-tutorials')).toHaveLength(2);
     });
     // Both lesson requests are out before either answers.

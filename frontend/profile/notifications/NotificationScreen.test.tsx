@@ -1,11 +1,13 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type ScreenProps, StackNavigator } from '../../shell/navigation/StackNavigator';
+import { flushIo } from '../../shell/testing/clock';
 import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { darkTheme } from '../../shell/theme/theme';
 import { ThemeProvider } from '../../shell/theme/ThemeContext';
 import { NotificationScreen } from './NotificationScreen';
+import { waitUntil } from '../../shell/testing/wait';
 
 const LIST = {
   data: [
@@ -42,9 +44,8 @@ async function openFromHome() {
   });
 }
 
-const settle = () => act(async () => {
-  await new Promise((resolve) => setTimeout(resolve, 0));
-});
+// The request's headers come from the store, so its work runs on storage turns as well as promises.
+const settle = () => act(() => flushIo());
 
 const rows = () => within(screen.getByRole('list', { name: 'Notifications' })).getAllByRole('listitem');
 
@@ -65,7 +66,7 @@ describe('NotificationScreen', () => {
     expect(screen.getByRole('heading', { name: 'Notifications' })).toBeTruthy();
     expect(screen.getByRole('progressbar', { name: 'Loading notifications' })).toBeTruthy();
 
-    await vi.waitFor(() => { expect(backend.to('GET', '/notifications')).toHaveLength(1); });
+    await waitUntil(() => { expect(backend.to('GET', '/notifications')).toHaveLength(1); });
     answer({ json: LIST });
     await settle();
     const [unread, read] = rows();

@@ -5,6 +5,7 @@ import { type ScriptedFetch, scriptedFetch } from '../../shell/testing/scriptedF
 import { storage } from '../../shell/storage/storage';
 import { createNotificationService, notificationService, type PermissionStatus, type PushFacility } from './notificationService';
 import { askBeforePushPermission, PUSH_PRIMER_KEY } from './pushPrimer';
+import { waitUntil } from '../../shell/testing/wait';
 
 interface FakeFacilityOptions {
   status?: PermissionStatus;
@@ -79,7 +80,7 @@ describe('registerForPushNotificationsAsync', () => {
 
     const first = service.registerForPushNotificationsAsync();
     const second = service.registerForPushNotificationsAsync();
-    await vi.waitFor(() => { expect(askPrimer).toHaveBeenCalled(); });
+    await waitUntil(() => { expect(askPrimer).toHaveBeenCalled(); });
     accept(true);
     await expect(Promise.all([first, second])).resolves.toEqual(['device-token', 'device-token']);
     expect(askPrimer).toHaveBeenCalledTimes(1);

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CRASH_QUEUE_KEY, type CrashReport, createCrashReporter } from './crashReporter';
+import { waitUntil } from '../testing/wait';
 
 function memoryStore(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial));
@@ -89,7 +90,7 @@ describe('reportCrash', () => {
     const fetch = answering(200);
     const listeners: string[] = [];
     reporter(store, fetch).installCrashHandlers({ addEventListener: (type: string) => listeners.push(type) });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(queued(store)).toEqual([]);
     });
     expect(fetch.mock.calls.map(([, init]) => (JSON.parse(init?.body as string) as CrashReport).message)).toEqual(['one-2', 'one-3', 'one-4', 'one-5', 'two-0', 'two-1', 'two-2', 'two-3', 'two-4', 'two-5']);
@@ -142,7 +143,7 @@ describe('reportCrash', () => {
     post.mockImplementationOnce(() => new Promise<Response>((resolve) => { answer = resolve; }));
     const crash = reporter(store, post);
     const first = crash.reportCrash({ error: new Error('first') });
-    await vi.waitFor(() => {
+    await waitUntil(() => {
       expect(post).toHaveBeenCalledTimes(1);
     });
     await crash.reportCrash({ error: new Error('second') });

@@ -1,4 +1,4 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { TabName } from '../navigation/routes';
 import type { LastTab } from '../storage/resumeStore';
@@ -7,10 +7,14 @@ import { type MainTabOptions, useMainTab } from './useMainTab';
 const NOW = Date.UTC(2026, 5, 1, 12);
 const HOUR = 3_600_000;
 
-function lastTabStore(saved: LastTab | null, delay = 0) {
+/** A last-tab store whose restore answers when the test calls `answer`. */
+function lastTabStore(saved: LastTab | null) {
+  let answer: () => void = () => undefined;
   return {
     saves: [] as LastTab[],
-    getLastTab: vi.fn(() => new Promise<LastTab | null>((resolve) => setTimeout(() => { resolve(saved); }, delay))),
+    getLastTab: vi.fn(() => new Promise<LastTab | null>((resolve) => { answer = () => { resolve(saved); }; })),
+    /** Answers the restore and lets the hook take the answer in. */
+    answer: () => act(async () => { answer(); await Promise.resolve(); }),
     saveLastTab(tab: LastTab) {
       this.saves.push(tab);
       return Promise.resolve();
@@ -30,25 +34,24 @@ describe('useMainTab', () => {
     const store = lastTabStore({ name: 'Videos', at: NOW - 5 * HOUR });
     const { result } = setup({ store });
     expect(result.current.shown).toBe('Home');
-    await waitFor(() => {
-      expect(result.current.shown).toBe('Videos');
-    });
+    await store.answer();
+    expect(result.current.shown).toBe('Videos');
     expect(store.saves).toEqual([{ name: 'Home', at: NOW }, { name: 'Videos', at: NOW }]);
   });
 
   it('keeps the tab the student picked before the restore answered', async () => {
-    const store = lastTabStore({ name: 'Videos', at: NOW - HOUR }, 20);
+    const store = lastTabStore({ name: 'Videos', at: NOW - HOUR });
     const { result } = setup({ store });
     act(() => { result.current.openTab('Profile'); });
-    await new Promise((resolve) => setTimeout(resolve, 40));
     expect(store.getLastTab).toHaveBeenCalled();
+    await store.answer();
     expect(result.current.shown).toBe('Profile');
   });
 
   it('does not restore Study for a guest, and sends a guest asking for it to the gate', async () => {
     const store = lastTabStore({ name: 'Study', at: NOW - HOUR });
     const { result, openNotesGate } = setup({ store, isGuest: true });
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await store.answer();
     expect(result.current.visible).toEqual(['Home', 'Videos', 'Profile']);
     expect(result.current.shown).toBe('Home');
     act(() => { result.current.openTab('Study'); });

@@ -6,7 +6,7 @@ import { authService } from '../session/authService';
 import { type OnboardingContextValue, OnboardingProvider, useOnboarding } from './OnboardingContext';
 import { EMPTY_ONBOARDING_PROFILE } from './onboardingService';
 import { storage } from './storage';
-import { flushIo } from '../testing/clock';
+import { advance, flushIo, useFakeClock } from '../testing/clock';
 import { resetLocalState } from '../testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
 
@@ -39,6 +39,7 @@ async function mount(): Promise<void> {
 }
 
 const stored = async () => JSON.parse((await storage.getItem('onboarding_profile')) ?? 'null') as unknown;
+const HOUR = 3_600_000;
 const CHOICES = { motivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' };
 
 beforeEach(async () => {
@@ -143,10 +144,25 @@ describe('OnboardingProvider', () => {
     await authService.saveSession({ name: 'Ada', token: 't1' });
     await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true, motivation: 'scores' }));
     backend.on('GET', '/users/profile', { json: { name: 'Ada' } }).on('PUT', '/users/profile', { networkError: 'Failed to fetch' });
-    await mount();
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
-    expect(onboarding).toMatchObject({ completed: true, motivation: 'scores', syncedToProfile: false });
+    // Any timer the failed sync leaves behind is a fake one, so an hour passes at once.
+    useFakeClock();
+    try {
+      render(
+        <AuthProvider>
+          <OnboardingProvider>
+            <Probe />
+          </OnboardingProvider>
+        </AuthProvider>,
+      );
+      await act(() => flushIo());
+      expect(auth.loading || onboarding.loading).toBe(false);
+      expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+      await act(() => advance(HOUR, HOUR / 60));
+      expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+      expect(onboarding).toMatchObject({ completed: true, motivation: 'scores', syncedToProfile: false });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('gives the empty profile and a harmless action outside the provider', async () => {

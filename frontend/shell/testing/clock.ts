@@ -8,7 +8,12 @@ export function useFakeClock(start = Date.UTC(2026, 0, 5, 9, 0, 0)): void {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'], now: start });
 }
 
-/** Lets pending storage work and promise chains run to their end without moving the clock. */
+/**
+ * Lets pending storage work and promise chains run to their end without moving the clock. The
+ * rounds are enough for work inside the test's own process (fake IndexedDB, scripted replies),
+ * which takes the same rounds on any machine; code that loads on demand takes real time: load it
+ * first (`loadScreenCode`, an awaited import) rather than flushing longer.
+ */
 export async function flushIo(rounds = 40): Promise<void> {
   for (let round = 0; round < rounds; round += 1) {
     await new Promise((resolve) => setImmediate(resolve));

@@ -5,8 +5,13 @@ import { isRichText, toSafeHtml } from './questionText';
 
 const MATHML = 'http://www.w3.org/1998/Math/MathML';
 
+// Parsed as the page parses it (QuestionText sets a div's innerHTML), in one inert document: a
+// fresh document per parse costs more than the parse itself.
+const inert = document.implementation.createHTMLDocument('');
 function parse(html: string): HTMLElement {
-  return new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html').body;
+  const box = inert.createElement('div');
+  box.innerHTML = html;
+  return box;
 }
 
 /**
@@ -221,8 +226,7 @@ describe('toSafeHtml never lets markup through', () => {
     );
     // The inputs must reach KaTeX often enough for the check to mean something.
     expect(typeset).toBeGreaterThan(100);
-    // Several hundred typesetting runs take seconds on a loaded machine.
-  }, 60_000);
+  });
 
   it('catches markup when it is there', () => {
     // The checker itself must see a foreign element or attribute.
