@@ -8,11 +8,11 @@ namespace {
 // Nigeria keeps West Africa Time all year, without daylight saving.
 constexpr std::int64_t kStudyOffsetMs = kHourMs;
 
+}  // namespace
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
-
-}  // namespace
 
 std::int64_t system_now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -10,6 +10,8 @@ inline constexpr std::int64_t kHourMs = 3600 * 1000;
 inline constexpr std::int64_t kDayMs = 24 * kHourMs;
 inline constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
+// a / b rounded towards minus infinity (times before 1970 fall in the day or week before).
+std::int64_t floor_div(std::int64_t a, std::int64_t b);
 std::int64_t system_now_ms();
 std::string iso_time(std::int64_t ms);
 std::optional<std::int64_t> parse_iso_time(const std::string& text);

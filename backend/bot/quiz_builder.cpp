@@ -8,6 +8,7 @@
 #include <set>
 
 #include "bot/study_helper.hpp"
+#include "json_body.hpp"
 
 namespace bot {
 
@@ -43,13 +44,6 @@ std::uint32_t fnv(std::string_view s) {
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
     return h;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return s;
 }
 
 // A line that reads as a heading (short, capitalised, without a sentence's end) stands apart
@@ -159,7 +153,7 @@ std::vector<std::string> distractors(const std::string& key, const Term& answer,
     };
     std::vector<Candidate> pool;
     for (const auto& [stem, t] : terms) {
-        const std::string shown = lower(t.shown);
+        const std::string shown = lower_ascii(t.shown);
         if (stem == key || t.figure != answer.figure ||
             std::any_of(in_sentence.begin(), in_sentence.end(),
                         [&](const std::string& w) { return related(w, shown); })) {
@@ -167,7 +161,7 @@ std::vector<std::string> distractors(const std::string& key, const Term& answer,
         }
         const std::size_t a = answer.shown.size(), b = t.shown.size();
         pool.push_back({t.proper == answer.proper ? 0 : 1,
-                        ending(lower(t.shown)) == ending(lower(answer.shown)) ? 0 : 1,
+                        ending(lower_ascii(t.shown)) == ending(lower_ascii(answer.shown)) ? 0 : 1,
                         a > b ? a - b : b - a, t.frequency, t.shown});
     }
     std::sort(pool.begin(), pool.end(), [](const Candidate& x, const Candidate& y) {
@@ -185,13 +179,13 @@ std::vector<std::string> distractors(const std::string& key, const Term& answer,
         }
         return x.shown < y.shown;
     });
-    std::vector<std::string> taken = {lower(answer.shown)};
+    std::vector<std::string> taken = {lower_ascii(answer.shown)};
     std::vector<std::string> out;
     for (const auto& c : pool) {
         if (out.size() == 3) {
             break;
         }
-        const std::string l = lower(c.shown);
+        const std::string l = lower_ascii(c.shown);
         if (std::none_of(taken.begin(), taken.end(),
                          [&](const std::string& t) { return related(t, l); })) {
             taken.push_back(l);

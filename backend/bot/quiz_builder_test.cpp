@@ -9,6 +9,7 @@
 #include <set>
 
 #include "bot/study_helper.hpp"
+#include "json_body.hpp"
 #include "seed/library.hpp"
 
 namespace {
@@ -24,13 +25,6 @@ const char* const kNotes =
     "cell stores cell sap and keeps the cell firm. Animal cells store food as glycogen, while "
     "plant cells store it as starch. Osmosis moves water into a plant cell until the cell wall "
     "resists. Anton van Leeuwenhoek saw living bacteria through his lenses in 1676.";
-
-std::string lower(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
 
 // The lower-case words of a text, as the study helper reads them ("2.73", "newton's" whole).
 std::vector<std::string> words(const std::string& text) {
@@ -67,14 +61,14 @@ void expect_answerable(const bot::QuizQuestion& q, const std::string& text) {
                (a.size() >= 5 && b.size() >= 5 && a.substr(0, 5) == b.substr(0, 5));
     };
     for (const auto& w : words(q.question)) {
-        EXPECT_FALSE(forms(w, lower(answer))) << w << " gives away " << answer;
+        EXPECT_FALSE(forms(w, lower_ascii(answer))) << w << " gives away " << answer;
     }
     for (std::size_t i = 0; i < q.options.size(); ++i) {
         if (static_cast<int>(i) == q.answer) {
             continue;
         }
         for (const auto& w : words(sentence)) {
-            EXPECT_FALSE(forms(w, lower(q.options[i]))) << q.options[i] << " in " << sentence;
+            EXPECT_FALSE(forms(w, lower_ascii(q.options[i]))) << q.options[i] << " in " << sentence;
         }
     }
 }
@@ -89,9 +83,9 @@ void expect_sound(const bot::QuizQuestion& q, const std::string& text) {
     std::set<std::string> distinct;
     for (const auto& o : q.options) {
         EXPECT_FALSE(o.empty());
-        distinct.insert(lower(o));
+        distinct.insert(lower_ascii(o));
         // Distractors are the notes' own terms.
-        EXPECT_NE(lower(text).find(lower(o)), std::string::npos) << o;
+        EXPECT_NE(lower_ascii(text).find(lower_ascii(o)), std::string::npos) << o;
     }
     EXPECT_EQ(distinct.size(), 4u);
     for (const auto& x : distinct) {
@@ -114,7 +108,8 @@ TEST(QuizBuilder, EveryQuestionIsAnswerableFromTheNotesWithFourDistinctOptions) 
     std::set<int> positions;
     for (const auto& q : quiz) {
         expect_sound(q, text);
-        EXPECT_TRUE(answers.insert(lower(q.options[static_cast<std::size_t>(q.answer)])).second)
+        EXPECT_TRUE(
+            answers.insert(lower_ascii(q.options[static_cast<std::size_t>(q.answer)])).second)
             << "asked twice";
         positions.insert(q.answer);
     }

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "json_body.hpp"
+
 namespace bot {
 
 const char* const kSourceLine =
@@ -88,14 +90,6 @@ struct Token {
     std::string lower;               // lower-case, curly apostrophes straightened
     std::string stem;                // `lower` with a plural's ending off
 };
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 bool ends_with(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -200,7 +194,7 @@ bool contains(const std::string& haystack, std::string_view needle) {
 bool abbreviation(const std::string& word) {
     static const std::set<std::string> list = {"e.g", "i.e", "mr", "mrs", "ms",     "dr", "prof",
                                                "st",  "vs",  "no", "fig", "approx", "cf", "ca"};
-    if (list.count(lower(word))) {
+    if (list.count(lower_ascii(word))) {
         return true;
     }
     // An initial, as in "J. P. Clark", or dotted letters, as in "s.t.p." and "a.m.".
@@ -446,7 +440,7 @@ std::size_t word_count(const std::string& text) {
 }
 
 Ask kind_of(std::string_view question) {
-    const std::string q = lower(question);
+    const std::string q = lower_ascii(question);
     for (const char* w : {"quiz", "question", "jamb", "test me", "examiner"}) {
         if (contains(q, w)) {
             return Ask::quiz;

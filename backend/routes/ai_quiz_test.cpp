@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kNotes =
+const char* const kCellNotes =
     "The cell and its organelles\n\n"
     "The cell is the basic unit of life. Robert Hooke first described cells in 1665 when he "
     "looked at cork under a microscope. The nucleus controls the activities of the cell and "
@@ -92,7 +92,7 @@ class AiQuizTest : public ServerTest {
 
 TEST_F(AiQuizTest, TypedNotesBecomeAQuizThatIsKeptScoredAndDeleted) {
     const Account a = sign_up("notes@example.com");
-    Res r = call("POST", "/ai-quiz", {{"text", kNotes}, {"count", 5}}, a.token);
+    Res r = call("POST", "/ai-quiz", {{"text", kCellNotes}, {"count", 5}}, a.token);
     ASSERT_EQ(r.status, 201) << r.raw;
     const json quiz = r.body["quiz"];
     ASSERT_TRUE(quiz["id"].is_string());
@@ -103,7 +103,7 @@ TEST_F(AiQuizTest, TypedNotesBecomeAQuizThatIsKeptScoredAndDeleted) {
         // Answerable from the notes: the explanation quotes a sentence of them.
         const std::string e = q["explanation"];
         const auto open = e.find("\u201C") + 3;
-        EXPECT_NE(std::string(kNotes).find(e.substr(open, e.rfind("\u201D") - open)),
+        EXPECT_NE(std::string(kCellNotes).find(e.substr(open, e.rfind("\u201D") - open)),
                   std::string::npos)
             << e;
     }
@@ -128,9 +128,9 @@ TEST_F(AiQuizTest, TypedNotesBecomeAQuizThatIsKeptScoredAndDeleted) {
             << bad;
     }
     // Another count; without one, five.
-    r = call("POST", "/ai-quiz", {{"text", kNotes}, {"count", 3}}, a.token);
+    r = call("POST", "/ai-quiz", {{"text", kCellNotes}, {"count", 3}}, a.token);
     EXPECT_EQ(r.body["quiz"]["questions"].size(), 3u);
-    r = call("POST", "/ai-quiz", {{"text", kNotes}}, a.token);
+    r = call("POST", "/ai-quiz", {{"text", kCellNotes}}, a.token);
     EXPECT_EQ(r.body["quiz"]["questions"].size(), 5u);
     EXPECT_EQ(call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"][0]["id"],
               r.body["quiz"]["id"]);
@@ -152,7 +152,7 @@ TEST_F(AiQuizTest, RefusesNotesOutsideTheLimits) {
         }
         return s;
     };
-    const std::string sixty = std::string(kNotes).substr(0, 60);
+    const std::string sixty = std::string(kCellNotes).substr(0, 60);
     struct Case {
         json body;
         int status;
@@ -160,10 +160,10 @@ TEST_F(AiQuizTest, RefusesNotesOutsideTheLimits) {
     for (const Case& c : {
              Case{{{"text", "   " + sixty.substr(0, 59) + "\n\n  "}}, 400},
              Case{{{"text", repeated("é", 12001)}}, 400},
-             Case{{{"text", kNotes}, {"count", 0}}, 400},
-             Case{{{"text", kNotes}, {"count", 31}}, 400},
-             Case{{{"text", kNotes}, {"count", "5"}}, 400},
-             Case{{{"text", kNotes}, {"count", 2.5}}, 400},
+             Case{{{"text", kCellNotes}, {"count", 0}}, 400},
+             Case{{{"text", kCellNotes}, {"count", 31}}, 400},
+             Case{{{"text", kCellNotes}, {"count", "5"}}, 400},
+             Case{{{"text", kCellNotes}, {"count", 2.5}}, 400},
              Case{{{"text", 42}}, 400},
              Case{json::object(), 400},
              Case{{{"image", {{"base64", "aGVsbG8="}, {"mimeType", "image/gif"}}}}, 400},
@@ -180,7 +180,7 @@ TEST_F(AiQuizTest, RefusesNotesOutsideTheLimits) {
         EXPECT_EQ(r.body["code"], c.status == 400 ? "VALIDATION_ERROR" : "NOT_ENOUGH_TEXT");
     }
     // 12,000 characters (not bytes) are taken.
-    const std::string notes = std::string(kNotes);
+    const std::string notes = std::string(kCellNotes);
     EXPECT_EQ(call("POST", "/ai-quiz",
                    {{"text", notes + repeated("é", 12000 - text_length(notes))}}, a.token)
                   .status,
@@ -192,7 +192,7 @@ TEST_F(AiQuizTest, OneAccountsQuizzesAndJobsAreHiddenFromAnother) {
     const Account a = sign_up("owner@example.com");
     const Account b = sign_up("other@example.com");
     const std::string quiz =
-        call("POST", "/ai-quiz", {{"text", kNotes}}, a.token).body["quiz"]["id"];
+        call("POST", "/ai-quiz", {{"text", kCellNotes}}, a.token).body["quiz"]["id"];
     const Res started = upload(a.token, document_pdf("Biology: the cell"));
     ASSERT_EQ(started.status, 202) << started.raw;
     const std::string job = started.body["job"]["id"];
@@ -313,7 +313,7 @@ TEST_F(AiQuizTest, APdfThatCannotBeReadFailsWithItsReason) {
 
 TEST_F(AiQuizTest, RefusesAnUploadOutsideTheLimits) {
     const Account a = sign_up("upload@example.com");
-    const std::string pdf = test_documents::pdf({kNotes});
+    const std::string pdf = test_documents::pdf({kCellNotes});
     struct Case {
         std::string pdf;
         std::string count;
@@ -354,7 +354,7 @@ TEST_F(AiQuizTest, RefusesAnUploadOutsideTheLimits) {
 
 TEST_F(AiQuizTest, APhotoOfNotesIsReadWhenTextRecognitionIsThere) {
     const Account a = sign_up("photo@example.com");
-    const std::string png = test_documents::png(std::string(kNotes).substr(29));
+    const std::string png = test_documents::png(std::string(kCellNotes).substr(29));
     std::string base64;
     {
         static const char* const letters =

@@ -134,8 +134,8 @@ bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std:
 }
 
 // Checks a code and uses it up.
-void use_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
-              const std::string& otp) {
+void spend_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& purpose,
+                const std::string& otp) {
     const ApiError invalid(400, "That code is not valid. Request a new code.", "OTP_INVALID");
     std::optional<WaitingCode> row;
     db::for_each(c,
@@ -216,7 +216,7 @@ Reply verify(App& app, const Request& r) {
     if (account->verified) {
         throw ApiError(400, "This email is already verified. Please sign in.", "ALREADY_VERIFIED");
     }
-    use_code(app, *c, account->id, "verify", otp);
+    spend_code(app, *c, account->id, "verify", otp);
     db::Transaction t(*c);
     db::execute(*c, "UPDATE accounts SET verified = 1 WHERE id = ?", {account->id});
     auto tokens = start_session(app, *c, account->id, single_session(r));
@@ -297,7 +297,7 @@ Reply reset_password(App& app, const Request& r) {
     if (!account) {
         throw ApiError(400, "That code is not valid. Request a new code.", "OTP_INVALID");
     }
-    use_code(app, *c, account->id, "reset", otp);
+    spend_code(app, *c, account->id, "reset", otp);
     const std::string hash = crypto::hash_password(password, app.hash_cost);
     db::Transaction t(*c);
     // The code reached the address, so it is verified too; old sessions end.

@@ -36,10 +36,6 @@ struct Week {
     std::vector<DrawnGroup> groups;
 };
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
 std::int64_t week_of(std::int64_t ms) {
     return floor_div(ms - kFirstMonday, kWeekMs);
 }

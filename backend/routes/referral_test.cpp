@@ -1,6 +1,7 @@
 // The referral programme: applying, staff approval, switching the code on, friends joining with
 // it; and the rules that shape its replies.
 #include "routes/referral.hpp"
+#include "json_body.hpp"
 
 #include <regex>
 
@@ -47,13 +48,6 @@ class ReferralTest : public ServerTest {
         return Account{email, "password-1", v.body.value("accessToken", ""), ""};
     }
 };
-
-std::string lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -121,7 +115,7 @@ TEST_F(ReferralTest, TheRoadFromApplicationToFriendsJoining) {
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.body["code"], "OTP_INVALID");
     EXPECT_NE(r.body["message"].get<std::string>().find("4 tries left"), std::string::npos);
-    r = activate(partner, " " + lower(approval) + " ");
+    r = activate(partner, " " + lower_ascii(approval) + " ");
     ASSERT_EQ(r.status, 200) << r.raw;
     EXPECT_EQ(r.body["partner"]["status"], "active");
     const std::string code = r.body["partner"]["referralCode"];
@@ -130,7 +124,8 @@ TEST_F(ReferralTest, TheRoadFromApplicationToFriendsJoining) {
 
     // A friend adds the code as typed; once only.
     const Account mate = sign_up("mate@example.com");
-    r = call("POST", "/api/referral/use-code", {{"code", "  " + lower(code) + " "}}, mate.token);
+    r = call("POST", "/api/referral/use-code", {{"code", "  " + lower_ascii(code) + " "}},
+             mate.token);
     ASSERT_EQ(r.status, 200) << r.raw;
     EXPECT_EQ(r.body, json({{"referredBy", {{"code", code}}}}));
     s = state(mate);
@@ -146,7 +141,7 @@ TEST_F(ReferralTest, TheRoadFromApplicationToFriendsJoining) {
     EXPECT_EQ(state(partner)["canUseCode"], true);
 
     // Signing up with the code counts the same; an unknown code at sign-up is ignored.
-    const Account joiner = sign_up_with("joiner@example.com", lower(code));
+    const Account joiner = sign_up_with("joiner@example.com", lower_ascii(code));
     EXPECT_EQ(state(joiner)["referredBy"]["code"], code);
     EXPECT_EQ(call("POST", "/api/referral/use-code", {{"code", code}}, joiner.token).status, 409);
     const Account stranger = sign_up_with("stranger@example.com", "ZZZZZZ");

@@ -13,7 +13,7 @@ namespace {
 using Catalogue = std::shared_ptr<const VideoCatalogue>;
 
 // A query id that must be a positive whole number; 400 naming the parameter otherwise.
-std::int64_t query_id(const Request& r, const std::string& name) {
+std::int64_t required_query_id(const Request& r, const std::string& name) {
     const auto text = r.query_value(name);
     const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
     if (!id || *id <= 0) {
@@ -90,7 +90,7 @@ Reply library(const VideoCatalogue& videos, App& app, const Request& r) {
 }
 
 Reply video_topics(const VideoCatalogue& videos, App& app, const Request& r) {
-    const auto& entry = subject_lessons(videos, app, query_id(r, "subjectId"));
+    const auto& entry = subject_lessons(videos, app, required_query_id(r, "subjectId"));
     json out = json::array();
     for (const auto& t : entry.topics) {
         out.push_back(topic_json(t, false));
@@ -99,7 +99,7 @@ Reply video_topics(const VideoCatalogue& videos, App& app, const Request& r) {
 }
 
 Reply video_tutorials(const VideoCatalogue& videos, const Request& r) {
-    const VideoTopicEntry* t = videos.topic(query_id(r, "topicId"));
+    const VideoTopicEntry* t = videos.topic(required_query_id(r, "topicId"));
     if (!t) {
         throw ApiError(404, "Topic not found", "NOT_FOUND");
     }
