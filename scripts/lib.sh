@@ -74,7 +74,7 @@ need_node_modules() {
   want="$(sha256sum "$ROOT/package-lock.json" | cut -d' ' -f1)"
   if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
     log "Installing npm packages (npm ci)"
-    (cd "$ROOT" && npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$ROOT" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
     echo "$want" >"$stamp"
   fi
 }
