@@ -80,7 +80,6 @@ export function onboardingDone() {
   return { onboarding_profile: JSON.stringify(profile) };
 }
 
-
 /**
  * Signs in through the app's sign-in form as a student would, and waits for the main tabs.
  * With `url` the app is opened there first (its start: the splash, then "Welcome", or "Login"

@@ -233,15 +233,23 @@ export async function startStack({ videoSite, backendArgs = [] } = {}) {
   });
   const browser = await launchBrowser();
   await mkdir(ARTIFACTS, { recursive: true });
+  const pages = [];
   return {
     backend,
     site,
     browser,
     /** A fresh page (its own storage) of the given size. */
-    page({ width = 1280, height = 820, colorScheme = 'light', reducedMotion = 'no-preference' } = {}) {
-      return openPage(browser, { viewport: { width, height }, colorScheme, reducedMotion });
+    async page({ width = 1280, height = 820, colorScheme = 'light', reducedMotion = 'no-preference' } = {}) {
+      const page = await openPage(browser, { viewport: { width, height }, colorScheme, reducedMotion });
+      pages.push(page);
+      return page;
     },
     async stop() {
+      // A test closes its pages when it passes: what is still open shows where one stopped.
+      const file = path.basename(process.argv[1] ?? 'browser', '.test.mjs');
+      for (const [at, page] of pages.entries()) {
+        if (!page.isClosed()) await page.screenshot({ path: path.join(ARTIFACTS, `left-open-${file}-${String(at + 1)}.png`) }).catch(() => undefined);
+      }
       await browser.close().catch(() => undefined);
       await site.stop();
       await backend.stop();
