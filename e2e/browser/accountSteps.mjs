@@ -3,7 +3,8 @@
 // Login screen.
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { setStoredItem } from './harness.mjs';
+import { STEP_MS, waitFor } from '../budget.mjs';
+import { startApp } from './harness.mjs';
 
 const CODE_LINE = /^ {4}(\d{6})\s*$/m;
 
@@ -18,7 +19,7 @@ function toHeader(text) {
  * `<milliseconds>-<rest of the time>-<random>.eml`; `notBefore` (milliseconds since the epoch) skips older ones.
  * Waits up to `timeoutMs` for a message to arrive, then fails.
  */
-export async function readLatestCode(mailboxFolder, email, { notBefore = 0, timeoutMs = 10_000 } = {}) {
+export async function readLatestCode(mailboxFolder, email, { notBefore = 0, timeoutMs = STEP_MS } = {}) {
   const wanted = email.trim().toLowerCase();
   const deadline = Date.now() + timeoutMs;
   for (;;) {
@@ -73,28 +74,28 @@ export async function createAccount(backend, { name = 'Ada Student', email, pass
   return { name, email: address, password, accessToken: session.accessToken, refreshToken: session.refreshToken, user: session.user };
 }
 
-/** Marks onboarding as done on this device, so that a sign-in lands on the main tabs. */
-export function skipOnboarding(page) {
+/** The stored item that marks onboarding as done on this device, so that a sign-in lands on the main tabs. */
+export function onboardingDone() {
   const profile = { completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true };
-  return setStoredItem(page, 'onboarding_profile', JSON.stringify(profile));
+  return { onboarding_profile: JSON.stringify(profile) };
 }
 
 /**
  * Signs in through the app's sign-in form as a student would, and waits for the main tabs.
  * With `url` the app is opened there first (its start: the splash, then "Welcome", or "Login"
- * when a signed-out notice waits); without it the page stays where it is. The form of whichever
- * of the two screens shows is used: both sign in the same way. Onboarding is marked done first
- * unless `onboarding` is true, for tests that are not about it.
+ * when a signed-out notice waits), with onboarding marked done unless `onboarding` is true, for
+ * tests that are not about it; without it the page stays where it is (opened with `startApp`
+ * and `onboardingDone()` where onboarding is not wanted). The form of whichever of the two
+ * screens shows is used: both sign in the same way.
  */
 export async function signInThroughLogin(page, { email, password, url, onboarding = false } = {}) {
-  if (url) await page.goto(url);
-  if (!onboarding) await skipOnboarding(page);
+  if (url) await startApp(page, url, onboarding ? {} : onboardingDone());
   const form = page.locator('form[aria-label="Sign in"]:visible');
-  await form.waitFor({ timeout: 15_000 });
+  await form.waitFor();
   await form.getByLabel('Email', { exact: true }).fill(email);
   await form.getByLabel('Password', { exact: true }).fill(password);
   await form.getByRole('button', { name: /^sign in$/i }).click();
-  if (!onboarding) await page.locator('nav[aria-label="Main"], nav[aria-label="Tabs"]').first().waitFor({ timeout: 15_000 });
+  if (!onboarding) await page.locator('nav[aria-label="Main"], nav[aria-label="Tabs"]').first().waitFor();
 }
 
 /**
@@ -109,10 +110,6 @@ export async function accountGet(backend, { email, password }, route) {
 }
 
 /** Polls `check` every 200 ms until it answers true; fails naming `what` after `timeoutMs`. */
-export async function waitUntil(check, what, timeoutMs = 15_000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
+export async function waitUntil(check, what, timeoutMs = STEP_MS) {
+  await waitFor(what, check, { timeoutMs, everyMs: 200 });
 }

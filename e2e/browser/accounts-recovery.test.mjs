@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, readLatestCode, signInThroughLogin, skipOnboarding } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { createAccount, onboardingDone, readLatestCode, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startApp, startStack } from './harness.mjs';
 
 let stack;
 
@@ -24,13 +24,11 @@ const mailbox = () => path.join(stack.backend.folder, 'mailbox');
 const routes = (page) => page.locator('[data-route]').evaluateAll((cards) => cards.map((card) => card.getAttribute('data-route')));
 
 async function waitForRoutes(page, expected) {
-  const deadline = Date.now() + 15_000;
   let seen = [];
-  while (Date.now() < deadline) {
+  await waitUntil(async () => {
     seen = await routes(page);
-    if (JSON.stringify(seen) === JSON.stringify(expected)) return;
-    await page.waitForTimeout(100);
-  }
+    return JSON.stringify(seen) === JSON.stringify(expected);
+  }, `the routes ${JSON.stringify(expected)}`).catch(() => undefined);
   assert.deepEqual(seen, expected);
 }
 
@@ -54,9 +52,7 @@ async function openSettingsScreen(page, route, rowTitle) {
 
 async function signedInPage(account) {
   const page = await stack.page();
-  await page.goto(stack.site.url);
-  await skipOnboarding(page);
-  await signInThroughLogin(page, { email: account.email, password: account.password });
+  await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
   return page;
 }
 
@@ -64,9 +60,8 @@ describe('forgotten password', () => {
   test('a reset with the mailed code lets the student sign in with the new password', async () => {
     const account = await createAccount(stack.backend, { name: 'Ngozi Bello' });
     const page = await stack.page();
-    await page.goto(stack.site.url);
     // This device has met Vale already, so the splash leads to "Welcome", not the onboarding.
-    await skipOnboarding(page);
+    await startApp(page, stack.site.url, onboardingDone());
     await waitForRoutes(page, ['Welcome']);
     const forgot = /^forgot password\?$/i;
     await page.getByRole('button', { name: forgot }).or(page.getByRole('link', { name: forgot })).first().click();
@@ -124,7 +119,7 @@ describe('settings', () => {
     assert.equal(stored.user, undefined, 'the stored profile keeps its own fields, with no nested copy');
 
     await page.reload();
-    await settingsItem(page).filter({ hasText: 'Chidi · Settings' }).waitFor({ timeout: 15_000 });
+    await settingsItem(page).filter({ hasText: 'Chidi · Settings' }).waitFor();
     await page.context().close();
   });
 
@@ -149,15 +144,13 @@ describe('settings', () => {
 
     // This device keeps its session through the change: the rotated tokens were kept.
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 15_000 });
+    await page.locator(SIDE_NAV).waitFor();
     await waitForRoutes(page, ['MainTabs']);
     await page.context().close();
 
     assert.equal(await backendSignIn(account.email, account.password), 401, 'the old password no longer works');
     const second = await stack.page();
-    await second.goto(stack.site.url);
-    await skipOnboarding(second);
-    await signInThroughLogin(second, { email: account.email, password: 'changed-pass-2027' });
+    await signInThroughLogin(second, { email: account.email, password: 'changed-pass-2027', url: stack.site.url });
     await second.context().close();
   });
 
@@ -167,8 +160,11 @@ describe('settings', () => {
     await openSettingsScreen(page, 'EditProfile', 'Edit profile');
 
     // Cancel keeps everything.
-    page.once('dialog', (dialog) => void dialog.dismiss());
+    const cancelled = new Promise((resolve) => {
+      page.once('dialog', (dialog) => resolve(dialog.dismiss()));
+    });
     await page.getByRole('button', { name: 'Delete My Account' }).click();
+    await cancelled;
     await waitForRoutes(page, ['MainTabs', 'EditProfile']);
 
     let question = '';

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, readLatestCode, signInThroughLogin, skipOnboarding, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { createAccount, onboardingDone, readLatestCode, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, animationsSettled, getStoredItem, startApp, startStack } from './harness.mjs';
 
 let stack;
 let mailbox;
@@ -25,8 +25,7 @@ const freshEmail = (what) => `${what}-${Date.now()}-${(serial += 1)}@example.com
 
 async function openApp() {
   const page = await stack.page();
-  await page.goto(stack.site.url);
-  await skipOnboarding(page);
+  await startApp(page, stack.site.url, onboardingDone());
   return page;
 }
 
@@ -46,7 +45,7 @@ describe('a new student', () => {
   test('signs up, verifies with the mailed code and lands signed in', async () => {
     const email = freshEmail('new');
     const page = await openApp();
-    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor();
     await page.getByRole('tab', { name: 'Sign Up' }).click();
     await page.getByRole('heading', { name: 'Create your account' }).waitFor();
     const form = page.locator('form[aria-label="Create account"]:visible');
@@ -56,14 +55,14 @@ describe('a new student', () => {
     const startedAt = Date.now() - 1;
     await form.getByRole('button', { name: 'Create account' }).click();
 
-    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor();
     await page.getByText('Check your email for your verification code.').waitFor();
     const code = await readLatestCode(mailbox, email, { notBefore: startedAt });
     await page.getByLabel('Verification digit 1').fill(code);
     await page.screenshot({ path: path.join(ARTIFACTS, 'accounts-verification.png') });
     await page.getByRole('button', { name: 'Verify and continue' }).click();
 
-    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    await page.locator(MAIN_TABS).first().waitFor();
     const user = await storedUser(page);
     assert.equal(user.email, email);
     assert.equal(user.name, 'Ngozi Eze');
@@ -77,14 +76,14 @@ describe('a student who left the code for later', () => {
     const email = freshEmail('later');
     const password = 'past-questions-2027';
     const page = await openApp();
-    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor();
     await page.getByRole('tab', { name: 'Sign Up' }).click();
     const signUp = page.locator('form[aria-label="Create account"]:visible');
     await signUp.getByLabel('Full name').fill('Tobi Adeyemi');
     await signUp.getByLabel('Email', { exact: true }).fill(email);
     await signUp.getByLabel('Password', { exact: true }).fill(password);
     await signUp.getByRole('button', { name: 'Create account' }).click();
-    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor();
     await page.getByRole('button', { name: 'Go back' }).click();
 
     await page.getByRole('tab', { name: 'Sign In' }).click();
@@ -93,11 +92,11 @@ describe('a student who left the code for later', () => {
     await signIn.getByLabel('Password', { exact: true }).fill(password);
     await signIn.getByRole('button', { name: 'Sign in', exact: true }).click();
     const sheet = page.getByRole('dialog');
-    await sheet.getByText('Almost in.').waitFor({ timeout: 15_000 });
+    await sheet.getByText('Almost in.').waitFor();
     const askedAt = Date.now() - 1;
     await sheet.getByRole('button', { name: 'Send the code again' }).click();
 
-    await page.getByRole('heading', { name: 'Verify your email' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Verify your email' }).waitFor();
     const code = await readLatestCode(mailbox, email, { notBefore: askedAt });
     const wrongAt = 2;
     const wrongDigit = String((Number(code[wrongAt]) + 1) % 10);
@@ -105,7 +104,7 @@ describe('a student who left the code for later', () => {
     await page.getByLabel('Verification digit 1').fill(code.slice(0, wrongAt) + wrongDigit + code.slice(wrongAt + 1));
     const before = await verify.boundingBox();
     await page.keyboard.press('Enter');
-    await page.getByRole('alert').filter({ hasText: /\S/ }).waitFor({ timeout: 15_000 });
+    await page.getByRole('alert').filter({ hasText: /\S/ }).waitFor();
     assert.deepEqual(await verify.boundingBox(), before, 'the Verify button stays where it was when the error line comes');
 
     // Clicked, the wrong box's digit is selected, so the typed one replaces it.
@@ -116,7 +115,7 @@ describe('a student who left the code for later', () => {
     assert.deepEqual(await verify.boundingBox(), before, 'nor when it goes');
     await page.keyboard.press('Enter');
 
-    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    await page.locator(MAIN_TABS).first().waitFor();
     assert.equal((await storedUser(page)).email, email);
     await page.context().close();
   });
@@ -125,7 +124,7 @@ describe('a student who left the code for later', () => {
 describe('a student without a network', () => {
   test('reads the sign-in screen\'s own words for it, and from the third try the mascot\'s', async () => {
     const page = await openApp();
-    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor();
     await page.route(`${stack.backend.url}/**`, (route) => route.abort('internetdisconnected'));
     const form = page.locator('form[aria-label="Sign in"]:visible');
     await form.getByLabel('Email', { exact: true }).fill(freshEmail('offline'));
@@ -133,11 +132,11 @@ describe('a student without a network', () => {
     for (const attempt of [1, 2]) {
       await form.getByRole('button', { name: 'Sign in', exact: true }).click();
       const notice = page.getByRole('alert').filter({ hasText: 'No connection' });
-      await notice.getByText('Check your data or Wi-Fi, then try again.').waitFor({ timeout: 15_000 });
+      await notice.getByText('Check your data or Wi-Fi, then try again.').waitFor();
       assert.equal(await page.getByRole('dialog').count(), 0, `no sheet at try ${attempt}`);
     }
     await form.getByRole('button', { name: 'Sign in', exact: true }).click();
-    await page.getByRole('dialog').getByText('Your connection is the problem.').waitFor({ timeout: 15_000 });
+    await page.getByRole('dialog').getByText('Your connection is the problem.').waitFor();
     assert.doesNotMatch(await page.locator('body').innerText(), /Failed to fetch|Load failed|NetworkError/);
     await page.context().close();
   });
@@ -146,7 +145,7 @@ describe('a student without a network', () => {
 describe('focus rings', () => {
   test('show for the keyboard only', async () => {
     const page = await openApp();
-    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor();
     const focused = () =>
       page.evaluate(() => {
         const active = globalThis.document.activeElement;
@@ -171,7 +170,7 @@ describe('a returning student', () => {
     const other = await backendCall('/auth/login', { email: account.email, password: account.password });
     const changed = await backendCall('/auth/change-password', { currentPassword: account.password, newPassword: 'a-new-password-1' }, other.data.accessToken);
     assert.equal(changed.status, 200);
-    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor({ timeout: 20_000 });
+    await page.getByRole('heading', { name: 'Welcome back', exact: true }).waitFor();
     // The profile refresh that met the 401 may show the screen while the sign-out still clears the store.
     await waitUntil(async () => (await storedUser(page)) === null, 'the stored session to be removed');
     const form = page.locator('form[aria-label="Sign in"]:visible');
@@ -179,7 +178,7 @@ describe('a returning student', () => {
 
     await form.getByLabel('Password', { exact: true }).fill('a-new-password-1');
     await form.getByRole('button', { name: 'Sign in' }).click();
-    await page.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    await page.locator(MAIN_TABS).first().waitFor();
     assert.equal((await storedUser(page)).email, account.email);
     await page.context().close();
   });
@@ -193,7 +192,7 @@ describe('a returning student', () => {
     await signInThroughLogin(second, account);
 
     // The first browser's next request (a presence beat at the latest) answers SESSION_REPLACED.
-    await first.getByRole('heading', { name: 'Welcome Back', exact: true }).waitFor({ timeout: 20_000 });
+    await first.getByRole('heading', { name: 'Welcome Back', exact: true }).waitFor();
     const notice = first.getByRole('alert');
     await notice.getByText('Signed in on another device', { exact: true }).waitFor();
     assert.match(await notice.textContent(), /signing in here signs the other one out\./);
@@ -214,14 +213,14 @@ describe('a returning student', () => {
     const sheet = first.getByRole('dialog');
     await sheet.getByText("Let's not keep guessing.").waitFor();
     assert.match(await sheet.textContent(), /That password hasn't worked 3 times\./);
-    await first.waitForTimeout(400); // the sheet's slide up
+    await animationsSettled(first); // the sheet's slide up
     await first.screenshot({ path: path.join(ARTIFACTS, 'accounts-mascot-sheet.png') });
     await sheet.getByRole('button', { name: 'Let me try once more' }).click();
     assert.equal(await first.getByRole('dialog').count(), 0);
 
     await form.getByLabel('Password', { exact: true }).fill(account.password);
     await form.getByRole('button', { name: 'Sign In', exact: true }).click();
-    await first.locator(MAIN_TABS).first().waitFor({ timeout: 15_000 });
+    await first.locator(MAIN_TABS).first().waitFor();
     await first.context().close();
     await second.context().close();
   });

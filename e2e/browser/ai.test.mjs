@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { accountGet, createAccount, onboardingDone, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { notesPdf } from './fixture/notesPdf.mjs';
-import { ARTIFACTS, ROOT, setStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, ROOT, animationsSettled, startApp, startStack } from './harness.mjs';
 
 let stack;
 
@@ -39,7 +39,7 @@ async function signedIn(name) {
   const page = await stack.page({ width: 1280, height: 860 });
   const dialogs = acceptDialogs(page);
   await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
-  return { page, dialogs };
+  return { account, page, dialogs };
 }
 
 /** Every text of the seeded Biology bank: question, answer, wrong options and explanation. */
@@ -54,7 +54,7 @@ async function biologyTexts() {
  */
 async function playThrough(page) {
   const subtitle = page.getByText(/^Question \d+ of \d+$/).first();
-  await subtitle.waitFor({ timeout: 20_000 });
+  await subtitle.waitFor();
   const total = Number(/of (\d+)$/.exec(await subtitle.textContent())[1]);
   let right = 0;
   for (let n = 1; n <= total; n += 1) {
@@ -80,7 +80,7 @@ describe('study bot', () => {
 
     // Home's "Ask Vale" tool opens the empty chat with its greeting and suggestions.
     await home(page).locator('[data-tool="vale"]').click();
-    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 15_000 });
+    await heading(page, "Hi, I'm Vale").waitFor();
     const chips = page.locator('[data-part="empty"]').getByRole('button');
     assert.equal(await chips.count(), 3);
     assert.equal(await page.getByRole('button', { name: 'Clear conversation' }).count(), 0);
@@ -93,10 +93,10 @@ describe('study bot', () => {
     await send.click();
 
     const mine = page.locator('[data-from="student"]');
-    await mine.waitFor({ timeout: 10_000 });
+    await mine.waitFor();
     assert.equal(await mine.innerText(), 'What is osmosis?');
     const reply = page.locator('[data-from="vale"]').first();
-    await reply.waitFor({ timeout: 20_000 });
+    await reply.waitFor();
     assert.ok(dialogs.some((text) => text.startsWith('Vale uses')), `the consent was asked first: ${dialogs.join(' | ')}`);
     assert.equal(await composer.inputValue(), '');
 
@@ -124,12 +124,12 @@ describe('study bot', () => {
     assert.equal(sent.prompt, 'What is osmosis?');
     assert.equal(sent.content, answer);
     assert.equal(((await (await reported).response())?.status() ?? 0) < 300, true);
-    await page.getByText('Thanks for reporting').waitFor({ timeout: 10_000 });
+    await page.getByText('Thanks for reporting').waitFor();
     await sheet.waitFor({ state: 'detached' });
 
     // Clearing, confirmed, brings back the greeting and its suggestions.
     await page.getByRole('button', { name: 'Clear conversation' }).click();
-    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 10_000 });
+    await heading(page, "Hi, I'm Vale").waitFor();
     assert.ok(dialogs.some((text) => text.startsWith('Clear this conversation?')));
     assert.equal(await chips.count(), 3);
     assert.equal(await page.locator('[data-from]').count(), 0);
@@ -139,7 +139,7 @@ describe('study bot', () => {
     await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
     await page.locator('[data-tab="Profile"]').getByRole('button', { name: /How Vale talks to you/ }).click();
     const voices = page.getByRole('radiogroup', { name: 'How Vale talks to you' });
-    await voices.getByRole('radio').first().waitFor({ timeout: 15_000 });
+    await voices.getByRole('radio').first().waitFor();
     assert.equal(await voices.getByRole('radio', { checked: true }).getAttribute('data-voice'), 'friendly');
     const saved = page.waitForResponse((response) => response.request().method() === 'PUT' && response.url().endsWith('/vale/character'));
     await voices.locator('[data-voice="coach"]').click();
@@ -150,22 +150,22 @@ describe('study bot', () => {
     await page.screenshot({ path: path.join(ARTIFACTS, 'ai-voice.png') });
 
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 15_000 });
+    await page.locator(SIDE_NAV).waitFor();
     if (!(await voices.isVisible())) {
       await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
       await page.locator('[data-tab="Profile"]').getByRole('button', { name: /How Vale talks to you/ }).click();
     }
-    await voices.getByRole('radio', { checked: true }).waitFor({ timeout: 15_000 });
+    await voices.getByRole('radio', { checked: true }).waitFor();
     assert.equal(await voices.getByRole('radio', { checked: true }).getAttribute('data-voice'), 'coach');
     assert.equal(await page.locator('[data-part="closing"]').textContent(), closing);
 
     // The chat now frames its answers in the coach's voice.
     await page.getByRole('button', { name: 'Back', exact: true }).click();
     await page.locator(SIDE_NAV).getByRole('link', { name: /Ask Vale$/ }).click();
-    await heading(page, "Hi, I'm Vale").waitFor({ timeout: 15_000 });
+    await heading(page, "Hi, I'm Vale").waitFor();
     await page.locator('[data-part="empty"]').getByRole('button', { name: 'What is osmosis?', exact: true }).click();
     const coached = page.locator('[data-from="vale"]').first();
-    await coached.waitFor({ timeout: 20_000 });
+    await coached.waitFor();
     const coachAnswer = await coached.innerText();
     assert.notEqual(coachAnswer.split('\n')[0], answer.split('\n')[0], 'the coach frames the answer in its own words');
     assert.equal(coachAnswer.split('\n').slice(1).join('\n'), answer.split('\n').slice(1).join('\n'), 'the quotes stay the same');
@@ -173,11 +173,11 @@ describe('study bot', () => {
   });
 
   test('a student turns pasted notes and then a PDF into quizzes, plays them to the score card and retries', async () => {
-    const { page } = await signedIn('Amaka Eze');
+    const { account, page } = await signedIn('Amaka Eze');
     const notes = (await readFile(path.join(FIXTURE, 'notes-photosynthesis.txt'), 'utf8')).trim();
 
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes to quiz', exact: true }).click();
-    await page.getByText('The quizzes Vale makes for you are kept here, to take again.').waitFor({ timeout: 15_000 });
+    await page.getByText('The quizzes Vale makes for you are kept here, to take again.').waitFor();
 
     // Typed notes: the counter, the count chips and the quiz made from them.
     await page.getByRole('tab', { name: 'Type' }).click();
@@ -194,7 +194,7 @@ describe('study bot', () => {
     const first = await playThrough(page);
     assert.equal(first.total, 10);
     await page.getByText(/^Photosynthesis/).first().waitFor();
-    await page.waitForTimeout(1_100); // the score card's words rise in
+    await animationsSettled(page); // the score card's words rise in
     await page.screenshot({ path: path.join(ARTIFACTS, 'ai-quiz-score.png') });
 
     // A retry starts again at the first question with the score at 0, and keeps its own score.
@@ -208,7 +208,7 @@ describe('study bot', () => {
 
     // The list holds the quiz with its best score.
     const row = page.getByRole('button', { name: /, 10 questions$/ });
-    await row.waitFor({ timeout: 15_000 });
+    await row.waitFor();
     assert.match(await row.innerText(), new RegExp(`10 questions · best ${Math.max(first.right, second.right)}/10`));
 
     // A PDF of two pages: the job's progress shows on the button, then its quiz opens.
@@ -220,17 +220,30 @@ describe('study bot', () => {
     await (await chooser).setFiles({ name: 'digestion-notes.pdf', mimeType: 'application/pdf', buffer: pdf });
     await page.getByText('digestion-notes.pdf').waitFor();
     await page.getByRole('button', { name: '5 questions', exact: true }).click();
-    const jobs = [];
-    page.on('response', (response) => {
-      if (!/\/ai-quiz\/(pdf|jobs\/\d+)$/.test(response.url())) return;
-      const entry = { status: response.status(), job: null };
-      jobs.push(entry);
-      response.json().then((body) => { entry.job = body.job; }, () => undefined);
+    // Each reply of the upload and the polls, with its body read.
+    const jobReplies = [];
+    const isJobReply = (response) => /\/ai-quiz\/(pdf|jobs\/\d+)$/.test(response.url());
+    const noteJobReply = (response) => {
+      if (!isJobReply(response)) return;
+      jobReplies.push(response.json().then((body) => ({ status: response.status(), job: body.job ?? null }), () => ({ status: response.status(), job: null })));
+    };
+    page.on('response', noteJobReply);
+    const done = page.waitForResponse(async (response) => isJobReply(response) && (await response.json().catch(() => null))?.job?.status === 'done');
+    // The upload waits until its label has been read: its reply may otherwise come first.
+    let releaseUpload;
+    const uploadHeld = new Promise((resolve) => {
+      releaseUpload = resolve;
+    });
+    const isUpload = (url) => url.pathname.endsWith('/ai-quiz/pdf');
+    await page.route(isUpload, async (route) => {
+      await uploadHeld;
+      await route.continue();
     });
     const labels = [];
     const button = page.locator('button:has([role="progressbar"][aria-label="Making your quiz"])');
     await make.click();
-    await button.waitFor({ timeout: 10_000 });
+    await button.filter({ hasText: 'Uploading your PDF…' }).waitFor();
+    releaseUpload();
     let shot = false;
     while (await button.isVisible()) {
       const label = (await button.innerText().catch(() => '')).trim();
@@ -241,6 +254,10 @@ describe('study bot', () => {
       }
       await page.waitForTimeout(100);
     }
+    await page.unroute(isUpload);
+    await done;
+    page.off('response', noteJobReply);
+    const jobs = await Promise.all(jobReplies);
     assert.equal(labels[0], 'Uploading your PDF…', labels.join(' | '));
     assert.ok(labels.every((label) => /^(Uploading your PDF…|Opening your PDF…|Reading page [12] of 2…|Writing the questions…)$/.test(label)), labels.join(' | '));
     // The upload answered at once with a job; the polls followed it to "done" with the quiz.
@@ -252,19 +269,19 @@ describe('study bot', () => {
     await page.getByText('Digestion in humans').first().waitFor();
     await page.getByRole('button', { name: 'Done', exact: true }).click();
     const pdfRow = page.getByRole('button', { name: 'Digestion in humans, 5 questions' });
-    await pdfRow.waitFor({ timeout: 15_000 });
+    await pdfRow.waitFor();
 
     // A PDF of a scanned page (no text) fails with the job's own reason and leaves the list alone.
     const chooseAgain = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: /Choose a PDF/ }).click();
     await (await chooseAgain).setFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: notesPdf('', [[]]) });
     await make.click();
-    await page.getByRole('alert').filter({ hasText: 'That PDF has no text Vale can read' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('alert').filter({ hasText: 'That PDF has no text Vale can read' }).waitFor();
     assert.ok(await make.isEnabled(), 'the file stays chosen and can be tried again');
 
     // Deleting, confirmed, takes the quiz off the list.
     await page.getByRole('button', { name: 'Delete Digestion in humans', exact: true }).click();
-    await pdfRow.waitFor({ state: 'detached', timeout: 10_000 });
+    await pdfRow.waitFor({ state: 'detached' });
     await row.waitFor();
 
     // Left while its PDF is read, the making opens nothing elsewhere; the quiz waits in the list.
@@ -274,34 +291,34 @@ describe('study bot', () => {
     await (await chooseThird).setFiles({ name: 'digestion-notes.pdf', mimeType: 'application/pdf', buffer: pdf });
     const uploaded = page.waitForResponse((response) => response.url().endsWith('/ai-quiz/pdf'));
     await make.click();
-    await uploaded;
+    const { job: leftJob } = await (await uploaded).json();
     await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
     await home(page).locator('[data-tool="snap"]').waitFor();
+    await waitUntil(async () => (await accountGet(stack.backend, account, `/ai-quiz/jobs/${String(leftJob.id)}`)).job?.status === 'done', 'the job left behind to finish');
+    // Must not happen: a poll still running after the student left would open the finished quiz
+    // within one of its periods (2 s).
     await page.waitForTimeout(2_500);
     assert.equal(await page.getByText(/^Question \d+ of \d+$/).count(), 0, 'no player opened over Home');
     await home(page).locator('[data-tool="snap"]').click();
-    await pdfRow.waitFor({ timeout: 15_000 });
+    await pdfRow.waitFor();
     await page.context().close();
   });
 
   test('a guest tries five Biology questions from the guest gate and sees the result', async () => {
     const page = await stack.page({ width: 1280, height: 860 });
-    await page.goto(stack.site.url);
-    await setStoredItem(page, 'mentorvale_guest_mode', 'true');
-    await setStoredItem(page, 'onboarding_profile', JSON.stringify({ completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true }));
-    await page.reload();
+    await startApp(page, stack.site.url, { mentorvale_guest_mode: 'true', ...onboardingDone() });
 
     // The study bot asks for an account; the gate offers the free practice instead.
     await page.locator(SIDE_NAV).getByRole('link', { name: /Ask Vale$/ }).click();
     await page.getByRole('button', { name: 'Try free practice questions' }).click();
-    await page.getByText('5 free past questions per subject').waitFor({ timeout: 15_000 });
+    await page.getByText('5 free past questions per subject').waitFor();
     await page.getByRole('button', { name: 'Try Biology questions' }).click();
 
     const result = await playThrough(page);
     assert.equal(result.total, 5);
     await page.getByText('Create a free account to save your scores, practise full papers and sit timed mock exams.').waitFor();
     await page.getByRole('button', { name: 'Try these again' }).waitFor();
-    await page.waitForTimeout(1_100);
+    await animationsSettled(page);
     await page.screenshot({ path: path.join(ARTIFACTS, 'ai-guest.png') });
 
     await page.getByRole('button', { name: 'Try another subject' }).click();

@@ -9,8 +9,8 @@ import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
-import { accountGet, createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, setStoredItem, startStack } from './harness.mjs';
+import { accountGet, createAccount, onboardingDone, signInThroughLogin } from './accountSteps.mjs';
+import { ARTIFACTS, startApp, startStack } from './harness.mjs';
 
 const run = promisify(execFile);
 const DAY = 86_400_000;
@@ -61,13 +61,10 @@ const screenshot = (page, name) => page.screenshot({ path: path.join(ARTIFACTS, 
 async function student(name) {
   const account = await createAccount(stack.backend, { name });
   const page = await stack.page({ width: 1280, height: 860 });
-  await page.goto(stack.site.url);
   // Home's once-a-day visit would sit over its tools; Home's own test covers it.
-  const today = await page.evaluate(() => {
-    const day = new Date();
-    return `${String(day.getFullYear())}-${String(day.getMonth() + 1)}-${String(day.getDate())}`;
-  });
-  await setStoredItem(page, 'valeVisit:lastDay', today);
+  const day = new Date();
+  const today = `${String(day.getFullYear())}-${String(day.getMonth() + 1)}-${String(day.getDate())}`;
+  await startApp(page, stack.site.url, { ...onboardingDone(), 'valeVisit:lastDay': today });
   await signInThroughLogin(page, { email: account.email, password: account.password });
   return { ...account, page };
 }
@@ -108,20 +105,33 @@ const tile = (page, letter) => page.getByRole('button', { name: new RegExp(`^${l
 
 /**
  * Plays one round on one student's screen: waits for the question (then calls `onQuestion`),
- * waits `delayMs`, picks `letter`, and checks the verdict and the right tile's mark. Answers the
- * options shown and the points won.
+ * waits for `before` if given, picks `letter`, and checks the verdict and the right tile's mark.
+ * Answers the options shown and the points won; `answered` resolves once the verdict shows.
  */
-async function playRound(player, round, letter, right, delayMs, onQuestion) {
+function playRound(player, round, letter, right, { before, onQuestion } = {}) {
+  let verdictShown;
+  const answered = new Promise((resolve) => {
+    verdictShown = resolve;
+  });
+  const played = (async () => {
+    const { page } = player;
+    await page.getByLabel(`Question ${String(round + 1)}/${String(ROUNDS)}`).waitFor();
+    await tile(page, 'A').waitFor();
+    onQuestion?.();
+    const options = await page.getByRole('button', { name: /^[A-E]\. /, disabled: false }).evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-label')));
+    await before?.();
+    await tile(page, letter).click();
+    const verdict = page.getByRole('status').filter({ hasText: /^(Right! \+\d+|Not this one)$/ });
+    await verdict.waitFor();
+    verdictShown();
+    return { options, text: await verdict.textContent() };
+  })();
+  return { answered, result: played.then(({ options, text }) => judgeRound(player, round, letter, right, options, text)) };
+}
+
+/** Checks a round's verdict and the right tile's mark; answers the options shown and the points won. */
+async function judgeRound(player, round, letter, right, options, text) {
   const { page } = player;
-  await page.getByLabel(`Question ${String(round + 1)}/${String(ROUNDS)}`).waitFor({ timeout: 25_000 });
-  await tile(page, 'A').waitFor({ timeout: 25_000 });
-  onQuestion?.();
-  const options = await page.getByRole('button', { name: /^[A-E]\. /, disabled: false }).evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-label')));
-  if (delayMs > 0) await page.waitForTimeout(delayMs);
-  await tile(page, letter).click();
-  const verdict = page.getByRole('status').filter({ hasText: /^(Right! \+\d+|Not this one)$/ });
-  await verdict.waitFor();
-  const text = await verdict.textContent();
   const rightTile = page.getByRole('button', { name: new RegExp(`^${right}\\. `) });
   assert.equal(await rightTile.locator('[data-mark="check"]').count(), 1, `${player.name}, round ${String(round + 1)}: the right answer ${right} is marked`);
   if (letter !== right) {
@@ -189,10 +199,11 @@ describe('competition', { concurrency: true }, () => {
       [bayo, amaka],
     ]) {
       await player.page.getByRole('heading', { name: 'Mathematics duel' }).waitFor();
-      await player.page.getByText(`You vs ${opponent.name}`, { exact: true }).waitFor({ timeout: 15_000 });
+      await player.page.getByText(`You vs ${opponent.name}`, { exact: true }).waitFor();
     }
 
-    // Both are right six times out of seven; Amaka always answers at once, Bayo four seconds in.
+    // Both are right six times out of seven; Amaka always answers at once, Bayo four seconds after
+    // her answer is in (points go by the time taken, so his must come later however slow the machine).
     const [duel] = await query(`SELECT questions FROM duels WHERE id = ${String(Number(duelId))}`);
     const ids = JSON.parse(duel.questions);
     const key = await answerKey(ids);
@@ -213,15 +224,19 @@ describe('competition', { concurrency: true }, () => {
             amaka.page.getByText(`${bayo.name} picked ${bayoPick} ✓`, { exact: true }),
             bayo.page.getByText(`You picked ${bayoPick} ✓`, { exact: true }),
             bayo.page.getByText(`${amaka.name} picked ${amakaPick} ✗`, { exact: true }),
-          ].map((line) => line.waitFor({ timeout: 25_000 })),
+          ].map((line) => line.waitFor()),
         );
         // Awaited below; a failure of the round itself is the one to report.
         picks.catch(() => undefined);
       };
-      const [mine, theirs] = await Promise.all([
-        playRound(amaka, round, amakaPick, right, 0, round === amakaMisses ? watchPicks : undefined),
-        playRound(bayo, round, bayoPick, right, 4_000),
-      ]);
+      const amakas = playRound(amaka, round, amakaPick, right, { onQuestion: round === amakaMisses ? watchPicks : undefined });
+      const bayos = playRound(bayo, round, bayoPick, right, {
+        before: async () => {
+          await amakas.answered;
+          await bayo.page.waitForTimeout(4_000);
+        },
+      });
+      const [mine, theirs] = await Promise.all([amakas.result, bayos.result]);
       await picks;
       assert.deepEqual(mine.options, theirs.options, `round ${String(round + 1)}: the same question on both screens`);
       if (mine.points > 0 && theirs.points > 0) assert.ok(mine.points > theirs.points, `round ${String(round + 1)}: the quicker right answer earns more (${String(mine.points)} against ${String(theirs.points)})`);
@@ -237,8 +252,8 @@ describe('competition', { concurrency: true }, () => {
     }
 
     // The result: the same two scores on both screens, each the sum of its rounds, and Amaka ahead.
-    await amaka.page.getByRole('heading', { name: 'You won!' }).waitFor({ timeout: 25_000 });
-    await bayo.page.getByRole('heading', { name: `${amaka.name} won this one` }).waitFor({ timeout: 25_000 });
+    await amaka.page.getByRole('heading', { name: 'You won!' }).waitFor();
+    await bayo.page.getByRole('heading', { name: `${amaka.name} won this one` }).waitFor();
     await amaka.page.getByText(`${String(ROUNDS - 1)} of ${String(ROUNDS)} right, and quicker when it counted.`, { exact: true }).waitFor();
     const onAmakas = await resultScores(amaka.page, bayo.name);
     const onBayos = await resultScores(bayo.page, amaka.name);
@@ -268,10 +283,10 @@ describe('competition', { concurrency: true }, () => {
     const closedAt = await challengeDone;
     await new Promise((resolve) => setTimeout(resolve, Math.max(0, closedAt + 21_000 - Date.now())));
     await find.click();
-    await amaka.page.getByRole('heading', { name: `Asking ${bayo.name}` }).waitFor({ timeout: 15_000 });
+    await amaka.page.getByRole('heading', { name: `Asking ${bayo.name}` }).waitFor();
     await screenshot(amaka.page, 'asking');
     const card = bayo.page.getByRole('dialog', { name: `${amaka.name} wants a Physics duel` });
-    await card.waitFor({ timeout: 15_000 });
+    await card.waitFor();
     await screenshot(bayo.page, 'invite-card');
     await card.getByRole('button', { name: 'Accept', exact: true }).click();
     await card.waitFor({ state: 'detached' });
@@ -279,12 +294,12 @@ describe('competition', { concurrency: true }, () => {
       [amaka, bayo],
       [bayo, amaka],
     ]) {
-      await player.page.getByRole('heading', { name: 'Physics duel' }).waitFor({ timeout: 15_000 });
-      await player.page.getByText(`You vs ${opponent.name}`, { exact: true }).waitFor({ timeout: 15_000 });
+      await player.page.getByRole('heading', { name: 'Physics duel' }).waitFor();
+      await player.page.getByText(`You vs ${opponent.name}`, { exact: true }).waitFor();
     }
 
     // Amaka leaves once the first question is up, and says yes to the warning.
-    await tile(amaka.page, 'A').waitFor({ timeout: 15_000 });
+    await tile(amaka.page, 'A').waitFor();
     const warned = new Promise((resolve) => {
       amaka.page.once('dialog', async (dialog) => {
         resolve(dialog.message());
@@ -294,7 +309,7 @@ describe('competition', { concurrency: true }, () => {
     await amaka.page.getByRole('button', { name: 'Go back' }).click();
     assert.match(await warned, /^Leave the duel\?\s+It counts as a loss\.$/);
     await amaka.page.getByRole('heading', { name: 'Revision games' }).waitFor();
-    await bayo.page.getByRole('heading', { name: 'You won!' }).waitFor({ timeout: 15_000 });
+    await bayo.page.getByRole('heading', { name: 'You won!' }).waitFor();
     await bayo.page.getByText(`${amaka.name} left, so the win is yours.`, { exact: true }).waitFor();
     await screenshot(bayo.page, 'opponent-left');
     assert.deepEqual((await accountGet(stack.backend, amaka, '/games/stats')).games.duel, { played: 2, wins: 1 });
@@ -308,7 +323,7 @@ describe('competition', { concurrency: true }, () => {
         const { page } = player;
         await sideLink(page, 'Leaderboard').click();
         const own = page.locator('li[aria-current="true"]');
-        await own.waitFor({ timeout: 15_000 });
+        await own.waitFor();
         const board = await accountGet(stack.backend, player, '/leaderboard?period=week&sort=points');
         assert.equal(board.currentUser.points, 5);
         assert.equal(board.currentUser.duelWins, 1);
@@ -339,7 +354,7 @@ describe('competition', { concurrency: true }, () => {
       const { challenge } = current;
       assert.equal(challenge.status, 'live');
       const card = page.getByRole('region', { name: challenge.title });
-      await card.waitFor({ timeout: 15_000 });
+      await card.waitFor();
       // The time left is counted on the server's clock, which is a day or more from the page's.
       const daysLeft = Math.floor((Date.parse(challenge.endsAt) - Date.parse(current.serverNow)) / DAY);
       await card.getByText(`LIVE · ${String(daysLeft)} DAYS LEFT`, { exact: true }).waitFor();
@@ -347,16 +362,25 @@ describe('competition', { concurrency: true }, () => {
       await screenshot(page, 'challenge');
 
       const started = page.waitForResponse((response) => response.url().endsWith(`/api/challenges/${challenge.id}/start`));
+      const startedAt = Date.now();
       await card.getByRole('button', { name: 'Start the challenge' }).click();
       const { quiz } = await (await started).json();
       const paper = quiz.groupedQuestions.flatMap((group) => group.questions);
       const key = await answerKey(paper.map((question) => question.id));
-      await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+      await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
       const secondsLeft = async () => {
         const [, minutes, seconds] = /^(\d+):(\d\d) left$/.exec(await page.getByRole('timer').getAttribute('aria-label')) ?? [];
         return Number(minutes) * 60 + Number(seconds);
       };
-      assert.ok((await secondsLeft()) >= 25 * 60 - 5, 'a new sitting has its 25 minutes');
+      /** The seconds shown, and the test's clock just before and just after reading them. */
+      const readClock = async () => {
+        const before = Date.now();
+        const left = await secondsLeft();
+        return { left, before, after: Date.now() };
+      };
+      const first = await readClock();
+      const sinceStart = Math.ceil((first.after - startedAt) / 1000);
+      assert.ok(first.left >= 25 * 60 - Math.max(5, sinceStart + 1), `a new sitting has its 25 minutes: ${String(first.left)} s left ${String(sinceStart)} s after the start`);
 
       /** Answers the question shown (by its place on the paper) rightly or not, and moves on. */
       const answerAt = async (at, rightly) => {
@@ -371,21 +395,26 @@ describe('competition', { concurrency: true }, () => {
       await answerAt(1, false);
       await answerAt(2, true);
       await page.getByRole('tab', { name: /^\S+ 3\/10$/ }).waitFor();
-      const leftBefore = await secondsLeft();
-      const leftAt = Date.now();
+      const leaving = await readClock();
+      const leftBefore = leaving.left;
+      const leftAt = leaving.after;
 
       // Away: the page is reloaded, the student waits on Home, then comes back to the challenge.
+      // Eight seconds away, for the clock to show that it ran on meanwhile.
       await page.reload();
-      await page.locator('[data-tab="Home"]').getByText('WEEKLY CHALLENGE IN PROGRESS', { exact: true }).waitFor({ timeout: 15_000 });
+      await page.locator('[data-tab="Home"]').getByText('WEEKLY CHALLENGE IN PROGRESS', { exact: true }).waitFor();
       await page.waitForTimeout(Math.max(0, leftAt + 8_000 - Date.now()));
       await sideLink(page, 'Weekly challenge').click();
-      await card.getByText('You have started. The clock kept running while you were away, so carry on now.', { exact: true }).waitFor({ timeout: 15_000 });
+      await card.getByText('You have started. The clock kept running while you were away, so carry on now.', { exact: true }).waitFor();
       await card.getByRole('button', { name: 'Carry on' }).click();
-      await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
-      const leftAfter = await secondsLeft();
-      const away = (Date.now() - leftAt) / 1000;
+      await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
+      const back = await readClock();
+      const leftAfter = back.left;
+      // Between the two readings at least this long passed, and at most that (give or take a tick).
+      const away = (back.before - leaving.after) / 1000;
+      const awayAtMost = (back.after - leaving.before) / 1000;
       assert.ok(leftBefore - leftAfter >= Math.floor(away) - 1, `${String(leftBefore)} s left before, ${String(leftAfter)} s after ${away.toFixed(1)} s away`);
-      assert.ok(leftBefore - leftAfter <= Math.ceil(away) + 1, `no more than the time away is gone: ${String(leftBefore)} s, then ${String(leftAfter)} s`);
+      assert.ok(leftBefore - leftAfter <= Math.ceil(awayAtMost) + 1, `no more than the time away is gone: ${String(leftBefore)} s, then ${String(leftAfter)} s, at most ${awayAtMost.toFixed(1)} s away`);
       await page.getByRole('tab', { name: /^\S+ 3\/10$/ }).waitFor();
       await answerAt(3, true);
       await answerAt(4, true);
@@ -393,14 +422,14 @@ describe('competition', { concurrency: true }, () => {
       // Submitted with four right: the result, then the card and the standings with Chidi's row.
       await page.keyboard.press('s');
       await page.getByRole('alert').getByRole('button', { name: 'Submit now' }).click();
-      await page.getByText('4 of 20 questions right.', { exact: true }).waitFor({ timeout: 20_000 });
+      await page.getByText('4 of 20 questions right.', { exact: true }).waitFor();
       await page.getByRole('button', { name: 'Back to Home' }).click();
       await sideLink(page, 'Weekly challenge').click();
       const standings = await accountGet(stack.backend, chidi, `/challenges/${challenge.id}/standings`);
       assert.equal(standings.currentUser.score, 4);
       assert.equal(standings.currentUser.total, 20);
       assert.ok(standings.currentUser.timeSeconds >= Math.floor(away), `the time taken, ${String(standings.currentUser.timeSeconds)} s, counts ${away.toFixed(1)} s away`);
-      await card.getByText(`4 of 20 · 1st of ${String(standings.finished)}`, { exact: true }).waitFor({ timeout: 15_000 });
+      await card.getByText(`4 of 20 · 1st of ${String(standings.finished)}`, { exact: true }).waitFor();
       const own = page.getByRole('region', { name: 'Standings' }).locator('li[aria-current="true"]');
       await own.getByText(`${chidi.name} (you)`, { exact: true }).waitFor();
       await own.getByText('4/20', { exact: true }).waitFor();

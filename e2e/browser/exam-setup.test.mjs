@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
 let subjectIds;
@@ -23,21 +23,15 @@ const SIDE_NAV = 'nav[aria-label="Main"]';
 
 async function signedInPage() {
   const page = await stack.page({ width: 1280, height: 900 });
-  await page.goto(stack.site.url);
-  await setStoredItem(page, 'onboarding_profile', JSON.stringify({ completed: true, completedAt: new Date().toISOString(), motivation: null, weakSubjects: [], valeCharacter: null, syncedToProfile: true }));
   await signInThroughLogin(page, { ...(await createAccount(stack.backend)), url: stack.site.url });
-  await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+  await page.locator(SIDE_NAV).waitFor();
   return page;
 }
 
-async function storedSnapshot(page, timeoutMs = 15_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const text = await getStoredItem(page, 'resume.quiz');
-    if (text) return JSON.parse(text);
-    if (Date.now() > deadline) throw new Error('the quiz saved no snapshot');
-    await page.waitForTimeout(200);
-  }
+async function storedSnapshot(page) {
+  let text = null;
+  await waitUntil(async () => (text = await getStoredItem(page, 'resume.quiz')) !== null, 'the quiz to save a snapshot');
+  return JSON.parse(text);
 }
 
 describe('exam set-up', () => {

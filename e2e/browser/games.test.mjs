@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, ROOT, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, ROOT, animationsSettled, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
 let countryNames;
@@ -78,8 +78,8 @@ async function tabTo(page, name) {
 
 /**
  * Plays a guess round of ten; `wrong` lists the questions (from 0) to miss. Every other question
- * is played with the keyboard alone (Tab to a name, Enter, Tab to "Next", Enter), the others with
- * the mouse. Answers the names missed.
+ * is played with the keyboard alone (Tab to a name, Enter, and after a miss Tab to "Next", Enter),
+ * the others with the mouse. Answers the names missed.
  */
 async function playGuessRound(page, clue, wrong = []) {
   const missed = [];
@@ -100,15 +100,14 @@ async function playGuessRound(page, clue, wrong = []) {
       await reveal.getByText(`Not quite. It's ${name}.`).waitFor();
       missed.push(name);
     }
-    // A right answer also steps on by itself after a moment; a wrong one waits for the button.
-    const step = at === 9 ? 'See my score' : 'Next';
-    if (keyboard) {
-      if (await tabTo(page, step)) await page.keyboard.press('Enter');
-      else assert.equal(chosen, name, `Tab reaches "${step}" after a wrong answer`);
-    } else {
-      const next = page.getByRole('button', { name: step, exact: true });
-      if (chosen === name) await next.click({ timeout: 2_500 }).catch(() => undefined);
-      else await next.click();
+    // A right answer steps on by itself after a moment (the next question or the score, waited
+    // for from there); a wrong one waits for the button.
+    if (chosen !== name) {
+      const step = at === 9 ? 'See my score' : 'Next';
+      if (keyboard) {
+        assert.ok(await tabTo(page, step), `Tab reaches "${step}" after a wrong answer`);
+        await page.keyboard.press('Enter');
+      } else await page.getByRole('button', { name: step, exact: true }).click();
     }
   }
   return missed;
@@ -124,7 +123,7 @@ describe('games', () => {
 
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Home', exact: true }).click();
     await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Games: Beat the Clock, Survival and more' }).click();
-    await menu(page).waitFor({ timeout: 15_000 });
+    await menu(page).waitFor();
     await page.getByRole('radiogroup', { name: 'Subject' }).getByRole('radio', { name: 'Mathematics' }).click();
     assert.equal(await page.getByRole('button', { name: /^Beat the Clock, Mathematics\./ }).getByText('Not played yet').count(), 1);
     await page.screenshot({ path: path.join(ARTIFACTS, 'games-menu.png') });
@@ -227,7 +226,7 @@ describe('games', () => {
     await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Games', exact: true }).click();
     const countryCard = page.getByRole('button', { name: 'Guess the Country. Flags, shapes & capitals' });
-    await countryCard.getByText('197 countries').waitFor({ timeout: 15_000 });
+    await countryCard.getByText('197 countries').waitFor();
 
     // Flags: eight right and two missed, two stars.
     await countryCard.click();
@@ -244,7 +243,7 @@ describe('games', () => {
     for (const name of missed) await page.getByText(name, { exact: true }).last().waitFor();
     // The points have counted up and the stars have landed.
     await page.getByText(flagScore.toLocaleString('en-US'), { exact: true }).waitFor();
-    await page.waitForTimeout(1_200);
+    await animationsSettled(page);
     await page.screenshot({ path: path.join(ARTIFACTS, 'games-flags.png') });
     await page.getByRole('button', { name: 'Done', exact: true }).click();
     await countryCard.getByText(`🏆 ${flagScore.toLocaleString('en-US')}`).waitFor();
@@ -269,11 +268,12 @@ describe('games', () => {
     await page.context().setOffline(false);
     await waitUntil(async () => (await getStoredItem(page, 'games.pendingResults')) === '[]', 'the kept round to be sent');
     await waitUntil(async () => (await gameStats(account))['country-guess'].played === 2, 'the outline round on the account');
-    // A close of a game re-reads the statistics and sends anything kept: still counted once.
+    // A close of a game sends anything kept and then re-reads the statistics: still counted once.
     await countryCard.click();
+    const reread = page.waitForResponse((response) => new URL(response.url()).pathname.endsWith('/api/games/stats'));
     await page.getByRole('button', { name: 'Back to games' }).click();
+    await reread;
     await countryCard.getByText(`🏆 ${outlineScore.toLocaleString('en-US')}`).waitFor();
-    await page.waitForTimeout(500);
     assert.deepEqual((await gameStats(account))['country-guess'], { played: 2, wins: 2, bestScore: outlineScore });
     await page.context().close();
   });

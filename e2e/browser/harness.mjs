@@ -8,6 +8,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { STEP_MS } from '../budget.mjs';
+
+export { STEP_MS };
 
 export const ROOT = fileURLToPath(new URL('../..', import.meta.url));
 export const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
@@ -19,7 +22,7 @@ const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disabl
 function waitForLine(child, pattern, what) {
   return new Promise((resolve, reject) => {
     let output = '';
-    const timer = setTimeout(() => reject(new Error(`${what} did not start:\n${output}`)), 60_000);
+    const timer = setTimeout(() => reject(new Error(`${what} did not start:\n${output}`)), STEP_MS);
     const read = (chunk) => {
       output += chunk;
       const match = pattern.exec(output);
@@ -50,13 +53,17 @@ export async function startBackend(extraArgs = []) {
   const child = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', path.join(folder, 'mailbox'), '--fast-hashing', ...extraArgs], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
   const [, url] = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 'the backend');
   return {
     url,
     folder,
     async stop() {
-      child.removeAllListeners('exit');
-      child.kill('SIGTERM');
+      // Its database stays open until it has gone: the folder goes after it.
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM');
+        await exited;
+      }
       await rm(folder, { recursive: true, force: true });
     },
   };
@@ -167,6 +174,41 @@ export function launchBrowser() {
 }
 
 /**
+ * A page in a fresh browser context (its own storage) whose waits, clicks and navigations may each
+ * take the step budget. `options` are the context's (viewport, colour scheme and so on).
+ */
+export async function openPage(browser, options = {}) {
+  const context = await browser.newContext(options);
+  context.setDefaultTimeout(STEP_MS);
+  context.setDefaultNavigationTimeout(STEP_MS);
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
+  return page;
+}
+
+/**
+ * Waits until the page's animations and transitions that end have ended, for a screenshot or a
+ * measurement of something that slides or fades in. Those started by the last drawing count too.
+ */
+export async function animationsSettled(page) {
+  const settled = await page.evaluate(async (budget) => {
+    const frame = () => new Promise((resolve) => globalThis.requestAnimationFrame(() => resolve()));
+    const deadline = Date.now() + budget;
+    while (Date.now() < deadline) {
+      await frame();
+      await frame();
+      const running = globalThis.document
+        .getAnimations()
+        .filter((animation) => animation.playState === 'running' && Number.isFinite(animation.effect?.getComputedTiming().endTime));
+      if (running.length === 0) return true;
+      await Promise.race([Promise.all(running.map((animation) => animation.finished.catch(() => undefined))), new Promise((resolve) => setTimeout(resolve, budget))]);
+    }
+    return false;
+  }, STEP_MS);
+  if (!settled) throw new Error('the page never stopped animating');
+}
+
+/**
  * The shared build: the folder the test command built (MV_E2E_DIST), or, for a file run on its
  * own, one built now for this file alone. Answers the folder and whether to remove it after.
  */
@@ -191,18 +233,23 @@ export async function startStack({ videoSite, backendArgs = [] } = {}) {
   });
   const browser = await launchBrowser();
   await mkdir(ARTIFACTS, { recursive: true });
+  const pages = [];
   return {
     backend,
     site,
     browser,
     /** A fresh page (its own storage) of the given size. */
     async page({ width = 1280, height = 820, colorScheme = 'light', reducedMotion = 'no-preference' } = {}) {
-      const context = await browser.newContext({ viewport: { width, height }, colorScheme, reducedMotion });
-      const page = await context.newPage();
-      page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
+      const page = await openPage(browser, { viewport: { width, height }, colorScheme, reducedMotion });
+      pages.push(page);
       return page;
     },
     async stop() {
+      // A test closes its pages when it passes: what is still open shows where one stopped.
+      const file = path.basename(process.argv[1] ?? 'browser', '.test.mjs');
+      for (const [at, page] of pages.entries()) {
+        if (!page.isClosed()) await page.screenshot({ path: path.join(ARTIFACTS, `left-open-${file}-${String(at + 1)}.png`) }).catch(() => undefined);
+      }
       await browser.close().catch(() => undefined);
       await site.stop();
       await backend.stop();
@@ -231,6 +278,25 @@ export function setStoredItem(page, key, value) {
       }),
     [key, value],
   );
+}
+
+/**
+ * Opens the app at `url` with `items` already in its key-value store. They are written on a blank
+ * page of the app's origin before the app first loads: written after, they could come too late
+ * for what the app reads as it starts (the splash decides where to go when it ends, which a busy
+ * machine may reach first).
+ */
+export async function startApp(page, url, items = {}) {
+  const blank = new URL('/__storage__', url).href;
+  const serveBlank = (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>storage</title>' });
+  await page.route(blank, serveBlank);
+  try {
+    await page.goto(blank);
+    for (const [key, value] of Object.entries(items)) await setStoredItem(page, key, value);
+  } finally {
+    await page.unroute(blank, serveBlank);
+  }
+  await page.goto(url);
 }
 
 /** Reads one entry of the application's key-value store. */

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, startStack } from './harness.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -22,9 +22,9 @@ const back = (page) => page.getByRole('button', { name: /^(Back|Go back)$/ }).fi
 
 /** The viewer page's frame once its pages are laid out. */
 async function viewer(page) {
-  const handle = await page.locator('iframe').first().elementHandle({ timeout: 20_000 });
+  const handle = await page.locator('iframe').first().elementHandle();
   const frame = await handle.contentFrame();
-  await frame.waitForSelector('[id^="p"] canvas', { timeout: 20_000 });
+  await frame.waitForSelector('[id^="p"] canvas');
   return frame;
 }
 
@@ -36,38 +36,41 @@ describe('study library', () => {
 
     // The Study tab lists the categories; a category lists its files.
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes', exact: true }).click();
-    await page.getByPlaceholder('Search subjects...').waitFor({ timeout: 15_000 });
+    await page.getByPlaceholder('Search subjects...').waitFor();
     await page.getByPlaceholder('Search subjects...').fill('math');
     await page.getByRole('button', { name: /^Mathematics/ }).first().click();
     const material = page.getByRole('button', { name: /PDF •/ }).first();
-    await material.waitFor({ timeout: 15_000 });
+    await material.waitFor();
     const title = (await material.innerText()).split('\n')[0];
     await material.click();
 
     // The reader opens at page 1; reading on to page 3 is remembered.
     const pages = page.getByText(/^Page \d+ of \d+$/).first();
-    await pages.waitFor({ timeout: 20_000 });
+    await pages.waitFor();
     assert.match(await pages.textContent(), /^Page 1 of \d+$/);
     let frame = await viewer(page);
     await frame.evaluate(() => { globalThis.document.getElementById('p3').scrollIntoView(); });
-    await page.getByText(/^Page 3 of \d+$/).first().waitFor({ timeout: 10_000 });
+    await page.getByText(/^Page 3 of \d+$/).first().waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'library-reader.png') });
-    await page.waitForTimeout(300);
+    await waitUntil(async () => {
+      const points = Object.values(JSON.parse((await getStoredItem(page, 'resume.media')) ?? '{}'));
+      return points.some((point) => point.kind === 'pdf' && point.position === 3);
+    }, 'page 3 to be kept');
     await back(page);
 
     // Reopened from the list, it opens at page 3 and says so.
     await material.click();
-    await page.getByText(/Opened at page 3, where you stopped/).waitFor({ timeout: 20_000 });
+    await page.getByText(/Opened at page 3, where you stopped/).waitFor();
     await back(page);
     await back(page);
 
     // Home's resume card offers the document at its page.
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Home', exact: true }).click();
     const home = page.locator('[data-tab="Home"]');
-    await home.getByText('PICK UP WHERE YOU LEFT OFF').waitFor({ timeout: 15_000 });
+    await home.getByText('PICK UP WHERE YOU LEFT OFF').waitFor();
     const resumeRow = home.getByRole('button', { name: new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}, Page 3 of \\d+$`) });
     await resumeRow.click();
-    await page.getByText(/Opened at page 3, where you stopped/).waitFor({ timeout: 20_000 });
+    await page.getByText(/Opened at page 3, where you stopped/).waitFor();
 
     // Asked about the open page, the study helper answers from that page's text.
     await viewer(page);
@@ -78,7 +81,7 @@ describe('study library', () => {
     assert.equal(reading.page, 3);
     assert.ok(reading.text.length > 100, reading.text);
     const reply = page.getByText(/local study helper/i).first();
-    await reply.waitFor({ timeout: 20_000 });
+    await reply.waitFor();
     const answer = await reply.innerText();
     // The summary is the page's own sentences, one to a line.
     const quoted = answer.split('\n').filter((line) => line.startsWith('• ')).map((line) => line.slice(2).trim());
@@ -88,13 +91,13 @@ describe('study library', () => {
 
     // A literature text read section by section.
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Literature text', exact: true }).click();
-    await page.getByPlaceholder('Search books, authors...').waitFor({ timeout: 15_000 });
+    await page.getByPlaceholder('Search books, authors...').waitFor();
     await page.getByRole('button', { name: /^.+by .+/ }).first().click();
-    await page.getByText('Table of Contents').waitFor({ timeout: 15_000 });
+    await page.getByText('Table of Contents').waitFor();
     const section = page.getByRole('button', { name: /chapter/i }).first();
     const sectionTitle = (await section.innerText()).trim();
     await section.click();
-    await page.getByRole('heading', { name: sectionTitle }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: sectionTitle }).waitFor();
     // The section's own text, read as plain text.
     const body = page.locator('p').filter({ hasText: /\S[\s\S]{120,}/ }).last();
     await body.waitFor();

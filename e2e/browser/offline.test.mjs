@@ -82,8 +82,8 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
   await row(page, 'Mathematics').getByRole('button', { name: 'Download Mathematics' }).click();
   await row(page, 'Physics').getByRole('button', { name: 'Download Physics' }).click();
   await row(page, 'Physics').getByText('Waiting…').or(row(page, 'Physics').getByText(/Downloaded ·/)).waitFor();
-  await row(page, 'Mathematics').getByText(/^Downloaded · \d+ KB$/).waitFor({ timeout: 20_000 });
-  await row(page, 'Physics').getByText(/^Downloaded · \d+ KB$/).waitFor({ timeout: 20_000 });
+  await row(page, 'Mathematics').getByText(/^Downloaded · \d+ KB$/).waitFor();
+  await row(page, 'Physics').getByText(/^Downloaded · \d+ KB$/).waitFor();
   await page.getByText(/^2 subjects on this phone · \d+ KB$/).waitFor();
   await page.screenshot({ path: path.join(ARTIFACTS, 'offline-downloads.png') });
   // The stand-in draws five triangles for Mathematics and two circuits for Physics.
@@ -160,7 +160,7 @@ test('three results waiting offline go, once each, when the network comes back, 
   await page.getByRole('button', { name: 'Back', exact: true }).click();
   await openDownloads(page);
   await row(page, 'Economics').getByRole('button', { name: 'Download Economics' }).click();
-  await row(page, 'Economics').getByText(/^Downloaded · /).waitFor({ timeout: 20_000 });
+  await row(page, 'Economics').getByText(/^Downloaded · /).waitFor();
   await page.getByRole('button', { name: 'Go back' }).click();
   await page.getByRole('button', { name: 'Back', exact: true }).click();
 

@@ -39,7 +39,7 @@ const segments = (page) => onboarding(page).getAttribute('aria-valuemax');
 async function openMyTarget(page) {
   await page.locator('nav[aria-label="Main"]').getByRole('link', { name: /Settings$/ }).click();
   await page.locator('[data-tab="Profile"]').getByRole('button', { name: /^My admission goal/ }).click();
-  await page.getByRole('heading', { name: 'My target' }).or(page.getByText('My target', { exact: true })).first().waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'My target' }).or(page.getByText('My target', { exact: true })).first().waitFor();
 }
 
 describe('onboarding and the admission target', () => {
@@ -49,7 +49,7 @@ describe('onboarding and the admission target', () => {
     await page.goto(stack.site.url);
 
     // The splash leads a fresh device to the welcome step, which has no back chevron.
-    await onboarding(page).waitFor({ timeout: 15_000 });
+    await onboarding(page).waitFor();
     assert.equal(await page.getByRole('button', { name: 'Go back' }).count(), 0);
     assert.equal(await segments(page), '6');
     await mainButton(page, 'Nice to meet you').click();
@@ -72,13 +72,13 @@ describe('onboarding and the admission target', () => {
     await page.getByPlaceholder('Search states').fill('ikeja');
     await page.getByRole('radio', { name: 'Lagos' }).click();
     await mainButton(page, 'Continue').click();
-    await page.getByRole('radio', { name: 'University of Lagos' }).click({ timeout: 15_000 });
+    await page.getByRole('radio', { name: 'University of Lagos' }).click();
     await mainButton(page, 'Continue').click();
     await page.getByPlaceholder('Search courses').fill('nursing');
-    await page.getByRole('radio', { name: 'Nursing Science' }).click({ timeout: 15_000 });
+    await page.getByRole('radio', { name: 'Nursing Science' }).click();
     await mainButton(page, 'Show me the mark').click();
     await page.getByText("Here's your target").first().waitFor();
-    await page.getByText('250', { exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByText('250', { exact: true }).waitFor();
     await page.getByText(/^Verified from Admissions brochure \(test fixture\)/).waitFor();
     const years = page.getByRole('radiogroup', { name: 'Which year are you sitting for?' }).getByRole('radio');
     const year = (await years.nth(1).textContent()).trim();
@@ -91,7 +91,7 @@ describe('onboarding and the admission target', () => {
     await page.getByRole('region', { name: 'Focusing on' }).getByText('Physics · Chemistry').waitFor();
     await mainButton(page, 'Start studying').click();
     await signInThroughLogin(page, { email: account.email, password: account.password, onboarding: true });
-    await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
+    await page.locator('nav[aria-label="Main"]').waitFor();
     // The answers reach the account once it is known.
     await waitUntil(async () => {
       const profile = await accountGet(stack.backend, account, '/users/profile');
@@ -107,9 +107,9 @@ describe('onboarding and the admission target', () => {
     await submitFromDialog(page);
 
     await openMyTarget(page);
-    await page.getByText('Nursing Science · University of Lagos').waitFor({ timeout: 15_000 });
-    await page.getByText('250', { exact: true }).waitFor({ timeout: 15_000 });
-    await page.getByText('Worked out from your practice scores so far — not a predicted UTME result.').waitFor({ timeout: 15_000 });
+    await page.getByText('Nursing Science · University of Lagos').waitFor();
+    await page.getByText('250', { exact: true }).waitFor();
+    await page.getByText('Worked out from your practice scores so far — not a predicted UTME result.').waitFor();
     assert.equal(await page.getByRole('group', { name: 'Sitting for' }).getByRole('button', { name: year }).getAttribute('aria-pressed'), 'true');
     await page.screenshot({ path: path.join(ARTIFACTS, 'admission-target.png') });
     await waitUntil(async () => (await accountGet(stack.backend, account, '/admission/goal')).data?.courseName === 'Nursing Science', 'the goal on the account');
@@ -118,12 +118,12 @@ describe('onboarding and the admission target', () => {
     await page.getByRole('button', { name: /^Course/ }).click();
     await page.getByPlaceholder('Search courses').fill('anatomy');
     await page.getByRole('radio', { name: 'Anatomy' }).click();
-    await page.getByText('Anatomy · University of Lagos').waitFor({ timeout: 15_000 });
-    await page.getByText('230', { exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByText('Anatomy · University of Lagos').waitFor();
+    await page.getByText('230', { exact: true }).waitFor();
     await page.reload();
     await openMyTarget(page);
-    await page.getByText('Anatomy · University of Lagos').waitFor({ timeout: 20_000 });
-    await page.getByText('230', { exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByText('Anatomy · University of Lagos').waitFor();
+    await page.getByText('230', { exact: true }).waitFor();
     await waitUntil(async () => (await accountGet(stack.backend, account, '/admission/goal')).data?.courseName === 'Anatomy', 'the changed goal on the account');
     await page.context().close();
   });
@@ -132,16 +132,16 @@ describe('onboarding and the admission target', () => {
     const account = await createAccount(stack.backend, { name: 'Tunde Bakare' });
     const page = await stack.page({ width: 1280, height: 860 });
     await page.goto(stack.site.url);
-    await onboarding(page).waitFor({ timeout: 15_000 });
+    await onboarding(page).waitFor();
     await page.getByRole('button', { name: 'Skip', exact: true }).click();
     await signInThroughLogin(page, { email: account.email, password: account.password, onboarding: true });
-    await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
+    await page.locator('nav[aria-label="Main"]').waitFor();
     assert.equal(await getStoredItem(page, 'admission_goal'), null);
     const { data: goal } = await accountGet(stack.backend, account, '/admission/goal');
     assert.ok(goal === null || (goal.universityId == null && goal.courseName == null && goal.state == null), JSON.stringify(goal));
     // Onboarding is done now: a reload goes straight to the main tabs.
     await page.reload();
-    await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
+    await page.locator('nav[aria-label="Main"]').waitFor();
     assert.equal(await onboarding(page).count(), 0);
     await page.context().close();
   });

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { runnerImport } from 'vite';
 import { tenPagePdf } from './fixture/tenPages.mjs';
-import { BUILD_DIR, ROOT, launchBrowser, serveStatic } from './harness.mjs';
+import { BUILD_DIR, ROOT, STEP_MS, launchBrowser, openPage, serveStatic } from './harness.mjs';
 
 const PDFJS = 'pdfjs/3.11.174';
 const FRAME_ID = 'mvwv1';
@@ -53,8 +53,7 @@ before(async () => {
   ({ module: bridge } = await runnerImport(path.join(ROOT, 'frontend/shell/widgets/frameBridge.ts'), { configFile: false, root: path.join(ROOT, 'frontend') }));
   site = await serveStatic(folder);
   browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-  page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
+  page = await openPage(browser, { viewport: { width: 800, height: 600 } });
   // The frame's origin is opaque, so its file requests are cross-origin: the media server answers
   // them with "Access-Control-Allow-Origin: *", and so does this stand-in for it.
   await page.route(
@@ -82,7 +81,7 @@ const viewerFrame = () => page.frames().find((frame) => frame !== page.mainFrame
 
 /** Waits for a message from the frame that passes `check`, and answers it. */
 async function heard(check, what) {
-  const deadline = Date.now() + 15_000;
+  const deadline = Date.now() + STEP_MS;
   while (Date.now() < deadline) {
     const found = (await page.evaluate(() => globalThis.messages)).find(check);
     if (found) return found;

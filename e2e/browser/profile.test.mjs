@@ -7,8 +7,8 @@ import { spawn } from 'node:child_process';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, BUILD_DIR, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, BUILD_DIR, STEP_MS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -37,7 +37,7 @@ async function signedIn(name, size = { width: 1280, height: 860 }) {
 
 async function openProfile(page) {
   await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
-  await profile(page).getByRole('button', { name: 'Sign out', exact: true }).waitFor({ timeout: 15_000 });
+  await profile(page).getByRole('button', { name: 'Sign out', exact: true }).waitFor();
 }
 
 /** Runs one of the stand-in's staff commands against the running test database. */
@@ -57,7 +57,7 @@ function staffCommand(args) {
 /** The approval code in the newest message to `email` in the development mailbox. */
 async function approvalCode(email) {
   const folder = path.join(stack.backend.folder, 'mailbox');
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + STEP_MS;
   for (;;) {
     const names = (await readdir(folder)).filter((name) => name.endsWith('.eml')).sort().reverse();
     for (const name of names) {
@@ -81,9 +81,9 @@ describe('Profile and community', () => {
     // Dark mode is kept across a reload.
     await profile(page).getByRole('switch', { name: 'Dark mode' }).click();
     assert.equal(await profile(page).getByRole('switch', { name: 'Dark mode' }).getAttribute('aria-checked'), 'true');
-    await page.waitForTimeout(300);
+    await waitUntil(async () => (await getStoredItem(page, 'theme')) === 'dark', 'the dark theme to be stored');
     await page.reload();
-    await profile(page).getByRole('switch', { name: 'Dark mode' }).waitFor({ timeout: 15_000 });
+    await profile(page).getByRole('switch', { name: 'Dark mode' }).waitFor();
     assert.equal(await profile(page).getByRole('switch', { name: 'Dark mode' }).getAttribute('aria-checked'), 'true');
     await page.screenshot({ path: path.join(ARTIFACTS, 'profile-dark.png') });
 
@@ -91,7 +91,7 @@ describe('Profile and community', () => {
     await row(page, 'Offline downloads').click();
     await page.getByRole('heading', { name: 'Offline downloads' }).waitFor();
     await page.getByRole('listitem', { name: 'Mathematics', exact: true }).getByRole('button', { name: 'Download Mathematics' }).click();
-    await page.getByRole('listitem', { name: 'Mathematics', exact: true }).getByText(/^Downloaded · \d+ KB$/).waitFor({ timeout: 20_000 });
+    await page.getByRole('listitem', { name: 'Mathematics', exact: true }).getByText(/^Downloaded · \d+ KB$/).waitFor();
     await back(page);
 
     // The two settings screens from their rows.
@@ -106,20 +106,20 @@ describe('Profile and community', () => {
     await setStoredItem(page, 'mentorvale.aiConsent.v1', 'granted');
     await page.reload();
     const sharing = profile(page).getByRole('switch', { name: 'Vale AI data sharing' });
-    await sharing.and(page.locator('[aria-checked="true"]')).waitFor({ timeout: 15_000 });
+    await sharing.and(page.locator('[aria-checked="true"]')).waitFor();
     await sharing.click();
     await page.getByText('Vale AI data sharing is off').waitFor();
     assert.notEqual(await getStoredItem(page, 'mentorvale.aiConsent.v1'), 'granted');
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Practice', exact: true }).click();
-    await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     await page.getByRole('checkbox', { name: 'Mathematics', exact: true }).click();
     await page.getByRole('radiogroup', { name: 'Mathematics questions' }).getByRole('radio', { name: '10', exact: true }).click();
     await page.getByRole('button', { name: /Start practice/ }).click();
-    await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click({ timeout: 20_000 });
+    await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click();
     await page.getByRole('button', { name: /Check answer/ }).click();
     await page.getByRole('button', { name: /^Submit/ }).click();
     await page.getByRole('alert').getByRole('button', { name: /Submit now/ }).click();
-    await page.getByRole('button', { name: 'Review my answers' }).click({ timeout: 20_000 });
+    await page.getByRole('button', { name: 'Review my answers' }).click();
     await page.getByRole('heading', { name: 'Review answers' }).waitFor();
     const asked = new Promise((resolve) => { page.once('dialog', (dialog) => { resolve(dialog.message()); void dialog.dismiss(); }); });
     await page.getByRole('button', { name: /^Ask Vale why [A-D] is (wrong|right)|^Ask Vale/ }).first().click();
@@ -132,7 +132,7 @@ describe('Profile and community', () => {
     // Notifications from Home's bell: the welcome and the result, read and marked read.
     await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Notifications' }).click();
     await page.getByRole('heading', { name: 'Notifications' }).waitFor();
-    await page.getByText('Welcome to Mentorvale').waitFor({ timeout: 15_000 });
+    await page.getByText('Welcome to Mentorvale').waitFor();
     await page.getByText(/You scored \d+ of 10 in Mathematics/).waitFor();
     assert.equal(await page.getByRole('img', { name: 'Unread' }).count(), 2);
     await page.getByRole('button', { name: 'Mark all read' }).click();
@@ -141,7 +141,7 @@ describe('Profile and community', () => {
     // Read on the account too: opened again, none is unread.
     await back(page);
     await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Notifications' }).click();
-    await page.getByText('Welcome to Mentorvale').waitFor({ timeout: 15_000 });
+    await page.getByText('Welcome to Mentorvale').waitFor();
     assert.equal(await page.getByRole('img', { name: 'Unread' }).count(), 0);
     await back(page);
 
@@ -169,14 +169,14 @@ describe('Profile and community', () => {
 
     // The referral programme: apply, approved by staff, activated with the mailed code.
     await row(page, 'Earn with Mentorvale').click();
-    await page.getByRole('button', { name: 'Join the referral program' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Join the referral program' }).waitFor();
     await page.getByRole('checkbox').click();
     await page.getByRole('button', { name: 'Join the referral program' }).click();
     await page.getByText('Application received').waitFor();
     await staffCommand(['--approve-referral', account.email]);
     await back(page);
     await row(page, 'Earn with Mentorvale').click();
-    await page.getByText(/^You're approved!/).waitFor({ timeout: 15_000 });
+    await page.getByText(/^You're approved!/).waitFor();
     await page.getByRole('textbox', { name: 'Approval code' }).fill((await approvalCode(account.email)).toLowerCase());
     await page.getByRole('button', { name: 'Activate' }).click();
     await page.getByText('YOUR REFERRAL CODE').waitFor();
@@ -208,13 +208,13 @@ describe('Profile and community', () => {
     await second.page.context().close();
     await back(page);
     await row(page, 'Earn with Mentorvale').click();
-    await page.getByText('Signed up').waitFor({ timeout: 15_000 });
+    await page.getByText('Signed up').waitFor();
 
     // Signing out lands on Welcome.
     await back(page);
     page.once('dialog', (dialog) => dialog.accept());
     await profile(page).getByRole('button', { name: 'Sign out', exact: true }).click();
-    await page.locator('form[aria-label="Sign in"]:visible').or(page.getByRole('heading', { name: /Welcome/ })).first().waitFor({ timeout: 15_000 });
+    await page.locator('form[aria-label="Sign in"]:visible').or(page.getByRole('heading', { name: /Welcome/ })).first().waitFor();
     await page.context().close();
   });
 
@@ -223,7 +223,7 @@ describe('Profile and community', () => {
     await openProfile(page);
     page.once('dialog', (dialog) => dialog.accept());
     await row(page, 'Delete my account').click();
-    await page.getByText('Account deleted').waitFor({ timeout: 15_000 });
+    await page.getByText('Account deleted').waitFor();
     const login = await fetch(`${stack.backend.url}/api/auth/login`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { BUILD_DIR, buildQuestionTextFixture, launchBrowser, serveStatic } from './harness.mjs';
+import { BUILD_DIR, buildQuestionTextFixture, launchBrowser, openPage, serveStatic } from './harness.mjs';
 
 let site;
 let browser;
@@ -11,7 +11,7 @@ let page;
 before(async () => {
   site = await serveStatic(await buildQuestionTextFixture(path.join(BUILD_DIR, 'e2e-question-text')));
   browser = await launchBrowser();
-  page = await browser.newPage();
+  page = await openPage(browser);
   await page.goto(site.url);
   await page.waitForFunction(() => globalThis.fixtureReady === true);
 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, startStack } from './harness.mjs';
+import { ARTIFACTS, animationsSettled, startStack } from './harness.mjs';
 
 const SUBJECTS = ['Mathematics', 'Physics'];
 // Enough that the strip is wider than the window and scrolls.
@@ -54,12 +54,12 @@ describe('the quiz in a narrow window', () => {
     await page.locator('nav[aria-label="Tabs"]').waitFor();
 
     await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Practice instead' }).click();
-    await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+    await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     for (const name of SUBJECTS) await page.getByRole('checkbox', { name, exact: true }).click();
     await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: `${PER_SUBJECT} each` }).click();
     await page.getByRole('button', { name: /Start practice/ }).click();
     const tabs = page.getByRole('tablist', { name: 'Subjects' }).getByRole('tab');
-    await tabs.first().waitFor({ timeout: 20_000 });
+    await tabs.first().waitFor();
 
     // The narrow layout: no desktop header, the mode under the header's right side, no clock.
     assert.equal(await page.getByRole('button', { name: 'Save and leave' }).count(), 0);
@@ -75,26 +75,26 @@ describe('the quiz in a narrow window', () => {
     await page.getByText('Select an Option').waitFor();
     const toast = page.locator('[data-sonner-toast]').first();
     // Once it has slid in.
-    await page.waitForTimeout(600);
+    await animationsSettled(page);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-narrow-toast.png') });
     const toastTop = (await boxOf(toast)).y;
     const tabsBottom = (await boxOf(page.getByRole('tablist', { name: 'Subjects' }))).y + (await boxOf(page.getByRole('tablist', { name: 'Subjects' }))).height;
     assert.ok(toastTop >= tabsBottom, `the toast (top ${toastTop}) covers the header or the tabs (bottom ${tabsBottom})`);
     // A pointer resting on a toast holds it; away from it, it runs its time.
     await page.mouse.move(450, 650);
-    await toast.waitFor({ state: 'detached', timeout: 10_000 });
+    await toast.waitFor({ state: 'detached' });
 
     for (let index = 0; index < 5; index += 1) await answerCheckAndMoveOn(page);
     assert.equal(await heading(page).textContent(), 'Question 6');
     assert.equal(await page.getByRole('progressbar', { name: 'Answered in Mathematics' }).getAttribute('aria-valuenow'), String(Math.round((5 / PER_SUBJECT) * 100)));
     // The strip keeps the current block third from the left: 48 × 5 − 96.
-    await page.waitForFunction(() => globalThis.document.querySelector('[role="group"][aria-label="Questions"]')?.scrollLeft === 144, null, { timeout: 5000 });
+    await page.waitForFunction(() => globalThis.document.querySelector('[role="group"][aria-label="Questions"]')?.scrollLeft === 144);
 
     // Flag it; the report sheet opens over the quiz and can be left with the flag kept.
     await page.getByRole('button', { name: 'Flag and report this question' }).click();
     const report = page.getByRole('dialog', { name: 'Report this question' });
     // With a report number the sheet offers to keep the flag only; without one it says so with OK.
-    await report.getByRole('button', { name: 'Just keep it flagged' }).or(report.getByRole('button', { name: 'OK', exact: true })).click({ timeout: 15_000 });
+    await report.getByRole('button', { name: 'Just keep it flagged' }).or(report.getByRole('button', { name: 'OK', exact: true })).click();
     await report.waitFor({ state: 'detached' });
     await page.getByRole('button', { name: 'Flagged. Report this question again' }).waitFor();
     assert.equal(await counter(page).getAttribute('aria-label'), `Question 6 of ${PER_SUBJECT}. Open the question grid`);
@@ -114,12 +114,12 @@ describe('the quiz in a narrow window', () => {
     const sheetBox = await boxOf(sheet);
     assert.ok(sheetBox.height <= 0.82 * 820 + 1, `the sheet is ${sheetBox.height} high`);
     // Once it has slid up.
-    await page.waitForTimeout(400);
+    await animationsSettled(page);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-narrow-grid.png') });
     await sheet.getByRole('button', { name: 'Question 3, answered' }).click();
     await sheet.waitFor({ state: 'detached' });
     assert.equal(await heading(page).textContent(), 'Question 3');
-    await page.waitForFunction(() => globalThis.document.querySelector('[role="group"][aria-label="Questions"]')?.scrollLeft === 0, null, { timeout: 5000 });
+    await page.waitForFunction(() => globalThis.document.querySelector('[role="group"][aria-label="Questions"]')?.scrollLeft === 0);
 
     // Another subject, two answers there, and the calculator beside the question.
     await tabs.nth(1).click();
@@ -142,7 +142,7 @@ describe('the quiz in a narrow window', () => {
     assert.deepEqual(dialog, { type: 'confirm', message: `${TOTAL - 8} questions unanswered\n\nYou have answered 8 of ${TOTAL}. Unanswered questions are marked wrong.` });
 
     const result = page.getByRole('dialog', { name: 'Your result' });
-    await result.waitFor({ timeout: 20_000 });
+    await result.waitFor();
     assert.match(await result.getByRole('heading', { level: 1 }).textContent(), /^(Excellent work!|Good effort!|Keep going, you'll get there)$/);
     await result.getByText('Mathematics & Physics · Practice', { exact: true }).waitFor();
     const ring = result.getByRole('img', { name: /^\d+ out of 200$/ });
@@ -158,7 +158,7 @@ describe('the quiz in a narrow window', () => {
     assert.match(rows[0], new RegExp(`^Mathematics\\d+/${PER_SUBJECT}  ·  \\d+%$`));
     assert.match(rows[1], new RegExp(`^Physics\\d+/${PER_SUBJECT}  ·  \\d+%$`));
     // The modal covers the whole window once it has slid in.
-    await page.waitForTimeout(400);
+    await animationsSettled(page);
     const modalBox = await boxOf(result);
     assert.deepEqual([modalBox.x, modalBox.y, modalBox.width, modalBox.height], [0, 0, 900, 820]);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-narrow-result.png') });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -29,7 +29,7 @@ async function signedInPage(name) {
 
 async function openExamSetup(page) {
   await page.locator('nav[aria-label="Main"]').getByRole('link', { name: 'Practice', exact: true }).click();
-  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
 }
 
 /** A one-subject paper of Mathematics, timed (mock exam) or not. */
@@ -39,7 +39,7 @@ async function startMathematics(page, mode) {
   const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
   if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
   await page.getByRole('button', { name: mode === 'exam' ? /Start mock exam/ : /Start practice/ }).click();
-  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
 }
 
 async function secondsShown(page) {
@@ -51,15 +51,16 @@ async function secondsShown(page) {
 
 /** The stored snapshot once it satisfies `ready` (the page settles a mirrored copy as it starts). */
 async function storedSnapshot(page, ready) {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
+  let snapshot = null;
+  await waitUntil(async () => {
     const text = await getStoredItem(page, 'resume.quiz');
-    const snapshot = text === null ? null : JSON.parse(text);
-    if (snapshot && ready(snapshot)) return snapshot;
-    if (Date.now() > deadline) assert.fail(`stored snapshot never became ready: ${text}`);
-    await page.waitForTimeout(100);
-  }
+    snapshot = text === null ? null : JSON.parse(text);
+    return snapshot !== null && ready(snapshot);
+  }, 'the stored snapshot to be ready');
+  return snapshot;
 }
+
+const answersIn = (snapshot) => Object.values(snapshot.userAnswers)[0] ?? {};
 
 describe('the exam road without traps', () => {
   test('the last question asks before submitting, a reload keeps every answer, and a new quiz asks before replacing the saved one', async () => {
@@ -82,20 +83,23 @@ describe('the exam road without traps', () => {
     assert.equal(await page.getByRole('timer').count(), 1);
 
     // Answer one more and reload at once, before the 600 ms autosave: the save made as the page
-    // goes is the one that must land.
+    // goes is the one that must land. The autosave of the move to question 5 is in first.
     await cell(page, 5).click();
-    await page.waitForTimeout(800);
+    await storedSnapshot(page, (stored) => Object.keys(answersIn(stored)).length === 2 && Object.values(stored.subjectQuestionIndices)[0] === 4);
     await page.keyboard.press('d');
+    const shownAt = Date.now();
     const shown = await secondsShown(page);
     await page.reload();
-    const snapshot = await storedSnapshot(page, (stored) => Object.keys(Object.values(stored.userAnswers)[0] ?? {}).length === 3);
+    const reloadedIn = Math.ceil((Date.now() - shownAt) / 1000);
+    const snapshot = await storedSnapshot(page, (stored) => Object.keys(answersIn(stored)).length === 3);
     const [subjectId] = snapshot.params.subjects.map((subject) => subject.subjectId);
     assert.deepEqual(snapshot.userAnswers[subjectId], { 0: 1, [total - 1]: 2, 4: 3 });
     assert.equal(snapshot.subjectQuestionIndices[subjectId], 4);
-    assert.ok(Math.abs(snapshot.timeLeft - shown) <= 1, `saved ${snapshot.timeLeft} s left, ${shown} s shown`);
+    // Saved as the page went: the time shown then, less what the reload took, give or take a tick.
+    assert.ok(snapshot.timeLeft <= shown + 1 && snapshot.timeLeft >= shown - reloadedIn - 1, `saved ${snapshot.timeLeft} s left, ${shown} s shown, reloaded in ${reloadedIn} s`);
 
     // A new quiz asks first; Cancel keeps the saved one, agreeing starts the new one.
-    await page.locator('nav[aria-label="Main"]').waitFor({ timeout: 15_000 });
+    await page.locator('nav[aria-label="Main"]').waitFor();
     const asked = [];
     page.on('dialog', (box) => {
       asked.push(box.message());
@@ -107,11 +111,11 @@ describe('the exam road without traps', () => {
     if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
     await page.getByRole('button', { name: /Start practice/ }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
-    for (let wait = 0; wait < 50 && asked.length === 0; wait += 1) await page.waitForTimeout(100);
+    await waitUntil(() => asked.length > 0, 'the question before replacing the saved quiz');
     assert.deepEqual(asked, ['Start a new quiz?\n\nYour saved quiz will be replaced.']);
     assert.equal(JSON.parse(await getStoredItem(page, 'resume.quiz')).quizId, snapshot.quizId);
     await page.getByRole('button', { name: /Start practice/ }).click();
-    await page.getByRole('heading', { name: 'Practice' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('heading', { name: 'Practice' }).waitFor();
     assert.equal(asked.length, 2);
     await page.context().close();
   });
@@ -122,16 +126,17 @@ describe('the exam road without traps', () => {
     await page.keyboard.press('a');
     await page.keyboard.press('s');
     await page.keyboard.press('Enter');
-    await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('heading', { name: 'By subject' }).waitFor();
     await page.getByRole('button', { name: 'Review my answers' }).click();
-    await page.getByRole('button', { name: 'Back' }).first().waitFor({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Back' }).first().waitFor();
     for (const key of ['n', 'n', 'n', 'f']) await page.keyboard.press(key);
-    await page.waitForTimeout(300);
-    assert.equal(await getStoredItem(page, 'flagged_questions'), null);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-review-keys.png') });
     await page.getByRole('button', { name: 'Back' }).first().click();
     await page.getByRole('button', { name: 'See my result' }).waitFor();
+    // The quiz beneath neither moved nor flagged its question, on screen or in the store.
     assert.equal(await position(page), `QUESTION 1 OF ${/OF (\d+)$/.exec(await position(page))?.[1]}`);
+    assert.doesNotMatch(await cell(page, 1).getAttribute('aria-label'), /flagged/);
+    assert.equal(await getStoredItem(page, 'flagged_questions'), null);
     await page.context().close();
   });
 });

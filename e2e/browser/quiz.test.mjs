@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 // The screens show the "Use of English" subject under its short name, "English".
@@ -43,7 +43,7 @@ async function goalWithIllustrativeMark() {
 
 async function openExamSetup(page) {
   await page.locator('nav[aria-label="Main"]').getByRole('link', { name: 'Practice', exact: true }).click();
-  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
 }
 
 /** Turns a wheel picker with its arrow keys until it shows `text`. */
@@ -63,7 +63,7 @@ async function startMockExam(page) {
   await turnWheel(page, 'Hours', '0');
   await turnWheel(page, 'Minutes', String(SHORT_MINUTES));
   await page.getByRole('button', { name: /Start mock exam/ }).click();
-  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
 }
 
 const tabs = (page) => page.getByRole('tablist', { name: 'Subjects' }).getByRole('tab');
@@ -137,9 +137,9 @@ describe('the CBT quiz', () => {
     await page.getByRole('button', { name: 'Close calculator' }).click();
     await calculator.waitFor({ state: 'detached' });
 
-    // Leave in the middle, at least a second into the paper (so the time left is below the full
-    // time): the snapshot holds the answers, positions and time left.
-    await page.waitForTimeout(1200);
+    // Leave in the middle, once the clock has ticked (so the time left is below the full time):
+    // the snapshot holds the answers, positions and time left.
+    await waitUntil(async () => (await secondsLeft(page)) < SHORT_MINUTES * 60, 'the clock to tick');
     await page.getByRole('button', { name: 'Save and leave' }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     const snapshot = JSON.parse(await getStoredItem(page, 'resume.quiz'));
@@ -153,14 +153,20 @@ describe('the CBT quiz', () => {
     assert.equal(snapshot.total, 180);
     assert.ok(snapshot.timeLeft > 0 && snapshot.timeLeft < SHORT_MINUTES * 60, `time left ${snapshot.timeLeft}`);
 
-    // Some time passes away from the quiz; reopening carries on with the saved time, not the full time.
+    // Some time passes away from the quiz, longer than the leeway below; reopening carries on with
+    // the saved time, not the full time, and the clock has not run while away.
     await page.waitForTimeout(2500);
     // The student reopens the saved quiz from Home's resume card.
     await page.getByRole('button', { name: 'Back', exact: true }).click();
-    await page.locator('[data-tab="Home"]').getByRole('button', { name: 'Carry on' }).click();
-    await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+    const carryOn = page.locator('[data-tab="Home"]').getByRole('button', { name: 'Carry on' });
+    await carryOn.waitFor();
+    const carriedOnAt = Date.now();
+    await carryOn.click();
+    await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
     const resumedAt = await secondsLeft(page);
-    assert.ok(resumedAt <= snapshot.timeLeft && resumedAt >= snapshot.timeLeft - 2, `resumed at ${resumedAt}, saved ${snapshot.timeLeft}`);
+    // Only the time since "Carry on" may be gone, give or take a tick of the clock.
+    const since = Math.ceil((Date.now() - carriedOnAt) / 1000);
+    assert.ok(resumedAt <= snapshot.timeLeft && resumedAt >= snapshot.timeLeft - since - 1, `resumed at ${resumedAt}, saved ${snapshot.timeLeft}, ${since} s ago`);
     assert.equal(await tabs(page).nth(2).getAttribute('aria-selected'), 'true');
     assert.equal(await position(page), 'QUESTION 2 OF 40');
     assert.equal(await chosenLetter(page), 'A');
@@ -174,13 +180,13 @@ describe('the CBT quiz', () => {
     const dialog = page.getByRole('alert');
     await dialog.getByRole('heading', { name: '175 questions not answered' }).waitFor();
     await page.keyboard.press('Enter');
-    await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('heading', { name: 'By subject' }).waitFor();
     for (const name of MOCK_SUBJECTS) assert.match(await page.getByRole('article', { name }).textContent(), /\d+ \/ 100\d+ of \d+ right$/);
     const [finalScore, finalTotal] = [Number(await page.locator('[data-part="final-score"]').textContent()), await page.getByText(/^\/ \d+$/).textContent()];
     assert.equal(finalTotal, '/ 400');
     // Without a published mark the headline speaks of the paper alone.
     const headline = finalScore >= 280 ? 'Strong paper' : finalScore >= 200 ? 'Good, with room to grow' : 'Plenty to work on, and you know where now';
-    await page.getByRole('heading', { name: headline }).waitFor({ timeout: 10_000 });
+    await page.getByRole('heading', { name: headline }).waitFor();
     assert.equal(await page.getByText(/JAMB cutoff was/).count(), 0);
     assert.equal(await getStoredItem(page, 'resume.quiz'), null);
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-result.png') });
@@ -198,7 +204,7 @@ describe('the CBT quiz', () => {
     await page.getByRole('radiogroup', { name: 'Mode' }).getByRole('radio', { name: /Practice/ }).click();
     await page.getByRole('checkbox', { name: 'Mathematics', exact: true }).click();
     await page.getByRole('button', { name: /Start practice/ }).click();
-    await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
 
     assert.equal(await page.getByRole('heading', { name: 'Practice' }).count(), 1);
     assert.equal(await page.getByRole('timer').count(), 0);

@@ -4,12 +4,12 @@ const home = (page) => page.locator('[data-tab="Home"]');
 /** Sets up a one-subject Mathematics paper of ten questions from Home's mock-exam panel. */
 export async function startMathematics(page, mode) {
   await home(page).getByRole('button', { name: mode === 'exam' ? 'Start mock exam' : 'Practice instead' }).click();
-  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
   const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
   if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
   await page.getByRole('radiogroup', { name: 'Mathematics questions' }).getByRole('radio', { name: '10', exact: true }).click();
   await page.getByRole('button', { name: mode === 'exam' ? /Start mock exam/ : /Start practice/ }).click();
-  await page.getByRole('tablist', { name: 'Subjects' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
 }
 
 /**
@@ -33,6 +33,6 @@ export async function submitFromDialog(page) {
   await page.keyboard.press('s');
   await page.getByRole('alert').waitFor();
   await page.keyboard.press('Enter');
-  await page.getByRole('heading', { name: 'By subject' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'By subject' }).waitFor();
   await page.getByRole('button', { name: 'Back to Home' }).click();
 }

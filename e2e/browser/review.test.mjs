@@ -28,7 +28,7 @@ const LEFT_OUT = 2;
 
 async function setUpPractice(page) {
   await page.locator('nav[aria-label="Main"]').getByRole('link', { name: 'Practice', exact: true }).click();
-  await page.getByRole('heading', { name: 'Set up your test' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
   for (const { name } of SUBJECTS) await page.getByRole('checkbox', { name, exact: true }).click();
   await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '20 each' }).click();
   for (const { name, year, paper } of SUBJECTS) {
@@ -42,7 +42,7 @@ async function setUpPractice(page) {
 /** Answers every question of every subject with its first option, but the last few of each. */
 async function answerAndSubmit(page) {
   const tabs = page.getByRole('tablist', { name: 'Subjects' }).getByRole('tab');
-  await tabs.first().waitFor({ timeout: 20_000 });
+  await tabs.first().waitFor();
   const grid = page.getByRole('complementary', { name: 'Questions in this subject' });
   for (let subject = 0; subject < SUBJECTS.length; subject += 1) {
     await tabs.nth(subject).click();
@@ -58,7 +58,7 @@ async function answerAndSubmit(page) {
   }
   await page.getByRole('button', { name: /^Submit/ }).click();
   await page.getByRole('alert').getByRole('button', { name: /Submit now/ }).click();
-  await page.getByRole('button', { name: 'Review my answers' }).click({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Review my answers' }).click();
   await page.getByRole('heading', { name: 'Review answers' }).waitFor();
 }
 
@@ -105,9 +105,12 @@ describe('answer review', () => {
     const first = cards.first();
     const askButton = first.getByRole('button', { name: /^Ask Vale why [A-D] is wrong$/ });
     const askLabel = await askButton.textContent();
-    page.once('dialog', (dialog) => dialog.dismiss());
+    const declined = new Promise((resolve) => {
+      page.once('dialog', (dialog) => resolve(dialog.dismiss()));
+    });
     await askButton.click();
-    await page.waitForTimeout(500);
+    await declined;
+    // A request sent after all would also show in the count once Vale has answered below.
     assert.deepEqual(explainRequests, []);
     assert.equal(await first.getByRole('button', { name: askLabel }).count(), 1);
 
@@ -115,7 +118,7 @@ describe('answer review', () => {
     page.once('dialog', (dialog) => dialog.accept());
     await askButton.click();
     const said = first.getByRole('region', { name: 'Vale says' });
-    await said.getByText(/comes from the Mentorvale question bank/).waitFor({ timeout: 15_000 });
+    await said.getByText(/comes from the Mentorvale question bank/).waitFor();
     assert.equal(explainRequests.length, 1);
     assert.match(explainRequests[0].chosenAnswer, /^A\. /);
     assert.equal(await getStoredItem(page, 'mentorvale.aiConsent.v1'), 'granted');
@@ -126,7 +129,7 @@ describe('answer review', () => {
     // without sending closes it.
     await first.getByRole('button', { name: 'Flag and report this question' }).click();
     const sheet = page.getByRole('dialog', { name: 'Report this question' });
-    await sheet.getByRole('button', { name: 'Send on WhatsApp' }).waitFor({ timeout: 15_000 });
+    await sheet.getByRole('button', { name: 'Send on WhatsApp' }).waitFor();
     await sheet.getByRole('button', { name: 'Just keep it flagged' }).click();
     await first.getByRole('button', { name: 'Flagged. Report this question again' }).waitFor();
     const flags = JSON.parse(await getStoredItem(page, 'flagged_questions'));

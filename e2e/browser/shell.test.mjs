@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, setStoredItem, startStack } from './harness.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, animationsSettled, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -51,7 +51,7 @@ async function watchSplash(page) {
 }
 
 async function splashShownFor(page) {
-  await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+  await page.locator(SIDE_NAV).waitFor();
   const seen = await page.evaluate(() => globalThis.__splashSeen);
   assert.ok(seen.logo !== undefined && seen.nav !== undefined, 'the logo and then the main tabs were seen');
   return seen.nav - seen.logo;
@@ -63,12 +63,13 @@ describe('splash screen', () => {
       const page = await openAsGuest(await watchSplash(await stack.page({ colorScheme })));
       await page.locator(LOGO).waitFor();
       assert.equal(await page.getByText('Mentorvale UTME 2027').count(), 1);
-      await page.waitForTimeout(2000);
+      // Drawn in: the finished picture has begun to show over the drawing (or the splash is gone).
+      await page.waitForFunction(() => Number(globalThis.document.querySelector('[data-part="finished"]')?.style.opacity ?? 1) > 0);
       await page.screenshot({ path: path.join(ARTIFACTS, `splash-${colorScheme}.png`) });
       const shown = await splashShownFor(page);
       assert.ok(shown >= 3000, `the splash left after ${shown} ms`);
       assert.equal(await page.locator(LOGO).count(), 0);
-      await page.waitForTimeout(300);
+      await animationsSettled(page);
       await page.screenshot({ path: path.join(ARTIFACTS, `main-tabs-${colorScheme}.png`) });
       await page.context().close();
     });
@@ -91,7 +92,7 @@ describe('main tabs', () => {
     // Signed in, so that every tab shows (a guest has no Study tab).
     const page = await stack.page({ width: 1024, height: 800 });
     await signInThroughLogin(page, { ...(await createAccount(stack.backend)), url: stack.site.url });
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     assert.equal(await page.locator(BOTTOM_BAR).count(), 0);
     await page.setViewportSize({ width: 1023, height: 800 });
     await page.locator(BOTTOM_BAR).waitFor();
@@ -102,13 +103,13 @@ describe('main tabs', () => {
 
   test('the shown tab is kept for the next start', async () => {
     const page = await openApp();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     const settings = page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ });
     await settings.click();
     assert.equal(await settings.getAttribute('aria-current'), 'page');
-    await page.waitForTimeout(200);
+    await waitUntil(async () => JSON.parse((await getStoredItem(page, 'resume.tab')) ?? 'null')?.name === 'Profile', 'the shown tab to be kept');
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     await settings.and(page.locator('[aria-current="page"]')).waitFor();
     await page.context().close();
   });
@@ -117,18 +118,18 @@ describe('main tabs', () => {
 describe('theme', () => {
   test('a stored choice wins over the system scheme and is kept after a reload', async () => {
     const page = await openApp({ colorScheme: 'light' });
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     assert.equal(await background(page, SIDE_NAV), 'rgb(255, 255, 255)');
     await setStoredItem(page, 'theme', 'dark');
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     assert.equal(await background(page, SIDE_NAV), 'rgb(19, 28, 46)');
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     assert.equal(await background(page, SIDE_NAV), 'rgb(19, 28, 46)');
     await setStoredItem(page, 'theme', 'sepia');
     await page.reload();
-    await page.locator(SIDE_NAV).waitFor({ timeout: 10_000 });
+    await page.locator(SIDE_NAV).waitFor();
     assert.equal(await background(page, SIDE_NAV), 'rgb(255, 255, 255)', 'any other value follows the system');
     await page.context().close();
   });
@@ -139,9 +140,9 @@ describe('error boundary', () => {
     const page = await stack.page();
     // The main tabs' code fails as it loads, so drawing the route fails.
     await page.route('**/assets/js/MainTabs-*.js', (route) => route.fulfill({ contentType: 'text/javascript', body: 'throw new Error("the tabs could not load");' }));
-    const reported = page.waitForRequest((request) => request.url().endsWith('/api/crash-reports') && request.method() === 'POST', { timeout: 15_000 });
+    const reported = page.waitForRequest((request) => request.url().endsWith('/api/crash-reports') && request.method() === 'POST');
     await openAsGuest(page);
-    await page.getByRole('heading', { name: 'Something went wrong' }).waitFor({ timeout: 10_000 });
+    await page.getByRole('heading', { name: 'Something went wrong' }).waitFor();
     assert.equal(await page.getByText('Mentorvale hit a problem on this screen. It has been reported, so we can fix it.').count(), 1);
     const report = JSON.parse((await reported).postData() ?? '{}');
     assert.equal(report.source, 'render');

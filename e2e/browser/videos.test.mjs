@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { startPlayerStandIn } from './fixture/player-stand-in/server.mjs';
 import { ARTIFACTS, getStoredItem, ROOT, startStack } from './harness.mjs';
 
@@ -51,9 +51,9 @@ async function signedInStudent(name) {
 
 /** The stand-in player's frame inside `scope`, once its player is made. */
 async function playerFrame(scope) {
-  const handle = await scope.locator('iframe').first().elementHandle({ timeout: 20_000 });
+  const handle = await scope.locator('iframe').first().elementHandle();
   const frame = await handle.contentFrame();
-  await frame.waitForFunction(() => globalThis.playerStandIn?.state() !== null && globalThis.playerStandIn?.state() !== undefined, null, { timeout: 20_000 });
+  await frame.waitForFunction(() => globalThis.playerStandIn?.state() !== null && globalThis.playerStandIn?.state() !== undefined);
   return frame;
 }
 
@@ -62,19 +62,20 @@ const ENDED = 0;
 const PAUSED = 2;
 
 function playerState(frame, code) {
-  return frame.waitForFunction((wanted) => globalThis.playerStandIn.state() === wanted, code, { timeout: 15_000 });
+  return frame.waitForFunction((wanted) => globalThis.playerStandIn.state() === wanted, code);
 }
 
 /** The lesson's resume point in the app's store, once `accept` holds for it (the app saves every 5 s while playing). */
 async function storedPoint(page, title, accept) {
-  const deadline = Date.now() + 15_000;
-  for (;;) {
+  let point;
+  await waitUntil(async () => {
     const entries = JSON.parse((await getStoredItem(page, 'resume.media')) ?? '{}');
-    const point = Object.values(entries).find((entry) => entry.kind === 'video' && entry.title === title);
-    if (point && accept(point)) return point;
-    if (Date.now() > deadline) throw new Error(`no saved point for ${title} that fits: ${JSON.stringify(point)}`);
-    await page.waitForTimeout(250);
-  }
+    point = Object.values(entries).find((entry) => entry.kind === 'video' && entry.title === title);
+    return point !== undefined && accept(point);
+  }, `a saved point for ${title} that fits`).catch((error) => {
+    throw new Error(`${error.message}: ${JSON.stringify(point)}`);
+  });
+  return point;
 }
 
 /** Plays the open lesson on to `seconds` and waits for the app's timed save to read it. */
@@ -95,32 +96,32 @@ describe('video lessons', () => {
     const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Close video' }) });
     const closeSheet = async () => {
       await sheet.getByRole('button', { name: 'Close video' }).click();
-      await sheet.waitFor({ state: 'detached', timeout: 10_000 });
+      await sheet.waitFor({ state: 'detached' });
     };
 
     // The Videos tab lists the subjects with their lessons' count.
     await sideLink(page, 'Video lessons');
     const library = page.locator('[data-tab="Videos"]');
-    await library.getByText(`${String(seededLessons.length)} free lessons on YouTube`).waitFor({ timeout: 15_000 });
+    await library.getByText(`${String(seededLessons.length)} free lessons on YouTube`).waitFor();
     const mathematics = library.getByRole('button', { name: /^Mathematics\. 3 topics · 8 videos$/ });
     await mathematics.waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'videos-library.png') });
     await mathematics.click();
 
     // The subject's topics, each with its lessons; the thumbnails come from the video site's image service.
-    for (const topic of ['Indices and logarithms', 'Quadratic equations', 'Statistics']) await page.getByText(topic, { exact: true }).first().waitFor({ timeout: 15_000 });
+    for (const topic of ['Indices and logarithms', 'Quadratic equations', 'Statistics']) await page.getByText(topic, { exact: true }).first().waitFor();
     await rowOf(first).waitFor();
     await rowOf(first).getByText('Tap to play').waitFor();
     const picture = rowOf(first).locator('img').first();
     await picture.waitFor();
-    await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await picture.elementHandle(), { timeout: 10_000 });
+    await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await picture.elementHandle());
     assert.equal(await picture.getAttribute('src'), `${standIn.url}/vi/${first.videoId}/mqdefault.jpg`);
     await page.screenshot({ path: path.join(ARTIFACTS, 'videos-topic.png') });
 
     // The lesson opens in the player sheet and plays at once; paused and played again in the frame,
     // then watched on to 1:30, which the app's timed save picks up.
     await rowOf(first).click();
-    await sheet.waitFor({ timeout: 10_000 });
+    await sheet.waitFor();
     let frame = await playerFrame(sheet);
     await playerState(frame, PLAYING);
     await frame.getByRole('button', { name: 'Pause', exact: true }).click();
@@ -133,11 +134,11 @@ describe('video lessons', () => {
     await playerState(frame, PAUSED);
     await closeSheet();
     const share = Math.round((100 * 90) / first.duration);
-    await rowOf(first).getByText(`${String(share)}% watched`, { exact: true }).waitFor({ timeout: 10_000 });
+    await rowOf(first).getByText(`${String(share)}% watched`, { exact: true }).waitFor();
 
     // Reopened, it picks up at 1:30; played to its end it counts as watched.
     await rowOf(first).click();
-    await sheet.getByText('Picks up at 1:30, where you stopped.').waitFor({ timeout: 15_000 });
+    await sheet.getByText('Picks up at 1:30, where you stopped.').waitFor();
     frame = await playerFrame(sheet);
     await playerState(frame, PLAYING);
     assert.equal(await frame.evaluate(() => globalThis.playerStandIn.time()), 90);
@@ -145,31 +146,31 @@ describe('video lessons', () => {
     await playerState(frame, ENDED);
     await storedPoint(page, first.title, (point) => point.progress === 1);
     await closeSheet();
-    await rowOf(first).getByText('Watched', { exact: true }).waitFor({ timeout: 10_000 });
+    await rowOf(first).getByText('Watched', { exact: true }).waitFor();
 
     // A second lesson, left at 3:20.
     await rowOf(second).click();
-    await sheet.waitFor({ timeout: 10_000 });
+    await sheet.waitFor();
     frame = await playerFrame(sheet);
     await watchTo(page, frame, second.title, 200);
     await closeSheet();
-    await rowOf(second).getByText(`${String(Math.round((100 * 200) / second.duration))}% watched`, { exact: true }).waitFor({ timeout: 10_000 });
+    await rowOf(second).getByText(`${String(Math.round((100 * 200) / second.duration))}% watched`, { exact: true }).waitFor();
 
     // A lesson the video site refuses to play in an embed says so and offers its site instead.
     await rowOf(lesson(REFUSED)).click();
-    await sheet.getByText('This video only plays on YouTube.').waitFor({ timeout: 15_000 });
+    await sheet.getByText('This video only plays on YouTube.').waitFor();
     await sheet.getByRole('button', { name: 'Watch on YouTube' }).first().waitFor();
     await closeSheet();
 
     // Home offers the unfinished lesson, not the finished one, and plays it on its own screen from 3:20.
     await back(page);
     await sideLink(page, 'Home');
-    await home(page).getByText('PICK UP WHERE YOU LEFT OFF').waitFor({ timeout: 15_000 });
+    await home(page).getByText('PICK UP WHERE YOU LEFT OFF').waitFor();
     const resumeRow = home(page).getByRole('button', { name: `${second.title}, 3:20 of ${clock(second.duration)}`, exact: true });
     await resumeRow.waitFor();
     assert.equal(await home(page).getByRole('button', { name: new RegExp(`^${escape(first.title)}, `) }).count(), 0);
     await resumeRow.click();
-    await page.getByText('Picks up at 3:20, where you stopped.').waitFor({ timeout: 15_000 });
+    await page.getByText('Picks up at 3:20, where you stopped.').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Close video' }).count(), 0, 'Home opens the lesson on its own screen, not in the sheet');
     frame = await playerFrame(page);
     await playerState(frame, PLAYING);
@@ -177,9 +178,9 @@ describe('video lessons', () => {
     await back(page);
 
     // Home's Videos tool opens the Videos tab.
-    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
+    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor();
     await home(page).getByRole('button', { name: 'Videos', exact: true }).click();
-    await page.locator('[data-tab="Videos"]').getByRole('button', { name: /^Mathematics\. / }).waitFor({ timeout: 15_000 });
+    await page.locator('[data-tab="Videos"]').getByRole('button', { name: /^Mathematics\. / }).waitFor();
     await page.context().close();
   });
 });
@@ -193,7 +194,7 @@ describe('flashcards', () => {
     const shown = [];
 
     await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();
-    await page.getByText(`0 of ${String(deckSize)} mastered`, { exact: true }).waitFor({ timeout: 15_000 });
+    await page.getByText(`0 of ${String(deckSize)} mastered`, { exact: true }).waitFor();
 
     /** Flips the current card and rates it, by the buttons or by the keys; waits for the next card. */
     async function rate(rating, by) {
@@ -207,7 +208,7 @@ describe('flashcards', () => {
         await page.getByRole('button', { name: 'I knew it' }).waitFor();
         await page.keyboard.press(rating === 'knew' ? 'ArrowRight' : 'ArrowLeft');
       }
-      await page.getByRole('button', { name: 'Show answer' }).or(page.getByText('Deck done!')).waitFor({ timeout: 5_000 });
+      await page.getByRole('button', { name: 'Show answer' }).or(page.getByText('Deck done!')).waitFor();
     }
 
     // The first two cards go back; each returns after the next three cards.
@@ -225,15 +226,15 @@ describe('flashcards', () => {
     await page.getByText(`You knew ${String(deckSize - 2)} of ${String(deckSize)} on the first try, and went over 2 until you had them.`).waitFor();
     await page.getByText(`${String(deckSize)} of ${String(deckSize)} mastered`, { exact: true }).waitFor();
     await page.getByRole('button', { name: 'Go over the 2 you found hard' }).waitFor();
-    await page.locator('[data-testid="confetti"] > div > div').first().waitFor({ state: 'attached', timeout: 5_000 });
+    await page.locator('[data-testid="confetti"] > div > div').first().waitFor({ state: 'attached' });
     await page.screenshot({ path: path.join(ARTIFACTS, 'flashcards-done.png') });
 
     // Offline, the deck saved on this device opens, with its mastered marks.
     await back(page);
-    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor({ timeout: 15_000 });
+    await home(page).getByRole('heading', { name: 'Study tools' }).waitFor();
     await page.context().setOffline(true);
     await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();
-    await page.getByText('Offline: your saved deck').waitFor({ timeout: 20_000 });
+    await page.getByText('Offline: your saved deck').waitFor();
     await card.getByText('Mastered', { exact: true }).first().waitFor();
     await page.getByText(`${String(deckSize)} to go`, { exact: true }).waitFor();
     await page.context().close();

@@ -1,14 +1,13 @@
 // Signs a new student up and out through the front end's own services, against the real stand-in
 // backend started here, checking what is stored on the device at every step.
-import { act, cleanup, render } from '@testing-library/react';
+import { act, cleanup, render, waitFor } from '@testing-library/react';
 import { createElement, useEffect } from 'react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { STEP_MS } from '../budget.mjs';
 import { startBackend } from './support.mjs';
 
 let backend;
 let shell;
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
 
 async function plainStore() {
   const pairs = await shell.storage.multiGet(await shell.storage.getAllKeys());
@@ -69,8 +68,7 @@ describe('a student on a new device', () => {
 
   it('signs up, verifies the mailed code and is signed in with the tokens kept apart', async () => {
     render(createElement(shell.AuthProvider, null, createElement(Probe)));
-    await act(settle);
-    expect(context.loading).toBe(false);
+    await waitFor(() => expect(context?.loading).toBe(false), { timeout: STEP_MS });
     expect(context.user).toBeNull();
 
     const registered = await shell.authService.register(' Chidi Okafor ', email.toUpperCase(), password);
@@ -129,8 +127,11 @@ describe('a student on a new device', () => {
     const counts = [];
     presence.onOnline((count) => counts.push(count));
     presence.startPresence();
-    for (let wait = 0; wait < 50 && counts.length === 0; wait += 1) await settle();
-    presence.stopPresence();
+    try {
+      await waitFor(() => expect(counts.length).toBeGreaterThan(0), { timeout: STEP_MS });
+    } finally {
+      presence.stopPresence();
+    }
     expect(counts[0]).toBeGreaterThanOrEqual(1);
   });
 

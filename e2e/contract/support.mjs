@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { STEP_MS, waitFor } from '../budget.mjs';
 
 // Set by the configuration: under jsdom this module's own address is not a file address.
 const ROOT = process.env.CONTRACT_REPO_ROOT ?? process.cwd();
@@ -18,7 +19,7 @@ export const PASSWORD = 'study-hard-2026';
 function listeningAddress(child) {
   return new Promise((resolve, reject) => {
     let output = '';
-    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), 20_000);
+    const timer = setTimeout(() => reject(new Error(`the backend did not start:\n${output}`)), STEP_MS);
     const read = (chunk) => {
       output += chunk;
       const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
@@ -63,8 +64,8 @@ export async function startBackend(name) {
   }
 
   /** The one-time code in the newest message to the address in the development mailbox. */
-  async function codeFor(address) {
-    for (let attempt = 0; attempt < 50; attempt += 1) {
+  function codeFor(address) {
+    return waitFor(`a code mailed to ${address}`, async () => {
       const names = (await readdir(mailbox).catch(() => [])).filter((file) => file.endsWith('.eml')).sort().reverse();
       for (const file of names) {
         const text = await readFile(path.join(mailbox, file), 'utf8');
@@ -72,9 +73,8 @@ export async function startBackend(name) {
         const code = /^ {4}(\S+)\r?$/m.exec(text)?.[1];
         if (code) return code;
       }
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    throw new Error(`no code was mailed to ${address}`);
+      return null;
+    });
   }
 
   let url;

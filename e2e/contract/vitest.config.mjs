@@ -4,6 +4,7 @@
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { STEP_MS } from '../budget.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -15,8 +16,9 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['e2e/contract/**/*.test.mjs'],
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // A test or a hook is a few steps, each of which may take the step budget.
+    testTimeout: 3 * STEP_MS,
+    hookTimeout: 3 * STEP_MS,
     env: { CONTRACT_REPO_ROOT: root },
   },
 });

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import {
   HOST,
   PROBE,
+  STEP_MS,
   closeWindow,
   geometry,
   recordingOpener,
@@ -113,8 +114,12 @@ describe('in a dark desktop', () => {
         return Number(await x(screen.display, 'convert', [shot, '-crop', geometryArg, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:']));
       };
       assert.ok((await brightness('40x800+0+10')) < 60, 'the first frame is not dark');
-      // After the splash, the sign-in screen: a centred column on the theme's background.
-      await sleep(6000);
+      // After the splash, the first screen: a centred column on the theme's background. The
+      // splash has nothing but its background above the logo; the next screen draws there.
+      await waitFor('the screen after the splash', async () => {
+        await x(screen.display, 'import', ['-window', id, shot]);
+        return Number(await x(screen.display, 'convert', [shot, '-crop', '1280x250+0+0', '-format', '%k', 'info:'])) >= 8;
+      });
       assert.ok((await brightness('120x800+0+10')) < 60, 'the left side is bright');
       assert.ok((await brightness('120x800+1160+10')) < 60, 'the right side is bright');
       const icon = await x(screen.display, 'xprop', ['-id', id, '_NET_WM_ICON']);
@@ -128,6 +133,17 @@ describe('in a dark desktop', () => {
 describe('the page interface', () => {
   let host;
   let opener;
+  let sentinels = 0;
+
+  // The launches recorded so far, once one asked for now has been recorded too: a launch asked for
+  // before it has had as long to show in the record.
+  const settledLaunches = async () => {
+    sentinels += 1;
+    const sentinel = `[https://example.org/sentinel-${sentinels}]`;
+    assert.deepEqual(await agent.value(invoke('open_external_url', { url: sentinel.slice(1, -1) })), { value: null });
+    const calls = await waitFor('the sentinel launch', () => (opener.calls().some((call) => call[0] === sentinel) ? opener.calls() : null));
+    return calls.filter((call) => call[0] !== sentinel);
+  };
 
   before(async () => {
     opener = recordingOpener();
@@ -169,8 +185,7 @@ describe('the page interface', () => {
     for (const [args, error] of cases) {
       assert.deepEqual(await agent.value(invoke('open_external_url', args)), { error, type: 'string' });
     }
-    await sleep(300);
-    assert.equal(opener.calls().length, before);
+    assert.equal((await settledLaunches()).length, before);
   });
 
   test('answers granted shell commands and refuses every other one', async () => {
@@ -241,8 +256,7 @@ describe('the page interface', () => {
       return await answer;`);
     assert.equal(result.interface, 'undefined');
     if (result.channel) assert.match(result.answer, /This page may not call the desktop host\./);
-    await sleep(300);
-    assert.ok(!opener.calls().some((c) => c[0].includes('/frame')));
+    assert.ok(!(await settledLaunches()).some((c) => c[0].includes('/frame')));
   });
 
   // The same document is still there: its marker survives, and it still reaches the host.
@@ -259,8 +273,7 @@ describe('the page interface', () => {
       await agent.value(`location.assign(${JSON.stringify(address)}); return true;`);
       await waitFor(`the opener to get ${address}`, () => opener.calls().length >= before + i + 1);
     }
-    await sleep(300);
-    assert.deepEqual(opener.calls().slice(before), addresses.map((address) => [`[${address}]`]));
+    assert.deepEqual((await settledLaunches()).slice(before), addresses.map((address) => [`[${address}]`]));
     await stillHere('mail');
   });
 
@@ -275,6 +288,8 @@ describe('the page interface', () => {
       `const form = document.createElement('form'); form.action = '${agent.origin}/submitted'; document.body.append(form); form.submit()`,
       "location.assign('file:///etc/hostname')",
     ];
+    // Must not happen: a refused navigation leaves no sign in the page, so each is given a while
+    // in which it would have taken the window away.
     for (const way of ways) {
       await agent.value(`${way}; return true;`);
       await sleep(300);
@@ -299,6 +314,7 @@ describe('the page interface', () => {
     await x(screen.display, 'xdotool', ['windowactivate', '--sync', main]).catch(() => undefined);
     await x(screen.display, 'xdotool', ['mousemove', '--window', main, '300', '300', 'click', '1']);
     assert.equal(await waitFor('the click', () => agent.value('return window.__mvOpened;')), 'null');
+    // Must not happen: a window for the link would have shown by now.
     await sleep(500);
     assert.deepEqual(await visible(), windowsBefore);
     await stillHere('outside');
@@ -311,6 +327,7 @@ describe('the page interface', () => {
       frame.sandbox = 'allow-same-origin';
       frame.src = '/index.html';
       document.body.append(frame);
+      // Must not happen: given a second, the frame still shows nothing of the application.
       await new Promise((resolve) => setTimeout(resolve, 1000));
       const url = frame.contentDocument.URL;
       frame.remove();
@@ -322,6 +339,7 @@ describe('the page interface', () => {
     await agent.value("window.__mvStay = 'blank'; return true;");
     await agent.value("setTimeout(() => location.assign('about:blank'), 0); return true;");
     const fresh = await waitFor('the application again', async () => {
+      // A question handed to the page as it went is never answered: asked again after a while.
       const now = await agent.value('return [location.href, window.__mvStay ?? null, window.__probeSeenAtStart];', 3000);
       return now[1] === null ? now : null;
     });
@@ -351,8 +369,6 @@ describe('web storage', () => {
       });
       db.close();
       return true;`);
-    // Give the storage process a moment to write through before the window closes.
-    await sleep(1500);
     const ended = await closeWindow(screen.display, first);
     assert.equal(ended.code, 0, first.stderr());
 
@@ -440,7 +456,8 @@ describe('the credential commands', () => {
     try {
       const main = await second.window();
       let settled = false;
-      const read = agent.value(invoke('credential_get', { name: 'userToken' }), 60_000).finally(() => {
+      // The read waits for the prompt to show and then to be answered.
+      const read = agent.value(invoke('credential_get', { name: 'userToken' }), 2 * STEP_MS).finally(() => {
         settled = true;
       });
       const prompt = await waitFor(
@@ -455,14 +472,13 @@ describe('the credential commands', () => {
           }
           return null;
         },
-        45_000,
       );
       if (prompt !== 'answered') {
         await x(screen.display, 'xdotool', ['windowfocus', '--sync', prompt]);
         await x(screen.display, 'xdotool', ['type', '--delay', '20', 'mentorvale-e2e']);
         await x(screen.display, 'xdotool', ['key', 'Return']);
         assert.deepEqual(await read, { value: 'tok-kept' });
-        assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' }), 10_000), { value: 'tok-kept' });
+        assert.deepEqual(await agent.value(invoke('credential_get', { name: 'userToken' })), { value: 'tok-kept' });
       } else {
         assert.deepEqual(await read, { error: 'The desktop credential store is locked.', type: 'string' });
       }

@@ -8,9 +8,11 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { STEP_MS, sleep, waitFor } from '../budget.mjs';
+
+export { STEP_MS, sleep, waitFor };
 
 const run = promisify(execFile);
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const root = path.resolve(import.meta.dirname, '..', '..');
 const buildDir = path.resolve(root, process.env.MV_BUILD_DIR ?? 'build');
@@ -19,23 +21,16 @@ export const PROBE = path.join(buildDir, 'src', 'mentorvale-probe');
 // The probe page calls back to this fixed port (the host reads nothing at run time).
 const AGENT_PORT = 47831;
 
-export async function waitFor(what, check, timeoutMs = 15000, everyMs = 100) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    try {
-      last = await check();
-      if (last) return last;
-    } catch (error) {
-      last = error;
-    }
-    await sleep(everyMs);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : last})`);
-}
-
 export function tempDir(prefix) {
   return mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Ends a child process and waits until it has gone.
+async function stopChild(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  child.kill();
+  await gone;
 }
 
 // Xvfb on a free display number plus openbox.
@@ -45,29 +40,44 @@ export async function startDisplay() {
   });
   let stderr = '';
   xvfb.stderr.on('data', (d) => (stderr += d));
-  const number = await new Promise((resolve, reject) => {
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) resolve(out.trim());
+  let number;
+  try {
+    number = await new Promise((resolve, reject) => {
+      let out = '';
+      const timer = setTimeout(() => reject(new Error(`Xvfb named no display: ${stderr}`)), STEP_MS);
+      xvfb.stdio[3].on('data', (d) => {
+        out += d;
+        if (out.includes('\n')) {
+          clearTimeout(timer);
+          resolve(out.trim());
+        }
+      });
+      xvfb.on('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`Xvfb exited with ${code}: ${stderr}`));
+      });
     });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}: ${stderr}`)));
-  });
+  } catch (error) {
+    await stopChild(xvfb);
+    throw error;
+  }
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
   const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-  await waitFor('the window manager', async () => {
-    const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
-    return stdout.includes('window id');
-  });
-  return {
-    display,
-    async stop() {
-      wm.kill();
-      xvfb.kill();
-      await sleep(100);
-    },
+  const stop = async () => {
+    await stopChild(wm);
+    await stopChild(xvfb);
   };
+  try {
+    await waitFor('the window manager', async () => {
+      const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+      return stdout.includes('window id');
+    });
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return { display, stop };
 }
 
 // A stand-in for the desktop's URL opener that records each argument on its own line.
@@ -149,7 +159,7 @@ export async function startAgent() {
     // Requests other than the agent's own, oldest first.
     visits: () => [...visits],
     // Runs `code` (the body of an async function) in the page; answers {ok, value|error}.
-    run(code, timeoutMs = 20000) {
+    run(code, timeoutMs = STEP_MS) {
       const id = nextId++;
       const result = new Promise((resolve, reject) => {
         const timer = setTimeout(() => {
@@ -220,9 +230,15 @@ export function startHost(binary, { display, env = {}, wrap = [] }) {
       };
       if (groupAlive()) process.kill(-child.pid, 'SIGTERM');
       await exited;
-      await waitFor('the host and its children to end', () => !groupAlive(), 10000, 50).catch(() =>
-        process.kill(-child.pid, 'SIGKILL'),
-      );
+      const ended = () => waitFor('the host and its children to end', () => !groupAlive(), { everyMs: 50 });
+      await ended().catch(async () => {
+        try {
+          process.kill(-child.pid, 'SIGKILL');
+        } catch {
+          // Gone after all.
+        }
+        await ended();
+      });
     },
   };
 }
@@ -247,8 +263,12 @@ export async function x(display, command, args) {
 export async function closeWindow(display, host) {
   const id = await host.window();
   await x(display, 'wmctrl', ['-i', '-c', id]);
-  const timeout = sleep(10000).then(() => 'timeout');
+  let timer;
+  const timeout = new Promise((resolve) => {
+    timer = setTimeout(() => resolve('timeout'), STEP_MS);
+  });
   const result = await Promise.race([host.exited, timeout]);
+  clearTimeout(timer);
   if (result === 'timeout') {
     await host.kill();
     throw new Error('the window closed but the host did not exit');
