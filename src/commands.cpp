@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace mentorvale {
@@ -7,6 +9,7 @@ namespace mentorvale {
 namespace {
 
 constexpr std::string_view kOpenExternalUrl = "open_external_url";
+constexpr std::string_view kOpenHandlerUrl = "open_handler_url";
 constexpr std::string_view kCredentialGet = "credential_get";
 constexpr std::string_view kCredentialSet = "credential_set";
 constexpr std::string_view kCredentialDelete = "credential_delete";
@@ -48,6 +51,37 @@ const std::string* string_argument(const CommandRequest& request, std::string_vi
         return nullptr;
     }
     return &value.get_ref<const std::string&>();
+}
+
+// The commands that start the desktop's opener. The address is checked first, so a bad one gets
+// its own answer and leaves the interval to the next good one.
+void handle_open(const CommandRequest& request, const CommandServices& services) {
+    const std::string* url = string_argument(request, "url");
+    if (url == nullptr) {
+        return;
+    }
+    bool held_back = false;
+    const Spawner limited = [&](const std::string& program, const std::vector<std::string>& args) {
+        if (services.opener_limit != nullptr && !services.opener_limit->admit()) {
+            held_back = true;
+            return EBUSY;
+        }
+        return services.spawn(program, args);
+    };
+    const auto error = request.name == kOpenExternalUrl ? open_external_url(*url, limited)
+                                                        : open_handler_url(*url, limited);
+    if (held_back) {
+        // Never the address: it may hold the student's own words.
+        std::fprintf(stderr,
+                     "mentorvale: dropped a call to %s: the desktop opener started less than a "
+                     "second ago\n",
+                     request.name.c_str());
+        request.reply.reject(std::string(kOpenerBusyText));
+    } else if (error) {
+        request.reply.reject(*error);
+    } else {
+        request.reply.resolve();
+    }
 }
 
 bool is_credential_name(std::string_view name) {
@@ -119,17 +153,20 @@ std::optional<std::string> open_external_url(std::string_view url, const Spawner
     return std::nullopt;
 }
 
+std::optional<std::string> open_handler_url(std::string_view url, const Spawner& spawn) {
+    if (decide_navigation({url, true, false}) != NavigationVerdict::hand_to_opener) {
+        return std::string(kNotAHandlerAddressText);
+    }
+    const int rc = spawn(std::string(kUrlOpener), {std::string(url)});
+    if (rc != 0) {
+        return std::string(kHandlerFailurePrefix) + std::strerror(rc);
+    }
+    return std::nullopt;
+}
+
 bool dispatch_command(CommandRequest request, const CommandServices& services) {
-    if (request.name == kOpenExternalUrl) {
-        const std::string* url = string_argument(request, "url");
-        if (url == nullptr) {
-            return true;
-        }
-        if (auto error = open_external_url(*url, services.spawn)) {
-            request.reply.reject(std::move(*error));
-        } else {
-            request.reply.resolve();
-        }
+    if (request.name == kOpenExternalUrl || request.name == kOpenHandlerUrl) {
+        handle_open(request, services);
         return true;
     }
     if (request.name == kCredentialGet || request.name == kCredentialSet ||

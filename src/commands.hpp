@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "navigation_policy.hpp"
 #include "reply.hpp"
 
 namespace mentorvale {
@@ -43,12 +44,20 @@ using Spawner =
 struct CommandServices {
     Spawner spawn;
     CredentialStore* credentials = nullptr;  // null: the credential commands fail
+    // The limit that every command starting the desktop's opener keeps to; null: no limit.
+    OpenerRateLimit* opener_limit = nullptr;
 };
 
 inline constexpr std::string_view kInsecureLinkText =
     "Only secure HTTPS links can be opened externally.";
 inline constexpr std::string_view kBrowserFailurePrefix = "Could not open the browser: ";
 inline constexpr std::string_view kUrlOpener = "xdg-open";
+inline constexpr std::string_view kNotAHandlerAddressText =
+    "Only mail (mailto:) and telephone (tel:) addresses can be handed to the desktop.";
+inline constexpr std::string_view kHandlerFailurePrefix =
+    "Could not hand the address to the desktop: ";
+inline constexpr std::string_view kOpenerBusyText =
+    "An address was handed to the desktop less than a second ago; try again in a moment.";
 
 // The text a call gets when an argument is missing or has the wrong type.
 std::string argument_error_text(std::string_view command, std::string_view argument,
@@ -56,6 +65,11 @@ std::string argument_error_text(std::string_view command, std::string_view argum
 
 // Hands a secure web address to the desktop's URL opener. nullopt on success, else the error.
 std::optional<std::string> open_external_url(std::string_view url, const Spawner& spawn);
+
+// Hands a mail or telephone address to the desktop's URL opener, checked as the navigation policy
+// checks the top frame's. Only the top frame holds the run's key, so this is how the application
+// hands on its own addresses. nullopt on success, else the error.
+std::optional<std::string> open_handler_url(std::string_view url, const Spawner& spawn);
 
 // The host's command handler. Takes the request; answers whether it handled it. A request it
 // does not handle is released unanswered (the shell then answers it).

@@ -13,6 +13,7 @@
 namespace mentorvale {
 namespace {
 
+using testing::FakeClock;
 using testing::Launch;
 using testing::RecordingSpawner;
 
@@ -101,6 +102,86 @@ TEST(DispatchCommand, RejectsBadUrlArgumentsWithoutLaunching) {
         EXPECT_FALSE(call.outcome->ok);
         EXPECT_EQ(call.outcome->error, c.error);
         EXPECT_TRUE(spawner.launches.empty());
+    }
+}
+
+TEST(OpenHandlerUrl, HandsOnlyCheckedMailAndPhoneAddressesToTheOpenerAsOneArgument) {
+    const struct {
+        std::string url;
+        bool accepted;
+    } cases[] = {
+        {"mailto:support@mentorvale.app?subject=Hi&body=$(id)%20`x`", true},
+        {"tel:+2348000000001", true},
+        {"mailto:a b@example.com", false},
+        {"tel:+234 800", false},
+        {"https://example.org/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        RecordingSpawner spawner;
+        const auto error = open_handler_url(c.url, spawner.fn());
+        if (c.accepted) {
+            EXPECT_FALSE(error.has_value()) << c.url;
+            ASSERT_EQ(spawner.launches.size(), 1u) << c.url;
+            EXPECT_EQ(spawner.launches[0].program, "xdg-open");
+            EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{c.url});
+        } else {
+            EXPECT_EQ(error, kNotAHandlerAddressText) << c.url;
+            EXPECT_TRUE(spawner.launches.empty()) << c.url;
+        }
+    }
+}
+
+TEST(OpenHandlerUrl, ReportsALauncherThatCannotStart) {
+    RecordingSpawner spawner;
+    spawner.result = ENOENT;
+    EXPECT_EQ(open_handler_url("tel:+2348000000001", spawner.fn()),
+              "Could not hand the address to the desktop: No such file or directory");
+}
+
+TEST(DispatchCommand, StartsTheOpenerAtMostOnceASecondWhicheverCommandAsks) {
+    using std::chrono::milliseconds;
+    FakeClock clock;
+    OpenerRateLimit limit(clock.fn());
+    RecordingSpawner spawner;
+    const CommandServices services{spawner.fn(), nullptr, &limit};
+    const struct {
+        milliseconds after;  // since the call before
+        std::string command;
+        std::string url;
+        std::optional<std::string_view> error;
+    } calls[] = {
+        {milliseconds(0), "open_external_url", "https://example.org/first", std::nullopt},
+        {milliseconds(500), "open_handler_url", "mailto:held@example.org", kOpenerBusyText},
+        {milliseconds(0), "open_external_url", "https://example.org/held", kOpenerBusyText},
+        // A bad address gets its own answer, held back or not.
+        {milliseconds(0), "open_handler_url", "mailto:a b@example.org", kNotAHandlerAddressText},
+        {milliseconds(0), "open_external_url", "http://example.org/", kInsecureLinkText},
+        {milliseconds(500), "open_handler_url", "tel:+2348000000001", std::nullopt},
+        {milliseconds(999), "open_handler_url", "tel:+2348000000002", kOpenerBusyText},
+        {milliseconds(1), "open_external_url", "https://example.org/third", std::nullopt},
+    };
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : calls) {
+        clock.now += c.after;
+        Call call;
+        EXPECT_TRUE(dispatch_command({c.command, {{"url", c.url}}, call.reply}, services));
+        ASSERT_TRUE(call.outcome) << c.url;
+        EXPECT_EQ(call.outcome->ok, !c.error) << c.url;
+        EXPECT_EQ(call.outcome->error, c.error.value_or("")) << c.url;
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> launched;
+    for (const Launch& launch : spawner.launches) {
+        launched.push_back(launch.args.at(0));
+    }
+    EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/first", "tel:+2348000000001",
+                                                  "https://example.org/third"}));
+    // Each call held back is logged, never with its address.
+    EXPECT_NE(log.find("dropped a call to open_handler_url"), std::string::npos) << log;
+    EXPECT_NE(log.find("dropped a call to open_external_url"), std::string::npos) << log;
+    for (const char* address : {"held", "+2348000000002"}) {
+        EXPECT_EQ(log.find(address), std::string::npos) << log;
     }
 }
 

@@ -1,8 +1,7 @@
 #include "navigation_policy.hpp"
 
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "config.hpp"
 
@@ -59,7 +58,7 @@ NavigationVerdict decide_navigation(const NavigationRequest& request) {
         return NavigationVerdict::refuse;
     }
     if (is_mail_address(request.uri) || is_phone_address(request.uri)) {
-        return NavigationVerdict::hand_to_opener;
+        return request.main_frame ? NavigationVerdict::hand_to_opener : NavigationVerdict::refuse;
     }
     if (request.main_frame) {
         return is_app_address(request.uri) ? NavigationVerdict::allow : NavigationVerdict::refuse;
@@ -79,13 +78,15 @@ NavigationVerdict decide_navigation_in_any_frame(std::string_view uri, bool new_
                : NavigationVerdict::refuse;
 }
 
-bool follow_navigation(std::string_view uri, bool new_window, const Spawner& spawn) {
-    const NavigationVerdict verdict = decide_navigation_in_any_frame(uri, new_window);
-    if (verdict == NavigationVerdict::hand_to_opener) {
-        // Nobody waits on a navigation: a launcher that cannot start leaves the page as it is.
-        spawn(std::string(kUrlOpener), {std::string(uri)});
+OpenerRateLimit::OpenerRateLimit(Clock clock) : clock_(std::move(clock)) {}
+
+bool OpenerRateLimit::admit() {
+    const auto now = clock_();
+    if (last_ && now - *last_ < kOpenerInterval) {
+        return false;
     }
-    return verdict == NavigationVerdict::allow;
+    last_ = now;
+    return true;
 }
 
 }  // namespace mentorvale

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,8 +11,7 @@
 namespace mentorvale {
 namespace {
 
-using testing::Launch;
-using testing::RecordingSpawner;
+using testing::FakeClock;
 
 using V = NavigationVerdict;
 
@@ -80,38 +79,46 @@ TEST(DecideNavigation, FramesLoadInlineDocumentsAndSecurePagesButNeverTheApplica
     });
 }
 
-TEST(DecideNavigation, HandsCheckedMailAndPhoneAddressesToTheOpenerFromAnyFrame) {
+TEST(DecideNavigation, HandsCheckedMailAndPhoneAddressesToTheOpenerFromTheTopFrameOnly) {
     const std::string longest_mail = "mailto:" + std::string(kMaxOpenerAddress - 7, 'a');
     const std::string longest_phone = "tel:" + std::string(kMaxOpenerAddress - 4, '1');
-    check({
-        {"mailto:support@mentorvale.app?subject=Hi", true, false, V::hand_to_opener},
-        {"mailto:support@mentorvale.app?subject=Hi", false, false, V::hand_to_opener},
-        {"mailto:?subject=Hi%20there&body=line%0Aline", true, false, V::hand_to_opener},
-        {longest_mail, true, false, V::hand_to_opener},
-        {longest_mail + "a", true, false, V::refuse},
-        {"mailto:a b@example.com", true, false, V::refuse},
-        {"mailto:a@example.com\n", true, false, V::refuse},
-        {"mailto:a@example.com\r\nBcc: x", true, false, V::refuse},
-        {"mailto:a@example.com\t", true, false, V::refuse},
-        {std::string("mailto:a@example.com\0x", 22), true, false, V::refuse},
-        {"mailto:a@example.com\x7f", true, false, V::refuse},
-        {"mailto:caf\xc3\xa9@example.com", true, false, V::refuse},
-        {"MAILTO:a@example.com", true, false, V::refuse},
-        {"tel:+2348000000001", true, false, V::hand_to_opener},
-        {"tel:+2348000000001", false, false, V::hand_to_opener},
-        {"tel:0800-123-4567", true, false, V::hand_to_opener},
-        {longest_phone, true, false, V::hand_to_opener},
-        {longest_phone + "1", true, false, V::refuse},
-        {"tel:", true, false, V::refuse},
-        {"tel:+", true, false, V::refuse},
-        {"tel:--", true, false, V::refuse},
-        {"tel:123+4", true, false, V::refuse},
-        {"tel:++234", true, false, V::refuse},
-        {"tel:123 456", true, false, V::refuse},
-        {"tel:%2B234", true, false, V::refuse},
-        {"tel:123;ext=4", true, false, V::refuse},
-        {"tel:123\n", true, false, V::refuse},
-    });
+    const struct {
+        std::string uri;
+        bool address;  // a checked address, which the top frame hands on
+    } cases[] = {
+        {"mailto:support@mentorvale.app?subject=Hi", true},
+        {"mailto:?subject=Hi%20there&body=line%0Aline", true},
+        {longest_mail, true},
+        {longest_mail + "a", false},
+        {"mailto:a b@example.com", false},
+        {"mailto:a@example.com\n", false},
+        {"mailto:a@example.com\r\nBcc: x", false},
+        {"mailto:a@example.com\t", false},
+        {std::string("mailto:a@example.com\0x", 22), false},
+        {"mailto:a@example.com\x7f", false},
+        {"mailto:caf\xc3\xa9@example.com", false},
+        {"MAILTO:a@example.com", false},
+        {"tel:+2348000000001", true},
+        {"tel:0800-123-4567", true},
+        {longest_phone, true},
+        {longest_phone + "1", false},
+        {"tel:", false},
+        {"tel:+", false},
+        {"tel:--", false},
+        {"tel:123+4", false},
+        {"tel:++234", false},
+        {"tel:123 456", false},
+        {"tel:%2B234", false},
+        {"tel:123;ext=4", false},
+        {"tel:123\n", false},
+    };
+    for (const auto& c : cases) {
+        check({
+            {c.uri, true, false, c.address ? V::hand_to_opener : V::refuse},
+            // A frame, sandboxed or not, hands nothing to the desktop.
+            {c.uri, false, false, V::refuse},
+        });
+    }
 }
 
 TEST(DecideNavigation, NeverOpensANewWindow) {
@@ -134,8 +141,9 @@ TEST(DecideNavigationInAnyFrame, AllowsWhatEitherFrameMayLoadAndNothingElse) {
         {"mentorvale://localhost/index.html", false, V::allow},
         {"https://www.youtube.com/embed/abc123", false, V::allow},
         {"about:srcdoc", false, V::allow},
-        {"mailto:support@mentorvale.app", false, V::hand_to_opener},
-        {"mailto:bad address", false, V::refuse},
+        // Which frame asks is not known, and a frame may not hand on an address.
+        {"mailto:support@mentorvale.app", false, V::refuse},
+        {"tel:+2348000000001", false, V::refuse},
         {"http://example.com/", false, V::refuse},
         {"file:///etc/passwd", false, V::refuse},
         {"mentorvale://evil/", false, V::refuse},
@@ -148,39 +156,29 @@ TEST(DecideNavigationInAnyFrame, AllowsWhatEitherFrameMayLoadAndNothingElse) {
     }
 }
 
-TEST(FollowNavigation, HandsAMailAddressToTheOpenerAsOneArgumentAndDoesNotLoadIt) {
-    RecordingSpawner spawner;
-    const std::string address = "mailto:support@mentorvale.app?subject=Hi&body=$(id)%20`x`";
-    EXPECT_FALSE(follow_navigation(address, false, spawner.fn()));
-    ASSERT_EQ(spawner.launches.size(), 1u);
-    EXPECT_EQ(spawner.launches[0].program, "xdg-open");
-    EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{address});
-}
-
-TEST(FollowNavigation, LoadsOrRefusesEverythingElseWithoutLaunching) {
+TEST(OpenerRateLimit, LetsOneLaunchThroughASecondCountedFromTheLastOneLetThrough) {
+    using std::chrono::milliseconds;
+    FakeClock clock;
+    OpenerRateLimit limit(clock.fn());
     const struct {
-        std::string uri;
-        bool new_window;
-        bool loads;
-    } cases[] = {
-        {"mentorvale://localhost/index.html", false, true},
-        {"about:srcdoc", false, true},
-        {"http://example.com/", false, false},
-        {"tel:+2348000000001", true, false},
-        {"tel:+234 800", false, false},
+        milliseconds after;  // since the step before
+        bool admitted;
+    } steps[] = {
+        {milliseconds(0), true},     // the first launch
+        {milliseconds(0), false},    // at once after it
+        {milliseconds(999), false},  // just inside its second
+        {milliseconds(1), true},     // a second after it
+        {milliseconds(400), false},  // held back ones do not move the second on...
+        {milliseconds(400), false},
+        {milliseconds(200), true},   // ...so the next second starts from the last launch
+        {milliseconds(5000), true},  // a long pause
     };
-    for (const auto& c : cases) {
-        RecordingSpawner spawner;
-        EXPECT_EQ(follow_navigation(c.uri, c.new_window, spawner.fn()), c.loads) << c.uri;
-        EXPECT_TRUE(spawner.launches.empty()) << c.uri;
+    milliseconds at{0};
+    for (const auto& step : steps) {
+        at += step.after;
+        clock.now += step.after;
+        EXPECT_EQ(limit.admit(), step.admitted) << "at " << at.count() << " ms";
     }
-}
-
-TEST(FollowNavigation, AnOpenerThatCannotStartStillLeavesThePageWhereItIs) {
-    RecordingSpawner spawner;
-    spawner.result = ENOENT;
-    EXPECT_FALSE(follow_navigation("tel:+2348000000001", false, spawner.fn()));
-    EXPECT_EQ(spawner.launches.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Stand-ins that several of the host's unit tests use.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct RecordingSpawner {
             launches.push_back({program, args});
             return result;
         };
+    }
+};
+
+// A clock that moves only when the test moves it.
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    OpenerRateLimit::Clock fn() {
+        return [this] { return now; };
     }
 };
 

@@ -135,12 +135,23 @@ describe('the page interface', () => {
   let opener;
   let sentinels = 0;
 
+  // The host starts the desktop opener at most once a second, whichever command asks.
+  const BUSY = 'An address was handed to the desktop less than a second ago; try again in a moment.';
+
+  // Asks `command` to open `url` until the host takes it (a launch just before holds it back with
+  // BUSY); answers the call's outcome, which is any other refusal as it came.
+  const launch = (command, url) =>
+    waitFor(`${command} to take ${url}`, async () => {
+      const outcome = await agent.value(invoke(command, { url }));
+      return outcome.error === BUSY ? null : outcome;
+    });
+
   // The launches recorded so far, once one asked for now has been recorded too: a launch asked for
   // before it has had as long to show in the record.
   const settledLaunches = async () => {
     sentinels += 1;
     const sentinel = `[https://example.org/sentinel-${sentinels}]`;
-    assert.deepEqual(await agent.value(invoke('open_external_url', { url: sentinel.slice(1, -1) })), { value: null });
+    assert.deepEqual(await launch('open_external_url', sentinel.slice(1, -1)), { value: null });
     const calls = await waitFor('the sentinel launch', () => (opener.calls().some((call) => call[0] === sentinel) ? opener.calls() : null));
     return calls.filter((call) => call[0] !== sentinel);
   };
@@ -162,15 +173,11 @@ describe('the page interface', () => {
   });
 
   test('opens a secure address with the desktop opener, one argument per call', async () => {
-    const address = 'https://example.org/path with space?q=$(id)&r=`x`';
-    assert.deepEqual(await agent.value(invoke('open_external_url', { url: address })), { value: null });
-    const two = await agent.value(`return Promise.all([
-        window.__MENTORVALE__.invoke('open_external_url', { url: 'https://example.org/one' }),
-        window.__MENTORVALE__.invoke('open_external_url', { url: 'https://example.org/two' })]);`);
-    assert.deepEqual(two, [null, null]);
-    const calls = await waitFor('three launches', () => (opener.calls().length === 3 ? opener.calls() : null));
-    assert.deepEqual(calls[0], [`[${address}]`]);
-    assert.deepEqual(calls.slice(1).map((c) => c[0]).sort(), ['[https://example.org/one]', '[https://example.org/two]']);
+    const before = opener.calls().length;
+    const addresses = ['https://example.org/path with space?q=$(id)&r=`x`', 'https://example.org/one', 'https://example.org/two'];
+    for (const address of addresses) assert.deepEqual(await launch('open_external_url', address), { value: null });
+    const calls = await waitFor('three launches', () => (opener.calls().length === before + 3 ? opener.calls() : null));
+    assert.deepEqual(calls.slice(before).sort(), addresses.map((address) => [`[${address}]`]).sort());
   });
 
   test('refuses insecure addresses and bad arguments without launching anything', async () => {
@@ -265,16 +272,89 @@ describe('the page interface', () => {
     assert.deepEqual(await waitFor('a host answer', () => agent.value(invoke('core:app|version', {}))), { value: '1.1.0' });
   };
 
-  test('hands mail and telephone navigations to the desktop opener, one argument each, and stays on its page', async () => {
+  test("hands the application's own mail and telephone addresses to the desktop opener, one argument each", async () => {
     const before = opener.calls().length;
-    await agent.value("window.__mvStay = 'mail'; return true;");
-    const addresses = ['mailto:support@mentorvale.app?subject=Hi', 'tel:+2348000000001'];
-    for (const [i, address] of addresses.entries()) {
-      await agent.value(`location.assign(${JSON.stringify(address)}); return true;`);
-      await waitFor(`the opener to get ${address}`, () => opener.calls().length >= before + i + 1);
+    const addresses = ['mailto:support@mentorvale.app?subject=Hi&body=$(id)%20`x`', 'tel:+2348000000001'];
+    for (const address of addresses) assert.deepEqual(await launch('open_handler_url', address), { value: null });
+    const error = 'Only mail (mailto:) and telephone (tel:) addresses can be handed to the desktop.';
+    for (const url of ['https://example.org/', 'mailto:a b@example.org', 'tel:+234 800']) {
+      assert.deepEqual(await agent.value(invoke('open_handler_url', { url })), { error, type: 'string' });
     }
-    assert.deepEqual((await settledLaunches()).slice(before), addresses.map((address) => [`[${address}]`]));
-    await stillHere('mail');
+    assert.deepEqual((await settledLaunches()).slice(before).sort(), addresses.map((address) => [`[${address}]`]).sort());
+  });
+
+  test('opens nothing for a mail or telephone navigation, from frames asking in a storm or from the page itself', async () => {
+    const before = opener.calls().length;
+    await agent.value("window.__mvStay = 'storm'; return true;");
+    // Forty asks, as fast as the frame's timers go, then a word to the page.
+    const storm = `<a href="tel:+2348000000040">call</a><script>
+      const link = document.querySelector('a');
+      let left = 40;
+      const next = () => {
+        if (left === 0) return parent.postMessage(window.name, '*');
+        left -= 1;
+        if (left % 2) location.assign('mailto:storm@example.org?n=' + left);
+        else link.click();
+        setTimeout(next, 10);
+      };
+      next();
+    </script>`;
+    const finished = await agent.value(`
+      const frames = [['sandboxed', 'allow-scripts'], ['plain', null]];
+      const seen = new Set();
+      const finished = new Promise((resolve) => {
+        window.addEventListener('message', function done(e) {
+          seen.add(e.data);
+          if (seen.size < frames.length) return;
+          window.removeEventListener('message', done);
+          resolve([...seen].sort());
+        });
+      });
+      for (const [name, sandbox] of frames) {
+        const frame = document.createElement('iframe');
+        frame.name = name;
+        frame.className = 'mv-storm';
+        if (sandbox) frame.sandbox = sandbox;
+        frame.srcdoc = ${JSON.stringify(storm)};
+        document.body.append(frame);
+      }
+      return await finished;`);
+    assert.deepEqual(finished, ['plain', 'sandboxed']);
+    await agent.value("location.assign('mailto:page@example.org'); return true;");
+    assert.deepEqual((await settledLaunches()).slice(before), []);
+    await agent.value("document.querySelectorAll('.mv-storm').forEach((frame) => frame.remove()); return true;");
+    await stillHere('storm');
+  });
+
+  test('starts the desktop opener once when the page asks twice within a second', async (t) => {
+    const before = opener.calls().length;
+    const asks = [
+      ['open_handler_url', 'mailto:support@mentorvale.app?subject=Twice'],
+      ['open_external_url', 'https://example.org/twice'],
+    ];
+    for (const [command, url] of asks) {
+      const { first, second, ms } = await agent.value(`
+        const ask = () => window.__MENTORVALE__.invoke(${JSON.stringify(command)}, { url: ${JSON.stringify(url)} })
+          .then(() => 'opened', (error) => String(error));
+        // The first ask waits out the second of the launch before it; the second follows at once.
+        let first;
+        let sent;
+        for (;;) {
+          sent = performance.now();
+          first = await ask();
+          if (first !== ${JSON.stringify(BUSY)}) break;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        const second = await ask();
+        return { first, second, ms: performance.now() - sent };`);
+      // The host saw both asks within this time, so only a stalled machine lets it pass a second.
+      if (ms >= 1000) return t.skip(`the two asks took ${Math.round(ms)} ms`);
+      assert.deepEqual([first, second], ['opened', BUSY], command);
+    }
+    assert.deepEqual((await settledLaunches()).slice(before).sort(), asks.map(([, url]) => [`[${url}]`]).sort());
+    // The dropped asks are in the host's log, without their addresses.
+    for (const [command] of asks) assert.match(host.stderr(), new RegExp(`dropped a call to ${command}`));
+    assert.ok(!/twice/i.test(host.stderr()), host.stderr());
   });
 
   test('refuses outside pages, in the page and in a new window, opening nothing', async () => {

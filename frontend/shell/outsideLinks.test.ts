@@ -32,7 +32,7 @@ describe('allowedLink', () => {
 });
 
 describe('openLink', () => {
-  const platform = () => ({ openWeb: vi.fn(() => Promise.resolve()), openHandler: vi.fn() });
+  const platform = () => ({ openWeb: vi.fn(() => Promise.resolve()), openHandler: vi.fn(() => Promise.resolve()) });
 
   it('hands web and WhatsApp addresses to the outside opener and mail and phone to the system handler', async () => {
     const p = platform();
@@ -49,5 +49,7 @@ describe('openLink', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     p.openWeb.mockRejectedValueOnce(new Error('Allow pop-ups to open the download link.'));
     expect(await openLink('https://mentorvale.app', 'web', p)).toBe(false);
+    p.openHandler.mockRejectedValueOnce(new Error('An address was handed to the desktop less than a second ago; try again in a moment.'));
+    expect(await openLink('mailto:support@mentorvale.app', 'mail', p)).toBe(false);
   });
 });

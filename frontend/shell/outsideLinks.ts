@@ -2,6 +2,7 @@
 // only over https, e-mail only as "mailto:", telephone numbers only as "tel:" with a number, and
 // WhatsApp only on WhatsApp's own hosts. Anything else is refused before it reaches the platform.
 import { openExternalUrl } from '../desktop/openExternalUrl';
+import { openHandlerUrl } from '../desktop/openHandlerUrl';
 
 export type LinkKind = 'web' | 'mail' | 'phone' | 'whatsapp';
 
@@ -37,15 +38,13 @@ export function allowedLink(url: unknown, kind: LinkKind): string | null {
 
 export interface LinkPlatform {
   openWeb: (url: string) => Promise<void>;
-  /** Hands a "mailto:" or "tel:" address to the system; the desktop host passes the navigation on. */
-  openHandler: (url: string) => void;
+  /** Hands a "mailto:" or "tel:" address to the system: by a host command in the desktop host. */
+  openHandler: (url: string) => Promise<void> | void;
 }
 
 const browserPlatform: LinkPlatform = {
   openWeb: openExternalUrl,
-  openHandler: (url) => {
-    window.location.assign(url);
-  },
+  openHandler: openHandlerUrl,
 };
 
 /** Opens the address when its kind allows it; answers whether it was handed on. */
@@ -53,7 +52,7 @@ export async function openLink(url: unknown, kind: LinkKind, platform: LinkPlatf
   const allowed = allowedLink(url, kind);
   if (allowed === null) return false;
   try {
-    if (kind === 'mail' || kind === 'phone') platform.openHandler(allowed);
+    if (kind === 'mail' || kind === 'phone') await platform.openHandler(allowed);
     else await platform.openWeb(allowed);
     return true;
   } catch (error) {

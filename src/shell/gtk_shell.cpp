@@ -81,7 +81,6 @@ struct WindowState {
     std::unique_ptr<PageChannel> channel;
     WebKitWebView* view = nullptr;
     std::string home;  // the page the window opens with
-    Spawner spawn;
 };
 
 std::string app_page_prefix() {
@@ -153,8 +152,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
 // only they say which frame a load is for. Everything else (downloads, content types) is the
 // web view's own handling.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-    const auto* state = static_cast<const WindowState*>(data);
+                          WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const gchar* uri =
@@ -176,7 +174,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    if (follow_navigation(uri != nullptr ? uri : "", new_window, state->spawn)) {
+    if (decide_navigation_in_any_frame(uri != nullptr ? uri : "", new_window) ==
+        NavigationVerdict::allow) {
         webkit_policy_decision_use(decision);
     } else {
         webkit_policy_decision_ignore(decision);
@@ -322,7 +321,7 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     state.view = WEBKIT_WEB_VIEW(view);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     // No "create" handler: the web view then makes no window, and window.open() answers null.
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
     // Until the page paints, the view shows the colour of the page's own splash: no white flash
@@ -350,7 +349,6 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     state.context = &context;
     state.queries.attach(GTK_WINDOW(window));
     state.home = app_page_prefix() + config.page;
-    state.spawn = services.spawn;
     state.channel = std::make_unique<PageChannel>(context, handler, std::move(services), run_key,
                                                   config.label, state.queries);
 
@@ -386,9 +384,11 @@ std::optional<std::string> Builder::run(const AppContext& context) {
         return "the setup hook failed";
     }
     SecretStore credentials;
+    OpenerRateLimit opener_limit;
     WindowState state;
     if (context.window.create_at_start) {
-        create_window(context, state, handler_, CommandServices{spawn_detached, &credentials});
+        create_window(context, state, handler_,
+                      CommandServices{spawn_detached, &credentials, &opener_limit});
     }
     gtk_main();
     return std::nullopt;
