@@ -34,7 +34,7 @@ export default defineConfig([
     languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: globals.node },
   },
   {
-    files: ['e2e/desktop/probe/*.js'],
+    files: ['e2e/desktop/probe/**/*.js'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2024, sourceType: 'script', globals: globals.browser },
   },

@@ -2,7 +2,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
-import type { Plugin } from 'vite';
+import { type Plugin, runnerImport } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 const repoPath = (relative: string): string => fileURLToPath(new URL(relative, import.meta.url));
@@ -122,12 +122,41 @@ function entryScriptAtEndOfBody(): Plugin {
   };
 }
 
+const escapeAttribute = (text: string) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+
+/**
+ * Writes the page's content policy into index.html as its first element after the character set,
+ * from the build's own MV_* settings: the addresses the page reads are the ones the policy allows.
+ * The policy is the front end's own code (frontend/app/pagePolicy.ts), loaded as the build starts.
+ */
+function contentPolicy(): Plugin {
+  let env: Record<string, string | undefined> = {};
+  return {
+    name: 'mentorvale-content-policy',
+    apply: 'build',
+    configResolved(config) {
+      env = config.env;
+    },
+    async transformIndexHtml(html) {
+      const { module } = await runnerImport<{ pagePolicy: (settings: Record<string, string | undefined>) => string }>(repoPath('./frontend/app/pagePolicy.ts'), {
+        configFile: false,
+        root: repoPath('./frontend'),
+        logLevel: 'warn',
+      });
+      const policy = module.pagePolicy(env);
+      const charset = '<meta charset="utf-8" />';
+      if (!html.includes(charset)) throw new Error('[vite.config] index.html has no character set element to put the content policy after');
+      return html.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${escapeAttribute(policy)}" />`);
+    },
+  };
+}
+
 export default defineConfig({
   root: 'frontend',
   // Keep caches with the installed packages rather than under frontend/.
   cacheDir: repoPath('./node_modules/.vite'),
   envPrefix: 'MV_',
-  plugins: [react(), favicon(), pdfjs(), guessPictures(), entryScriptAtEndOfBody()],
+  plugins: [react(), favicon(), pdfjs(), guessPictures(), contentPolicy(), entryScriptAtEndOfBody()],
   server: { port: 8081, strictPort: true },
   build: {
     outDir: repoPath('./dist'),

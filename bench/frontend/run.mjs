@@ -45,6 +45,9 @@ const STEMS = [
 ];
 const OPTIONS = ['$\\frac{1}{2}$', '$\\sqrt{2}$', '$x = 3$ or $x = \\frac{1}{2}$', '$0.9030$', '$10\\,\\text{N}$', 'H<sub>2</sub>SO<sub>4</sub>'];
 
+// A macro that doubles sixteen times, used four times: 2.6 MB of MathML if it were typeset.
+const DOUBLINGS = `$\\def\\a{x}${'\\edef\\a{\\a\\a}'.repeat(16)}\\a\\a\\a\\a$`;
+
 /** 180 questions, each a stem and four options: 900 texts. */
 function paper() {
   const texts = [];
@@ -70,6 +73,11 @@ async function renderReport() {
     const maths = await page.evaluate(() => globalThis.document.querySelectorAll('math').length);
     console.log(`QuestionText, 180-question paper (${texts.length} texts, ${maths} formulas), median of ${ROUNDS} rounds`);
     console.log(`  render: ${median(rounds.map((round) => round.rendered)).toFixed(1)} ms; to the next painted frame: ${median(rounds.map((round) => round.painted)).toFixed(1)} ms`);
+    const bomb = [];
+    for (let i = 0; i < ROUNDS; i += 1) bomb.push(await page.evaluate((items) => globalThis.renderPaper(items), [DOUBLINGS]));
+    const bombSize = await page.evaluate(() => globalThis.document.getElementById('root').innerHTML.length);
+    console.log(`QuestionText, one formula of 16 \\edef doublings (${DOUBLINGS.length} characters), median of ${ROUNDS} rounds`);
+    console.log(`  render: ${median(bomb.map((round) => round.rendered)).toFixed(1)} ms; to the next painted frame: ${median(bomb.map((round) => round.painted)).toFixed(1)} ms; ${kb(bombSize)} of markup`);
   } finally {
     await browser.close();
     await site.stop();

@@ -173,15 +173,40 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_FLAGS });
 }
 
+const VIOLATIONS = new WeakMap();
+const VIOLATION_MARK = '[content policy] ';
+
+/**
+ * What the content policy refused in a page opened by `openPage`, in any of its frames, as text:
+ * the directive, what it blocked, the document and the policy's first directive. Live: it grows as
+ * the page goes on.
+ */
+export function policyViolations(page) {
+  return VIOLATIONS.get(page) ?? [];
+}
+
 /**
  * A page in a fresh browser context (its own storage) whose waits, clicks and navigations may each
- * take the step budget. `options` are the context's (viewport, colour scheme and so on).
+ * take the step budget. `options` are the context's (viewport, colour scheme and so on). Every
+ * frame reports what its content policy refuses (see policyViolations).
  */
 export async function openPage(browser, options = {}) {
   const context = await browser.newContext(options);
   context.setDefaultTimeout(STEP_MS);
   context.setDefaultNavigationTimeout(STEP_MS);
+  await context.addInitScript((mark) => {
+    globalThis.document?.addEventListener('securitypolicyviolation', (event) => {
+      const policy = event.originalPolicy.split(';')[0];
+      globalThis.console.error(`${mark}${event.effectiveDirective} blocked ${event.blockedURI || '(inline)'} in ${event.documentURI} by the policy of ${policy}`);
+    });
+  }, VIOLATION_MARK);
   const page = await context.newPage();
+  const violations = [];
+  VIOLATIONS.set(page, violations);
+  page.on('console', (message) => {
+    const text = message.text();
+    if (text.startsWith(VIOLATION_MARK)) violations.push(text.slice(VIOLATION_MARK.length));
+  });
   page.on('pageerror', (error) => console.log(`[page] ${error.message}`));
   return page;
 }
@@ -254,6 +279,9 @@ export async function startStack({ videoSite, backendArgs = [] } = {}) {
       await site.stop();
       await backend.stop();
       if (build.own) await rm(build.dist, { recursive: true, force: true });
+      // Every screen a file walked through ran within the page's content policy.
+      const refused = pages.flatMap((page) => policyViolations(page));
+      if (refused.length > 0) throw new Error(`the content policy refused:\n${[...new Set(refused)].join('\n')}`);
     },
   };
 }

@@ -1,18 +1,21 @@
 // The PDF reader's viewer page in Chromium, alone: the page the reader generates, in a frame with
-// the reader's sandbox and bridge, drawing a local ten-page PDF with the application's own pdf.js.
+// the reader's sandbox and bridge under the application page's content policy, drawing a local
+// ten-page PDF with the application's own pdf.js.
 import assert from 'node:assert/strict';
 import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { runnerImport } from 'vite';
 import { tenPagePdf } from './fixture/tenPages.mjs';
-import { BUILD_DIR, ROOT, STEP_MS, launchBrowser, openPage, serveStatic } from './harness.mjs';
+import { BUILD_DIR, ROOT, STEP_MS, launchBrowser, openPage, policyViolations, serveStatic } from './harness.mjs';
 
 const PDFJS = 'pdfjs/3.11.174';
 const FRAME_ID = 'mvwv1';
 
 // The host page: one frame as the reader's WebView makes it, and the messages it hears from it.
-const HOST_PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0">
+// Its own script comes first; the application's content policy governs all that follows, and the
+// frame takes it.
+const hostPage = (policy) => `<!doctype html><html><head><meta charset="utf-8">
 <script>
   window.messages = [];
   window.addEventListener('message', (event) => {
@@ -30,10 +33,12 @@ const HOST_PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body
     frame.srcdoc = html;
     document.body.appendChild(frame);
   };
-  window.inject = (code) => {
-    document.querySelector('iframe').contentWindow.postMessage({ __mvInject: ${JSON.stringify(FRAME_ID)}, code }, '*');
+  window.callPage = (name, args) => {
+    document.querySelector('iframe').contentWindow.postMessage({ __mvCall: ${JSON.stringify(FRAME_ID)}, name, args }, '*');
   };
-</script></body></html>`;
+</script>
+<meta http-equiv="Content-Security-Policy" content="${policy.replace(/"/g, '&quot;')}">
+</head><body style="margin:0"></body></html>`;
 
 let folder;
 let site;
@@ -48,9 +53,15 @@ before(async () => {
   await mkdir(path.join(folder, PDFJS), { recursive: true });
   for (const file of ['pdf.min.js', 'pdf.worker.min.js']) await copyFile(path.join(ROOT, 'node_modules/pdfjs-dist/build', file), path.join(folder, PDFJS, file));
   await writeFile(path.join(folder, 'ten-pages.pdf'), tenPagePdf());
-  await writeFile(path.join(folder, 'index.html'), HOST_PAGE);
-  ({ module: viewer } = await runnerImport(path.join(ROOT, 'frontend/library/reader/viewerPage.ts'), { configFile: false, root: path.join(ROOT, 'frontend') }));
-  ({ module: bridge } = await runnerImport(path.join(ROOT, 'frontend/shell/widgets/frameBridge.ts'), { configFile: false, root: path.join(ROOT, 'frontend') }));
+  await writeFile(
+    path.join(folder, PDFJS, 'eval-probe.js'),
+    'try { parent.postMessage("eval ran: " + eval("6 * 7"), "*"); } catch (error) { parent.postMessage("eval refused: " + error.name, "*"); }',
+  );
+  const load = async (file) => (await runnerImport(path.join(ROOT, file), { configFile: false, root: path.join(ROOT, 'frontend') })).module;
+  viewer = await load('frontend/library/reader/viewerPage.ts');
+  bridge = await load('frontend/shell/widgets/frameBridge.ts');
+  const { pagePolicy } = await load('frontend/app/pagePolicy.ts');
+  await writeFile(path.join(folder, 'index.html'), hostPage(pagePolicy({})));
   site = await serveStatic(folder);
   browser = await launchBrowser();
   page = await openPage(browser, { viewport: { width: 800, height: 600 } });
@@ -73,7 +84,7 @@ after(async () => {
 });
 
 async function openViewer(url, startPage) {
-  const html = bridge.prepareHtml(viewer.buildPdfViewerHtml({ url, startPage, pdfjsBase: `${site.url}/${PDFJS}/` }), 'https://mentorvale.app', FRAME_ID);
+  const html = bridge.prepareHtml(viewer.buildPdfViewerHtml({ url, startPage, pdfjsBase: `${site.url}/${PDFJS}/` }), undefined, FRAME_ID);
   await page.evaluate(([text, sandbox]) => globalThis.openViewer(text, sandbox), [html, bridge.HTML_FRAME_SANDBOX]);
 }
 
@@ -104,18 +115,19 @@ test('opens at the start page, keeps at most seven drawn pages while scrolling, 
   await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('canvas').length === 7);
   assert.deepEqual(await drawnPages(), [1, 2, 3, 4, 5, 6, 7]);
 
-  await page.evaluate(() => globalThis.inject('window.scrollTo(0, document.getElementById("p7").offsetTop)'));
+  await viewerFrame().evaluate(() => globalThis.scrollTo(0, globalThis.document.getElementById('p7').offsetTop));
   await heard((m) => m.type === 'page' && m.page === 7, 'page 7');
   await viewerFrame().waitForFunction(() => !globalThis.document.querySelector('#p1 canvas, #p2 canvas, #p3 canvas'));
   await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('#p10 canvas').length === 1);
   assert.deepEqual(await drawnPages(), [4, 5, 6, 7, 8, 9, 10]);
 
-  await page.evaluate(() => globalThis.inject('if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(2, 1);'));
+  await page.evaluate(() => globalThis.callPage('mentorvalePageText', [2, 1]));
   const { text, ...reply } = await heard((m) => m.type === 'text', '"text"');
   assert.deepEqual(reply, { type: 'text', id: 1, page: 2 });
   assert.equal(text.length, 3000);
   assert.ok(text.startsWith('Page 2 line 01 alpha beta gamma'), text.slice(0, 60));
   assert.doesNotMatch(text, /\s\s/);
+  assert.deepEqual(policyViolations(page), []);
 });
 
 test('an address that tries to close the script stays an address: the page reports an error and gains no markup', async () => {
@@ -127,10 +139,25 @@ test('an address that tries to close the script stays an address: the page repor
     scripts: globalThis.document.scripts.length,
     hooks: typeof globalThis.mentorvaleGoTo,
   }));
-  // The bridge, the page's own script and its pdf.js loader.
-  assert.deepEqual(facts, { injected: false, scripts: 3, hooks: 'function' });
+  // The bridge, the settings block, the page's own script and its pdf.js loader.
+  assert.deepEqual(facts, { injected: false, scripts: 4, hooks: 'function' });
   assert.deepEqual(
     (await page.evaluate(() => globalThis.messages)).filter((m) => m.raw !== undefined),
     [],
   );
+});
+
+test('the viewer page evaluates no text as code: its policy refuses eval even to a script it allows', async () => {
+  await openViewer(`${site.url}/ten-pages.pdf`, 1);
+  await heard((m) => m.type === 'loaded', '"loaded"');
+  assert.deepEqual(policyViolations(page), []);
+  // pdf.js compiles font programs with eval where it may; a script from pdf.js's own folder tries.
+  await viewerFrame().evaluate((src) => {
+    const script = globalThis.document.createElement('script');
+    script.src = src;
+    globalThis.document.head.appendChild(script);
+  }, `${site.url}/${PDFJS}/eval-probe.js`);
+  assert.deepEqual(await heard((m) => m.raw?.startsWith('eval '), 'an eval probe'), { raw: 'eval refused: EvalError' });
+  // Both the application's policy, which the frame takes, and the viewer page's own refuse it.
+  assert.deepEqual(new Set(policyViolations(page)), new Set(["script-src blocked eval in about by the policy of default-src 'self'", "script-src blocked eval in about by the policy of default-src 'none'"]));
 });

@@ -1,8 +1,9 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { runnerImport } from 'vite';
 
 import {
   HOST,
@@ -264,6 +265,48 @@ describe('the page interface', () => {
     assert.equal(result.interface, 'undefined');
     if (result.channel) assert.match(result.answer, /This page may not call the desktop host\./);
     assert.ok(!(await settledLaunches()).some((c) => c[0].includes('/frame')));
+  });
+
+  // A frame of the probe page under `policy`: what its inline script, the probe script (from
+  // `script`, on the application's scheme) and the probe's eval and fetches met.
+  const underPolicy = (name, policy, script) =>
+    agent.value(`
+      const frame = document.createElement('iframe');
+      const policy = ${JSON.stringify(policy.replace(/&/g, '&amp;').replace(/"/g, '&quot;'))};
+      frame.srcdoc = '<meta http-equiv="Content-Security-Policy" content="' + policy + '">' +
+        '<script>parent.postMessage({ probe: ${JSON.stringify(name)}, inline: true }, "*")<\\/script>' +
+        '<script src=${JSON.stringify(script)} data-probe=${JSON.stringify(name)}><\\/script>';
+      const heard = [];
+      const findings = new Promise((resolve) => window.addEventListener('message', (e) => {
+        if (e.source !== frame.contentWindow) return;
+        heard.push(e.data);
+        if (e.data.refused) resolve(heard);
+      }));
+      document.body.append(frame);
+      const all = await findings;
+      frame.remove();
+      return all;`);
+
+  test("holds the application's content policies: scripts from its scheme and the backend, no inline script, no eval", async () => {
+    const page = readFileSync(path.join(import.meta.dirname, '..', '..', 'dist', 'index.html'), 'utf8');
+    const appPolicy = /<meta http-equiv="Content-Security-Policy" content="([^"]+)"/.exec(page)?.[1]?.replace(/&quot;/g, '"').replace(/&amp;/g, '&');
+    assert.ok(appPolicy, 'the built page states its content policy');
+    const root = path.join(import.meta.dirname, '..', '..', 'frontend');
+    const { module: viewer } = await runnerImport(path.join(root, 'library/reader/viewerPage.ts'), { configFile: false, root, logLevel: 'warn' });
+    // The PDF viewer's own policy, with pdf.js's folder on the application's scheme.
+    const viewerPolicy = viewer.viewerPolicy('http://127.0.0.1:4780/media/notes.pdf', 'mentorvale://localhost/policy/');
+    for (const [name, policy] of [
+      ['the page', appPolicy],
+      ['the PDF viewer', viewerPolicy],
+    ]) {
+      const heard = await underPolicy(name, policy, '/policy/probe.js');
+      assert.equal(heard.length, 1, `${name}: only the probe script ran, not the inline one: ${JSON.stringify(heard)}`);
+      const [{ eval: evaluated, refused }] = heard;
+      assert.equal(evaluated, 'EvalError', name);
+      const fetches = refused.filter((entry) => entry.startsWith('connect-src'));
+      assert.equal(fetches.length, 1, `${name}: ${JSON.stringify(refused)}`);
+      assert.match(fetches[0], /^connect-src http:\/\/127\.0\.0\.1:4781/, name);
+    }
   });
 
   // The same document is still there: its marker survives, and it still reaches the host.

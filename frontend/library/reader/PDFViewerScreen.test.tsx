@@ -92,7 +92,8 @@ describe('the PDF reader', () => {
       await Promise.resolve();
     });
     expect(frame().srcdoc).toContain('"start":7');
-    expect(frame().srcdoc).toContain('<base href="https://mentorvale.app">');
+    // No base element: the frame takes the application page's base-uri, and every address is absolute.
+    expect(frame().srcdoc).not.toContain('<base');
   });
 
   it('reads only its own frame’s messages and saves each page reached, the first at once', async () => {
@@ -132,7 +133,7 @@ describe('the PDF reader', () => {
     expect(screen.getByText(note)).toBeTruthy();
     const post = injected(frame());
     fireEvent.click(screen.getByRole('button', { name: 'Start from page 1' }));
-    expect(post).toHaveBeenCalledWith(expect.objectContaining({ code: 'if (typeof window.mentorvaleGoTo === "function") window.mentorvaleGoTo(1);' }), '*');
+    expect(post).toHaveBeenCalledWith({ __mvCall: expect.stringMatching(/^mvwv\d+$/) as unknown, name: 'mentorvaleGoTo', args: [1] }, '*');
     say(page(8));
     expect(screen.queryByText(note)).toBeNull();
     say(page(7));
@@ -165,7 +166,7 @@ describe('the PDF reader', () => {
     expect(panel.props).toMatchObject({ title: 'Organic chemistry', page: 3, canReadPage: true });
     const post = injected(frame());
     const text = panel.props?.getPageText(3);
-    expect(post).toHaveBeenCalledWith(expect.objectContaining({ code: 'if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(3, 1);' }), '*');
+    expect(post).toHaveBeenCalledWith({ __mvCall: expect.stringMatching(/^mvwv\d+$/) as unknown, name: 'mentorvalePageText', args: [3, 1] }, '*');
     say({ type: 'text', id: 1, page: 3, text: 'Alkanes are saturated.' });
     await expect(text).resolves.toBe('Alkanes are saturated.');
   });

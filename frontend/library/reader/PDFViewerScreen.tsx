@@ -2,7 +2,7 @@ import { type CSSProperties, type ReactNode, useCallback, useEffect, useMemo, us
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { allowedLink, openLink } from '../../shell/outsideLinks';
 import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibility';
-import { DOC_VIEWER_BASE_URL, WEBSITE_URL } from '../../shell/session/config';
+import { DOC_VIEWER_BASE_URL } from '../../shell/session/config';
 import { trackActivity } from '../../shell/storage/activityTracker';
 import { resumeStore } from '../../shell/storage/resumeStore';
 import { FONT } from '../../shell/theme/theme';
@@ -12,6 +12,7 @@ import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import type { PageCall } from '../../shell/widgets/frameBridge';
 import { WebView, type WebViewHandle, type WebViewMessageEvent } from '../../shell/widgets/WebView';
 import { AskAboutPagePanel } from '../ask/AskAboutPagePanel';
 import {
@@ -106,10 +107,10 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
     setViewer({ url, startPage, html: buildPdfViewerHtml({ url, startPage, background: pageBackground }) });
   }
 
-  const inject = useCallback((code: string) => {
-    frame.current?.injectScript(code);
+  const callViewer = useCallback((call: PageCall) => {
+    frame.current?.callPage(call);
   }, []);
-  const { getPageText, answer } = usePageText(inject, !reader.fallback);
+  const { getPageText, answer } = usePageText(callViewer, !reader.fallback);
 
   const onMessage = useCallback(
     (event: WebViewMessageEvent) => {
@@ -136,7 +137,7 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
   );
 
   const startOver = () => {
-    inject(goToPageCall(1));
+    callViewer(goToPageCall(1));
   };
   const browserUrl = allowedLink(url, 'web');
   const openInBrowser = () => {
@@ -216,7 +217,7 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
             <WebView
               key={reader.fallback ? 'online' : 'own'}
               ref={frame}
-              source={reader.fallback ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html, baseUrl: WEBSITE_URL }}
+              source={reader.fallback ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html }}
               onMessage={onMessage}
               startInLoadingState
               renderLoading={() => indicator}

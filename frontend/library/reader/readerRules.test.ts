@@ -156,9 +156,9 @@ describe('what the reader shows and records', () => {
     expect(readerParamsOf(undefined)).toEqual({ url: '', title: '', materialId: null, subjectId: null });
   });
 
-  it('calls the viewer page only through functions it may not have yet, with plain numbers', () => {
-    expect(goToPageCall(1)).toBe('if (typeof window.mentorvaleGoTo === "function") window.mentorvaleGoTo(1);');
-    expect(pageTextCall(4, 2)).toBe('if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(4, 2);');
-    expect(pageTextCall(Number.NaN, 3)).toBe('if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(0, 3);');
+  it('calls the viewer page’s functions with plain numbers', () => {
+    expect(goToPageCall(1)).toEqual({ name: 'mentorvaleGoTo', args: [1] });
+    expect(pageTextCall(4, 2)).toEqual({ name: 'mentorvalePageText', args: [4, 2] });
+    expect(pageTextCall(Number.NaN, 3)).toEqual({ name: 'mentorvalePageText', args: [0, 3] });
   });
 });

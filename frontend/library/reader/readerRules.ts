@@ -4,6 +4,7 @@ import type { ActivityEvent } from '../../shell/storage/activityTracker';
 import type { MediaPositionInput, MediaResumePoint } from '../../shell/storage/resumeStore';
 import { type Id, idText } from '../../shell/ids';
 import { isRecord, numberOrZero, parseJson } from '../../shell/json';
+import type { PageCall } from '../../shell/widgets/frameBridge';
 
 export const PAGE_TEXT_TIMEOUT_MS = 4000;
 export const DARK_PAGE_BACKGROUND = '#0B1220';
@@ -180,11 +181,10 @@ export function readingVisit(context: Pick<ReaderContext, 'itemId' | 'title' | '
   };
 }
 
-/** Code for the viewer page that calls one of its functions only when the page has it. */
-function guardedCall(name: string, args: readonly number[]): string {
-  const list = args.map((value) => String(Number.isFinite(value) ? value : 0)).join(', ');
-  return `if (typeof window.${name} === "function") window.${name}(${list});`;
+/** A call of one of the viewer page's functions with plain numbers; the page ignores it before it has the function. */
+function viewerCall(name: string, args: readonly number[]): PageCall {
+  return { name, args: args.map((value) => (Number.isFinite(value) ? value : 0)) };
 }
 
-export const goToPageCall = (page: number): string => guardedCall('mentorvaleGoTo', [page]);
-export const pageTextCall = (page: number, id: number): string => guardedCall('mentorvalePageText', [page, id]);
+export const goToPageCall = (page: number): PageCall => viewerCall('mentorvaleGoTo', [page]);
+export const pageTextCall = (page: number, id: number): PageCall => viewerCall('mentorvalePageText', [page, id]);

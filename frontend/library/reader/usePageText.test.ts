@@ -1,10 +1,11 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { PageCall } from '../../shell/widgets/frameBridge';
 import { usePageText } from './usePageText';
 
 function mount(readable = true) {
-  const injected: string[] = [];
-  const view = renderHook(({ canRead }) => usePageText((code) => injected.push(code), canRead), { initialProps: { canRead: readable } });
+  const injected: PageCall[] = [];
+  const view = renderHook(({ canRead }) => usePageText((call) => injected.push(call), canRead), { initialProps: { canRead: readable } });
   return { injected, view, hook: () => view.result.current };
 }
 
@@ -30,8 +31,8 @@ describe('page text for the panel', () => {
     const fourth = track(hook().getPageText(4));
     const fifth = track(hook().getPageText(5));
     expect(injected).toEqual([
-      'if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(4, 1);',
-      'if (typeof window.mentorvalePageText === "function") window.mentorvalePageText(5, 2);',
+      { name: 'mentorvalePageText', args: [4, 1] },
+      { name: 'mentorvalePageText', args: [5, 2] },
     ]);
     act(() => {
       hook().answer(2, 'Page five');

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef } from 'react';
+import type { PageCall } from '../../shell/widgets/frameBridge';
 import { PAGE_TEXT_TIMEOUT_MS, pageTextCall } from './readerRules';
 
 interface Waiting {
@@ -15,15 +16,15 @@ export interface PageText {
 
 /**
  * Page-text requests to the viewer page, each under its own id (1, 2, … for this reader) and
- * answered by whichever comes first: its "text" message or the time-out. `inject` runs code in
- * the viewer page; while `readable` is false the empty text is answered at once.
+ * answered by whichever comes first: its "text" message or the time-out. `call` calls a function
+ * of the viewer page; while `readable` is false the empty text is answered at once.
  */
-export function usePageText(inject: (code: string) => void, readable: boolean, timeoutMs = PAGE_TEXT_TIMEOUT_MS): PageText {
+export function usePageText(call: (pageCall: PageCall) => void, readable: boolean, timeoutMs = PAGE_TEXT_TIMEOUT_MS): PageText {
   const waiting = useRef(new Map<number, Waiting>());
   const lastId = useRef(0);
-  const latest = useRef({ inject, readable });
+  const latest = useRef({ call, readable });
   useEffect(() => {
-    latest.current = { inject, readable };
+    latest.current = { call, readable };
   });
 
   useEffect(() => {
@@ -50,7 +51,7 @@ export function usePageText(inject: (code: string) => void, readable: boolean, t
           if (waiting.current.delete(id)) resolve('');
         }, timeoutMs);
         waiting.current.set(id, { resolve, timer });
-        latest.current.inject(pageTextCall(page, id));
+        latest.current.call(pageTextCall(page, id));
       }),
     [timeoutMs],
   );

@@ -1,6 +1,9 @@
+import { createHash } from 'node:crypto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pdfjsBaseUrlFrom } from '../../shell/session/config';
-import { buildPdfViewerHtml, scriptLiteral, startPageOf } from './viewerPage';
+import { BRIDGE_SCRIPT_HASH } from '../../shell/widgets/frameBridge';
+import { buildPdfViewerHtml, scriptLiteral, startPageOf, viewerPolicy } from './viewerPage';
+import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH } from './viewerScript';
 import { waitUntil } from '../../shell/testing/wait';
 
 const BASE = 'https://app.example/pdfjs/3.11.174/';
@@ -98,10 +101,13 @@ async function runViewer(options: {
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
 
   const html = buildPdfViewerHtml({ url: options.url ?? 'https://files.example/notes.pdf', startPage: options.startPage, pdfjsBase: BASE });
-  const code = parsed(html).querySelector('script')?.textContent ?? '';
+  const viewer = parsed(html);
+  const settingsBlock = viewer.getElementById('mv-viewer-settings');
+  if (settingsBlock) document.head.append(document.importNode(settingsBlock, true));
+  const code = viewer.querySelector('script:not([type])')?.textContent ?? '';
   // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the page's own script, run as the frame runs it
   (new Function(code) as () => void)();
-  const loader = document.head.querySelector('script');
+  const loader = document.head.querySelector('script[src]');
   expect(loader?.getAttribute('src')).toBe(`${BASE}pdf.min.js`);
   loader?.dispatchEvent(new Event('load'));
 
@@ -131,7 +137,8 @@ describe('the viewer page', () => {
       { type: 'loaded', total: 10 },
       { type: 'page', page: 4, total: 10 },
     ]);
-    expect(run.getDocument).toHaveBeenCalledWith({ url: 'https://files.example/notes.pdf', withCredentials: false });
+    // pdf.js interprets font programs instead of compiling them with eval, which the page forbids.
+    expect(run.getDocument).toHaveBeenCalledWith({ url: 'https://files.example/notes.pdf', withCredentials: false, isEvalSupported: false });
     expect(page.pdfjsLib?.GlobalWorkerOptions.workerSrc).toBe(`${BASE}pdf.worker.min.js`);
     // 1024 less 16, capped at 900; 900 × 400 / 300.
     expect([run.slot(10).style.width, run.slot(10).style.height]).toEqual(['900px', '1200px']);
@@ -232,13 +239,52 @@ describe('the viewer page', () => {
   it('keeps an address that tries to end the script as data', async () => {
     const url = 'https://files.example/</script><b id="injected">x</b><script>alert(1)</script>\u2028.pdf';
     const html = buildPdfViewerHtml({ url, pdfjsBase: BASE });
-    expect(html.match(/<\/script>/g)).toHaveLength(1);
+    // The settings block and the page's script.
+    expect(html.match(/<\/script>/g)).toHaveLength(2);
     expect(html).not.toContain('<b id');
     const run = await runViewer({ url });
-    expect(run.getDocument).toHaveBeenCalledWith({ url, withCredentials: false });
+    expect(run.getDocument).toHaveBeenCalledWith({ url, withCredentials: false, isEvalSupported: false });
     const inert = parsed(html);
     expect(inert.getElementById('injected')).toBeNull();
-    expect(inert.querySelectorAll('script')).toHaveLength(1);
+    expect(inert.querySelectorAll('script')).toHaveLength(2);
+  });
+});
+
+describe('the viewer page’s content policy', () => {
+  /** The policy the page declares, directive by directive. */
+  function declared(html: string): Record<string, string[]> {
+    const meta = parsed(html).querySelector('meta[http-equiv="Content-Security-Policy"]');
+    const entries = (meta?.getAttribute('content') ?? '').split(';').map((part) => part.trim().split(/\s+/));
+    return Object.fromEntries(entries.map(([name = '', ...sources]): [string, string[]] => [name, sources]));
+  }
+
+  it('comes first in the head and runs only the page’s own scripts and pdf.js: no inline script, no eval', () => {
+    const html = buildPdfViewerHtml({ url: 'https://files.example/notes.pdf', pdfjsBase: BASE });
+    expect(parsed(html).head.firstElementChild?.getAttribute('http-equiv')).toBe('Content-Security-Policy');
+    const policy = declared(html);
+    expect(policy['script-src']).toEqual([BRIDGE_SCRIPT_HASH, VIEWER_SCRIPT_HASH, BASE]);
+    expect(policy).toMatchObject({
+      'default-src': ["'none'"],
+      'worker-src': ['blob:'],
+      'connect-src': ['https://files.example'],
+      'object-src': ["'none'"],
+      'base-uri': ["'none'"],
+      'frame-src': ["'none'"],
+    });
+  });
+
+  it('allows the page’s script by the hash of its exact text', () => {
+    const script = parsed(buildPdfViewerHtml({ url: 'https://files.example/notes.pdf', pdfjsBase: BASE })).querySelector('script:not([type])');
+    expect(script?.textContent).toBe(VIEWER_SCRIPT);
+    expect(VIEWER_SCRIPT_HASH).toBe(`'sha256-${createHash('sha256').update(VIEWER_SCRIPT).digest('base64')}'`);
+  });
+
+  it.each([
+    ['an address that is no address fetches nothing', 'not a url', BASE, { 'connect-src': ["'none'"] }],
+    ['quotes and separators in the addresses stay inside their sources', 'https://files.example/a";b.pdf', 'https://cdn.example/p;d,f\'s/', { 'connect-src': ['https://files.example'], 'script-src': [BRIDGE_SCRIPT_HASH, VIEWER_SCRIPT_HASH, 'https://cdn.example/p%3Bd%2Cf%27s/'] }],
+  ])('%s', (_case, url, pdfjsBase, expected) => {
+    expect(declared(buildPdfViewerHtml({ url, pdfjsBase }))).toMatchObject(expected);
+    expect(viewerPolicy(url, pdfjsBase)).not.toContain('"');
   });
 });
 

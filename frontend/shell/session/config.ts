@@ -1,21 +1,7 @@
 // The front end's build settings, read once.
+import { addressesFrom, pdfjsBaseUrlFrom, setting } from './addresses';
 
-/** The local stand-in backend, used when the build names no other. */
-export const DEFAULT_BASE_URL = 'http://127.0.0.1:4780/api';
-
-function setting(value: string | undefined): string {
-  return value?.trim() ?? '';
-}
-
-/** The backend's base address: the build setting without a trailing slash, or the default. */
-export function baseUrlFrom(value: string | undefined): string {
-  return (setting(value) || DEFAULT_BASE_URL).replace(/\/+$/, '');
-}
-
-/** The base address without a trailing "/api" (or "/api/"); media paths hang on it. */
-export function rootUrlOf(baseUrl: string): string {
-  return baseUrl.replace(/\/api\/?$/, '');
-}
+export * from './addresses';
 
 /** The "/privacy" page of the backend's host, unless the build names another address. */
 export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string): string {
@@ -28,8 +14,10 @@ export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string)
   }
 }
 
-export const BASE_URL = baseUrlFrom(import.meta.env.MV_BASE_URL);
-export const ROOT_URL = rootUrlOf(BASE_URL);
+const ADDRESSES = addressesFrom(import.meta.env);
+
+export const BASE_URL = ADDRESSES.baseUrl;
+export const ROOT_URL = ADDRESSES.rootUrl;
 export const GOOGLE_WEB_CLIENT_ID = setting(import.meta.env.MV_GOOGLE_WEB_CLIENT_ID);
 export const PRIVACY_POLICY_URL = privacyPolicyUrlFrom(import.meta.env.MV_PRIVACY_POLICY_URL, BASE_URL);
 
@@ -49,36 +37,11 @@ export const SUPPORT_WHATSAPP_NUMBER = setting(import.meta.env.MV_SUPPORT_WHATSA
 export const DEFAULT_SUPPORT_EMAIL = 'support@mentorvale.app';
 export const SUPPORT_EMAIL = setting(import.meta.env.MV_SUPPORT_EMAIL) || DEFAULT_SUPPORT_EMAIL;
 
-/** The pdf.js release the PDF reader's viewer page runs; the build copies it under PDFJS_FOLDER. */
-export const PDFJS_VERSION = '3.11.174';
-export const PDFJS_FOLDER = `pdfjs/${PDFJS_VERSION}/`;
-
-/**
- * The folder the viewer page loads pdf.js from, as an absolute address ending in "/": the build
- * setting, or the application's own copy. The viewer runs in a frame with an opaque origin, where
- * a relative address would not reach the application's files.
- */
-export function pdfjsBaseUrlFrom(value: string | undefined, pageAddress: string): string {
-  try {
-    const base = new URL(setting(value) || `/${PDFJS_FOLDER}`, pageAddress).href;
-    return base.endsWith('/') ? base : `${base}/`;
-  } catch {
-    return '';
-  }
-}
-
 export const PDFJS_BASE_URL = pdfjsBaseUrlFrom(import.meta.env.MV_PDFJS_BASE_URL, typeof window === 'undefined' ? 'http://localhost/' : window.location.href);
 
-/** The online document viewer the PDF reader falls back to when pdf.js cannot show a file. */
-export const DEFAULT_DOC_VIEWER_BASE_URL = 'https://docs.google.com';
-export const DOC_VIEWER_BASE_URL = (setting(import.meta.env.MV_DOC_VIEWER_BASE_URL) || DEFAULT_DOC_VIEWER_BASE_URL).replace(/\/+$/, '');
+export const DOC_VIEWER_BASE_URL = ADDRESSES.docViewerBaseUrl;
 
-/** The video site's addresses: player interface script, thumbnail images, watch page and embed page. */
-export const DEFAULT_YOUTUBE_IFRAME_API_URL = 'https://www.youtube.com/iframe_api';
-export const DEFAULT_YOUTUBE_THUMBNAIL_BASE_URL = 'https://i.ytimg.com';
-export const DEFAULT_YOUTUBE_WATCH_BASE_URL = 'https://www.youtube.com';
-export const DEFAULT_YOUTUBE_EMBED_BASE_URL = 'https://www.youtube.com';
-export const YOUTUBE_IFRAME_API_URL = setting(import.meta.env.MV_YOUTUBE_IFRAME_API_URL) || DEFAULT_YOUTUBE_IFRAME_API_URL;
-export const YOUTUBE_THUMBNAIL_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_THUMBNAIL_BASE_URL) || DEFAULT_YOUTUBE_THUMBNAIL_BASE_URL).replace(/\/+$/, '');
-export const YOUTUBE_WATCH_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_WATCH_BASE_URL) || DEFAULT_YOUTUBE_WATCH_BASE_URL).replace(/\/+$/, '');
-export const YOUTUBE_EMBED_BASE_URL = (setting(import.meta.env.MV_YOUTUBE_EMBED_BASE_URL) || DEFAULT_YOUTUBE_EMBED_BASE_URL).replace(/\/+$/, '');
+export const YOUTUBE_IFRAME_API_URL = ADDRESSES.youtubeIframeApiUrl;
+export const YOUTUBE_THUMBNAIL_BASE_URL = ADDRESSES.youtubeThumbnailBaseUrl;
+export const YOUTUBE_WATCH_BASE_URL = ADDRESSES.youtubeWatchBaseUrl;
+export const YOUTUBE_EMBED_BASE_URL = ADDRESSES.youtubeEmbedBaseUrl;

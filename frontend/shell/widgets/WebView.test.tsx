@@ -17,7 +17,7 @@ describe('WebView', () => {
     const frame = frameOf('Content');
     expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-popups');
     expect(frame.getAttribute('scrolling')).toBe('no');
-    expect(frame.srcdoc).toMatch(/^<html><head><base href="https:\/\/cdn\.example\/"><script>\(function \(\) \{\n {2}var id = "mvwv\d+";/);
+    expect(frame.srcdoc).toMatch(/^<html><head><base href="https:\/\/cdn\.example\/"><script data-frame="mvwv\d+">\(function \(\) \{/);
     expect(frame.srcdoc.endsWith('</head><body>Page</body></html>')).toBe(true);
   });
 
@@ -45,8 +45,8 @@ describe('WebView', () => {
       </>,
     );
     const [mine, theirs] = screen.getAllByTitle('Content') as [HTMLIFrameElement, HTMLIFrameElement];
-    const id = /var id = "(mvwv\d+)"/.exec(mine.srcdoc)?.[1];
-    const otherId = /var id = "(mvwv\d+)"/.exec(theirs.srcdoc)?.[1];
+    const id = /<script data-frame="(mvwv\d+)">/.exec(mine.srcdoc)?.[1];
+    const otherId = /<script data-frame="(mvwv\d+)">/.exec(theirs.srcdoc)?.[1];
     post(mine.contentWindow, { __mvWebView: id, data: 'page 1' });
     post(mine.contentWindow, 'plain');
     post(mine.contentWindow, { __mvWebView: otherId, data: 'not mine' });
@@ -75,7 +75,7 @@ describe('WebView', () => {
     expect(onMessage).toHaveBeenCalledWith({ nativeEvent: { data: 'first words' } });
   });
 
-  it('sends injected code and messages to the frame’s window', () => {
+  it('sends page calls and messages to the frame’s window; a web address takes no page calls', () => {
     const inline = createRef<WebViewHandle>();
     const address = createRef<WebViewHandle>();
     render(
@@ -87,12 +87,14 @@ describe('WebView', () => {
     const inlineFrame = frameOf('Content');
     const inlinePost = vi.spyOn(inlineFrame.contentWindow as Window, 'postMessage');
     const addressPost = vi.spyOn(frameOf('Web page').contentWindow as Window, 'postMessage');
-    inline.current?.injectScript('go(2)');
+    inline.current?.callPage({ name: 'mentorvaleGoTo', args: [2] });
     inline.current?.postMessage({ page: 2 });
+    address.current?.callPage({ name: 'mentorvaleGoTo', args: [2] });
     address.current?.postMessage('hello');
-    const id = /var id = "(mvwv\d+)"/.exec(inlineFrame.srcdoc)?.[1];
+    const id = /<script data-frame="(mvwv\d+)">/.exec(inlineFrame.srcdoc)?.[1];
+    expect(id).toBeDefined();
     expect(inlinePost.mock.calls).toEqual([
-      [{ __mvInject: id, code: 'go(2)' }, '*'],
+      [{ __mvCall: id, name: 'mentorvaleGoTo', args: [2] }, '*'],
       [{ page: 2 }, '*'],
     ]);
     expect(addressPost.mock.calls).toEqual([['hello', 'https://viewer.example']]);

@@ -1,5 +1,5 @@
 import { type CSSProperties, type ReactNode, type Ref, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { ADDRESS_FRAME_SANDBOX, frameAddress, frameMessageData, HTML_FRAME_SANDBOX, nextWebViewId, prepareHtml } from './frameBridge';
+import { ADDRESS_FRAME_SANDBOX, frameAddress, frameMessageData, HTML_FRAME_SANDBOX, nextWebViewId, type PageCall, pageCallMessage, prepareHtml } from './frameBridge';
 
 export type WebViewSource = { html?: string; baseUrl?: string } | { uri: string };
 
@@ -12,8 +12,8 @@ export interface WebViewLoadEvent {
 }
 
 export interface WebViewHandle {
-  /** Runs code in an inline document's global scope; a web address has no bridge to run it. */
-  injectScript: (code: string) => void;
+  /** Calls a function of an inline document's page through its bridge; a web address has none. */
+  callPage: (call: PageCall) => void;
   /** Posts the message to the frame's window as it is. */
   postMessage: (message: unknown) => void;
   reload: () => void;
@@ -76,8 +76,8 @@ export function WebView({ source = {}, onMessage, onLoad, onLoadEnd, style, star
   useImperativeHandle(
     ref,
     () => ({
-      injectScript: (code) => {
-        frame.current?.contentWindow?.postMessage({ __mvInject: id, code }, targetOrigin);
+      callPage: (call) => {
+        if (inlineDocument !== null) frame.current?.contentWindow?.postMessage(pageCallMessage(id, call), '*');
       },
       postMessage: (message) => {
         frame.current?.contentWindow?.postMessage(message, targetOrigin);

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
-import { bridgeScript, frameAddress, frameMessageData, nextWebViewId, prepareHtml } from './frameBridge';
+import { createHash } from 'node:crypto';
+import { BRIDGE_SCRIPT, BRIDGE_SCRIPT_HASH, frameAddress, frameMessageData, nextWebViewId, pageCallMessage, prepareHtml } from './frameBridge';
 
 describe('nextWebViewId', () => {
   it('counts up over the page’s lifetime', () => {
@@ -10,13 +11,19 @@ describe('nextWebViewId', () => {
 });
 
 describe('prepareHtml', () => {
-  const bridge = `<script>${bridgeScript('mvwv9')}</script>`;
+  const bridge = `<script data-frame="mvwv9">${BRIDGE_SCRIPT}</script>`;
   it.each([
     ['after the first head tag', '<html><head><title>x</title></head><body></body></html>', undefined, `<html><head>${bridge}<title>x</title></head><body></body></html>`],
     ['after a head tag in any case, with attributes', '<HTML><HEAD lang="en"><meta charset="utf-8"></HEAD>', undefined, `<HTML><HEAD lang="en">${bridge}<meta charset="utf-8"></HEAD>`],
     ['at the very start without a head', '<body><header>Hi</header></body>', undefined, `${bridge}<body><header>Hi</header></body>`],
     ['with the base element first', '<head></head>', 'https://cdn.example/viewer/', `<head><base href="https://cdn.example/viewer/">${bridge}</head>`],
     ['with the base address kept inside its attribute', '', 'https://x.example/"><script>alert(1)</script>', `<base href="https://x.example/&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;">${bridge}`],
+    [
+      'after the content policy that opens the head, so that it governs the bridge',
+      '<head>\n<meta http-equiv="Content-Security-Policy" content="script-src \'none\'"><meta charset="utf-8">',
+      undefined,
+      `<head>\n<meta http-equiv="Content-Security-Policy" content="script-src 'none'">${bridge}<meta charset="utf-8">`,
+    ],
   ])('puts the bridge %s', (_name, html, baseUrl, expected) => {
     expect(prepareHtml(html, baseUrl, 'mvwv9')).toBe(expected);
   });
@@ -56,22 +63,27 @@ describe('frameAddress', () => {
 });
 
 describe('the bridge script', () => {
-  /** Runs the script against a stand-in frame window. */
-  function runBridge(id: string) {
+  /** Runs the script against a stand-in frame window, as the element with `data-frame` = `id`. */
+  function runBridge(id: string | null) {
     const parent = { postMessage: vi.fn() };
     const listeners: ((event: { source: unknown; data: unknown }) => void)[] = [];
-    const frameWindow: { parent: typeof parent; FrameBridge?: { postMessage: (value: unknown) => void }; addEventListener: (type: string, listener: (typeof listeners)[number]) => void } = {
+    const frameWindow: Record<string, unknown> & { parent: typeof parent; FrameBridge?: { postMessage: (value: unknown) => void } } = {
       parent,
-      addEventListener: (_type, listener) => listeners.push(listener),
+      addEventListener: (_type: string, listener: (typeof listeners)[number]) => listeners.push(listener),
     };
+    const element = { getAttribute: (name: string) => (name === 'data-frame' ? id : null) };
     // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the script under test is our own text
-    const run = new Function('window', bridgeScript(id)) as (window: unknown) => void;
-    run(frameWindow);
+    const run = new Function('window', 'document', BRIDGE_SCRIPT) as (window: unknown, document: unknown) => void;
+    run(frameWindow, { currentScript: element });
     const deliver = (source: unknown, data: unknown) => {
       for (const listener of listeners) listener({ source, data });
     };
     return { parent, frameWindow, deliver };
   }
+
+  it('is the text its hash names', () => {
+    expect(BRIDGE_SCRIPT_HASH).toBe(`'sha256-${createHash('sha256').update(BRIDGE_SCRIPT).digest('base64')}'`);
+  });
 
   it('posts the page’s values to the parent as text, tagged with the instance', () => {
     const { parent, frameWindow } = runBridge('mvwv5');
@@ -83,14 +95,34 @@ describe('the bridge script', () => {
     ]);
   });
 
-  it('runs code only from the parent and only for its own instance', () => {
-    const { parent, deliver } = runBridge('mvwv6');
-    const probe = vi.fn();
-    vi.stubGlobal('__bridgeProbe', probe);
-    deliver(parent, { __mvInject: 'mvwv7', code: '__bridgeProbe("other instance")' });
-    deliver({}, { __mvInject: 'mvwv6', code: '__bridgeProbe("not the parent")' });
+  it('calls the page’s own functions, only for the parent and its own instance', () => {
+    const { parent, frameWindow, deliver } = runBridge('mvwv6');
+    const goTo = vi.fn();
+    const play = vi.fn(function (this: unknown) {
+      return this;
+    });
+    const player = { play };
+    const elsewhere = vi.fn();
+    Object.assign(frameWindow, { mentorvaleGoTo: goTo, mentorvalePlayer: player, open: elsewhere, mentorvaleNothing: 'not a function' });
+    deliver(parent, pageCallMessage('mvwv7', { name: 'mentorvaleGoTo', args: [1] }));
+    deliver({}, pageCallMessage('mvwv6', { name: 'mentorvaleGoTo', args: [2] }));
     deliver(parent, 'plain text');
-    deliver(parent, { __mvInject: 'mvwv6', code: '__bridgeProbe("ran")' });
-    expect(probe.mock.calls).toEqual([['ran']]);
+    deliver(parent, { __mvCall: 'mvwv6', name: 'mentorvaleGoTo', args: 'not a list' });
+    deliver(parent, pageCallMessage('mvwv6', { name: 'open', args: [] }));
+    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleNothing', args: [] }));
+    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleMissing.play', args: [] }));
+    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleGoTo', args: [3, Number.NaN, true] }));
+    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvalePlayer.play', args: [] }));
+    expect(goTo.mock.calls).toEqual([[3, 0, true]]);
+    expect(play.mock.results.map((result) => result.value as unknown)).toEqual([player]);
+    expect(elsewhere).not.toHaveBeenCalled();
+  });
+
+  it('takes no calls when its element names no instance', () => {
+    const { parent, frameWindow, deliver } = runBridge(null);
+    const goTo = vi.fn();
+    frameWindow.mentorvaleGoTo = goTo;
+    deliver(parent, { __mvCall: null, name: 'mentorvaleGoTo', args: [1] });
+    expect(goTo).not.toHaveBeenCalled();
   });
 });

@@ -21,8 +21,14 @@ for (let i = 0; i < 60; i += 1) {
   PAPER.push(`Since ${STEMS[(i + 1) % STEMS.length] as string}, the answer follows: $$x = \\frac{-b \\pm \\sqrt{b^2 - 4ac}}{2a}$$`);
 }
 
+// Sixteen \edef doublings of one macro, used four times: 2.6 MB of MathML if it were typeset.
+const DOUBLINGS = `$\\def\\a{x}${'\\edef\\a{\\a\\a}'.repeat(16)}\\a\\a\\a\\a$`;
+
 describe('toSafeHtml', () => {
   bench('a 60-question maths paper (360 texts)', () => {
     for (const text of PAPER) toSafeHtml(text);
+  });
+  bench('a formula of 16 \\edef doublings', () => {
+    toSafeHtml(DOUBLINGS);
   });
 });

@@ -121,21 +121,23 @@ describe('toSafeHtml', () => {
 });
 
 describe('toSafeHtml caps each formula', () => {
-  // 1 + 13 + 169 expansions, within KaTeX's cap, but 169 copies of 150 letters: over 200 KB of MathML.
-  const fanOut = `\\def\\a{${'x'.repeat(150)}}\\def\\b{${'\\a'.repeat(13)}}\\def\\c{${'\\b'.repeat(13)}}\\c`;
-  // Each level doubles the one below: 511 expansions, refused by KaTeX.
-  const doubling = '\\def\\a{\\b\\b}\\def\\b{\\c\\c}\\def\\c{\\d\\d}\\def\\d{\\e\\e}\\def\\e{\\f\\f}\\def\\f{\\g\\g}\\def\\g{\\h\\h}\\def\\h{\\i\\i}\\def\\i{xxxxxxxx}\\a';
+  // Built-in macros only: \neq expands 4 times, so 60 of them pass KaTeX's cap of 200.
+  const expanding = '\\neq'.repeat(60);
   const longest = 'x+'.repeat(500);
 
   it.each([
     ['a normal formula is typeset', '\\frac{a}{b} + \\sqrt{2}', '⟦i:\\frac{a}{b} + \\sqrt{2}⟧'],
     ['1,000 characters of TeX are typeset', longest, `⟦i:${longest}⟧`],
     ['1,001 characters show as source', `${longest}y`, `$${longest}y$`],
-    ['a macro bomb over 200 KB of markup shows as source', fanOut, `$${fanOut}$`],
-    ['a macro bomb over the expansion cap is refused, its source shown', doubling, `⟦error:${doubling}⟧`],
+    ['a formula over the expansion cap is refused, its source shown', expanding, `⟦error:${expanding}⟧`],
     ['source shown over a cap is plain text, its tags escaped', `<b>${longest}</b>`, `$&lt;b&gt;${longest}&lt;/b&gt;$`],
   ])('%s', (_name, tex, expected) => {
     expect(outline(toSafeHtml(`$${tex}$`))).toBe(expected);
+  });
+
+  it('shows a formula whose markup is over 200 KB as its source', () => {
+    vi.spyOn(katex, 'renderToString').mockReturnValue(`<span class="katex">${'x'.repeat(200_001)}</span>`);
+    expect(toSafeHtml('$a+b$')).toBe('$a+b$');
   });
 
   it('keeps every size at most 10 em: a rule 100,000 cm tall stays small', () => {
@@ -153,6 +155,44 @@ describe('toSafeHtml caps each formula', () => {
     const render = vi.spyOn(katex, 'renderToString');
     toSafeHtml(`$$${'\\alpha'.repeat(200)}$$`);
     expect(render).not.toHaveBeenCalled();
+  });
+});
+
+describe('toSafeHtml never typesets a formula that defines a macro', () => {
+  // Each doubling costs KaTeX two expansions, well within its cap: 16 of them, used four times,
+  // are 225 characters that made 2.6 MB of MathML.
+  const doublings = `\\def\\a{x}${'\\edef\\a{\\a\\a}'.repeat(16)}\\a\\a\\a\\a`;
+
+  it.each([
+    ['\\def', '\\def\\x{y}\\x'],
+    ['\\gdef', '\\gdef\\x{y}\\x'],
+    ['\\edef', '\\edef\\x{y}\\x'],
+    ['\\xdef', '\\xdef\\x{y}\\x'],
+    ['\\global', '\\global\\def\\x{y}\\x'],
+    ['\\long', '\\long\\def\\x#1{#1#1}\\x{y}'],
+    ['\\let', '\\let\\x=\\alpha \\x'],
+    ['\\futurelet', '\\futurelet\\x\\y z'],
+    ['\\newcommand', '\\newcommand{\\x}{y}\\x'],
+    ['\\renewcommand', '\\renewcommand{\\alpha}{y}\\alpha'],
+    ['\\providecommand', '\\providecommand{\\x}{y}\\x'],
+    ['a definition after other TeX', 'a+\\frac{1}{2}\\def\\b{c}'],
+    ['a definition straight after a letter', 'x^2\\let\\z=y'],
+    ['the \\edef doublings', doublings],
+  ])('%s shows as its source', (_name, tex) => {
+    const render = vi.spyOn(katex, 'renderToString');
+    expect(toSafeHtml(`$${tex}$`)).toBe(`$${tex}$`);
+    expect(toSafeHtml(`\\[${tex}\\]`)).toBe(`$$${tex}$$`);
+    expect(render).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a command that only starts like one', '\\longrightarrow \\leftarrow \\left( x \\right) \\deg \\det', '\\longrightarrow'],
+    ['a line break before the letters', '\\begin{matrix} a \\\\def \\end{matrix}', 'def'],
+  ])('%s is typeset', (_name, tex, shown) => {
+    const body = parse(toSafeHtml(`$$${tex}$$`));
+    expect(body.querySelector('math')).not.toBeNull();
+    expect(body.querySelector('annotation')?.textContent).toContain(shown);
+    expect(body.querySelector('.katex-error')).toBeNull();
   });
 });
 

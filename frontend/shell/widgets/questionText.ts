@@ -38,7 +38,25 @@ export function escapeText(text: string): string {
 // million pixels tall) or, through macros, megabytes of markup; over a cap the formula shows as
 // its source. maxSize caps every size given in the TeX, in em (10 em is a wide answer blank);
 // maxExpand caps macro expansions, of which real formulas use a handful (\neq takes 4, \iff 8).
+// It counts expansions, not what they yield: each \edef doubling a macro costs two, so a couple
+// of hundred characters reach a million tokens within it. Question text never needs a macro of
+// its own, so a formula that defines one is never typeset.
 export const MAX_FORMULA_SOURCE = 1000;
+
+// Every command with which KaTeX's TeX defines a macro (\global and \long prefix the \def family).
+const MACRO_DEFINING = new Set(['def', 'gdef', 'edef', 'xdef', 'global', 'long', 'let', 'futurelet', 'newcommand', 'renewcommand', 'providecommand']);
+// A control sequence as KaTeX's lexer reads one: a backslash and a run of letters (and @), or a
+// backslash and any one other character, so "\\def" is a line break followed by letters.
+const CONTROL_SEQUENCE = /\\([a-zA-Z@]+|[^a-zA-Z@])/g;
+
+/** Whether the TeX defines a macro of its own. */
+export function definesMacro(tex: string): boolean {
+  for (const [, name] of tex.matchAll(CONTROL_SEQUENCE)) {
+    if (name !== undefined && MACRO_DEFINING.has(name)) return true;
+  }
+  return false;
+}
+
 export const MAX_FORMULA_MARKUP = 200_000;
 const KATEX_OPTIONS = {
   output: 'mathml',
@@ -56,7 +74,7 @@ function sourceText(body: string, displayMode: boolean): string {
 }
 
 function typeset(body: string, displayMode: boolean): string {
-  if (body.length > MAX_FORMULA_SOURCE) return sourceText(body, displayMode);
+  if (body.length > MAX_FORMULA_SOURCE || definesMacro(body)) return sourceText(body, displayMode);
   try {
     const html = katex.renderToString(body, { displayMode, ...KATEX_OPTIONS });
     return html.length > MAX_FORMULA_MARKUP ? sourceText(body, displayMode) : html;

@@ -10,7 +10,12 @@ function frameOf(container: HTMLElement) {
   const win = frame?.contentWindow;
   if (!frame || !win) throw new Error('no frame');
   const posted = vi.spyOn(win, 'postMessage').mockImplementation(() => undefined);
-  const calls = () => posted.mock.calls.map(([message]) => (message as { code: string }).code);
+  // Each page call as it would read in code: "mentorvalePlayer.seek(12.5, false)".
+  const calls = () =>
+    posted.mock.calls.map(([message]) => {
+      const call = message as { name: string; args: unknown[] };
+      return `${call.name}(${call.args.join(', ')})`;
+    });
   const send = (message: object) => {
     act(() => {
       window.dispatchEvent(new MessageEvent('message', { data: JSON.stringify(message), source: win }));

@@ -73,7 +73,7 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
   }, [videoId]);
 
   useEffect(() => {
-    if (ready.current) frame.current?.injectScript(playerCall(play ? 'play' : 'pause'));
+    if (ready.current) frame.current?.callPage(playerCall(play ? 'play' : 'pause'));
   }, [play]);
 
   const readPlayer = (): Promise<PlayerReading> => {
@@ -86,7 +86,7 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
         reject(new Error('The player did not answer.'));
       }, READ_TIMEOUT_MS);
       reads.current.set(id, { resolve, reject, timer });
-      handle.injectScript(playerCall('read', id));
+      handle.callPage(playerCall('read', id));
     });
   };
 
@@ -94,7 +94,7 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
     getCurrentTime: async () => (await readPlayer()).time,
     getDuration: async () => (await readPlayer()).duration,
     seekTo: (seconds, allowSeekAhead = true) => {
-      if (ready.current) frame.current?.injectScript(playerCall('seek', seconds, allowSeekAhead));
+      if (ready.current) frame.current?.callPage(playerCall('seek', seconds, allowSeekAhead));
     },
     getVideoUrl: async () => (await readPlayer()).url,
     isMuted: async () => (await readPlayer()).muted,
@@ -108,7 +108,7 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
     if (message.type === 'ready') {
       ready.current = true;
       latest.current.onReady?.();
-      if (latest.current.play) frame.current?.injectScript(playerCall('play'));
+      if (latest.current.play) frame.current?.callPage(playerCall('play'));
     } else if (message.type === 'state') {
       latest.current.onChangeState?.(stateName(message.code));
     } else if (message.type === 'error') {

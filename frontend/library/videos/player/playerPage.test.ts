@@ -1,12 +1,21 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
+import { createHash } from 'node:crypto';
 import { buildPlayerPage, parsePlayerMessage, playerCall, playerVars } from './playerPage';
+import { PLAYER_SCRIPT, PLAYER_SCRIPT_HASH } from './playerScript';
 
 const ID = 'dQw4w9WgXcQ';
 
 function scriptOf(page: string): string {
   const match = /<script>([\s\S]*?)<\/script>/.exec(page);
   if (!match?.[1]) throw new Error('no script');
+  return match[1];
+}
+
+/** The text of the page's settings block. */
+function settingsOf(page: string): string {
+  const match = /<script type="application\/json" id="mv-player-settings">([\s\S]*?)<\/script>/.exec(page);
+  if (!match?.[1]) throw new Error('no settings');
   return match[1];
 }
 
@@ -38,7 +47,7 @@ function runPage(page: string, { withInterface = false, previousReady }: { withI
   const doc = {
     createElement: () => ({ src: '' }),
     head: { appendChild: (element: { src: string }) => scripts.push(element) },
-    getElementById: () => ({ appendChild: vi.fn() }),
+    getElementById: (id: string) => (id === 'mv-player-settings' ? { textContent: settingsOf(page) } : { appendChild: vi.fn() }),
   };
   // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the page's own script, run as the frame runs it
   (new Function('window', 'document', scriptOf(page)) as (w: unknown, d: unknown) => void)(win, doc);
@@ -92,9 +101,17 @@ describe('player page', () => {
     ]);
   });
 
-  it('writes a hostile id only as a literal that cannot end the script', () => {
-    const page = buildPlayerPage({ videoId: '</script><script>alert(1)</script>' });
-    expect(page.match(/<\/script>/g)).toHaveLength(1);
+  it('writes a hostile id only as data that cannot end its block', () => {
+    const videoId = '</script><script>alert(1)</script>';
+    const page = buildPlayerPage({ videoId });
+    // The settings block and the page's script.
+    expect(page.match(/<\/script>/g)).toHaveLength(2);
+    expect((JSON.parse(settingsOf(page)) as { videoId: string }).videoId).toBe(videoId);
+  });
+
+  it('runs the one script its hash names', () => {
+    expect(scriptOf(buildPlayerPage({ videoId: ID }))).toBe(PLAYER_SCRIPT);
+    expect(PLAYER_SCRIPT_HASH).toBe(`'sha256-${createHash('sha256').update(PLAYER_SCRIPT).digest('base64')}'`);
   });
 });
 
@@ -116,7 +133,8 @@ describe('player page messages', () => {
     expect(playerVars(65.9)).toEqual({ playsinline: 1, rel: 0, start: 65 });
   });
 
-  it('writes calls with numbers only', () => {
-    expect(playerCall('seek', Number.NaN, true)).toBe('if (window.mentorvalePlayer) window.mentorvalePlayer.seek(0, true);');
+  it('calls the player with plain numbers and flags only', () => {
+    expect(playerCall('seek', Number.NaN, true)).toEqual({ name: 'mentorvalePlayer.seek', args: [0, true] });
+    expect(playerCall('read', 3)).toEqual({ name: 'mentorvalePlayer.read', args: [3] });
   });
 });

@@ -2,7 +2,9 @@
 // the player interface script, makes one player and talks to the owner through one-line JSON
 // messages ("ready", "state", "error", "time"); the owner calls back through `mentorvalePlayer`.
 import { scriptLiteral } from '../../reader/viewerPage';
+import type { PageCall } from '../../../shell/widgets/frameBridge';
 import { YOUTUBE_IFRAME_API_URL } from '../../../shell/session/config';
+import { PLAYER_SCRIPT } from './playerScript';
 
 export interface PlayerPageOptions {
   videoId: string;
@@ -58,16 +60,15 @@ export function playerVars(start: number): Record<string, number> {
   return whole !== 0 ? { playsinline: 1, rel: 0, start: whole } : { playsinline: 1, rel: 0 };
 }
 
-/** Code for the page: one operation of its player, a no-op before the page has one. */
-export function playerCall(operation: 'play' | 'pause'): string;
-export function playerCall(operation: 'seek', seconds: number, allowAhead: boolean): string;
-export function playerCall(operation: 'read', id: number): string;
-export function playerCall(operation: string, ...args: (number | boolean)[]): string {
-  const list = args.map((value) => (typeof value === 'boolean' ? String(value) : String(Number.isFinite(value) ? value : 0))).join(', ');
-  return `if (window.mentorvalePlayer) window.mentorvalePlayer.${operation}(${list});`;
+/** A call of one operation of the page's player; the page ignores it before it has one. */
+export function playerCall(operation: 'play' | 'pause'): PageCall;
+export function playerCall(operation: 'seek', seconds: number, allowAhead: boolean): PageCall;
+export function playerCall(operation: 'read', id: number): PageCall;
+export function playerCall(operation: string, ...args: (number | boolean)[]): PageCall {
+  return { name: `mentorvalePlayer.${operation}`, args: args.map((value) => (typeof value === 'boolean' ? value : Number.isFinite(value) ? value : 0)) };
 }
 
-/** The complete page. Outside values reach it only as script literals. */
+/** The complete page. Outside values reach it only as JSON in a data block, which nothing runs. */
 export function buildPlayerPage({ videoId, start = 0, apiUrl = YOUTUBE_IFRAME_API_URL }: PlayerPageOptions): string {
   const settings = { videoId, vars: playerVars(start), api: apiUrl };
   return `<!DOCTYPE html>
@@ -75,61 +76,8 @@ export function buildPlayerPage({ videoId, start = 0, apiUrl = YOUTUBE_IFRAME_AP
 <head>
 <meta charset="UTF-8">
 <style>html, body, #box { margin: 0; padding: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }</style>
-<script>
-(function () {
-  "use strict";
-  var SETTINGS = ${scriptLiteral(settings)};
-  var player = null;
-  var ready = false;
-  function send(value) { window.FrameBridge.postMessage(JSON.stringify(value)); }
-  // One loading promise for the page: later players wait for the same script.
-  function loadInterface() {
-    if (window.__mvYouTubeLoading) return window.__mvYouTubeLoading;
-    window.__mvYouTubeLoading = new Promise(function (resolve) {
-      if (window.YT && typeof window.YT.Player === "function") { resolve(); return; }
-      var previous = window.onYouTubeIframeAPIReady;
-      window.onYouTubeIframeAPIReady = function () {
-        if (typeof previous === "function") { try { previous(); } catch (e) {} }
-        resolve();
-      };
-      var script = document.createElement("script");
-      script.src = SETTINGS.api;
-      document.head.appendChild(script);
-    });
-    return window.__mvYouTubeLoading;
-  }
-  function read(name, fallback) {
-    try { var value = ready && player ? player[name]() : fallback; return value === undefined ? fallback : value; } catch (e) { return fallback; }
-  }
-  window.mentorvalePlayer = {
-    play: function () { if (ready) player.playVideo(); },
-    pause: function () { if (ready) player.pauseVideo(); },
-    seek: function (seconds, ahead) { if (ready) player.seekTo(seconds, ahead); },
-    read: function (id) {
-      send({ type: "time", id: id, time: read("getCurrentTime", 0), duration: read("getDuration", 0), url: read("getVideoUrl", ""),
-        muted: read("isMuted", false), volume: read("getVolume", 100), rate: read("getPlaybackRate", 1) });
-    }
-  };
-  function create() {
-    var box = document.getElementById("box");
-    if (!box) return;
-    var holder = document.createElement("div");
-    box.appendChild(holder);
-    player = new window.YT.Player(holder, {
-      videoId: SETTINGS.videoId,
-      width: "100%",
-      height: "100%",
-      playerVars: SETTINGS.vars,
-      events: {
-        onReady: function () { ready = true; send({ type: "ready" }); },
-        onStateChange: function (event) { send({ type: "state", code: Number(event.data) }); },
-        onError: function (event) { send({ type: "error", code: String(event.data) }); }
-      }
-    });
-  }
-  window.addEventListener("DOMContentLoaded", function () { loadInterface().then(create); });
-})();
-</script>
+<script type="application/json" id="mv-player-settings">${scriptLiteral(settings)}</script>
+<script>${PLAYER_SCRIPT}</script>
 </head>
 <body><div id="box"></div></body>
 </html>`;

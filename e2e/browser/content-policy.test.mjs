@@ -1,0 +1,52 @@
+// The application page's content policy in Chromium, on the shared build: markup that a fault in
+// text rendering let into the page runs nothing. (Every browser test file also fails when the
+// policy refuses anything on the screens it walks through: see startStack's stop.)
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { waitUntil } from './accountSteps.mjs';
+import { policyViolations, startStack } from './harness.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+// What text rendering must never let through, each trying to note that it ran.
+const HOSTILE = [
+  ['an error handler', `<img src="data:," onerror="globalThis.ran.push('img')">`, 'script-src-attr'],
+  ['a toggle handler', `<details open ontoggle="globalThis.ran.push('details')"></details>`, 'script-src-attr'],
+  ['a frame of inline script', `<iframe srcdoc="<script>parent.ran.push('frame')</script>"></iframe>`, 'script-src-elem'],
+  ['a script address', `<a id="hostile-link" href="javascript:globalThis.ran.push('link')">link</a>`, 'script-src-elem'],
+];
+
+test('markup set into the page as QuestionText sets its HTML runs no script', async () => {
+  const page = await stack.page();
+  await page.goto(stack.site.url);
+  await page.locator('#root > *').first().waitFor({ state: 'attached' });
+  // The worst a fault in the renderer could do: a question's own markup as an element's HTML.
+  await page.evaluate((html) => {
+    globalThis.ran = [];
+    const box = globalThis.document.createElement('div');
+    globalThis.document.body.append(box);
+    box.innerHTML = html;
+  }, HOSTILE.map(([, markup]) => markup).join(''));
+  await page.locator('#hostile-link').click();
+
+  try {
+    // Each either runs or is refused; wait until every one has done one or the other.
+    const settled = async () => (await page.evaluate(() => globalThis.ran.length)) + policyViolations(page).length >= HOSTILE.length;
+    await waitUntil(settled, 'every piece of markup run or refused');
+    assert.deepEqual(await page.evaluate(() => globalThis.ran), []);
+    const refused = policyViolations(page).map((text) => text.split(' ')[0]);
+    assert.deepEqual(refused.sort(), HOSTILE.map(([, , directive]) => directive).sort());
+  } finally {
+    // Refused on purpose here: the stack's own check is for the screens.
+    policyViolations(page).length = 0;
+  }
+  await page.context().close();
+});
