@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <future>
@@ -167,9 +168,10 @@ class ChatForwardTest : public ServerTest {
     std::vector<json> seen_bodies;
     std::vector<std::string> seen_paths;
     std::atomic<int> answer_status{200};
-    // What the fake answers, and whether in chunks (no Content-Length); under seen_mutex.
+    // What the fake answers, and how it sends it; under seen_mutex.
+    enum class Sending { whole, chunked, deflated };
     std::string answer_content = "Osmosis moves water.";
-    bool answer_chunked = false;
+    Sending answer_sending = Sending::whole;
     std::mutex hold_mutex;
     std::condition_variable hold_changed;
     bool holding = false;
@@ -187,22 +189,32 @@ class ChatForwardTest : public ServerTest {
                 }
             }
             std::string content;
-            bool chunked = false;
+            auto sending = Sending::whole;
             {
                 std::lock_guard lock(seen_mutex);
                 seen_headers.push_back(req.headers);
                 seen_bodies.push_back(json::parse(req.body, nullptr, false));
                 seen_paths.push_back(req.path);
                 content = answer_content;
-                chunked = answer_chunked;
+                sending = answer_sending;
             }
             res.status = answer_status;
             const json reply = {
                 {"choices",
                  {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}}}};
             const std::string text = res.status == 200 ? reply.dump() : "{\"error\":\"down\"}";
-            if (!chunked) {
+            if (sending == Sending::whole) {
                 res.set_content(text, "application/json");
+                return;
+            }
+            if (sending == Sending::deflated) {
+                std::string packed(compressBound(text.size()), '\0');
+                uLongf size = packed.size();
+                compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                         reinterpret_cast<const Bytef*>(text.data()), text.size());
+                packed.resize(size);
+                res.set_header("Content-Encoding", "deflate");
+                res.set_content(packed, "application/json");
                 return;
             }
             res.set_chunked_content_provider(
@@ -411,16 +423,18 @@ TEST_F(ChatForwardTest, AnOversizedReplyFallsBackAndALongOneIsCut) {
     struct Case {
         const char* name;
         const std::string& content;
-        bool chunked;
+        Sending sending;
         bool kept;
     };
-    for (const Case& c : {Case{"over the cap, with its length", huge, false, false},
-                          Case{"over the cap, in chunks", huge, true, false},
-                          Case{"long within the cap", long_text, false, true}}) {
+    for (const Case& c : {Case{"over the cap, with its length", huge, Sending::whole, false},
+                          Case{"over the cap, in chunks", huge, Sending::chunked, false},
+                          // A few hundred bytes on the wire.
+                          Case{"over the cap once inflated", huge, Sending::deflated, false},
+                          Case{"long within the cap", long_text, Sending::whole, true}}) {
         {
             std::lock_guard lock(seen_mutex);
             answer_content = c.content;
-            answer_chunked = c.chunked;
+            answer_sending = c.sending;
         }
         const Res r = call("POST", "/vale/message", {{"message", "Tell me everything"}}, a.token);
         ASSERT_EQ(r.status, 200) << c.name;
@@ -436,7 +450,7 @@ TEST_F(ChatForwardTest, AnOversizedReplyFallsBackAndALongOneIsCut) {
     }
     // What is stored, and sent again with every load, stays small.
     const Res loaded = call("GET", "/vale/conversation", nullptr, a.token);
-    ASSERT_EQ(loaded.body["messages"].size(), 6u);
+    ASSERT_EQ(loaded.body["messages"].size(), 8u);
     EXPECT_LT(loaded.raw.size(), 24u * 1024) << loaded.raw.substr(0, 200);
     std::lock_guard lock(log_mutex);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -444,7 +458,7 @@ TEST_F(ChatForwardTest, AnOversizedReplyFallsBackAndALongOneIsCut) {
                                 return line.find("chat service answered more than") !=
                                        std::string::npos;
                             }),
-              2);
+              3);
 }
 
 // A chat service that sends a whole answer, but a byte at a time: every read gets a byte soon,
