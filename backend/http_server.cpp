@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -444,8 +445,13 @@ HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
     : impl_(std::make_unique<Impl>(backend, std::move(log), limits)) {
     const Settings& settings = backend.settings;
     if (!settings.chat_url.empty()) {
+        ChatLimits chat_limits;
+        chat_limits.deadline = settings.chat_deadline;
+        // A quarter of the request workers at most wait on the service, so the rest keep
+        // serving while it hangs.
+        chat_limits.max_calls = std::max(1, settings.threads / 4);
         backend.app.chat = make_chat_service(settings.chat_url, settings.chat_model,
-                                             settings.chat_api_key, impl_->log);
+                                             settings.chat_api_key, impl_->log, chat_limits);
     }
     auto& s = impl_->server;
     s.new_task_queue = [this] { return new Handoff(impl_->connections); };

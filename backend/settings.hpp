@@ -1,6 +1,7 @@
 // Command-line settings of the stand-in backend.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,6 +57,9 @@ struct Settings {
     std::string chat_url;
     std::string chat_model;
     std::string chat_api_key;
+    // How long one forwarded chat message may take in all (connecting, sending, the whole
+    // reply) before the search answer is given instead. Not a flag: tests shorten it.
+    std::chrono::milliseconds chat_deadline{20000};
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;
 };

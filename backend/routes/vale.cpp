@@ -3,6 +3,7 @@
 // page is answered by the chat service when one is configured (--chat-url), else, and whenever
 // that service fails, by a search of the bank and the library (bot/search), which quotes what it
 // found and says where from.
+#include <cstring>
 #include <set>
 
 #include "api.hpp"
@@ -30,6 +31,11 @@ const char* const kChatFailed =
     "search.)";
 // How much of the stored conversation goes to the chat service with a new message.
 constexpr int kChatHistory = 20;
+// The most of a chat service's answer that is kept, in bytes: what a report keeps of a reply, so
+// that a reported answer is whole. Far more than a study answer needs, and it bounds what every
+// load of the conversation and every later request to the service carry again.
+constexpr std::size_t kMaxKept = 16000;
+const char* const kAnswerCut = "\n\n(Vale's answer was too long to keep whole, so it ends here.)";
 
 json voices_json() {
     json list = json::array();
@@ -154,6 +160,13 @@ Reply delete_conversation(App& app, const Request& r) {
     return json_reply(json{{"message", "Conversation cleared."}});
 }
 
+std::string kept(std::string answer) {
+    if (answer.size() <= kMaxKept) {
+        return answer;
+    }
+    return cut(std::move(answer), kMaxKept - std::strlen(kAnswerCut)) + kAnswerCut;
+}
+
 std::string searched(db::Connection& c, const std::string& message, const std::string& voice) {
     return bot::search_reply(message, bot::search(c, message, 3), voice);
 }
@@ -237,7 +250,7 @@ Reply post_message(App& app, const Request& r) {
             c.reset();
             auto answer = app.chat(turns);
             c.emplace(app.pool.acquire());
-            reply = answer ? std::move(*answer)
+            reply = answer ? kept(std::move(*answer))
                            : std::string(kChatFailed) + "\n\n" + searched(**c, message, voice);
         } else {
             reply = searched(**c, message, voice);
@@ -272,7 +285,7 @@ Reply post_report(App& app, const Request& r) {
         throw ApiError(400, "reason must be offensive, inappropriate, wrong or other",
                        "VALIDATION_ERROR");
     }
-    const std::string content = cut(optional_string(b, "content").value_or(""), 16000);
+    const std::string content = cut(optional_string(b, "content").value_or(""), kMaxKept);
     const std::string prompt = cut(optional_string(b, "prompt").value_or(""), 8000);
     db::execute(*c,
                 "INSERT INTO vale_reports (account_id, kind, reason, content, prompt, created_at) "
