@@ -1,6 +1,7 @@
 // Command-line settings of the stand-in backend.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,19 @@ struct StaffAction {
     Kind kind = Kind::approve_referral;
     std::string email;   // the application's address, lower-case
     std::string reason;  // a rejection's reason shown to the student; may be empty
+};
+
+// How students' notes are read (routes/ai_quiz). Not flags: these are the limits, and the tests
+// put stand-ins and shorter times here.
+struct NoteReading {
+    // The program run as `<program> --read-pdf` to read an uploaded PDF; empty for this one.
+    std::filesystem::path pdf_reader;
+    // PDFs read at once (each by a reader process of its own), and the time one may take.
+    int pdf_workers = 2;
+    std::chrono::milliseconds pdf_time_limit{60000};
+    // The text recognition command (found on PATH) and the time one photo may take.
+    std::string ocr_command = "tesseract";
+    std::chrono::milliseconds photo_time_limit{30000};
 };
 
 struct Settings {
@@ -56,6 +70,7 @@ struct Settings {
     std::string chat_url;
     std::string chat_model;
     std::string chat_api_key;
+    NoteReading notes;
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;
 };
