@@ -699,7 +699,7 @@ TEST_F(AiQuizTest, APhotoIsRefusedByItsSizeBeforeItIsRead) {
     struct Case {
         std::string bytes;
         int status;
-        const char* code;
+        std::string code;
     };
     for (const Case& c : {
              Case{png(4001, 3000), 413, "IMAGE_TOO_LARGE"},
