@@ -136,7 +136,8 @@ TEST(NotesText, APdfIsReadInAReaderProcessPageByPage) {
              Case{test_documents::inflating_pdf(64u << 20), "too large or complex"},
          }) {
         try {
-            read_with(MENTORVALE_BACKEND_EXE, c.pdf);
+            // Only its memory ends the reader here, however slow the machine.
+            read_with(MENTORVALE_BACKEND_EXE, c.pdf, std::chrono::minutes(10));
             ADD_FAILURE() << "read " << c.pdf.substr(0, 20);
         } catch (const notes::NotesError& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();

@@ -148,9 +148,20 @@ class AiQuizTest : public ServerTest {
         return out;
     }
 
-    Res post_photo(const std::string& token, const std::string& bytes) {
-        return call("POST", "/ai-quiz",
-                    {{"image", {{"base64", base64(bytes)}, {"mimeType", "image/png"}}}}, token);
+    // A photo sent as the app sends it, waited for as long as the app waits: reading takes a while.
+    Res post_photo(const std::string& token, const std::string& bytes, json body = json::object()) {
+        body["image"] = {{"base64", base64(bytes)}, {"mimeType", "image/png"}};
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(std::chrono::seconds(120));
+        const auto r = client.Post("/api/ai-quiz", {{"Authorization", "Bearer " + token}},
+                                   body.dump(), "application/json");
+        Res out;
+        if (r) {
+            out.status = r->status;
+            out.raw = r->body;
+            out.body = json::parse(r->body, nullptr, false);
+        }
+        return out;
     }
 
     std::string document_pdf(const std::string& title_start, std::string* title = nullptr) {
@@ -433,9 +444,7 @@ TEST_F(AiQuizTest, RefusesAnUploadOutsideTheLimits) {
 TEST_F(AiQuizTest, APhotoOfNotesIsReadWhenTextRecognitionIsThere) {
     const Account a = sign_up("photo@example.com");
     const std::string png = test_documents::png(std::string(kCellNotes).substr(29));
-    const Res r = call(
-        "POST", "/ai-quiz",
-        {{"image", {{"base64", base64(png)}, {"mimeType", "image/png"}}}, {"count", 3}}, a.token);
+    const Res r = post_photo(a.token, png, {{"count", 3}});
     if (!backend->photo_readers->available()) {
         EXPECT_EQ(r.status, 503) << r.raw;
         EXPECT_EQ(r.body["code"], "OCR_UNAVAILABLE");
@@ -526,6 +535,8 @@ struct PageGate {
 TEST_F(AiQuizTest, APdfThatInflatesFailsItsJobWhileTheServerKeepsItsMemory) {
     const Account a = sign_up("inflating@example.com");
     const Account b = sign_up("bystander@example.com");
+    // Only its memory ends the reader here, however slow the machine.
+    restart([](Settings& s) { s.notes.pdf_time_limit = std::chrono::minutes(10); });
     // 64 MiB of text operators in a file of a few hundred KB: its one page read in the server
     // would take gigabytes.
     const std::string pdf = test_documents::inflating_pdf(64u << 20);
@@ -564,6 +575,8 @@ TEST_F(AiQuizTest, APdfJobOverItsTimeLimitFailsWithItsReason) {
 TEST_F(AiQuizTest, OneAccountsHeldJobsDoNotHoldBackAnothers) {
     const Account slow = sign_up("slow@example.com");
     const Account quick = sign_up("quick@example.com");
+    // Held jobs are let go by the test, not by their time limit.
+    restart([](Settings& s) { s.notes.pdf_time_limit = std::chrono::minutes(10); });
     PageGate gate;
     backend->note_jobs->before_page = gate.hook();
     const std::string pdf = document_pdf("Biology: the cell");
@@ -596,10 +609,13 @@ TEST_F(AiQuizTest, AnotherStudentIsAnsweredWhilePhotosAndPdfsAreRead) {
     const Account reader_2 = sign_up("pdf-2@example.com");
     const Account other = sign_up("other@example.com");
     const std::string tesseract = stand_in_tesseract();
-    // As served by default: 8 request workers.
+    // As served by default: 8 request workers. What is held is let go by the test, not by the
+    // time limits.
     restart([&](Settings& s) {
         s.threads = 8;
         s.notes.ocr_command = tesseract;
+        s.notes.photo_time_limit = std::chrono::minutes(10);
+        s.notes.pdf_time_limit = std::chrono::minutes(10);
     });
     PageGate gate;
     std::vector<std::thread> photos;
