@@ -66,6 +66,7 @@ struct ChatTurn {
 using ChatService = std::function<std::optional<std::string>(const std::vector<ChatTurn>&)>;
 
 class NoteJobs;
+class PhotoReaders;
 
 // What every handler can reach. Owned by main (or a test fixture), shared read-only.
 struct App {
@@ -92,6 +93,8 @@ struct App {
     ChatService chat = nullptr;
     // The worker that reads uploaded PDFs into quizzes (routes/ai_quiz).
     NoteJobs* note_jobs = nullptr;
+    // Where photos of notes wait to be read (routes/ai_quiz).
+    PhotoReaders* photo_readers = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -1,5 +1,7 @@
 #include "backend.hpp"
 
+#include <algorithm>
+
 #include "bot/search.hpp"
 #include "routes/quiz_logic.hpp"
 #include "routes/routes.hpp"
@@ -55,6 +57,10 @@ Backend::Backend(const Settings& s, Clock clock)
     bank = load_bank(*c);
     prepare_quiz_texts(bank);
     bot::refresh_search_index(*c, bank, library);
-    note_jobs = std::make_unique<NoteJobs>(app);
+    // Photos may hold at most half of the request workers, reading or in line: a quarter each.
+    photo_readers =
+        std::make_unique<PhotoReaders>(s.notes, std::max(1, s.threads / 4), s.threads / 4);
+    app.photo_readers = photo_readers.get();
+    note_jobs = std::make_unique<NoteJobs>(app, s.notes);
     app.note_jobs = note_jobs.get();
 }

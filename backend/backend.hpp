@@ -20,7 +20,8 @@ struct Backend {
     Mailbox mailbox;
     App app;
     Router router;
-    // Last, so that its worker stops before the database and the bank go.
+    std::unique_ptr<PhotoReaders> photo_readers;
+    // Last, so that its workers stop before the database and the bank go.
     std::unique_ptr<NoteJobs> note_jobs;
 
     Reply handle(Request request) { return router.dispatch(app, std::move(request)); }

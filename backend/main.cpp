@@ -8,10 +8,15 @@
 #include <mutex>
 #include <thread>
 
+#include "bot/notes_text.hpp"
 #include "http_server.hpp"
 #include "staff.hpp"
 
 int main(int argc, char** argv) {
+    // The server runs itself so to read an uploaded PDF (bot/notes_text): not a flag for people.
+    if (argc == 2 && argv[1] == notes::kReadPdfFlag) {
+        return notes::read_pdf_main();
+    }
     auto parsed = parse_settings(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.settings) {
         (parsed.error ? std::cerr : std::cout) << parsed.message;

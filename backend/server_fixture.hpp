@@ -57,6 +57,8 @@ class ServerTest : public ::testing::Test {
         s.fast_hashing = true;
         s.threads = 4;
         s.report_number = "2348055501234";
+        // This program has no reader mode of its own: the server's does the reading.
+        s.notes.pdf_reader = MENTORVALE_BACKEND_EXE;
         if (adjust_settings) {
             adjust_settings(s);
         }

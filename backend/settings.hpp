@@ -24,6 +24,19 @@ struct StaffAction {
     std::string reason;  // a rejection's reason shown to the student; may be empty
 };
 
+// How students' notes are read (routes/ai_quiz). Not flags: these are the limits, and the tests
+// put stand-ins and shorter times here.
+struct NoteReading {
+    // The program run as `<program> --read-pdf` to read an uploaded PDF; empty for this one.
+    std::filesystem::path pdf_reader;
+    // PDFs read at once (each by a reader process of its own), and the time one may take.
+    int pdf_workers = 2;
+    std::chrono::milliseconds pdf_time_limit{60000};
+    // The text recognition command (found on PATH) and the time one photo may take.
+    std::string ocr_command = "tesseract";
+    std::chrono::milliseconds photo_time_limit{30000};
+};
+
 struct Settings {
     int port = 4780;
     std::filesystem::path database = "mentorvale.db";
@@ -60,6 +73,7 @@ struct Settings {
     // How long one forwarded chat message may take in all (connecting, sending, the whole
     // reply) before the search answer is given instead. Not a flag: tests shorten it.
     std::chrono::milliseconds chat_deadline{20000};
+    NoteReading notes;
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;
 };

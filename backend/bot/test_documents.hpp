@@ -1,10 +1,12 @@
-// Small documents drawn with cairo for the tests of reading notes: PDFs of text lines (or none)
-// and a PNG photo of a page.
+// Small documents for the tests of reading notes: PDFs of text lines (or none) and a PNG photo of
+// a page, drawn with cairo; and a PDF written by hand whose page inflates far beyond its file.
 #pragma once
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,64 @@ inline std::string png(const std::string& text) {
     cairo_surface_write_to_png_stream(s, append, &out);
     cairo_surface_destroy(s);
     return out;
+}
+
+// A PDF of these objects (numbered from 1, the first the catalog), with its cross-reference table.
+inline std::string raw_pdf(const std::vector<std::string>& objects) {
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t at : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// A one-page PDF whose content stream (FlateDecode) inflates to about `inflated` bytes: one letter
+// shown again and again at the same place, which costs a text extractor far more memory than the
+// stream's own size while the file stays hundreds of times smaller. Built a piece at a time, so
+// the test holds only the compressed stream.
+inline std::string inflating_pdf(std::size_t inflated) {
+    std::string piece;
+    while (piece.size() < 65536) {
+        piece += "(x) Tj 0 0 Td ";
+    }
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::string stream;
+    const auto feed = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        unsigned char out[16384];
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            stream.append(reinterpret_cast<const char*>(out), sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed("BT /F1 12 Tf 72 700 Td ", Z_NO_FLUSH);
+    for (std::size_t done = 0; done < inflated; done += piece.size()) {
+        feed(piece, Z_NO_FLUSH);
+    }
+    feed(" ET", Z_FINISH);
+    deflateEnd(&z);
+    return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << "
+                    "/F1 4 0 R >> >> /Contents 5 0 R >>",
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                    "<< /Length " + std::to_string(stream.size()) +
+                        " /Filter /FlateDecode >>\nstream\n" + stream + "\nendstream"});
 }
 
 }  // namespace test_documents

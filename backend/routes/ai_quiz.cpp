@@ -1,6 +1,10 @@
-// Quizzes from notes: typed text and photos answered in the request, PDFs read by NoteJobs'
-// worker thread. The questions come from bot/quiz_builder, stored as the player reads them.
+// Quizzes from notes: typed text and photos answered in the request (photos through
+// PhotoReaders' queue), PDFs read by NoteJobs' workers. The questions come from bot/quiz_builder,
+// stored as the player reads them.
 #include "routes/ai_quiz.hpp"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <charconv>
 
@@ -105,7 +109,7 @@ Reply list_quizzes(App& app, const Request& r) {
 }
 
 // The notes' text from the request: typed text, or the text read in a photo.
-std::pair<std::string, std::string> notes_of(const json& b) {
+std::pair<std::string, std::string> notes_of(App& app, const json& b) {
     if (b.contains("image") && !b["image"].is_null()) {
         const json& image = require_object(b, "image");
         const std::string type = lower_ascii(trim(require_string(image, "mimeType")));
@@ -118,7 +122,23 @@ std::pair<std::string, std::string> notes_of(const json& b) {
             throw ApiError(400, "image.base64 must be the image's bytes in Base64",
                            "VALIDATION_ERROR");
         }
-        if (!notes::ocr_available()) {
+        // What reading costs is the decoded picture, so its size is checked from the header
+        // before anything decodes it.
+        const auto size = notes::image_size(*bytes);
+        if (!size) {
+            throw ApiError(400, "image.base64 must be a JPEG or PNG image whose size can be read",
+                           "VALIDATION_ERROR");
+        }
+        const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
+        if (pixels > notes::kMaxPhotoPixels) {
+            throw ApiError(413,
+                           "That photo is " + std::to_string(size->width) + " × " +
+                               std::to_string(size->height) +
+                               " pixels. The most Vale reads is 12 megapixels: send a smaller "
+                               "copy of the photo.",
+                           "IMAGE_TOO_LARGE");
+        }
+        if (!app.photo_readers->available()) {
             throw ApiError(503,
                            "This server cannot read photos: text recognition (Tesseract) is not "
                            "installed. Type or paste your notes, or upload a PDF.",
@@ -126,7 +146,7 @@ std::pair<std::string, std::string> notes_of(const json& b) {
         }
         std::string text;
         try {
-            text = notes::image_text(*bytes);
+            text = app.photo_readers->read(*bytes);
         } catch (const notes::NotesError& e) {
             throw ApiError(422, e.what(), "UNREADABLE_IMAGE");
         }
@@ -161,7 +181,7 @@ Reply create_quiz(App& app, const Request& r) {
     }
     const std::int64_t count = question_count(optional_integer(b, "count"));
     // Reading a photo takes a second or more: no connection is held meanwhile.
-    const auto [text, source] = notes_of(b);
+    const auto [text, source] = notes_of(app, b);
     const auto questions = bot::build_quiz(text, static_cast<std::size_t>(count));
     if (questions.empty()) {
         throw ApiError(422, kNotEnoughText, "NOT_ENOUGH_TEXT");
@@ -318,7 +338,10 @@ void set_job(App& app, std::int64_t job, const std::string& sql, const std::vect
 
 }  // namespace
 
-NoteJobs::NoteJobs(App& app) : app_(app) {
+NoteJobs::NoteJobs(App& app, const NoteReading& reading) : app_(app), reading_(reading) {
+    if (reading_.pdf_reader.empty()) {
+        reading_.pdf_reader = "/proc/self/exe";
+    }
     {
         auto c = app_.pool.acquire();
         db::execute(*c,
@@ -327,7 +350,13 @@ NoteJobs::NoteJobs(App& app) : app_(app) {
                     {std::string("The server restarted before this PDF was read. Upload it "
                                  "again.")});
     }
-    thread_ = std::thread([this] { run(); });
+    stop_fd_ = eventfd(0, EFD_CLOEXEC);
+    if (stop_fd_ < 0) {
+        throw std::runtime_error("cannot make the PDF workers' stop signal");
+    }
+    for (int i = 0; i < std::max(1, reading_.pdf_workers); ++i) {
+        threads_.emplace_back([this] { run(); });
+    }
 }
 
 NoteJobs::~NoteJobs() {
@@ -335,71 +364,101 @@ NoteJobs::~NoteJobs() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
     wake_.notify_all();
-    thread_.join();
+    for (auto& t : threads_) {
+        t.join();
+    }
+    close(stop_fd_);
 }
 
 void NoteJobs::submit(std::int64_t job, std::int64_t account, std::string pdf, std::string name,
                       std::int64_t count) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({job, account, std::move(pdf), std::move(name), count});
+        auto& mine = waiting_[account];
+        if (mine.empty()) {
+            turns_.push_back(account);
+        }
+        mine.push_back({job, account, std::move(pdf), std::move(name), count});
     }
     wake_.notify_one();
 }
 
+std::optional<NoteJobs::Work> NoteJobs::take() {
+    for (auto it = turns_.begin(); it != turns_.end(); ++it) {
+        const std::int64_t account = *it;
+        if (reading_accounts_.count(account) != 0) {
+            continue;
+        }
+        turns_.erase(it);
+        auto& mine = waiting_[account];
+        Work w = std::move(mine.front());
+        mine.pop_front();
+        if (mine.empty()) {
+            waiting_.erase(account);
+        } else {
+            turns_.push_back(account);
+        }
+        reading_accounts_.insert(account);
+        return w;
+    }
+    return std::nullopt;
+}
+
 void NoteJobs::run() {
     while (true) {
-        Work w;
+        std::optional<Work> w;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            wake_.wait(lock, [&] { return stopping_ || (w = take()).has_value(); });
             if (stopping_) {
                 return;
             }
-            w = std::move(queue_.front());
-            queue_.pop_front();
         }
         try {
-            process(w);
+            process(*w);
+        } catch (const notes::ReadCancelled&) {
+            // Stopping: the job is failed at the next start.
         } catch (const notes::NotesError& e) {
-            set_job(app_, w.job, "status = 'failed', error = ?", {std::string(e.what())});
+            set_job(app_, w->job, "status = 'failed', error = ?", {std::string(e.what())});
         } catch (const std::exception&) {
             // The account may have gone meanwhile; otherwise the job must not stay "reading".
             try {
-                set_job(app_, w.job, "status = 'failed', error = ?",
+                set_job(app_, w->job, "status = 'failed', error = ?",
                         {std::string("Vale could not make a quiz from that PDF.")});
             } catch (const std::exception&) {
             }
         }
+        {
+            std::lock_guard lock(mutex_);
+            reading_accounts_.erase(w->account);
+        }
+        // The account's next job, if any, may go now, on any worker.
+        wake_.notify_all();
     }
 }
 
-void NoteJobs::process(const Work& w) {
+void NoteJobs::process(Work& w) {
     set_job(app_, w.job, "status = 'reading'", {});
-    const notes::Pdf pdf(w.pdf);
-    const auto pages = notes::pages_to_read(pdf.pages());
-    if (pages.empty()) {
-        throw notes::NotesError("That PDF has no pages.");
-    }
-    set_job(app_, w.job, "pages_total = ?", {static_cast<std::int64_t>(pages.size())});
-    std::string text;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    notes::PdfReading how;
+    how.program = reading_.pdf_reader;
+    how.time_limit = reading_.pdf_time_limit;
+    how.cancel_fd = stop_fd_;
+    how.on_open = [&](int pages) {
+        set_job(app_, w.job, "pages_total = ?", {static_cast<std::int64_t>(pages)});
+    };
+    how.before_page = [&](int i) {
         if (before_page) {
-            before_page(w.job, static_cast<int>(i));
+            before_page(w.job, i);
         }
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return;
-            }
-        }
-        if (text.size() < notes::kMaxTextBytes) {
-            text += pdf.page_text(pages[i]) + "\n\n";
-        }
-        set_job(app_, w.job, "pages_done = ?", {static_cast<std::int64_t>(i + 1)});
-    }
-    text = cut(std::move(text), notes::kMaxTextBytes);
+    };
+    how.on_page = [&](int done) {
+        set_job(app_, w.job, "pages_done = ?", {static_cast<std::int64_t>(done)});
+    };
+    const notes::PdfText pdf = notes::read_pdf(std::move(w.pdf), how);
+    const std::string text = cut(pdf.text, notes::kMaxTextBytes);
     if (trim(text).empty()) {
         throw notes::NotesError(
             "That PDF has no text Vale can read: its pages may be scans or pictures. Try a "
@@ -412,7 +471,7 @@ void NoteJobs::process(const Work& w) {
     }
     // The document's own title when it has one; else a heading or term of its text, else the
     // file's name.
-    std::string title = trim(pdf.title());
+    std::string title = trim(pdf.title);
     if (title.empty()) {
         title = bot::quiz_title(text, w.name.empty() ? "Your PDF" : w.name);
     }
@@ -424,6 +483,52 @@ void NoteJobs::process(const Work& w) {
     db::execute(*c, "UPDATE ai_quiz_jobs SET status = 'done', quiz_id = ? WHERE id = ?",
                 {quiz, w.job});
     t.commit();
+}
+
+PhotoReaders::PhotoReaders(const NoteReading& reading, int at_once, int waiting)
+    : ocr_(reading.ocr_command, reading.photo_time_limit),
+      at_once_(std::max(1, at_once)),
+      line_(static_cast<std::size_t>(std::max(0, waiting))) {}
+
+std::string PhotoReaders::read(const std::string& bytes) {
+    {
+        std::unique_lock lock(mutex_);
+        if (reading_ >= at_once_ || !queue_.empty()) {
+            if (queue_.size() >= line_) {
+                throw ApiError(503,
+                               "Vale is reading a lot of photos just now. Try again in a minute.",
+                               "OCR_BUSY");
+            }
+            const std::uint64_t ticket = next_ticket_++;
+            queue_.push_back(ticket);
+            turn_.wait(lock, [&] { return queue_.front() == ticket && reading_ < at_once_; });
+            queue_.pop_front();
+            // The next in line may have a free reader too.
+            turn_.notify_all();
+        }
+        ++reading_;
+    }
+    struct Done {
+        PhotoReaders& readers;
+        ~Done() {
+            {
+                std::lock_guard lock(readers.mutex_);
+                --readers.reading_;
+            }
+            readers.turn_.notify_all();
+        }
+    } done{*this};
+    return ocr_.text(bytes);
+}
+
+int PhotoReaders::reading() const {
+    std::lock_guard lock(mutex_);
+    return reading_;
+}
+
+int PhotoReaders::waiting() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size());
 }
 
 void add_ai_quiz_routes(Router& r) {

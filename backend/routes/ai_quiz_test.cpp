@@ -1,6 +1,10 @@
 // Quizzes from notes over HTTP: typed text, photos and PDF jobs; ownership and limits; and the
 // guest sample, all in the shape the app's quiz player reads.
+#include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <limits>
+#include <set>
 
 #include "bot/notes_text.hpp"
 #include "bot/test_documents.hpp"
@@ -60,9 +64,9 @@ class AiQuizTest : public ServerTest {
         return out;
     }
 
-    // Polls the job until it is done or failed.
+    // Polls the job until it is done or failed (within the time limit of a job).
     json finished(const std::string& token, const std::string& id) {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             const Res r = call("GET", "/ai-quiz/jobs/" + id, nullptr, token);
             EXPECT_EQ(r.status, 200) << r.raw;
             const std::string status = r.body["job"].value("status", "");
@@ -73,6 +77,91 @@ class AiQuizTest : public ServerTest {
         }
         ADD_FAILURE() << "job " << id << " never finished";
         return {};
+    }
+
+    // Waits until the state is reached; false when it never is.
+    static bool eventually(const std::function<bool()>& reached) {
+        for (int i = 0; i < 3000; ++i) {
+            if (reached()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return reached();
+    }
+
+    // The server again on the same database, with changed settings.
+    void restart(const std::function<void(Settings&)>& change) {
+        stop();
+        adjust_settings = change;
+        start(dir / "test.db");
+    }
+
+    // A shell script in the test's folder.
+    std::string script(const std::string& name, const std::string& body) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body;
+        fs::permissions(p, fs::perms::owner_all);
+        return p.string();
+    }
+
+    // A stand-in for tesseract: it notes each photo it starts on in ocr-started/, then reads the
+    // notes only once the file ocr-release exists.
+    std::string stand_in_tesseract() {
+        fs::create_directories(dir / "ocr-started");
+        std::ofstream(dir / "notes.txt") << kCellNotes;
+        const std::string d = dir.string();
+        return script("tesseract",
+                      "if [ \"$1\" = --list-langs ]; then printf 'List of available languages "
+                      "(1):\\neng\\n'; exit 0; fi\ntouch '" +
+                          d + "/ocr-started/'$$\nwhile [ ! -e '" + d +
+                          "/ocr-release' ]; do sleep 0.02; done\ncat '" + d + "/notes.txt'\n");
+    }
+    std::size_t photos_started() {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir / "ocr-started"), fs::directory_iterator()));
+    }
+
+    static std::string base64(const std::string& bytes) {
+        static const char* const letters =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        std::size_t i = 0;
+        for (; i + 2 < bytes.size(); i += 3) {
+            const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                               static_cast<unsigned char>(bytes[i + 2]);
+            for (int k = 3; k >= 0; --k) {
+                out += letters[(v >> (6 * k)) & 63];
+            }
+        }
+        if (i < bytes.size()) {
+            unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+            if (i + 1 < bytes.size()) {
+                v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            }
+            out += letters[(v >> 18) & 63];
+            out += letters[(v >> 12) & 63];
+            out += i + 1 < bytes.size() ? letters[(v >> 6) & 63] : '=';
+            out += '=';
+        }
+        return out;
+    }
+
+    // A photo sent as the app sends it, waited for as long as the app waits: reading takes a while.
+    Res post_photo(const std::string& token, const std::string& bytes, json body = json::object()) {
+        body["image"] = {{"base64", base64(bytes)}, {"mimeType", "image/png"}};
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(std::chrono::seconds(120));
+        const auto r = client.Post("/api/ai-quiz", {{"Authorization", "Bearer " + token}},
+                                   body.dump(), "application/json");
+        Res out;
+        if (r) {
+            out.status = r->status;
+            out.raw = r->body;
+            out.body = json::parse(r->body, nullptr, false);
+        }
+        return out;
     }
 
     std::string document_pdf(const std::string& title_start, std::string* title = nullptr) {
@@ -355,34 +444,8 @@ TEST_F(AiQuizTest, RefusesAnUploadOutsideTheLimits) {
 TEST_F(AiQuizTest, APhotoOfNotesIsReadWhenTextRecognitionIsThere) {
     const Account a = sign_up("photo@example.com");
     const std::string png = test_documents::png(std::string(kCellNotes).substr(29));
-    std::string base64;
-    {
-        static const char* const letters =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::size_t i = 0;
-        for (; i + 2 < png.size(); i += 3) {
-            const unsigned v = (static_cast<unsigned char>(png[i]) << 16) |
-                               (static_cast<unsigned char>(png[i + 1]) << 8) |
-                               static_cast<unsigned char>(png[i + 2]);
-            for (int k = 3; k >= 0; --k) {
-                base64 += letters[(v >> (6 * k)) & 63];
-            }
-        }
-        if (i < png.size()) {
-            unsigned v = static_cast<unsigned char>(png[i]) << 16;
-            if (i + 1 < png.size()) {
-                v |= static_cast<unsigned char>(png[i + 1]) << 8;
-            }
-            base64 += letters[(v >> 18) & 63];
-            base64 += letters[(v >> 12) & 63];
-            base64 += i + 1 < png.size() ? letters[(v >> 6) & 63] : '=';
-            base64 += '=';
-        }
-    }
-    const Res r =
-        call("POST", "/ai-quiz",
-             {{"image", {{"base64", base64}, {"mimeType", "image/png"}}}, {"count", 3}}, a.token);
-    if (!notes::ocr_available()) {
+    const Res r = post_photo(a.token, png, {{"count", 3}});
+    if (!backend->photo_readers->available()) {
         EXPECT_EQ(r.status, 503) << r.raw;
         EXPECT_EQ(r.body["code"], "OCR_UNAVAILABLE");
         GTEST_SKIP() << "no text recognition on this machine";
@@ -419,4 +482,258 @@ TEST_F(AiQuizTest, TheGuestSampleIsFivePlayableQuestionsOfTheSubject) {
         EXPECT_EQ(call("GET", std::string("/questions/guest-sample") + query).status, 400) << query;
     }
     EXPECT_EQ(call("GET", "/questions/guest-sample?subjectId=999").status, 404);
+}
+
+namespace {
+
+// The most memory this process has held at once, in KiB.
+long peak_kib() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Holds PDF jobs before their first page until released.
+struct PageGate {
+    std::mutex m;
+    std::condition_variable cv;
+    std::set<std::int64_t> held;
+    std::atomic<std::int64_t> hold_up_to{std::numeric_limits<std::int64_t>::max()};
+    bool released = false;
+
+    std::function<void(std::int64_t, int)> hook() {
+        return [this](std::int64_t job, int page) {
+            if (page != 0 || job > hold_up_to) {
+                return;
+            }
+            std::unique_lock lock(m);
+            held.insert(job);
+            cv.notify_all();
+            cv.wait(lock, [&] { return released; });
+        };
+    }
+    std::size_t holding() {
+        std::lock_guard lock(m);
+        return held.size();
+    }
+    void release() {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+};
+
+}  // namespace
+
+TEST_F(AiQuizTest, APdfThatInflatesFailsItsJobWhileTheServerKeepsItsMemory) {
+    const Account a = sign_up("inflating@example.com");
+    const Account b = sign_up("bystander@example.com");
+    // Only its memory ends the reader here, however slow the machine.
+    restart([](Settings& s) { s.notes.pdf_time_limit = std::chrono::minutes(10); });
+    // 64 MiB of text operators in a file of a few hundred KB: its one page read in the server
+    // would take gigabytes.
+    const std::string pdf = test_documents::inflating_pdf(64u << 20);
+    ASSERT_LT(pdf.size(), 400000u);
+    const Res r = upload(a.token, pdf);
+    ASSERT_EQ(r.status, 202) << r.raw;
+    const json job = finished(a.token, r.body["job"]["id"]);
+    EXPECT_EQ(job["job"]["status"], "failed") << job;
+    EXPECT_NE(job["job"].value("error", "").find("too large or complex"), std::string::npos) << job;
+    EXPECT_LT(peak_kib(), 100 * 1024);
+    // The server goes on, for everyone.
+    EXPECT_EQ(call("POST", "/ai-quiz", {{"text", kCellNotes}}, b.token).status, 201);
+    const Res next = upload(a.token, document_pdf("Biology: the cell"));
+    ASSERT_EQ(next.status, 202) << next.raw;
+    EXPECT_EQ(finished(a.token, next.body["job"]["id"])["job"]["status"], "done");
+}
+
+TEST_F(AiQuizTest, APdfJobOverItsTimeLimitFailsWithItsReason) {
+    const Account a = sign_up("stuck@example.com");
+    // A reader that never answers.
+    const std::string reader = script("stuck-reader", "exec sleep 600\n");
+    restart([&](Settings& s) {
+        s.notes.pdf_reader = reader;
+        s.notes.pdf_time_limit = std::chrono::milliseconds(200);
+    });
+    // Each job in turn, so a worker that stayed stuck would show.
+    for (int i = 0; i < 3; ++i) {
+        const Res r = upload(a.token, test_documents::pdf({kCellNotes}));
+        ASSERT_EQ(r.status, 202) << r.raw;
+        const json job = finished(a.token, r.body["job"]["id"]);
+        EXPECT_EQ(job["job"]["status"], "failed") << job;
+        EXPECT_NE(job["job"].value("error", "").find("took too long"), std::string::npos) << job;
+    }
+}
+
+TEST_F(AiQuizTest, OneAccountsHeldJobsDoNotHoldBackAnothers) {
+    const Account slow = sign_up("slow@example.com");
+    const Account quick = sign_up("quick@example.com");
+    // Held jobs are let go by the test, not by their time limit.
+    restart([](Settings& s) { s.notes.pdf_time_limit = std::chrono::minutes(10); });
+    PageGate gate;
+    backend->note_jobs->before_page = gate.hook();
+    const std::string pdf = document_pdf("Biology: the cell");
+    const Res first = upload(slow.token, pdf);
+    const Res second = upload(slow.token, pdf);
+    ASSERT_EQ(first.status, 202) << first.raw;
+    ASSERT_EQ(second.status, 202) << second.raw;
+    // Only these two are held: both, if they ever run at once.
+    gate.hold_up_to = std::stoll(second.body["job"]["id"].get<std::string>());
+    ASSERT_TRUE(eventually([&] { return gate.holding() >= 1; }));
+
+    const Res other = upload(quick.token, pdf);
+    ASSERT_EQ(other.status, 202) << other.raw;
+    const json done = finished(quick.token, other.body["job"]["id"]);
+    EXPECT_EQ(done["job"]["status"], "done") << done;
+    // The slow account's second job waited behind its first, not in front of anyone.
+    EXPECT_EQ(gate.holding(), 1u);
+    EXPECT_EQ(call("GET", "/ai-quiz/jobs/" + second.body["job"]["id"].get<std::string>(), nullptr,
+                   slow.token)
+                  .body["job"]["status"],
+              "waiting");
+    gate.release();
+    EXPECT_EQ(finished(slow.token, first.body["job"]["id"])["job"]["status"], "done");
+    EXPECT_EQ(finished(slow.token, second.body["job"]["id"])["job"]["status"], "done");
+}
+
+TEST_F(AiQuizTest, AnotherStudentIsAnsweredWhilePhotosAndPdfsAreRead) {
+    const Account photographer = sign_up("photos@example.com");
+    const Account reader_1 = sign_up("pdf-1@example.com");
+    const Account reader_2 = sign_up("pdf-2@example.com");
+    const Account other = sign_up("other@example.com");
+    const std::string tesseract = stand_in_tesseract();
+    // As served by default: 8 request workers. What is held is let go by the test, not by the
+    // time limits.
+    restart([&](Settings& s) {
+        s.threads = 8;
+        s.notes.ocr_command = tesseract;
+        s.notes.photo_time_limit = std::chrono::minutes(10);
+        s.notes.pdf_time_limit = std::chrono::minutes(10);
+    });
+    PageGate gate;
+    std::vector<std::thread> photos;
+    // Whatever happens, everything held is let go before the server stops.
+    struct Release {
+        fs::path file;
+        PageGate& gate;
+        std::vector<std::thread>& photos;
+        ~Release() {
+            std::ofstream(file) << "";
+            gate.release();
+            for (auto& t : photos) {
+                t.join();
+            }
+        }
+    } release{dir / "ocr-release", gate, photos};
+
+    // Two PDFs, of two accounts, held on both PDF workers.
+    backend->note_jobs->before_page = gate.hook();
+    const std::string pdf = document_pdf("Biology: the cell");
+    const Res pdf_1 = upload(reader_1.token, pdf);
+    const Res pdf_2 = upload(reader_2.token, pdf);
+    ASSERT_EQ(pdf_1.status, 202) << pdf_1.raw;
+    ASSERT_EQ(pdf_2.status, 202) << pdf_2.raw;
+    ASSERT_TRUE(eventually([&] { return gate.holding() == 2; }));
+
+    // Eight photos at once: two are read, two wait their turn, four are refused at once.
+    const std::string png = test_documents::png("Osmosis");
+    std::mutex m;
+    std::vector<Res> answers;
+    for (int i = 0; i < 8; ++i) {
+        photos.emplace_back([&] {
+            const Res r = post_photo(photographer.token, png);
+            std::lock_guard lock(m);
+            answers.push_back(r);
+        });
+    }
+    const auto answered = [&] {
+        std::lock_guard lock(m);
+        return answers.size();
+    };
+    ASSERT_TRUE(eventually([&] {
+        return answered() == 4 && photos_started() == 2 && backend->photo_readers->waiting() == 2;
+    })) << answered()
+        << " answered, " << photos_started() << " started";
+    {
+        std::lock_guard lock(m);
+        for (const Res& r : answers) {
+            EXPECT_EQ(r.status, 503) << r.raw;
+            EXPECT_EQ(r.body["code"], "OCR_BUSY");
+            EXPECT_NE(r.body.value("message", "").find("Try again in a minute"), std::string::npos)
+                << r.raw;
+        }
+    }
+    EXPECT_EQ(backend->photo_readers->reading(), 2);
+
+    // Meanwhile another student is served as usual.
+    EXPECT_EQ(call("GET", "/ai-quiz", nullptr, other.token).status, 200);
+    EXPECT_EQ(call("POST", "/ai-quiz", {{"text", kCellNotes}}, other.token).status, 201);
+    EXPECT_EQ(call("GET", "/api/subjects").status, 200);
+
+    std::ofstream(dir / "ocr-release") << "";
+    gate.release();
+    for (auto& t : photos) {
+        t.join();
+    }
+    photos.clear();
+    EXPECT_EQ(photos_started(), 4u);
+    int made = 0;
+    for (const Res& r : answers) {
+        made += r.status == 201;
+    }
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(finished(reader_1.token, pdf_1.body["job"]["id"])["job"]["status"], "done");
+    EXPECT_EQ(finished(reader_2.token, pdf_2.body["job"]["id"])["job"]["status"], "done");
+}
+
+TEST_F(AiQuizTest, APhotoIsRefusedByItsSizeBeforeItIsRead) {
+    const Account a = sign_up("big-photo@example.com");
+    const std::string tesseract = stand_in_tesseract();
+    std::ofstream(dir / "ocr-release") << "";
+    restart([&](Settings& s) { s.notes.ocr_command = tesseract; });
+    // Headers alone: what they say is what a photo would cost to read.
+    const auto png = [](std::uint32_t width, std::uint32_t height) {
+        std::string out = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const std::uint32_t v : {width, height}) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                out += static_cast<char>((v >> shift) & 0xff);
+            }
+        }
+        return out + std::string("\x08\x02\0\0\0", 5) + "crc!";
+    };
+    const std::string jpeg_8000_by_6000 = std::string(
+        "\xff\xd8\xff\xc0\x00\x11\x08\x17\x70\x1f\x40\x03\x01\x22\x00\x02\x11\x01\x03"
+        "\x11\x01",
+        21);
+    struct Case {
+        std::string bytes;
+        int status;
+        std::string code;
+    };
+    for (const Case& c : {
+             Case{png(4001, 3000), 413, "IMAGE_TOO_LARGE"},
+             Case{png(100000, 100000), 413, "IMAGE_TOO_LARGE"},
+             Case{jpeg_8000_by_6000, 413, "IMAGE_TOO_LARGE"},
+             Case{png(4000, 3000).substr(0, 20), 400, "VALIDATION_ERROR"},
+             Case{jpeg_8000_by_6000.substr(0, 8), 400, "VALIDATION_ERROR"},
+             Case{"GIF89a\x10\0\x10\0", 400, "VALIDATION_ERROR"},
+         }) {
+        const Res r = post_photo(a.token, c.bytes);
+        EXPECT_EQ(r.status, c.status) << r.raw;
+        EXPECT_EQ(r.body["code"], c.code) << r.raw;
+        EXPECT_FALSE(r.body.value("message", "").empty());
+    }
+    EXPECT_NE(post_photo(a.token, png(4001, 3000)).body.value("message", "").find("4001 × 3000"),
+              std::string::npos);
+    EXPECT_EQ(photos_started(), 0u);
+    // Twelve megapixels exactly are read.
+    EXPECT_EQ(post_photo(a.token, png(4000, 3000)).status, 201);
+    EXPECT_EQ(photos_started(), 1u);
 }
