@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the stand-in backend on loopback:
-#   1. 200 signed-in students at once on kept-alive connections, each request a screen's call;
+#   1. 200 signed-in students at once on kept-alive connections, each request a screen's call,
+#      alone and then with photos and PDFs of notes (hostile ones among them) being read;
 #   2. "/quiz/start" (a 180-question mock exam) at 1, 8, 32 and 64 connections;
 #   3. "/quiz/<id>/submit" at 32 connections;
 #   4. how long a new request takes while 64 idle keep-alive connections, then 64 connections
@@ -18,7 +19,7 @@ STUDENTS=200
 IDLE=64
 TRIALS=5
 
-need_packages wrk curl
+need_packages wrk curl imagemagick tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
 bench_server_binary
 start_bench_server
 PORT="${BASE##*:}"
@@ -58,6 +59,19 @@ wrk_run() {
 # First, while every student's records are few: the later runs pile quizzes on the first one.
 log "$STUDENTS students at once, kept-alive connections: ${DURATION}s"
 wrk_run "$STUDENTS" students.lua "$DURATION"
+
+# The same again while photos and PDFs are read: eight students send photos of notes and two
+# upload PDFs (a hostile one, whose page inflates to 300 MB of text, and an ordinary one in turn).
+convert -size 1400x1000 -background white -fill black -font DejaVu-Sans -pointsize 34 \
+  caption:"Photosynthesis is the process by which green plants make glucose from carbon dioxide and water, using the energy of light absorbed by chlorophyll in the chloroplasts. Oxygen is given off as a by-product. The rate of photosynthesis depends on light intensity, the concentration of carbon dioxide and temperature." \
+  "$WORK/photo.png"
+log "$STUDENTS students at once while 8 photos and 2 PDFs are read: ${DURATION}s"
+# The uploads start first, so that the readers are busy when the measured run begins.
+node "$HERE/uploads.mjs" "$BASE" "$WORK/tokens" "$(( DURATION + 5 ))" "$WORK/photo.png" 8 2 &
+uploads=$!
+sleep 3
+wrk_run "$STUDENTS" students.lua "$DURATION"
+wait "$uploads"
 
 for connections in 1 8 32 64; do
   log "POST /quiz/start (4 subjects, 180 questions): ${DURATION}s, $connections connections"
