@@ -329,6 +329,7 @@ struct HttpServer::Impl {
         request.method = req.method == "HEAD" ? "GET" : req.method;
         request.path = req.path;
         request.body = std::move(body);
+        request.peer = req.remote_addr;
         for (const auto& [k, v] : req.params) {
             request.query.emplace(k, v);
         }

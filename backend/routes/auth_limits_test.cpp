@@ -86,3 +86,28 @@ TEST_F(AuthLimits, ForgettingAnAccountLeavesOthersAlone) {
     EXPECT_EQ(peek_use(*c, kThree, account_subject(70) + ":reset", 1).left, 1);
     EXPECT_EQ(peek_use(*c, kThree, "address:7", 1).left, 1);
 }
+
+TEST_F(AuthLimits, ReturningAUseGivesOneBackAndNeverMoreThanWasTaken) {
+    for (int i = 0; i < 3; ++i) {
+        take_use(*c, kThree, "a", 0);
+    }
+    return_use(*c, kThree, "a");
+    const Use back = take_use(*c, kThree, "a", 10);
+    EXPECT_TRUE(back.taken);
+    EXPECT_EQ(back.left, 0);
+    EXPECT_FALSE(take_use(*c, kThree, "a", 20).taken);
+    // Returned more often than taken, the budget is whole, never larger; the window keeps its
+    // start.
+    for (int i = 0; i < 5; ++i) {
+        return_use(*c, kThree, "a");
+    }
+    return_use(*c, kThree, "never-used");
+    for (int left = 2; left >= 0; --left) {
+        const Use u = take_use(*c, kThree, "a", 30);
+        EXPECT_TRUE(u.taken);
+        EXPECT_EQ(u.left, left);
+        EXPECT_EQ(u.ends_in_ms, 3600000 - 30);
+    }
+    EXPECT_FALSE(take_use(*c, kThree, "a", 40).taken);
+    EXPECT_EQ(take_use(*c, kThree, "never-used", 40).left, 2);
+}
