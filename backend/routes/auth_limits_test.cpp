@@ -14,6 +14,9 @@ namespace {
 
 constexpr Budget kThree{"three-an-hour", 3, 3600000};
 
+}  // namespace
+
+// Outside the unnamed namespace: the tests derived from it are not in it.
 struct AuthLimits : ::testing::Test {
     fs::path file = fs::temp_directory_path() / ("mv-limits-" + crypto::random_id() + ".db");
     std::unique_ptr<db::Connection> c;
@@ -29,8 +32,6 @@ struct AuthLimits : ::testing::Test {
         }
     }
 };
-
-}  // namespace
 
 TEST_F(AuthLimits, AWindowHoldsItsUsesFromTheFirstOne) {
     const std::int64_t t0 = 1'000'000;
