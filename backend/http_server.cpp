@@ -64,7 +64,7 @@ void address_of(int fd, bool peer, std::string& ip, int& port) {
 // httplib answers a Range header it cannot parse with 416 before any handler runs, yet a Range
 // that cannot be parsed is to be ignored (RFC 9110). The header reaches httplib under this name
 // instead, and the server reads the range from it.
-constexpr std::string_view kRangeHeader = "X-Mv-Range";
+constexpr const char* kRangeHeader = "X-Mv-Range";
 
 // httplib's stream over a lent connection. It notes whether a reply it writes says that the
 // connection closes, since then it must, and renames the request's Range header.
@@ -123,7 +123,7 @@ class ConnectionStream : public httplib::Stream {
             }
             line_ += ch;
         }
-        if (line_ == "\r\n" || line_ == "\n") {
+        if (line_ == "\r\n") {  // the blank line that ends the head, as httplib reads it
             in_head_ = false;
         } else if (const auto colon = line_.find(':');
                    colon != std::string::npos &&
@@ -328,7 +328,7 @@ struct HttpServer::Impl {
         // httplib never sees the Range header (ConnectionStream renames it), so it neither
         // refuses one it cannot parse nor cuts a JSON body to it: a file's one range is answered
         // below, and JSON replies are always whole.
-        const std::string range = req.get_header_value(std::string(kRangeHeader).c_str());
+        const std::string range = req.get_header_value(kRangeHeader);
         std::string type = "application/json; charset=utf-8";
         if (!reply.raw.empty()) {
             res.set_header("Cache-Control", "public, max-age=86400");
