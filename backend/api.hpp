@@ -28,6 +28,8 @@ struct Request {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     std::map<std::string, std::string> params;  // filled by the router
+    // The network address the request came from, as the socket says: never from a header.
+    std::string peer;
 
     std::string header(const std::string& lower_name) const;
     std::optional<std::string> query_value(const std::string& name) const;

@@ -136,6 +136,7 @@ struct Connections::Impl {
 
     ConnectionLimits limits;
     Serve serve;
+    std::string head_refusal;
     int epoll = -1;
     int wake = -1;
 
@@ -168,8 +169,11 @@ struct Connections::Impl {
     std::vector<std::thread> workers;
     std::thread loop;
 
-    Impl(std::size_t worker_count, ConnectionLimits l, Serve s)
-        : limits(l), serve(std::move(s)), scratch(std::max(limits.max_head, kReadChunk)) {
+    Impl(std::size_t worker_count, ConnectionLimits l, Serve s, std::string refusal)
+        : limits(l),
+          serve(std::move(s)),
+          head_refusal(std::move(refusal)),
+          scratch(std::max(limits.max_head, kReadChunk)) {
         epoll = ::epoll_create1(EPOLL_CLOEXEC);
         wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (epoll < 0 || wake < 0) {
@@ -379,16 +383,23 @@ struct Connections::Impl {
         look_for_head(s);
     }
 
-    enum class Head { none, partial, whole, too_long, gone };
+    enum class Head { none, partial, whole, too_large, gone };
+
+    // A whole head with more header fields than the limit allows.
+    bool too_many_fields(std::string_view head) const {
+        // Each field's line begins after a line break: the request line's, or an earlier field's.
+        const auto lines = std::count(head.begin(), head.begin() + head.find(kHeadEnd), '\n');
+        return static_cast<std::size_t>(lines) > limits.max_header_fields;
+    }
 
     // Looks at what has arrived of the next request without taking it from the socket.
     Head head_state(State* s) {
         const std::string_view ahead = s->unread();
         if (ahead.find(kHeadEnd) != std::string_view::npos) {
-            return Head::whole;
+            return too_many_fields(ahead) ? Head::too_large : Head::whole;
         }
         if (ahead.size() >= limits.max_head) {
-            return Head::too_long;
+            return Head::too_large;
         }
         const std::size_t room = limits.max_head - ahead.size();
         ssize_t n = 0;
@@ -403,13 +414,15 @@ struct Connections::Impl {
         }
         const std::string_view peeked(scratch.data(), static_cast<std::size_t>(n));
         // The end of the head may straddle what was read ahead and what the socket holds.
-        const bool whole = ahead.empty()
-                               ? peeked.find(kHeadEnd) != std::string_view::npos
-                               : (std::string(ahead) += peeked).find(kHeadEnd) != std::string::npos;
-        if (whole) {
-            return Head::whole;
+        std::string joined;
+        if (!ahead.empty()) {
+            joined = std::string(ahead) += peeked;
         }
-        return ahead.size() + peeked.size() >= limits.max_head ? Head::too_long : Head::partial;
+        const std::string_view head = ahead.empty() ? peeked : std::string_view(joined);
+        if (head.find(kHeadEnd) != std::string_view::npos) {
+            return too_many_fields(head) ? Head::too_large : Head::whole;
+        }
+        return head.size() >= limits.max_head ? Head::too_large : Head::partial;
     }
 
     void look_for_head(State* s) {
@@ -431,11 +444,22 @@ struct Connections::Impl {
                 return;
             case Head::none:
                 return;
-            case Head::too_long:
+            case Head::too_large:
+                refuse_head(s);
+                return;
             case Head::gone:
                 close_now(s);
                 return;
         }
+    }
+
+    // Answers a head past the limits without reading it, then closes the connection the way a
+    // reply that says so does: what the client still sends is read out first.
+    void refuse_head(State* s) {
+        // Nothing else is being written: every earlier reply was written whole.
+        [[maybe_unused]] const auto n =
+            ::send(s->fd, head_refusal.data(), head_refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        linger(s);
     }
 
     void linger(State* s) {
@@ -515,8 +539,9 @@ struct Connections::Impl {
     }
 };
 
-Connections::Connections(std::size_t workers, ConnectionLimits limits, Serve serve)
-    : impl_(std::make_unique<Impl>(workers, limits, std::move(serve))) {}
+Connections::Connections(std::size_t workers, ConnectionLimits limits, Serve serve,
+                         std::string head_refusal)
+    : impl_(std::make_unique<Impl>(workers, limits, std::move(serve), std::move(head_refusal))) {}
 
 Connections::~Connections() {
     shutdown();

@@ -2,7 +2,8 @@
 // between requests, or whose client is still sending a request head, waits in an epoll loop and
 // holds no worker; a worker takes it only once a whole request head has arrived, serves that one
 // request and hands it back. So idle and slow clients never keep the workers from the others.
-// Only the socket layer uses this; nothing here knows HTTP beyond where a request head ends.
+// Only the socket layer uses this; nothing here knows HTTP beyond where a request head and its
+// lines end.
 #pragma once
 
 #include <chrono>
@@ -23,11 +24,14 @@ struct ConnectionLimits {
     std::chrono::milliseconds write{10000};
     // After a reply that closes the connection, what the client still sends is read and
     // dropped for this long (at most `linger_bytes`), so that it receives the reply instead of a
-    // reset.
+    // reset: a client that sends all of a body before it reads sees the refusal of one far past
+    // the body limit only if the rest is read out.
     std::chrono::milliseconds linger{2000};
-    std::size_t linger_bytes = 8 * 1024 * 1024;
-    // A request head (request line and headers) longer than this is refused.
+    std::size_t linger_bytes = 64 * 1024 * 1024;
+    // A request head (request line and headers) longer than this, or with more header fields,
+    // is refused.
     std::size_t max_head = 16 * 1024;
+    std::size_t max_header_fields = 100;
     std::size_t max_requests = 100;  // per connection
     // Beyond this many open connections, the one that has waited longest without a request goes.
     std::size_t max_connections = 1000;
@@ -65,7 +69,10 @@ class Connections {
     // Serves one request; `last` when the connection must close after it.
     using Serve = std::function<Next(Connection&, bool last)>;
 
-    Connections(std::size_t workers, ConnectionLimits limits, Serve serve);
+    // `head_refusal` is written to a client whose request head passes the limits, before the
+    // connection closes.
+    Connections(std::size_t workers, ConnectionLimits limits, Serve serve,
+                std::string head_refusal);
     ~Connections();
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;

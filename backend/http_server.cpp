@@ -61,15 +61,33 @@ void address_of(int fd, bool peer, std::string& ip, int& port) {
     port = ntohs(in->sin_port);
 }
 
+// httplib answers a Range header it cannot parse with 416 before any handler runs, yet a Range
+// that cannot be parsed is to be ignored (RFC 9110). The header reaches httplib under this name
+// instead, and the server reads the range from it.
+constexpr const char* kRangeHeader = "X-Mv-Range";
+
 // httplib's stream over a lent connection. It notes whether a reply it writes says that the
-// connection closes, since then it must.
+// connection closes, since then it must, and renames the request's Range header.
 class ConnectionStream : public httplib::Stream {
   public:
     explicit ConnectionStream(Connection& c) : c_(c) {}
 
-    bool is_readable() const override { return c_.readable(); }
+    bool is_readable() const override { return line_at_ < line_.size() || c_.readable(); }
     bool is_writable() const override { return c_.writable(); }
-    ssize_t read(char* data, size_t size) override { return c_.read(data, size); }
+    ssize_t read(char* data, size_t size) override {
+        if (line_at_ == line_.size() && in_head_) {
+            if (const long n = next_head_line(); n <= 0) {
+                return n;
+            }
+        }
+        if (line_at_ < line_.size()) {
+            const std::size_t n = std::min(size, line_.size() - line_at_);
+            std::copy_n(line_.data() + line_at_, n, data);
+            line_at_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        return c_.read(data, size);
+    }
     ssize_t write(const char* data, size_t size) override {
         // httplib writes each reply's status line and headers in one piece.
         const std::string_view text(data, size);
@@ -92,8 +110,34 @@ class ConnectionStream : public httplib::Stream {
     bool closes() const { return closes_; }
 
   private:
+    // The next line of the request head, a byte at a time so that nothing after the head is
+    // taken from the connection: the body, or the next request, is read by whoever comes next.
+    long next_head_line() {
+        line_.clear();
+        line_at_ = 0;
+        char ch = 0;
+        while (ch != '\n') {
+            const long n = c_.read(&ch, 1);
+            if (n <= 0) {
+                return line_.empty() ? n : static_cast<long>(line_.size());
+            }
+            line_ += ch;
+        }
+        if (line_ == "\r\n") {  // the blank line that ends the head, as httplib reads it
+            in_head_ = false;
+        } else if (const auto colon = line_.find(':');
+                   colon != std::string::npos &&
+                   lower_ascii(trim(line_.substr(0, colon))) == "range") {
+            line_.replace(0, colon, kRangeHeader);
+        }
+        return static_cast<long>(line_.size());
+    }
+
     Connection& c_;
     bool closes_ = false;
+    bool in_head_ = true;
+    std::string line_;
+    std::size_t line_at_ = 0;
 };
 
 // httplib's request parsing and routing, with connections kept by Connections instead of one
@@ -124,6 +168,21 @@ class Handoff : public httplib::TaskQueue {
   private:
     Connections& c_;
 };
+
+// The answer to a request head past the limits, written by Connections before it closes.
+std::string head_refusal() {
+    const std::string body =
+        json{{"message", "The request's headers are too large or too many"}}.dump();
+    return "HTTP/1.1 431 Request Header Fields Too Large\r\n"
+           "Content-Type: application/json; charset=utf-8\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) +
+           "\r\n"
+           "Cache-Control: no-store\r\n"
+           "X-Content-Type-Options: nosniff\r\n"
+           "Connection: close\r\n\r\n" +
+           body;
+}
 
 enum class Body { none, read, too_large, unreadable };
 
@@ -213,8 +272,9 @@ struct HttpServer::Impl {
     Impl(Backend& b, LogSink l, ConnectionLimits limits)
         : backend(b),
           log(std::move(l)),
-          connections(static_cast<std::size_t>(b.settings.threads), limits,
-                      [this](Connection& c, bool last) { return serve(c, last); }) {
+          connections(
+              static_cast<std::size_t>(b.settings.threads), limits,
+              [this](Connection& c, bool last) { return serve(c, last); }, head_refusal()) {
         server.connections = &connections;
     }
     Backend& backend;
@@ -265,10 +325,10 @@ struct HttpServer::Impl {
     // Moves the reply's text into the response: a mock exam's is 100 KB.
     void write(const httplib::Request& req, Reply reply, httplib::Response& res) const {
         res.status = reply.status;
-        // httplib 0.11 would cut any body to a requested range yet keep the status 200: JSON
-        // replies are always whole, and a file's one range is answered below.
-        const std::string range = req.get_header_value("Range");
-        const_cast<httplib::Request&>(req).ranges.clear();
+        // httplib never sees the Range header (ConnectionStream renames it), so it neither
+        // refuses one it cannot parse nor cuts a JSON body to it: a file's one range is answered
+        // below, and JSON replies are always whole.
+        const std::string range = req.get_header_value(kRangeHeader);
         std::string type = "application/json; charset=utf-8";
         if (!reply.raw.empty()) {
             res.set_header("Cache-Control", "public, max-age=86400");
@@ -330,6 +390,7 @@ struct HttpServer::Impl {
         request.method = req.method == "HEAD" ? "GET" : req.method;
         request.path = req.path;
         request.body = std::move(body);
+        request.peer = req.remote_addr;
         for (const auto& [k, v] : req.params) {
             request.query.emplace(k, v);
         }

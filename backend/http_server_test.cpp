@@ -136,6 +136,9 @@ std::string brotli_bomb(std::size_t size) {
     return out;
 }
 
+}  // namespace
+
+// Fixtures outside the unnamed namespace: the tests derived from them are not in it.
 class HttpServerTest : public ServerTest {};
 
 class ShortLimitsTest : public ServerTest {
@@ -147,7 +150,73 @@ class ShortLimitsTest : public ServerTest {
     }
 };
 
-}  // namespace
+// Closing connections wait far longer than a busy machine could need to read out the rest of a
+// body, so that only the amount read out decides.
+class PatientLingerTest : public ServerTest {
+  protected:
+    PatientLingerTest() { limits.linger = std::chrono::milliseconds(60000); }
+};
+
+TEST_F(HttpServerTest, HeadsPastTheLimitsAreAnsweredBeforeTheConnectionCloses) {
+    auto head = [](std::size_t fields, const std::string& field) {
+        std::string text = "GET /api/subjects HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+        for (std::size_t i = 2; i < fields; ++i) {
+            text += field + std::to_string(i) + ": v\r\n";
+        }
+        return text + "\r\n";
+    };
+    struct Case {
+        std::string name;
+        std::string head;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"2,000 fields past 16 KiB", head(2000, "X-Header-"), 431},
+        {"2,000 short fields within 16 KiB", head(2000, "a"), 431},
+        {"101 fields", head(101, "X-Header-"), 431},
+        {"one field past 16 KiB",
+         "GET /api/subjects HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(20000, 'a') +
+             "\r\n\r\n",
+         431},
+        {"100 fields", head(100, "X-Header-"), 200},
+    };
+    for (const auto& c : cases) {
+        const int fd = connect_to(port);
+        EXPECT_TRUE(send_all(fd, c.head)) << c.name;
+        const std::string reply = read_until_quiet(fd);
+        EXPECT_EQ(status_of(reply), c.status) << c.name << ": " << reply.substr(0, 100);
+        if (c.status == 431) {
+            EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << c.name;
+            EXPECT_NE(
+                reply.find(R"({"message":"The request's headers are too large or too many"})"),
+                std::string::npos)
+                << c.name;
+            EXPECT_TRUE(closed_within(fd, 3000)) << c.name;
+        }
+        ::close(fd);
+    }
+}
+
+TEST_F(PatientLingerTest, AClientThatSendsAllOfAnOversizedBodyBeforeReadingGetsTheRefusal) {
+    // 16 MiB of a crash report in chunks, sent whole before a byte is read, as many clients do:
+    // the refusal comes at 4 MiB, and the rest must be read out for the send to finish.
+    const std::string piece(64 * 1024, 'a');
+    std::string request =
+        "POST /crash-reports HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t sent = 0; sent < 16 * kMiB; sent += piece.size()) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        request += size + piece + "\r\n";
+    }
+    request += "0\r\n\r\n";
+    const int fd = connect_to(port);
+    EXPECT_TRUE(send_all(fd, request)) << "the server reset the connection while it was sent";
+    const std::string reply = read_until_quiet(fd);
+    ::close(fd);
+    EXPECT_EQ(status_of(reply), 413) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("The request body is too large"), std::string::npos);
+}
 
 TEST_F(HttpServerTest, OversizedBodiesAreRefusedWithoutBeingHeld) {
     // 64 MiB of a crash report's message, sent three ways; the limit is 4 MiB.

@@ -1,4 +1,5 @@
 // The server as a whole over HTTP: failures, hostile input, ownership, secrets, CORS and races.
+#include "routes/referral.hpp"
 #include "server_fixture.hpp"
 
 TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
@@ -294,4 +295,93 @@ TEST_F(ServerTest, APlainFormCannotPost) {
     EXPECT_EQ(st.integer(0), 0);
     // Sent as JSON, the same body registers.
     EXPECT_EQ(client.Post("/api/auth/register", json_text, "application/json")->status, 201);
+}
+
+TEST_F(ServerTest, OtherStudentsCodesCannotBeFoundByTrying) {
+    // A code that names something of another student, its route, and the budgets of wrong tries:
+    // per account, and the ceiling for the one loopback address that every test account shares.
+    struct Guessing {
+        std::string route;
+        int per_account;
+        int per_address;
+        std::int64_t window_ms;
+        std::string error_code;
+        std::string refusal;
+        // Makes a code that `owner` holds and answers it.
+        std::function<std::string(const Account& owner)> right_code;
+    };
+    const json subject_id = call("GET", "/api/subjects").body[0]["id"];
+    const std::vector<Guessing> cases = {
+        {"/api/duels/join", 10, 200, 15 * 60 * 1000, "DUEL_CODE_TOO_MANY_ATTEMPTS",
+         "Too many wrong duel codes. Please try again in 15 minutes.",
+         [&](const Account& owner) {
+             const Res r =
+                 call("POST", "/api/duels/invite", {{"subjectId", subject_id}}, owner.token);
+             EXPECT_EQ(r.status, 201) << r.raw;
+             return r.body["invite"].value("code", "");
+         }},
+        {"/api/referral/use-code", 5, 100, 60 * 60 * 1000, "REFERRAL_CODE_TOO_MANY_ATTEMPTS",
+         "Too many wrong referral codes. Please try again in 60 minutes.",
+         [&](const Account& owner) {
+             EXPECT_EQ(call("POST", "/api/referral/apply",
+                            {{"channel", "school"}, {"accept", true}}, owner.token)
+                           .status,
+                       201);
+             EXPECT_EQ(approve_referral(backend->app, owner.email).exit_code, 0);
+             const Res r = call("POST", "/api/referral/activate", {{"code", code_for(owner.email)}},
+                                owner.token);
+             EXPECT_EQ(r.status, 200) << r.raw;
+             return r.body["partner"].value("referralCode", "");
+         }},
+    };
+    for (const auto& g : cases) {
+        SCOPED_TRACE(g.route);
+        const std::string tag = g.route.substr(5, 5);
+        int student = 0;
+        auto account = [&] { return sign_up(tag + std::to_string(student++) + "@example.com"); };
+        const std::string right = g.right_code(account());
+        ASSERT_EQ(right.size(), 6u);
+        const std::string wrong = right == "ZZZZZ9" ? "ZZZZZ8" : "ZZZZZ9";
+        auto enter = [&](const Account& a, const std::string& code) {
+            return call("POST", g.route, {{"code", code}}, a.token);
+        };
+        auto expect_refused = [&](const Res& r) {
+            EXPECT_EQ(r.status, 429) << r.raw;
+            EXPECT_EQ(r.body.value("code", ""), g.error_code);
+            EXPECT_EQ(r.body.value("message", ""), g.refusal);
+        };
+
+        // Its wrong tries are answered as ever, and a right code among them costs none; the next
+        // try is refused, the right code too, while the window lasts.
+        const Account guesser = account();
+        for (int i = 0; i < g.per_account; ++i) {
+            EXPECT_EQ(enter(guesser, wrong).status, 404) << i;
+            if (i == 0) {
+                EXPECT_EQ(enter(guesser, right).status, 200);
+            }
+        }
+        expect_refused(enter(guesser, wrong));
+        expect_refused(enter(guesser, right));
+        // Another account has its own tries.
+        const Account other = account();
+        EXPECT_EQ(enter(other, wrong).status, 404);
+
+        // Many accounts on one address share its ceiling: once it is spent, a fresh account is
+        // refused too.
+        int spent = g.per_account + 1;
+        while (spent < g.per_address) {
+            const Account helper = account();
+            for (int i = 0; i < g.per_account && spent < g.per_address; ++i, ++spent) {
+                ASSERT_EQ(enter(helper, wrong).status, 404) << spent;
+            }
+        }
+        const Account fresh = account();
+        expect_refused(enter(fresh, wrong));
+        expect_refused(enter(other, wrong));
+
+        // The window over, both budgets are whole again.
+        offset += g.window_ms;
+        EXPECT_EQ(enter(fresh, wrong).status, 404);
+        EXPECT_EQ(enter(guesser, wrong).status, 404);
+    }
 }

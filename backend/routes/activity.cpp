@@ -1,5 +1,6 @@
 // Study-activity records (reading, videos, flashcards, games), the resume points they leave, and
 // the study-activity summary computed from them and the account's quizzes.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,25 +15,119 @@
 namespace {
 
 constexpr std::size_t kMaxEvents = 300;
+constexpr std::size_t kMaxItemId = 200;
+constexpr std::size_t kMaxTitle = 300;
+constexpr std::size_t kMaxUrl = 2000;
+// Ids the app sends as numbers are whole and exact in a double, as JavaScript holds them.
+constexpr std::int64_t kMaxNumericId = 9007199254740991;
 
-// A number field that is absent, or finite and within [low, high]: what the summaries add up
-// must make sense when they do.
-std::optional<double> number_in(const json& e, const char* field, double low, double high) {
-    const auto v = optional_number(e, field);
-    if (v && (!std::isfinite(*v) || *v < low || *v > high)) {
-        auto text = [](double x) { return json(static_cast<std::int64_t>(x)).dump(); };
-        throw ApiError(
-            400, std::string(field) + " must be a number from " + text(low) + " to " + text(high),
-            "VALIDATION_ERROR");
+[[noreturn]] void refuse(const std::string& field, const std::string& rule) {
+    throw ApiError(400, field + " must be " + rule, "VALIDATION_ERROR");
+}
+
+std::optional<std::int64_t> whole_value(const json& v, std::int64_t low, std::int64_t high) {
+    std::int64_t n = 0;
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
+            return std::nullopt;
+        }
+        n = v.get<std::int64_t>();
+    } else if (v.is_number_integer()) {
+        n = v.get<std::int64_t>();
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(d >= static_cast<double>(low) && d <= static_cast<double>(high)) ||
+            d != std::floor(d)) {
+            return std::nullopt;
+        }
+        n = static_cast<std::int64_t>(d);
+    } else {
+        return std::nullopt;
     }
-    return v;
+    if (n < low || n > high) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+// The field, or nothing when it is absent or null (as the app sends a position it lacks).
+const json* field_of(const json& e, const char* field) {
+    const auto it = e.find(field);
+    return it == e.end() || it->is_null() ? nullptr : &*it;
+}
+
+// A whole-number field within [low, high], or absent.
+std::optional<std::int64_t> whole_in(const json& e, const char* field, std::int64_t low,
+                                     std::int64_t high) {
+    const json* v = field_of(e, field);
+    if (!v) {
+        return std::nullopt;
+    }
+    const auto n = whole_value(*v, low, high);
+    if (!n) {
+        refuse(field, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return n;
+}
+
+// Text of at most `max` characters, or absent.
+std::optional<std::string> text_in(const json& e, const char* field, std::size_t max) {
+    const json* v = field_of(e, field);
+    if (!v) {
+        return std::nullopt;
+    }
+    if (!v->is_string() || text_length(v->get_ref<const std::string&>()) > max) {
+        refuse(field, "a text of at most " + std::to_string(max) + " characters");
+    }
+    return v->get<std::string>();
+}
+
+bool all_digits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) {
+        return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                       text.begin() + static_cast<std::ptrdiff_t>(at + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "2026-05-01T10:20:30.123Z" as the app's clock writes it: date and time, fractions of a second
+// if any, and a zone ("Z" or "+01:00"). parse_iso_time reads more loosely than that.
+std::optional<std::int64_t> event_time(const std::string& text) {
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < shape.size() || text.size() > 35) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? !all_digits(text, i, 1) : text[i] != shape[i]) {
+            return std::nullopt;
+        }
+    }
+    std::size_t at = shape.size();
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t first = ++at;
+        while (at < text.size() && all_digits(text, at, 1)) {
+            ++at;
+        }
+        if (at == first || at - first > 9) {
+            return std::nullopt;
+        }
+    }
+    const std::string_view zone = std::string_view(text).substr(at);
+    const bool offset = zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+                        all_digits(zone, 1, 2) && zone[3] == ':' && all_digits(zone, 4, 2) &&
+                        zone.substr(1, 2) <= "14" && zone.substr(4, 2) <= "59";
+    if (zone != "Z" && !offset) {
+        return std::nullopt;
+    }
+    return parse_iso_time(text);
 }
 
 struct Event {
     std::string kind, item, title, url, at_text;
     std::int64_t seconds, at_ms;
-    std::optional<std::int64_t> count;
-    std::optional<double> position, total, progress;
+    std::optional<std::int64_t> count, position, total;
+    std::optional<double> progress;
 };
 
 // One event of a batch, checked field by field; throws the first field that is wrong.
@@ -42,34 +137,51 @@ Event read_event(const json& e, std::int64_t now) {
         throw ApiError(400, "must be an object", "VALIDATION_ERROR");
     }
     Event ev;
-    ev.kind = require_string(e, "kind");
-    if (!kinds.count(ev.kind)) {
-        throw ApiError(400, "kind must be pdf, video, flashcards or game", "VALIDATION_ERROR");
+    const json* kind = field_of(e, "kind");
+    if (!kind || !kind->is_string() || !kinds.count(kind->get<std::string>())) {
+        refuse("kind", "pdf, video, flashcards or game");
     }
-    const json& item = e.contains("itemId") ? e["itemId"] : json(nullptr);
-    if (item.is_string()) {
-        ev.item = item.get<std::string>();
-    } else if (item.is_number()) {
-        ev.item = item.dump();
+    ev.kind = kind->get<std::string>();
+    const json* item = field_of(e, "itemId");
+    if (item && item->is_string() && !item->get_ref<const std::string&>().empty() &&
+        text_length(item->get_ref<const std::string&>()) <= kMaxItemId) {
+        ev.item = item->get<std::string>();
+    } else if (const auto id = item ? whole_value(*item, 0, kMaxNumericId) : std::nullopt) {
+        ev.item = std::to_string(*id);
     } else {
-        throw ApiError(400, "itemId must be a string or a number", "VALIDATION_ERROR");
+        refuse("itemId",
+               "a text of 1 to " + std::to_string(kMaxItemId) + " characters or a whole number");
     }
-    ev.title = cut(optional_string(e, "title").value_or(""), 300);
-    ev.url = cut(optional_string(e, "url").value_or(""), 2000);
-    ev.seconds = std::llround(number_in(e, "seconds", 0, 86400).value_or(0));
-    if (const auto count = number_in(e, "count", 0, 100000)) {
-        ev.count = std::llround(*count);
+    ev.title = text_in(e, "title", kMaxTitle).value_or("");
+    ev.url = text_in(e, "url", kMaxUrl).value_or("");
+    ev.seconds = whole_in(e, "seconds", 0, 86400).value_or(0);
+    ev.count = whole_in(e, "count", 0, 100000);
+    ev.position = whole_in(e, "position", 0, 1000000000);
+    ev.total = whole_in(e, "total", 0, 1000000000);
+    if (const json* p = field_of(e, "progress")) {
+        if (!p->is_number() || !(p->get<double>() >= 0 && p->get<double>() <= 1)) {
+            refuse("progress", "a number from 0 to 1");
+        }
+        ev.progress = p->get<double>();
     }
-    ev.position = number_in(e, "position", 0, 1e9);
-    ev.total = number_in(e, "total", 0, 1e9);
-    ev.progress = number_in(e, "progress", 0, 1);
-    ev.at_text = optional_string(e, "at").value_or(iso_time(now));
-    ev.at_ms = std::min(parse_iso_time(ev.at_text).value_or(now), now);
+    if (const json* at = field_of(e, "at")) {
+        const auto ms = at->is_string() ? event_time(at->get<std::string>()) : std::nullopt;
+        if (!ms) {
+            refuse("at", "an ISO time with its zone, such as 2026-05-01T10:20:30.000Z");
+        }
+        ev.at_text = at->get<std::string>();
+        // A device clock ahead of the server's does not put study in the future.
+        ev.at_ms = std::min(*ms, now);
+    } else {
+        ev.at_text = iso_time(now);
+        ev.at_ms = now;
+    }
     return ev;
 }
 
-// Stores the batch's good events and names the refused ones by index, so that one bad event
-// costs only itself: the app drops what was answered either way.
+// Stores a batch whose events are all good. One bad event refuses the batch with 400 and every
+// refused event named by index, and nothing is stored: the app drops those and sends the rest
+// again.
 Reply post_activity(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
@@ -91,6 +203,11 @@ Reply post_activity(App& app, const Request& r) {
                 {{"index", i}, {"reason", at + (what.rfind("must ", 0) == 0 ? " " : ".") + what}});
         }
     }
+    if (!rejected.empty()) {
+        json refusal = {{"message", rejected[0]["reason"]}, {"code", "VALIDATION_ERROR"}};
+        refusal["rejected"] = std::move(rejected);
+        return json_reply(std::move(refusal), 400);
+    }
     auto value = [](const auto& v) { return v ? db::Value(*v) : db::Value(nullptr); };
     db::Transaction t(*c);
     int stored = 0;
@@ -109,7 +226,7 @@ Reply post_activity(App& app, const Request& r) {
     }
     t.commit();
     return json_reply(
-        json{{"accepted", good.size()}, {"stored", stored}, {"rejected", std::move(rejected)}});
+        json{{"accepted", good.size()}, {"stored", stored}, {"rejected", json::array()}});
 }
 
 Reply resume_points(App& app, const Request& r) {

@@ -378,6 +378,43 @@ void try_code(App& app, db::Connection& c, const std::string& subject, const Wai
     restore_uses(c, kCodeTries, subject);
 }
 
+namespace {
+
+// Addresses are named by their keyed hash, as e-mail addresses are.
+std::string network_subject(App& app, const Request& r) {
+    return "network:" + crypto::keyed_digest(app.code_key, r.peer);
+}
+
+ApiError too_many_guesses(const CodeGuessing& g, std::int64_t ends_in_ms) {
+    const auto minutes = rounded_up(ends_in_ms, 60 * 1000);
+    return ApiError(429,
+                    std::string("Too many wrong ") + g.codes + ". Please try again in " +
+                        std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."),
+                    g.error_code);
+}
+
+}  // namespace
+
+void take_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
+                const Request& r) {
+    const std::string own = account_subject(caller.account_id);
+    const Use mine = take_use(c, g.account, own, now(app));
+    if (!mine.taken) {
+        throw too_many_guesses(g, mine.ends_in_ms);
+    }
+    const Use shared = take_use(c, g.address, network_subject(app, r), now(app));
+    if (!shared.taken) {
+        return_use(c, g.account, own);  // refused before the code was looked at
+        throw too_many_guesses(g, shared.ends_in_ms);
+    }
+}
+
+void right_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
+                 const Request& r) {
+    return_use(c, g.account, account_subject(caller.account_id));
+    return_use(c, g.address, network_subject(app, r));
+}
+
 std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request) {
     try {
         return require_caller(app, c, request);

@@ -55,6 +55,12 @@ void restore_uses(db::Connection& c, const Budget& budget, const std::string& su
                 {std::string(budget.name), subject});
 }
 
+void return_use(db::Connection& c, const Budget& budget, const std::string& subject) {
+    db::execute(c,
+                "UPDATE limits SET used = used - 1 WHERE budget = ? AND subject = ? AND used > 0",
+                {std::string(budget.name), subject});
+}
+
 std::string account_subject(std::int64_t account_id) {
     return "account:" + std::to_string(account_id);
 }

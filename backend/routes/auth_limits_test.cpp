@@ -14,6 +14,9 @@ namespace {
 
 constexpr Budget kThree{"three-an-hour", 3, 3600000};
 
+}  // namespace
+
+// Outside the unnamed namespace: the tests derived from it are not in it.
 struct AuthLimits : ::testing::Test {
     fs::path file = fs::temp_directory_path() / ("mv-limits-" + crypto::random_id() + ".db");
     std::unique_ptr<db::Connection> c;
@@ -29,8 +32,6 @@ struct AuthLimits : ::testing::Test {
         }
     }
 };
-
-}  // namespace
 
 TEST_F(AuthLimits, AWindowHoldsItsUsesFromTheFirstOne) {
     const std::int64_t t0 = 1'000'000;
@@ -85,4 +86,29 @@ TEST_F(AuthLimits, ForgettingAnAccountLeavesOthersAlone) {
     EXPECT_EQ(peek_use(*c, kThree, account_subject(70), 1).left, 1);
     EXPECT_EQ(peek_use(*c, kThree, account_subject(70) + ":reset", 1).left, 1);
     EXPECT_EQ(peek_use(*c, kThree, "address:7", 1).left, 1);
+}
+
+TEST_F(AuthLimits, ReturningAUseGivesOneBackAndNeverMoreThanWasTaken) {
+    for (int i = 0; i < 3; ++i) {
+        take_use(*c, kThree, "a", 0);
+    }
+    return_use(*c, kThree, "a");
+    const Use back = take_use(*c, kThree, "a", 10);
+    EXPECT_TRUE(back.taken);
+    EXPECT_EQ(back.left, 0);
+    EXPECT_FALSE(take_use(*c, kThree, "a", 20).taken);
+    // Returned more often than taken, the budget is whole, never larger; the window keeps its
+    // start.
+    for (int i = 0; i < 5; ++i) {
+        return_use(*c, kThree, "a");
+    }
+    return_use(*c, kThree, "never-used");
+    for (int left = 2; left >= 0; --left) {
+        const Use u = take_use(*c, kThree, "a", 30);
+        EXPECT_TRUE(u.taken);
+        EXPECT_EQ(u.left, left);
+        EXPECT_EQ(u.ends_in_ms, 3600000 - 30);
+    }
+    EXPECT_FALSE(take_use(*c, kThree, "a", 40).taken);
+    EXPECT_EQ(take_use(*c, kThree, "never-used", 40).left, 2);
 }

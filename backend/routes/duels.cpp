@@ -538,38 +538,51 @@ Reply invite(App& app, const Request& r) {
     return state_reply(app, *c, d, caller.account_id, now, 201);
 }
 
+constexpr CodeGuessing kInviteGuessing{kDuelCodeTries, kDuelCodeAddressTries,
+                                       "DUEL_CODE_TOO_MANY_ATTEMPTS", "duel codes"};
+
+// The friend duel of the code, joined by `guest`, in one transaction; throws the refusal.
+Duel join_by_code(db::Connection& c, const std::string& code, std::int64_t guest,
+                  std::int64_t now) {
+    db::Transaction t(c);
+    auto found = duels_where(c, "code = ? AND friend = 1", {code});
+    if (found.empty()) {
+        throw ApiError(404, "No duel has that code. Check it and try again.", "NOT_FOUND");
+    }
+    Duel d = std::move(found.front());
+    advance(c, d, now);
+    if (d.guest_id && *d.guest_id == guest) {
+        mark_seen(d, guest, now);
+        save(c, d);
+        t.commit();
+        return d;
+    }
+    if (d.host_id == guest) {
+        throw ApiError(409, "That is your own invite. Send the code to a friend.", "OWN_DUEL");
+    }
+    if (d.status != "searching") {
+        save(c, d);
+        t.commit();
+        throw ApiError(410, "That invite has run out or been used.", "DUEL_GONE");
+    }
+    begin(d, guest, now);
+    d.starts_at.reset();
+    advance(c, d, now);
+    save(c, d);
+    t.commit();
+    return d;
+}
+
 // A friend joins; the duel starts at once when the host is in the app, else it waits for them.
 Reply join(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const std::string code = upper_ascii(trim(require_string(parse_object(r.body), "code")));
     const auto now = app.clock.now_ms();
-    db::Transaction t(*c);
-    auto found = duels_where(*c, "code = ? AND friend = 1", {code});
-    if (found.empty()) {
-        throw ApiError(404, "No duel has that code. Check it and try again.", "NOT_FOUND");
-    }
-    Duel d = std::move(found.front());
-    advance(*c, d, now);
-    if (d.guest_id && *d.guest_id == caller.account_id) {
-        mark_seen(d, caller.account_id, now);
-        save(*c, d);
-        t.commit();
-        return state_reply(app, *c, d, caller.account_id, now);
-    }
-    if (d.host_id == caller.account_id) {
-        throw ApiError(409, "That is your own invite. Send the code to a friend.", "OWN_DUEL");
-    }
-    if (d.status != "searching") {
-        save(*c, d);
-        t.commit();
-        throw ApiError(410, "That invite has run out or been used.", "DUEL_GONE");
-    }
-    begin(d, caller.account_id, now);
-    d.starts_at.reset();
-    advance(*c, d, now);
-    save(*c, d);
-    t.commit();
+    // Six characters of 32 are found by trying: every try is taken before the look-up.
+    take_guess(app, *c, kInviteGuessing, caller, r);
+    const Duel d = join_by_code(*c, code, caller.account_id, now);
+    right_guess(app, *c, kInviteGuessing, caller, r);
     return state_reply(app, *c, d, caller.account_id, now);
 }
 

@@ -18,16 +18,50 @@
 
 namespace {
 
-constexpr std::array<const char*, 5> kGameTypes = {"millionaire", "country-guess", "car-guess",
-                                                   "beat-the-clock", "survival"};
-// A round of a game whose score counts right answers (the others score points).
-bool counts_answers(const std::string& type) {
-    return type == "millionaire" || type == "beat-the-clock" || type == "survival";
-}
-constexpr std::int64_t kMaxRoundQuestions = 100;
-// The most a guess answer earns: 150 points at full speed, doubled on a run of five.
-constexpr std::int64_t kMaxPointsPerQuestion = 300;
+// What a round of each game can give, as the app plays it (frontend/games/).
+struct GameRules {
+    const char* type;
+    // The questions a round asks: Brain Ladder climbs ten rungs, the guess games show ten
+    // pictures, Beat the Clock and Survival draw sixty questions of a subject.
+    std::int64_t questions;
+    // The guess games score points; the others count right answers.
+    bool points;
+    // Beat the Clock lasts a minute.
+    std::int64_t max_seconds;
+};
 constexpr std::int64_t kMaxDurationSeconds = 86400;
+// The most questions one bank round may ask for.
+constexpr std::int64_t kMaxRoundQuestions = 100;
+constexpr std::array<GameRules, 5> kGames = {{
+    {"millionaire", 10, false, kMaxDurationSeconds},
+    {"country-guess", 10, true, kMaxDurationSeconds},
+    {"car-guess", 10, true, kMaxDurationSeconds},
+    {"beat-the-clock", 60, false, 60},
+    {"survival", 60, false, kMaxDurationSeconds},
+}};
+
+const GameRules* rules_of(const std::string& type) {
+    const auto it = std::find_if(kGames.begin(), kGames.end(),
+                                 [&](const GameRules& g) { return type == g.type; });
+    return it == kGames.end() ? nullptr : &*it;
+}
+
+// A right guess earns 100 points and up to 50 for speed, then 1.5 times that from three in a
+// row and twice from five, to the nearest 5: at most 150, 225 or 300.
+std::int64_t best_points(std::int64_t in_a_row) {
+    return in_a_row >= 5 ? 300 : in_a_row >= 3 ? 225 : 150;
+}
+// The most `right` right guesses earn: all in one run, each at full speed.
+std::int64_t most_points(std::int64_t right) {
+    std::int64_t sum = 0;
+    for (std::int64_t i = 1; i <= right; ++i) {
+        sum += best_points(i);
+    }
+    return sum;
+}
+// A guess round is won with seven right answers (two stars), each worth at least 100 points.
+constexpr std::int64_t kRightToWin = 7;
+constexpr std::int64_t kLeastPoints = 100;
 
 [[noreturn]] void invalid(const std::string& message) {
     throw ApiError(400, message, "VALIDATION_ERROR");
@@ -62,8 +96,8 @@ Reply bank_round(App& app, const Request& r) {
 
 json stats_of(db::Connection& c, std::int64_t account_id, std::int64_t now_ms) {
     json games = json::object();
-    for (const char* type : kGameTypes) {
-        games[type] = {{"played", 0}, {"wins", 0}, {"bestScore", 0}};
+    for (const auto& g : kGames) {
+        games[g.type] = {{"played", 0}, {"wins", 0}, {"bestScore", 0}};
     }
     db::for_each(c,
                  "SELECT game_type, COUNT(*), SUM(won), MAX(score) FROM game_results WHERE "
@@ -126,36 +160,61 @@ json quick_round_question(const Question& q) {
 GameResult read_game_result(const json& b) {
     GameResult g;
     g.game_type = require_string(b, "gameType");
-    if (std::find(kGameTypes.begin(), kGameTypes.end(), g.game_type) == kGameTypes.end()) {
+    const GameRules* game = rules_of(g.game_type);
+    if (!game) {
         invalid(
             "gameType must be millionaire, country-guess, car-guess, beat-the-clock or survival");
     }
+    const std::string in = " in " + g.game_type;
     g.total_questions = require_integer(b, "totalQuestions");
-    if (g.total_questions < 1 || g.total_questions > kMaxRoundQuestions) {
+    if (g.total_questions < 1 || g.total_questions > game->questions) {
         invalid("totalQuestions must be a whole number from 1 to " +
-                std::to_string(kMaxRoundQuestions));
+                std::to_string(game->questions) + in);
     }
     g.score = require_integer(b, "score");
-    const std::int64_t most =
-        g.total_questions * (counts_answers(g.game_type) ? 1 : kMaxPointsPerQuestion);
-    if (g.score < 0 || g.score > most) {
-        invalid(
-            "score must be a whole number from 0 to " + std::to_string(most) +
-            (counts_answers(g.game_type) ? ", the questions answered" : ", 300 points a question"));
+    if (game->points) {
+        const std::int64_t most = most_points(g.total_questions);
+        if (g.score < 0 || g.score > most || g.score % 5 != 0) {
+            invalid("score must be a multiple of 5 from 0 to " + std::to_string(most) +
+                    ", the most " + std::to_string(g.total_questions) + " guesses earn");
+        }
+    } else {
+        // A streak in Survival ends at its first wrong answer, the last one answered.
+        const std::int64_t least = g.game_type == "survival" ? g.total_questions - 1 : 0;
+        if (g.score < least || g.score > g.total_questions) {
+            invalid("score must be a whole number from " + std::to_string(least) + " to " +
+                    std::to_string(g.total_questions) + ", the right answers of those answered" +
+                    in);
+        }
     }
     const auto won = optional_bool(b, "won");
     if (!won) {
         invalid("won is required");
     }
     g.won = *won;
-    // A climb is won by answering every rung, and only so.
-    if (g.game_type == "millionaire" && g.won != (g.score == g.total_questions)) {
-        invalid("won must be true exactly when score equals totalQuestions in millionaire");
+    if (g.game_type == "millionaire") {
+        // A climb is won by answering every rung, and only so.
+        if (g.won != (g.score == g.total_questions)) {
+            invalid("won must be true exactly when score equals totalQuestions in millionaire");
+        }
+    } else if (game->points) {
+        if (g.won && (g.total_questions < kRightToWin || g.score < kRightToWin * kLeastPoints)) {
+            invalid(
+                "won must be false below 700 points or seven questions: a win takes seven "
+                "right guesses");
+        }
+        if (!g.won && g.score > most_points(kRightToWin - 1)) {
+            invalid("won must be true above " + std::to_string(most_points(kRightToWin - 1)) +
+                    " points: seven right guesses win");
+        }
+    } else if (g.won && g.score == 0) {
+        // Won is a new best, which a round without a right answer never is.
+        invalid("won must be false when score is 0");
     }
     if (const auto d = optional_number(b, "durationSeconds")) {
-        if (!std::isfinite(*d) || *d < 0 || *d > kMaxDurationSeconds) {
+        if (!std::isfinite(*d) || *d < 0 || *d > static_cast<double>(game->max_seconds)) {
             invalid("durationSeconds must be a number from 0 to " +
-                    std::to_string(kMaxDurationSeconds));
+                    std::to_string(game->max_seconds) + in);
         }
         g.duration_seconds = std::llround(*d);
     }

@@ -310,13 +310,13 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
         {with("gameType", "duel"), "gameType must be"},
         {with("gameType", missing), "gameType is required"},
         {with("gameType", 3), "gameType must be a string"},
-        {with("score", -1), "score must be a whole number from 0 to 5"},
-        {with("score", 6), "score must be a whole number from 0 to 5"},
+        {with("score", -1), "score must be a whole number from 4 to 5"},
+        {with("score", 6), "score must be a whole number from 4 to 5"},
         {with("score", 2.5), "score must be a whole number"},
         {with("score", "4"), "score must be a whole number"},
         {with("score", missing), "score is required"},
-        {with("totalQuestions", 0), "totalQuestions must be a whole number from 1 to 100"},
-        {with("totalQuestions", 101), "totalQuestions must be a whole number from 1 to 100"},
+        {with("totalQuestions", 0), "totalQuestions must be a whole number from 1 to 60"},
+        {with("totalQuestions", 61), "totalQuestions must be a whole number from 1 to 60"},
         {with("won", "yes"), "won must be true or false"},
         {with("won", missing), "won is required"},
         {with("durationSeconds", -5), "durationSeconds must be a number from 0 to 86400"},
@@ -326,7 +326,7 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
                {"score", 3005},
                {"totalQuestions", 10},
                {"won", true}}),
-         "score must be a whole number from 0 to 3000"},
+         "score must be a multiple of 5 from 0 to 2550"},
         {json({{"gameType", "millionaire"}, {"score", 10}, {"totalQuestions", 10}, {"won", false}}),
          "won must be true exactly when"},
         {json({{"gameType", "millionaire"}, {"score", 9}, {"totalQuestions", 10}, {"won", true}}),
@@ -348,4 +348,73 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
               201);
     EXPECT_EQ(call("POST", "/api/games/results", with("durationSeconds", nullptr), a.token).status,
               201);
+}
+
+TEST(GameResults, EachGameTakesWhatARoundCanGiveAndNothingMore) {
+    auto round = [](const char* type, std::int64_t score, std::int64_t total, bool won,
+                    json seconds = nullptr) {
+        json body = {{"gameType", type}, {"score", score}, {"totalQuestions", total}, {"won", won}};
+        if (!seconds.is_null()) {
+            body["durationSeconds"] = seconds;
+        }
+        return body;
+    };
+    // A round at the edge of what play can give is taken (""); one past it is refused with its
+    // reason.
+    const std::vector<std::pair<json, std::string>> cases = {
+        // Brain Ladder: a climb of ten rungs, won only at the top.
+        {round("millionaire", 10, 10, true), ""},
+        {round("millionaire", 0, 10, false), ""},
+        {round("millionaire", 7, 7, true), ""},
+        {round("millionaire", 11, 11, true),
+         "totalQuestions must be a whole number from 1 to 10 in millionaire"},
+        {round("millionaire", 11, 10, true), "score must be a whole number from 0 to 10"},
+        // The guess games: ten pictures; 150, 225 or 300 points a right guess as a run grows, in
+        // fives; a win takes seven right guesses.
+        {round("country-guess", 2550, 10, true, 150), ""},
+        {round("country-guess", 2545, 10, true), ""},
+        {round("country-guess", 2555, 10, true),
+         "score must be a multiple of 5 from 0 to 2550, the most 10 guesses earn"},
+        {round("country-guess", 1252, 10, true), "score must be a multiple of 5"},
+        {round("country-guess", 100, 11, false),
+         "totalQuestions must be a whole number from 1 to 10 in country-guess"},
+        {round("country-guess", 700, 10, true), ""},
+        {round("country-guess", 695, 10, true), "won must be false below 700 points"},
+        {round("country-guess", 1350, 10, false), ""},
+        {round("country-guess", 1355, 10, false), "won must be true above 1350 points"},
+        {round("car-guess", 1050, 5, false), ""},
+        {round("car-guess", 1055, 5, false), "score must be a multiple of 5 from 0 to 1050"},
+        {round("car-guess", 1050, 5, true), "won must be false below 700 points or seven"},
+        {round("car-guess", 0, 1, false, 86400), ""},
+        // Beat the Clock: sixty questions drawn, one minute.
+        {round("beat-the-clock", 60, 60, true, 60), ""},
+        {round("beat-the-clock", 61, 61, true, 60),
+         "totalQuestions must be a whole number from 1 to 60 in beat-the-clock"},
+        {round("beat-the-clock", 61, 60, true, 60), "score must be a whole number from 0 to 60"},
+        {round("beat-the-clock", 14, 17, false, 61),
+         "durationSeconds must be a number from 0 to 60 in beat-the-clock"},
+        {round("beat-the-clock", 0, 5, true, 60), "won must be false when score is 0"},
+        {round("beat-the-clock", 0, 5, false, 60), ""},
+        // Survival: the same sixty, until the first wrong answer; no clock.
+        {round("survival", 60, 60, true), ""},
+        {round("survival", 59, 60, false, 86400), ""},
+        {round("survival", 58, 60, false), "score must be a whole number from 59 to 60"},
+        {round("survival", 0, 1, false), ""},
+        {round("survival", 0, 1, true), "won must be false when score is 0"},
+        {round("survival", 61, 61, true),
+         "totalQuestions must be a whole number from 1 to 60 in survival"},
+        {round("survival", 6, 7, true, 86401), "durationSeconds must be a number from 0 to 86400"},
+    };
+    for (const auto& [body, refusal] : cases) {
+        try {
+            const GameResult g = read_game_result(body);
+            EXPECT_EQ(refusal, "") << body << " was taken";
+            EXPECT_EQ(g.score, body["score"]);
+            EXPECT_EQ(g.total_questions, body["totalQuestions"]);
+        } catch (const ApiError& e) {
+            EXPECT_EQ(e.status, 400);
+            EXPECT_NE(refusal, "") << body << " was refused: " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(refusal, 0), 0u) << body << ": " << e.what();
+        }
+    }
 }

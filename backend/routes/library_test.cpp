@@ -220,7 +220,16 @@ TEST_F(LibraryTest, PdfsAreReadableFromASandboxedFrame) {
              {"bytes=10-20000000", 206, "bytes 10-" + std::to_string(n - 1) + "/" + size,
               whole.raw.substr(10)},
              {"bytes=" + size + "-", 416, "bytes */" + size, ""},
+             {"bytes=-0", 416, "bytes */" + size, ""},
              {"bytes=0-1,4-5", 200, "", whole.raw},
+             // A range that cannot be parsed is ignored: the whole file.
+             {"bytes=abc", 200, "", whole.raw},
+             {"bytes=8-3", 200, "", whole.raw},
+             {"bytes=--1", 200, "", whole.raw},
+             {"bytes=", 200, "", whole.raw},
+             {"bytes=0-1,abc", 200, "", whole.raw},
+             {"bytes=99999999999999999999999-", 200, "", whole.raw},
+             {"pages=0-7", 200, "", whole.raw},
          }) {
         const Res part = raw_call("GET", path, "", {{"Origin", "null"}, {"Range", c.range}});
         EXPECT_EQ(part.status, c.status) << c.range;
@@ -231,9 +240,11 @@ TEST_F(LibraryTest, PdfsAreReadableFromASandboxedFrame) {
         }
     }
     // JSON replies are always whole, whatever range is asked for.
-    const Res subjects = raw_call("GET", "/subjects", "", {{"Range", "bytes=0-3"}});
-    EXPECT_EQ(subjects.status, 200);
-    EXPECT_TRUE(subjects.body.is_array());
+    for (const char* range : {"bytes=0-3", "bytes=abc"}) {
+        const Res subjects = raw_call("GET", "/subjects", "", {{"Range", range}});
+        EXPECT_EQ(subjects.status, 200) << range;
+        EXPECT_TRUE(subjects.body.is_array()) << range;
+    }
 
     httplib::Client client("127.0.0.1", port);
     const auto head = client.Head(path.c_str(), {{"Origin", "null"}});

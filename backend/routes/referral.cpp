@@ -266,10 +266,15 @@ bool record_use(db::Connection& c, std::int64_t account_id, const Partner& partn
                        {account_id, partner.id, *partner.referral_code, via, now_ms}) == 1;
 }
 
+constexpr CodeGuessing kFriendCodeGuessing{kReferralCodeTries, kReferralCodeAddressTries,
+                                           "REFERRAL_CODE_TOO_MANY_ATTEMPTS", "referral codes"};
+
 Reply use_code(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const std::string code = normalise_code(require_text(parse_object(r.body), "code"));
+    // Partners' codes never run out, so every try is taken before the look-up.
+    take_guess(app, *c, kFriendCodeGuessing, caller, r);
     const auto partner = active_partner_by_code(*c, code);
     if (!partner) {
         throw ApiError(404, "No referral code like that is in use. Check it with your friend.",
@@ -283,6 +288,7 @@ Reply use_code(App& app, const Request& r) {
         throw ApiError(409, "You have already joined with a referral code.",
                        "REFERRAL_CODE_ALREADY_USED");
     }
+    right_guess(app, *c, kFriendCodeGuessing, caller, r);
     return ordered_reply(ordered{{"referredBy", {{"code", code}}}});
 }
 

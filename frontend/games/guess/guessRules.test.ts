@@ -206,6 +206,8 @@ describe('pointsFor', () => {
     [-0.2, 1, 100, 1],
     [0, 4, 150, 1.5],
     [15, 5, 300, 2],
+    // A clock set back during the question leaves more than its time: still full speed at most.
+    [16.5, 5, 300, 2],
   ])('%d seconds left at streak %i → %i points (×%d)', (secondsLeft, streak, points, multiplier) => {
     expect(pointsFor({ secondsLeft, streak })).toEqual({ points, multiplier });
   });

@@ -217,7 +217,9 @@ const roundHalfUp = (value: number) => Math.floor(value + 0.5);
 
 /** Points for a right answer: 100, up to 50 more for speed, times the streak's multiplier, to the nearest 5. */
 export function pointsFor({ secondsLeft, streak }: { secondsLeft: number; streak: number }): { points: number; multiplier: number } {
-  const bonus = roundHalfUp((50 * Math.max(0, secondsLeft)) / SECONDS_PER_QUESTION);
+  // A clock set back during the question can leave more than its time; speed earns 50 at most.
+  const left = Math.min(SECONDS_PER_QUESTION, Math.max(0, secondsLeft));
+  const bonus = roundHalfUp((50 * left) / SECONDS_PER_QUESTION);
   const multiplier = streakMultiplier(streak);
   return { points: 5 * roundHalfUp(((100 + bonus) * multiplier) / 5), multiplier };
 }
