@@ -110,7 +110,11 @@ class ServerTest : public ::testing::Test {
             }
             return client.Options(path, headers);
         };
-        const httplib::Result r = send();
+        return reply_of(send());
+    }
+
+    // What a request answered: status 0 and nothing else when no reply came.
+    static Res reply_of(const httplib::Result& r) {
         Res out;
         if (!r) {
             return out;

@@ -23,6 +23,23 @@ struct Call {
     Reply reply{[this](CallOutcome o) { outcome = std::move(o); }, "dropped"};
 };
 
+// An accepted address reaches xdg-open as its one argument; a refused one launches nothing.
+template <typename Open>
+void expect_opened_alone(Open open, const std::string& url, bool accepted,
+                         std::string_view refusal) {
+    RecordingSpawner spawner;
+    const auto error = open(url, spawner.fn());
+    if (accepted) {
+        EXPECT_FALSE(error.has_value()) << url;
+        ASSERT_EQ(spawner.launches.size(), 1u) << url;
+        EXPECT_EQ(spawner.launches[0].program, "xdg-open");
+        EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{url});
+    } else {
+        EXPECT_EQ(error, refusal) << url;
+        EXPECT_TRUE(spawner.launches.empty()) << url;
+    }
+}
+
 TEST(OpenExternalUrl, AcceptsOnlySecureAddressesWithoutLineBreaks) {
     const struct {
         std::string url;
@@ -42,17 +59,8 @@ TEST(OpenExternalUrl, AcceptsOnlySecureAddressesWithoutLineBreaks) {
         {" https://example.org", false},
     };
     for (const auto& c : cases) {
-        RecordingSpawner spawner;
-        const auto error = open_external_url(c.url, spawner.fn());
-        if (c.accepted) {
-            EXPECT_FALSE(error.has_value()) << c.url;
-            ASSERT_EQ(spawner.launches.size(), 1u) << c.url;
-            EXPECT_EQ(spawner.launches[0].program, "xdg-open");
-            EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{c.url});
-        } else {
-            EXPECT_EQ(error, "Only secure HTTPS links can be opened externally.") << c.url;
-            EXPECT_TRUE(spawner.launches.empty()) << c.url;
-        }
+        expect_opened_alone(open_external_url, c.url, c.accepted,
+                            "Only secure HTTPS links can be opened externally.");
     }
 }
 
@@ -118,17 +126,7 @@ TEST(OpenHandlerUrl, HandsOnlyCheckedMailAndPhoneAddressesToTheOpenerAsOneArgume
         {"", false},
     };
     for (const auto& c : cases) {
-        RecordingSpawner spawner;
-        const auto error = open_handler_url(c.url, spawner.fn());
-        if (c.accepted) {
-            EXPECT_FALSE(error.has_value()) << c.url;
-            ASSERT_EQ(spawner.launches.size(), 1u) << c.url;
-            EXPECT_EQ(spawner.launches[0].program, "xdg-open");
-            EXPECT_EQ(spawner.launches[0].args, std::vector<std::string>{c.url});
-        } else {
-            EXPECT_EQ(error, kNotAHandlerAddressText) << c.url;
-            EXPECT_TRUE(spawner.launches.empty()) << c.url;
-        }
+        expect_opened_alone(open_handler_url, c.url, c.accepted, kNotAHandlerAddressText);
     }
 }
 

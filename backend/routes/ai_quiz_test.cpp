@@ -55,13 +55,7 @@ class AiQuizTest : public ServerTest {
         }
         const auto r =
             client.Post("/api/ai-quiz/pdf", {{"Authorization", "Bearer " + token}}, items);
-        Res out;
-        if (r) {
-            out.status = r->status;
-            out.raw = r->body;
-            out.body = json::parse(r->body, nullptr, false);
-        }
-        return out;
+        return reply_of(r);
     }
 
     // Polls the job until it is done or failed (within the time limit of a job).
@@ -155,13 +149,7 @@ class AiQuizTest : public ServerTest {
         client.set_read_timeout(std::chrono::seconds(120));
         const auto r = client.Post("/api/ai-quiz", {{"Authorization", "Bearer " + token}},
                                    body.dump(), "application/json");
-        Res out;
-        if (r) {
-            out.status = r->status;
-            out.raw = r->body;
-            out.body = json::parse(r->body, nullptr, false);
-        }
-        return out;
+        return reply_of(r);
     }
 
     std::string document_pdf(const std::string& title_start, std::string* title = nullptr) {
