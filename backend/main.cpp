@@ -10,6 +10,7 @@
 
 #include "bot/notes_text.hpp"
 #include "http_server.hpp"
+#include "settings.hpp"
 #include "staff.hpp"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         return parsed.error ? 2 : 0;
     }
     // The chat service's key lives in the environment only, so it never shows in a process list.
-    if (const char* key = std::getenv("MV_CHAT_API_KEY"); key && *key) {
+    if (const char* key = std::getenv(kChatKeyVariable); key && *key) {
         parsed.settings->chat_api_key = key;
     }
     if (parsed.settings->staff) {

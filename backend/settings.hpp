@@ -26,6 +26,10 @@ struct StaffAction {
 
 // How students' notes are read (routes/ai_quiz). Not flags: these are the limits, and the tests
 // put stand-ins and shorter times here.
+// The environment variable that holds the chat service's key: read once at start, and never
+// passed to the programs the server starts (they read students' files).
+inline constexpr const char* kChatKeyVariable = "MV_CHAT_API_KEY";
+
 struct NoteReading {
     // The program run as `<program> --read-pdf` to read an uploaded PDF; empty for this one.
     std::filesystem::path pdf_reader;

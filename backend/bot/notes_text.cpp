@@ -25,6 +25,8 @@
 #include <new>
 #include <tuple>
 
+#include "settings.hpp"
+
 extern char** environ;
 
 namespace notes {
@@ -173,7 +175,8 @@ bool write_all(int fd, std::string_view data) {
 // A program whose standard output is read back. It runs in a process group of its own, so that
 // ending it ends whatever it started too; its standard input is `input` (or /dev/null), its
 // standard error is discarded, and it gets none of the server's other descriptors nor its blocked
-// or ignored signals. `extra_env` entries replace the environment's of the same name.
+// or ignored signals, nor the chat service's key. `extra_env` entries replace the environment's
+// of the same name.
 class Child {
   public:
     Child(const std::vector<std::string>& args, int input,
@@ -203,8 +206,12 @@ class Child {
         posix_spawnattr_setflags(
             &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         std::vector<std::string> env_text = extra_env;
+        const std::string withheld = std::string(kChatKeyVariable) + "=";
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
+            if (entry.starts_with(withheld)) {
+                continue;
+            }
             const bool replaced =
                 std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) {
                     return entry.substr(0, entry.find('=') + 1) == x.substr(0, x.find('=') + 1);

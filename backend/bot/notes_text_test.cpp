@@ -194,6 +194,19 @@ TEST(NotesText, TheServerHoldsAReaderToItsLimits) {
     EXPECT_EQ(text.text, "A good page.\n\n");
 }
 
+TEST(NotesText, AReaderNeverGetsTheChatServicesKey) {
+    StandIns s;
+    // The reader reports, as its one page, the key it was given.
+    const std::string reader =
+        s.script("reader-env",
+                 "cat > /dev/null\nt=\"key ${MV_CHAT_API_KEY:-none}\"\n"
+                 "printf 'pages 1\\ntitle 0\\npage %d\\n%s' \"${#t}\" \"$t\"\n");
+    ASSERT_EQ(setenv(kChatKeyVariable, "sk-test-secret", 1), 0);
+    const notes::PdfText text = read_with(reader, test_documents::pdf({"A page of notes."}));
+    unsetenv(kChatKeyVariable);
+    EXPECT_EQ(text.text, "key none\n\n");
+}
+
 TEST(NotesText, ReadsAnImagesSizeFromItsHeader) {
     const std::string png_signature = "\x89PNG\r\n\x1a\n";
     const auto png = [&](std::uint32_t width, std::uint32_t height) {
