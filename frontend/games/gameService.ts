@@ -1,9 +1,9 @@
 // The games' one way to the backend: question sets, statistics, and results, which are kept on
 // the device and sent later when they cannot be sent at once.
 import { type Id, idText } from '../shell/ids';
-import { type JsonRecord, isRecord, nonEmptyText, parseJson } from '../shell/json';
+import { type JsonRecord, isRecord, parseJson } from '../shell/json';
 import { apiClient, errorStatus } from '../shell/session/apiClient';
-import { authService, hasToken } from '../shell/session/authService';
+import { type SignedIn, signedIn } from '../shell/session/authService';
 import { trackActivity, type ActivityEvent } from '../shell/storage/activityTracker';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import { type GameBankQuestion, type LadderQuestion, bankQuestions, ladderQuestions, ladderRound, resultBody } from './gameServiceRules';
@@ -27,19 +27,7 @@ export interface PendingResult {
   at: string;
 }
 
-/** Who is signed in and that same session's token. */
-export interface SignedIn {
-  account: string;
-  token: string;
-}
-
-async function signedIn(): Promise<SignedIn | null> {
-  const session = await authService.getSession();
-  if (!hasToken(session)) return null;
-  const id = session.id ?? session._id;
-  const account = typeof id === 'string' || typeof id === 'number' ? idText(id) : (nonEmptyText(session.email)?.trim().toLowerCase() ?? null);
-  return account === null ? null : { account, token: session.token };
-}
+export type { SignedIn } from '../shell/session/authService';
 
 export function pendingFrom(text: string | null): PendingResult[] {
   const stored = parseJson(text);

@@ -1,7 +1,7 @@
 // Quizzes built from the downloaded packs when the backend cannot be reached, marked on the
 // device, and the outbox that takes their results to the backend later.
 import { apiClient, errorStatus, isOfflineError } from '../shell/session/apiClient';
-import { authService, hasToken } from '../shell/session/authService';
+import { type SignedIn, signedIn } from '../shell/session/authService';
 import { type Id, idText } from '../shell/ids';
 import { isRecord, nonEmptyText, parseJson } from '../shell/json';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
@@ -70,21 +70,7 @@ export interface OnDeviceRequest {
   submission: QuizSubmission;
 }
 
-/** Who is signed in and the token of that same session, read together. */
-export interface SignedIn {
-  /** The account as text: its id, else its e-mail address. */
-  account: string;
-  token: string;
-}
-
-/** The signed-in account with its access token, from one read of the session; null when nobody is signed in. */
-export async function signedIn(): Promise<SignedIn | null> {
-  const session = await authService.getSession();
-  if (!hasToken(session)) return null;
-  const id = session.id ?? session._id;
-  const account = typeof id === 'string' || typeof id === 'number' ? idText(id) : (nonEmptyText(session.email)?.trim().toLowerCase() ?? null);
-  return account === null ? null : { account, token: session.token };
-}
+export type { SignedIn } from '../shell/session/authService';
 
 export function outboxFrom(text: string | null): OutboxEntry[] {
   const stored = parseJson(text);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authService } from './authService';
+import { authService, signedIn } from './authService';
 import { credentialStore } from './credentialStore';
 import { storage } from '../storage/storage';
 import { failStorage, resetLocalState, storedEntries } from '../testing/localState';
@@ -109,6 +109,53 @@ describe('the stored session', () => {
     failStorage('multiSet');
     await expect(authService.saveSession({ name: 'Ada', token: 't1' })).resolves.toBeUndefined();
     expect(warn).toHaveBeenCalledWith('[authService] Error saving session:', expect.any(Error));
+  });
+});
+
+describe('one consistent read of the account and its token', () => {
+  const switches: [string, () => Promise<void>, object][] = [
+    [
+      'to another account',
+      async () => {
+        await authService.logout();
+        await authService.saveSession({ id: 'bola', token: 'bola-token' });
+      },
+      { account: 'bola', token: 'bola-token' },
+    ],
+    [
+      'to another account and back with a new token',
+      async () => {
+        await authService.logout();
+        await authService.saveSession({ id: 'bola', token: 'bola-token' });
+        await authService.logout();
+        await authService.saveSession({ id: 'ada', token: 'ada-token-2' });
+      },
+      { account: 'ada', token: 'ada-token-2' },
+    ],
+  ];
+
+  it.each(switches)('never pairs one account with the token of another when the session switches %s between the reads', async (_name, change, expected) => {
+    await authService.saveSession({ id: 'ada', token: 'ada-token' });
+    const get = credentialStore.get.bind(credentialStore);
+    let switched = false;
+    vi.spyOn(credentialStore, 'get').mockImplementation(async (name) => {
+      if (!switched) {
+        switched = true;
+        await change();
+      }
+      return get(name);
+    });
+    expect(await signedIn()).toEqual(expected);
+  });
+
+  it('reads the account by its id, else its lower-cased address, and none without a token', async () => {
+    await authService.saveSession({ _id: 42, email: 'Ada@Example.ng', token: 't1' });
+    expect(await signedIn()).toEqual({ account: '42', token: 't1' });
+    await authService.saveSession({ email: ' Ada@Example.ng ', token: 't2' });
+    expect(await signedIn()).toEqual({ account: 'ada@example.ng', token: 't2' });
+    await authService.logout();
+    await authService.saveSession({ id: 'ada' });
+    expect(await signedIn()).toBeNull();
   });
 });
 

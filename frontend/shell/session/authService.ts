@@ -1,5 +1,6 @@
 import { type ApiResponse, apiClient } from './apiClient';
 import { credentialStore } from './credentialStore';
+import { idText } from '../ids';
 import { errorText, isRecord, type JsonRecord, nonEmptyText, parseJson } from '../json';
 import { storage } from '../storage/storage';
 
@@ -58,8 +59,8 @@ async function readTokens(): Promise<{ token: string | null; refreshToken: strin
   return { token, refreshToken };
 }
 
-/** The stored session: the "user" record with the tokens, or null. A storage failure counts as none. */
-async function getSession(): Promise<UserSession | null> {
+/** The "user" record with the tokens as they are at this moment, or null. */
+async function readSession(): Promise<UserSession | null> {
   let stored: unknown;
   try {
     stored = parseJson(await storage.getItem(USER_KEY));
@@ -69,6 +70,64 @@ async function getSession(): Promise<UserSession | null> {
   }
   if (!isRecord(stored)) return null;
   return { ...stored, ...(await readTokens()) };
+}
+
+// The profile and the tokens are separate stores, so a read between them can land in the middle
+// of a sign-out and another sign-in and pair one account's id with the next one's token. Writes
+// go one at a time and count up on their way in and out (odd while one runs); a read that saw the
+// count move is taken again.
+let writes = 0;
+let lastWrite: Promise<unknown> = Promise.resolve();
+const MAX_READS = 5;
+
+function sessionWrite<T>(write: () => Promise<T>): Promise<T> {
+  const run = lastWrite.then(async () => {
+    writes += 1;
+    try {
+      return await write();
+    } finally {
+      writes += 1;
+    }
+  });
+  lastWrite = run.catch(() => undefined);
+  return run;
+}
+
+/**
+ * The stored session, its profile and tokens from one moment, or null. A storage failure counts
+ * as none, and so does a session that keeps changing under the read.
+ */
+async function getSession(): Promise<UserSession | null> {
+  for (let attempt = 0; attempt < MAX_READS; attempt += 1) {
+    await lastWrite;
+    const before = writes;
+    if (before % 2 === 1) continue;
+    const session = await readSession();
+    if (writes === before) return session;
+  }
+  return null;
+}
+
+/** The account a session belongs to, as text: its id, else its e-mail address; null for none. */
+export function accountOf(session: UserSession | null): string | null {
+  if (!session) return null;
+  const id = session.id ?? session._id;
+  if (typeof id === 'string' || typeof id === 'number') return idText(id);
+  return nonEmptyText(session.email)?.trim().toLowerCase() ?? null;
+}
+
+/** Who is signed in and the token of that same session. */
+export interface SignedIn {
+  account: string;
+  token: string;
+}
+
+/** The signed-in account with its access token, from one read of the session; null when nobody is signed in. */
+export async function signedIn(): Promise<SignedIn | null> {
+  const session = await getSession();
+  if (!hasToken(session)) return null;
+  const account = accountOf(session);
+  return account === null ? null : { account, token: session.token };
 }
 
 /** Whether a stored session holds an access token, the mark of being signed in. */
@@ -106,38 +165,44 @@ export const authService = {
     return response;
   },
 
-  async saveSession(session: UserSession): Promise<void> {
-    try {
-      await storage.removeItem(GUEST_MODE_KEY);
-      await writeSession(session);
-    } catch (error) {
-      console.warn('[authService] Error saving session:', error);
-    }
+  saveSession(session: UserSession): Promise<void> {
+    return sessionWrite(async () => {
+      try {
+        await storage.removeItem(GUEST_MODE_KEY);
+        await writeSession(session);
+      } catch (error) {
+        console.warn('[authService] Error saving session:', error);
+      }
+    });
   },
 
   /** Overlays the stored session with new fields; tokens change only when new ones come. */
   async mergeSession(partial: Partial<UserSession> | null | undefined): Promise<void> {
     if (!partial || Object.keys(partial).length === 0) return;
-    try {
-      const stored = (await getSession()) ?? {};
-      const merged: UserSession = { ...stored, ...partial };
-      delete merged.user;
-      merged.token = nonEmptyText(partial.token) ?? stored.token ?? null;
-      merged.refreshToken = nonEmptyText(partial.refreshToken) ?? stored.refreshToken ?? null;
-      await writeSession(merged);
-    } catch (error) {
-      console.warn('[authService] Error merging session:', error);
-    }
+    await sessionWrite(async () => {
+      try {
+        const stored = (await readSession()) ?? {};
+        const merged: UserSession = { ...stored, ...partial };
+        delete merged.user;
+        merged.token = nonEmptyText(partial.token) ?? stored.token ?? null;
+        merged.refreshToken = nonEmptyText(partial.refreshToken) ?? stored.refreshToken ?? null;
+        await writeSession(merged);
+      } catch (error) {
+        console.warn('[authService] Error merging session:', error);
+      }
+    });
   },
 
   async saveTokens(accessToken: string | null | undefined, refreshToken?: string | null): Promise<void> {
     if (!accessToken) return;
-    try {
-      await credentialStore.set('userToken', accessToken);
-      if (refreshToken) await credentialStore.set('refreshToken', refreshToken);
-    } catch (error) {
-      console.warn('[authService] Error saving tokens:', error);
-    }
+    await sessionWrite(async () => {
+      try {
+        await credentialStore.set('userToken', accessToken);
+        if (refreshToken) await credentialStore.set('refreshToken', refreshToken);
+      } catch (error) {
+        console.warn('[authService] Error saving tokens:', error);
+      }
+    });
   },
 
   getSession,
@@ -150,13 +215,15 @@ export const authService = {
     }
   },
 
-  async startGuestMode(): Promise<void> {
-    await removeSession();
-    try {
-      await storage.setItem(GUEST_MODE_KEY, 'true');
-    } catch (error) {
-      console.warn('[authService] Error starting guest mode:', error);
-    }
+  startGuestMode(): Promise<void> {
+    return sessionWrite(async () => {
+      await removeSession();
+      try {
+        await storage.setItem(GUEST_MODE_KEY, 'true');
+      } catch (error) {
+        console.warn('[authService] Error starting guest mode:', error);
+      }
+    });
   },
 
   async getGuestMode(): Promise<boolean> {
@@ -177,8 +244,8 @@ export const authService = {
   },
 
   /** Removes the session only: the saved e-mail address, the device id and all study data stay. */
-  async logout(): Promise<void> {
-    await removeSession(GUEST_MODE_KEY);
+  logout(): Promise<void> {
+    return sessionWrite(() => removeSession(GUEST_MODE_KEY));
   },
 };
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type ActivityEvent, createActivityTracker, queuedEvent, sendable } from './activityTracker';
 import { storage } from './storage';
+import { authService } from '../session/authService';
 import { advance, flushIo, useFakeClock } from '../testing/clock';
 import { failStorage, resetLocalState } from '../testing/localState';
 import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
@@ -15,6 +16,7 @@ beforeEach(async () => {
   vi.stubGlobal('fetch', backend.fetch);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   useFakeClock(Date.parse(AT));
+  await authService.saveSession({ id: 'ada', token: 'ada-token' });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -22,7 +24,7 @@ afterEach(() => {
 
 const event = (n: number): ActivityEvent => ({ kind: 'pdf', itemId: n, title: `Doc ${String(n)}`, seconds: 30 });
 const queued = async () => JSON.parse((await storage.getItem('activity.queue')) ?? '[]') as { itemId: string }[];
-const queueOf = (count: number, from = 0) => Array.from({ length: count }, (_, n) => ({ ...event(from + n), itemId: String(from + n), at: AT }));
+const queueOf = (count: number, from = 0, account = 'ada') => Array.from({ length: count }, (_, n) => ({ ...event(from + n), itemId: String(from + n), at: AT, account }));
 const sentIds = () => backend.to('POST', '/activity').map((request) => (request.body as { events: { itemId: string }[] }).events.map((e) => e.itemId));
 
 describe('what is queued', () => {
@@ -147,7 +149,7 @@ describe('uploading', () => {
   });
 
   it('leaves out a stored event the backend cannot take, so it never holds up the queue', async () => {
-    const bad = { kind: 'notes', itemId: '1', title: 'Old kind', seconds: 30, at: AT };
+    const bad = { kind: 'notes', itemId: '1', title: 'Old kind', seconds: 30, at: AT, account: 'ada' };
     await storage.setItem('activity.queue', JSON.stringify([queueOf(1)[0], bad, queueOf(1, 2)[0]]));
     // As the backend does: one event it cannot take refuses the batch.
     backend.on('POST', '/activity', (request) =>
@@ -192,6 +194,56 @@ describe('uploading', () => {
     expect(backend.requests).toEqual([]);
     vi.restoreAllMocks();
     expect(await queued()).toHaveLength(3);
+  });
+});
+
+describe('one student\'s events', () => {
+  const signIn = (id: string) => authService.saveSession({ id, token: `${id}-token` });
+  const sent = () => backend.to('POST', '/activity').map((request) => ({ token: request.headers.Authorization, events: (request.body as { events: Record<string, unknown>[] }).events }));
+
+  it('sends each account\'s events only with its own session, without the account field', async () => {
+    backend.on('POST', '/activity', { json: {} });
+    const tracker = createActivityTracker();
+    await tracker.trackActivity(event(1));
+    await authService.logout();
+    await tracker.trackActivity(event(2));
+    await signIn('bola');
+    await tracker.trackActivity(event(3));
+    await tracker.flushActivity();
+    expect(sent()).toEqual([{ token: 'Bearer bola-token', events: [{ ...event(3), itemId: '3', at: AT }] }]);
+    expect((await queued()).map((e) => e.itemId)).toEqual(['1']);
+
+    await signIn('ada');
+    await tracker.flushActivity();
+    expect(sent()[1]).toEqual({ token: 'Bearer ada-token', events: [{ ...event(1), itemId: '1', at: AT }] });
+    expect(await queued()).toEqual([]);
+  });
+
+  it('keeps sending the first account\'s events with its token when another signs in during the flush', async () => {
+    await storage.setItem('activity.queue', JSON.stringify(queueOf(60)));
+    let answer: () => void = () => undefined;
+    backend.on(
+      'POST',
+      '/activity',
+      () =>
+        new Promise((resolve) => {
+          answer = () => {
+            resolve({ json: {} });
+          };
+        }),
+      { json: {} },
+    );
+    const tracker = createActivityTracker();
+    const flushing = tracker.flushActivity();
+    await flushIo();
+    await authService.logout();
+    await signIn('bola');
+    answer();
+    await flushing;
+    expect(sent().map((request) => [request.token, request.events.length])).toEqual([
+      ['Bearer ada-token', 50],
+      ['Bearer ada-token', 10],
+    ]);
   });
 });
 

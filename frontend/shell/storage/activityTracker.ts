@@ -1,4 +1,5 @@
 import { ApiError, apiClient } from '../session/apiClient';
+import { type SignedIn, signedIn } from '../session/authService';
 import { type Id, idText } from '../ids';
 import { isRecord, numberOrZero, parseJson } from '../json';
 import { pageVisibility, type VisibilitySource } from '../pageVisibility';
@@ -39,6 +40,8 @@ export interface QueuedActivityEvent extends ActivityEvent {
   seconds: number;
   /** ISO time at which the event was queued. */
   at: string;
+  /** Whose study it was; it is sent only with that account's session. Never sent itself. */
+  account?: string;
 }
 
 const absent = (value: unknown) => value === undefined || value === null;
@@ -82,13 +85,22 @@ export function refusedEvents(reply: unknown, sent: readonly QueuedActivityEvent
   return [...named];
 }
 
+/** The event as the backend takes it: without the account it is kept for. */
+function sentForm(event: QueuedActivityEvent): ActivityEvent {
+  const sent: ActivityEvent = { ...event };
+  delete sent.account;
+  return sent;
+}
+
 interface Dependencies {
   api: Pick<typeof apiClient, 'get' | 'post'>;
   visibility: VisibilitySource;
+  session: () => Promise<SignedIn | null>;
 }
 
 export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
-  const { api, visibility }: Dependencies = { api: apiClient, visibility: pageVisibility, ...overrides };
+  const { api, visibility, session }: Dependencies = { api: apiClient, visibility: pageVisibility, session: signedIn, ...overrides };
+  const who = () => session().catch(() => null);
   let flushing = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let started = false;
@@ -97,7 +109,12 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
     if (flushing) return;
     flushing = true;
     try {
-      let queue = queueFrom(await storage.getItem(ACTIVITY_QUEUE_KEY));
+      // One read gives the account and its token: another student's events wait for them, and a
+      // sign-in landing during the flush cannot send these under the new account.
+      const signed = await who();
+      if (!signed) return;
+      const own = (queue: readonly QueuedActivityEvent[]) => queue.filter((event) => event.account === signed.account);
+      let queue = own(queueFrom(await storage.getItem(ACTIVITY_QUEUE_KEY)));
       while (queue.length > 0) {
         const batch = queue.slice(0, EVENTS_PER_REQUEST);
         // Events the backend cannot take leave with the batch unsent.
@@ -105,7 +122,7 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
         let done = batch;
         if (events.length > 0) {
           try {
-            await api.post('/activity', { events });
+            await api.post('/activity', { events: events.map(sentForm) }, { token: signed.token });
           } catch (error) {
             // Anything but a refusal leaves the batch queued for the next trigger.
             if (!(error instanceof ApiError) || error.status !== 400) return;
@@ -116,7 +133,7 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
           }
         }
         // Read again: events queued while the batch was on its way stay behind it.
-        queue = queueFrom(await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText(withoutSent(queueFrom(text), done))));
+        queue = own(queueFrom(await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText(withoutSent(queueFrom(text), done)))));
       }
     } catch {
       // Storage failed; the queue is as it was and the next trigger tries again.
@@ -125,11 +142,14 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
     }
   }
 
+  /** Queues a studied item for the signed-in account; with nobody signed in there is no one to send it to. */
   async function trackActivity(event: ActivityEvent): Promise<void> {
     const queued = queuedEvent(event, new Date().toISOString());
     if (!queued) return;
+    const signed = await who();
+    if (!signed) return;
     try {
-      await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText([...queueFrom(text), queued]));
+      await updateItem(ACTIVITY_QUEUE_KEY, (text) => queueText([...queueFrom(text), { ...queued, account: signed.account }]));
     } catch {
       // Dropped: activity is quiet background work.
     }
