@@ -327,6 +327,13 @@ export async function startApp(page, url, items = {}) {
   await page.goto(url);
 }
 
+/** The key of the signed-in student's AI-sharing answer (each account keeps its own). */
+export async function aiConsentKey(page) {
+  const user = JSON.parse((await getStoredItem(page, 'user')) ?? 'null');
+  const id = user?.id ?? user?._id;
+  return id === undefined || id === null ? 'mentorvale.aiConsent.v1.guest' : `mentorvale.aiConsent.v1.account.${String(id)}`;
+}
+
 /** Reads one entry of the application's key-value store. */
 export function getStoredItem(page, key) {
   return page.evaluate(

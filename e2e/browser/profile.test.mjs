@@ -8,7 +8,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, BUILD_DIR, STEP_MS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, BUILD_DIR, STEP_MS, aiConsentKey, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -103,13 +103,13 @@ describe('Profile and community', () => {
     await back(page);
 
     // AI data sharing given earlier shows on; switched off, the next "Ask Vale" asks again.
-    await setStoredItem(page, 'mentorvale.aiConsent.v1', 'granted');
+    await setStoredItem(page, await aiConsentKey(page), 'granted');
     await page.reload();
     const sharing = profile(page).getByRole('switch', { name: 'Vale AI data sharing' });
     await sharing.and(page.locator('[aria-checked="true"]')).waitFor();
     await sharing.click();
     await page.getByText('Vale AI data sharing is off').waitFor();
-    assert.notEqual(await getStoredItem(page, 'mentorvale.aiConsent.v1'), 'granted');
+    assert.notEqual(await getStoredItem(page, await aiConsentKey(page)), 'granted');
     await page.locator(SIDE_NAV).getByRole('link', { name: 'Practice', exact: true }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
     await page.getByRole('checkbox', { name: 'Mathematics', exact: true }).click();

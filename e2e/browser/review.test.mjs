@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, aiConsentKey, getStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -121,7 +121,7 @@ describe('answer review', () => {
     await said.getByText(/comes from the Mentorvale question bank/).waitFor();
     assert.equal(explainRequests.length, 1);
     assert.match(explainRequests[0].chosenAnswer, /^A\. /);
-    assert.equal(await getStoredItem(page, 'mentorvale.aiConsent.v1'), 'granted');
+    assert.equal(await getStoredItem(page, await aiConsentKey(page)), 'granted');
     assert.equal(await said.getByRole('button', { name: 'Report what Vale wrote' }).count(), 1);
     await page.screenshot({ path: path.join(ARTIFACTS, 'review-vale.png') });
 

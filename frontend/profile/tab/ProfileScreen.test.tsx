@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogButton } from '../../desktop/dialogShim';
 import { CAMEO_OFF_KEY, createCameoSetting } from '../../onboarding/cameoSetting';
-import { AI_CONSENT_KEY, AI_CONSENT_TITLE } from '../../shell/ai/aiConsent';
+import { AI_CONSENT_TITLE, aiConsentKey } from '../../shell/ai/aiConsent';
 import type { RouteName } from '../../shell/navigation/routes';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../../shell/root/legal';
@@ -110,7 +110,7 @@ function deferred<T>() {
 beforeEach(async () => {
   await resetLocalState();
   const { createAiConsent } = await vi.importActual<typeof import('../../shell/ai/aiConsent')>('../../shell/ai/aiConsent');
-  fresh.consent = createAiConsent({ dialog: dialog.showDialog, openPrivacyPolicy: () => Promise.resolve() });
+  fresh.consent = createAiConsent({ dialog: dialog.showDialog, openPrivacyPolicy: () => Promise.resolve(), account: () => Promise.resolve('ada@example.com') });
   fresh.cameo = createCameoSetting();
   Object.assign(auth, { user: { name: 'Ada Obi', email: 'ada@example.com' }, isGuest: false, isOffline: false, logout: vi.fn(() => authService.logout()), exitGuestMode: vi.fn(() => Promise.resolve()) });
   open = new Set(ALL_ROUTES);
@@ -323,10 +323,11 @@ describe('news and offers', () => {
 });
 
 describe('Vale AI data sharing', () => {
+  const AI_CONSENT_KEY_OF_ADA = aiConsentKey('ada@example.com');
   const AI = 'Vale AI data sharing';
 
   it('starts at the stored consent', async () => {
-    await storage.setItem(AI_CONSENT_KEY, 'granted');
+    await storage.setItem(AI_CONSENT_KEY_OF_ADA, 'granted');
     await openTab();
     expect(isOn(AI)).toBe(true);
   });
@@ -352,16 +353,16 @@ describe('Vale AI data sharing', () => {
     expect(asked()?.[0]).toBe(AI_CONSENT_TITLE);
     await answer(choice);
     expect(isOn(AI)).toBe(on);
-    expect(await storage.getItem(AI_CONSENT_KEY)).toBe(on ? 'granted' : null);
+    expect(await storage.getItem(AI_CONSENT_KEY_OF_ADA)).toBe(on ? 'granted' : null);
   });
 
   it('turning it off forgets the consent and says Vale will ask again', async () => {
-    await storage.setItem(AI_CONSENT_KEY, 'granted');
+    await storage.setItem(AI_CONSENT_KEY_OF_ADA, 'granted');
     await openTab();
     fireEvent.click(toggle(AI));
     await act(() => flushIo());
     expect(isOn(AI)).toBe(false);
-    expect(await storage.getItem(AI_CONSENT_KEY)).toBeNull();
+    expect(await storage.getItem(AI_CONSENT_KEY_OF_ADA)).toBeNull();
     expect(toast.showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Vale AI data sharing is off', text2: 'Vale will ask again before sending anything.' });
   });
 });

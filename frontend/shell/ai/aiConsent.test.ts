@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DialogButton, installDialogShim } from '../../desktop/dialogShim';
-import { AI_CONSENT_MESSAGE, AI_CONSENT_TITLE, createAiConsent } from './aiConsent';
+import { AI_CONSENT_MESSAGE, AI_CONSENT_TITLE, aiConsentKey, createAiConsent } from './aiConsent';
+import { authService } from '../session/authService';
 import { storage } from '../storage/storage';
 import { flushIo } from '../testing/clock';
 import { failStorage, resetLocalState } from '../testing/localState';
@@ -21,13 +22,15 @@ const press = (text: string, dialog = dialogs[0]) => {
   dialog?.buttons.find((button) => button.text === text)?.onPress?.();
 };
 
+const GUEST_KEY = aiConsentKey(null);
+
 beforeEach(async () => {
   await resetLocalState();
 });
 
 describe('ensureAiConsent', () => {
   it('answers true without a dialog when consent is stored', async () => {
-    await storage.setItem('mentorvale.aiConsent.v1', 'granted');
+    await storage.setItem(GUEST_KEY, 'granted');
     const service = consent();
     expect(await service.ensureAiConsent()).toBe(true);
     expect(dialogs).toEqual([]);
@@ -49,7 +52,7 @@ describe('ensureAiConsent', () => {
     press('Allow');
     press('Not now');
     expect(await Promise.all([first, second])).toEqual([true, true]);
-    expect(await storage.getItem('mentorvale.aiConsent.v1')).toBe('granted');
+    expect(await storage.getItem(GUEST_KEY)).toBe('granted');
     expect(await service.ensureAiConsent()).toBe(true);
     expect(dialogs).toHaveLength(1);
   });
@@ -85,7 +88,7 @@ describe('ensureAiConsent', () => {
     press(button);
     expect(await answer).toBe(false);
     expect(openPrivacyPolicy).toHaveBeenCalledTimes(opened);
-    expect(await storage.getItem('mentorvale.aiConsent.v1')).toBeNull();
+    expect(await storage.getItem(GUEST_KEY)).toBeNull();
     void service.ensureAiConsent();
     await flushIo();
     expect(dialogs).toHaveLength(2);
@@ -101,18 +104,18 @@ describe('ensureAiConsent', () => {
   });
 
   it('asks again after consent is turned off', async () => {
-    await storage.setItem('mentorvale.aiConsent.v1', 'granted');
+    await storage.setItem(GUEST_KEY, 'granted');
     const service = consent();
     expect(await service.getAiConsent()).toBe(true);
     await service.setAiConsent(false);
-    expect(await storage.getItem('mentorvale.aiConsent.v1')).toBeNull();
+    expect(await storage.getItem(GUEST_KEY)).toBeNull();
     void service.ensureAiConsent();
     await flushIo();
     expect(dialogs).toHaveLength(1);
   });
 
   it('counts an unreadable store as not allowed and remembers that', async () => {
-    await storage.setItem('mentorvale.aiConsent.v1', 'granted');
+    await storage.setItem(GUEST_KEY, 'granted');
     failStorage('getItem');
     const service = consent();
     expect(await service.getAiConsent()).toBe(false);
@@ -127,10 +130,63 @@ describe('ensureAiConsent', () => {
     const service = createAiConsent({ openPrivacyPolicy: () => Promise.resolve() });
     expect(await service.ensureAiConsent()).toBe(true);
     expect(confirm).toHaveBeenCalledWith(`${AI_CONSENT_TITLE}\n\n${AI_CONSENT_MESSAGE}`);
-    expect(await storage.getItem('mentorvale.aiConsent.v1')).toBe('granted');
+    expect(await storage.getItem(GUEST_KEY)).toBe('granted');
 
     await service.setAiConsent(false);
     confirm.mockReturnValue(false);
     expect(await service.ensureAiConsent()).toBe(false);
+  });
+});
+
+describe('one answer per person', () => {
+  const signIn = async (id: string) => {
+    await authService.logout();
+    await authService.saveSession({ id, token: `${id}-token` });
+  };
+  const ask = async (service: ReturnType<typeof consent>, button: string) => {
+    const answer = service.ensureAiConsent();
+    await flushIo();
+    press(button, dialogs.at(-1));
+    return answer;
+  };
+
+  it('asks each account and the guest apart, and keeps each answer through sign-outs', async () => {
+    const service = consent();
+    await signIn('ada');
+    expect(await ask(service, 'Allow')).toBe(true);
+    await signIn('bola');
+    expect(await service.getAiConsent()).toBe(false);
+    expect(await ask(service, 'Not now')).toBe(false);
+    await authService.logout();
+    expect(await service.getAiConsent()).toBe(false);
+    await signIn('ada');
+    expect(await service.ensureAiConsent()).toBe(true);
+    expect(dialogs).toHaveLength(2);
+    // After a restart the stored answers hold the same way.
+    expect(await consent().getAiConsent()).toBe(true);
+    await signIn('bola');
+    expect(await consent().getAiConsent()).toBe(false);
+    expect(await storage.getItem(aiConsentKey('ada'))).toBe('granted');
+    expect(await storage.getItem(GUEST_KEY)).toBeNull();
+  });
+
+  it('stores an Allow for the account it was asked for, even when another has signed in meanwhile', async () => {
+    const service = consent();
+    await signIn('ada');
+    const answer = service.ensureAiConsent();
+    await flushIo();
+    await signIn('bola');
+    press('Allow');
+    expect(await answer).toBe(true);
+    expect(await service.getAiConsent()).toBe(false);
+    await signIn('ada');
+    expect(await service.getAiConsent()).toBe(true);
+  });
+
+  it('gives nobody the device-wide answer of an earlier version, and removes it', async () => {
+    await storage.setItem('mentorvale.aiConsent.v1', 'granted');
+    await signIn('ada');
+    expect(await consent().getAiConsent()).toBe(false);
+    expect(await storage.getItem('mentorvale.aiConsent.v1')).toBeNull();
   });
 });

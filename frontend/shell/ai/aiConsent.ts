@@ -1,9 +1,17 @@
 import { type DialogButton, showDialog } from '../../desktop/dialogShim';
 import { openExternalUrl } from '../../desktop/openExternalUrl';
+import { accountOf, authService } from '../session/authService';
 import { PRIVACY_POLICY_URL } from '../session/config';
 import { storage } from '../storage/storage';
 
+/** The device-wide answer of earlier versions: nobody knows whose it was, so it is dropped unread. */
 export const AI_CONSENT_KEY = 'mentorvale.aiConsent.v1';
+const GUEST = 'guest';
+
+/** Where one person's answer is kept: each account's apart, and the guest's (no account) apart. */
+export function aiConsentKey(account: string | null): string {
+  return account === null ? `${AI_CONSENT_KEY}.${GUEST}` : `${AI_CONSENT_KEY}.account.${account}`;
+}
 export const AI_CONSENT_TITLE = 'Vale uses Google AI';
 export const AI_CONSENT_MESSAGE =
   "To answer you, Mentorvale sends what you give Vale to Google's Gemini AI service: your messages, the notes, photos or PDFs you turn into quizzes, the questions you ask about, and your first name and subject scores so Vale can tailor its help. A photo of notes may also be read by RunPod, our text-recognition provider." +
@@ -13,41 +21,72 @@ export const AI_CONSENT_MESSAGE =
 interface Dependencies {
   dialog: (title: string, message: string, buttons: readonly DialogButton[]) => void;
   openPrivacyPolicy: () => Promise<unknown>;
+  /** Whose answer counts: the signed-in account, or null for a guest or nobody signed in. */
+  account: () => Promise<string | null>;
 }
 
-/** The student's yes to sharing with the AI service: asked once, in one dialog, before anything is sent. */
+const sessionAccount = async () => accountOf(await authService.getSession());
+
+/**
+ * Each student's yes to sharing with the AI service: asked once per account (and once for a guest),
+ * in one dialog, before anything is sent. Students who share a computer each answer for themselves.
+ */
 export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   const deps: Dependencies = {
     dialog: showDialog,
     openPrivacyPolicy: () => openExternalUrl(PRIVACY_POLICY_URL),
+    account: sessionAccount,
     ...overrides,
   };
-  let known: boolean | undefined;
-  let pending: Promise<boolean> | null = null;
+  const known = new Map<string, boolean>();
+  const pending = new Map<string, Promise<boolean>>();
+  let legacyDropped = false;
 
-  async function getAiConsent(): Promise<boolean> {
-    if (known !== undefined) return known;
+  const whose = () => deps.account().catch(() => null);
+
+  async function dropLegacyAnswer(): Promise<void> {
+    if (legacyDropped) return;
+    legacyDropped = true;
+    await storage.removeItem(AI_CONSENT_KEY).catch(() => undefined);
+  }
+
+  async function consentOf(account: string | null): Promise<boolean> {
+    const key = aiConsentKey(account);
+    const remembered = known.get(key);
+    if (remembered !== undefined) return remembered;
+    await dropLegacyAnswer();
     let granted = false;
     try {
-      granted = (await storage.getItem(AI_CONSENT_KEY)) === 'granted';
+      granted = (await storage.getItem(key)) === 'granted';
     } catch {
       // Unreadable counts as not allowed.
     }
-    known ??= granted;
-    return known;
+    const answer = known.get(key) ?? granted;
+    known.set(key, answer);
+    return answer;
   }
 
-  async function setAiConsent(on: boolean): Promise<void> {
-    known = on;
+  async function store(account: string | null, on: boolean): Promise<void> {
+    const key = aiConsentKey(account);
+    known.set(key, on);
     try {
-      if (on) await storage.setItem(AI_CONSENT_KEY, 'granted');
-      else await storage.removeItem(AI_CONSENT_KEY);
+      if (on) await storage.setItem(key, 'granted');
+      else await storage.removeItem(key);
     } catch {
       // The answer holds for this run; the next start asks again.
     }
   }
 
-  function askOnce(): Promise<boolean> {
+  async function getAiConsent(): Promise<boolean> {
+    return consentOf(await whose());
+  }
+
+  async function setAiConsent(on: boolean): Promise<void> {
+    await store(await whose(), on);
+  }
+
+  /** The dialog; an Allow is stored for the account it was asked for, whoever is signed in by then. */
+  function askOnce(account: string | null): Promise<boolean> {
     let resolve: (answer: boolean) => void = () => undefined;
     const answer = new Promise<boolean>((settle) => {
       resolve = settle;
@@ -71,22 +110,25 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
           deps.openPrivacyPolicy().catch(() => undefined);
         },
       },
-      { text: 'Allow', onPress: () => { give(true, () => setAiConsent(true)); } },
+      { text: 'Allow', onPress: () => { give(true, () => store(account, true)); } },
     ]);
     return answer;
   }
 
   /**
-   * Callers that overlap share one run, from the read of the stored answer to the dialog's answer:
-   * the desktop's confirmation can be answered before a second caller's read is back, and that
-   * caller must not open a second dialog. A call after the run has settled starts afresh.
+   * Callers that overlap share one run per person, from the read of the stored answer to the
+   * dialog's answer: the desktop's confirmation can be answered before a second caller's read is
+   * back, and that caller must not open a second dialog. A call after the run has settled starts afresh.
    */
-  function ensureAiConsent(): Promise<boolean> {
-    if (pending) return pending;
-    const run = (async () => (await getAiConsent()) || askOnce())();
-    pending = run;
+  async function ensureAiConsent(): Promise<boolean> {
+    const account = await whose();
+    const key = aiConsentKey(account);
+    const open = pending.get(key);
+    if (open) return open;
+    const run = (async () => (await consentOf(account)) || askOnce(account))();
+    pending.set(key, run);
     const settle = () => {
-      if (pending === run) pending = null;
+      if (pending.get(key) === run) pending.delete(key);
     };
     run.then(settle, settle);
     return run;

@@ -248,7 +248,7 @@ describe('one student\'s events', () => {
 });
 
 describe('sync and reads', () => {
-  it('starts once, sends at once and again each time the page becomes visible', async () => {
+  it('listens once, and sends at every start and each time the page becomes visible', async () => {
     await storage.setItem('activity.queue', JSON.stringify(queueOf(1)));
     backend.on('POST', '/activity', { json: {} });
     const visibility = manualVisibility(true);
@@ -266,6 +266,14 @@ describe('sync and reads', () => {
     visibility.set(true);
     await flushIo();
     expect(sentIds()).toEqual([['0'], ['7']]);
+
+    // Started again for the next student to sign in: their queue goes at once.
+    await storage.setItem('activity.queue', JSON.stringify(queueOf(1, 9, 'bola')));
+    await authService.saveSession({ id: 'bola', token: 'bola-token' });
+    tracker.startActivitySync();
+    await flushIo();
+    expect(sentIds()).toEqual([['0'], ['7'], ['9']]);
+    expect(visibility.listenerCount()).toBe(1);
   });
 
   it('flushes before reading the progress summary, and passes a failing read on', async () => {

@@ -176,11 +176,11 @@ export function createActivityTracker(overrides: Partial<Dependencies> = {}) {
     }
   }
 
-  /** Sends the queue now and on every return to the page; once per page run. */
+  /** Sends the signed-in account's queue now, and on every return to the page (listening once per page run). */
   function startActivitySync(): void {
+    void flushActivity();
     if (started) return;
     started = true;
-    void flushActivity();
     visibility.subscribe((active) => {
       if (active) void flushActivity();
     });
