@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { downloadPack, openDownloads, openMockExamSetup, packRow, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
 
 let stack;
 
@@ -19,40 +20,7 @@ after(async () => {
   await stack?.stop();
 });
 
-const SUBJECT_LIST = '**/api/subjects';
-
-async function openMockExamSetup(page) {
-  await page.locator('nav[aria-label="Main"]').getByText('Mock exam (CBT)').click();
-  await page.getByRole('button', { name: /Start mock exam/ }).waitFor();
-}
-
-/**
- * The downloads screen is reached from the test set-up's offline notice (the profile tab's row
- * is the other way in). The subject list is cut so the set-up shows that notice while the
- * pack list still answers.
- */
-async function openDownloads(page) {
-  await page.route(SUBJECT_LIST, (route) => route.abort('internetdisconnected'));
-  await openMockExamSetup(page);
-  await page.getByRole('button', { name: /You're offline\. Subjects you've downloaded work as usual/ }).click();
-  await page.getByRole('heading', { name: 'Offline downloads' }).waitFor();
-  await page.unroute(SUBJECT_LIST);
-  await page.getByText("You're online").waitFor();
-}
-
-/**
- * In the desktop window the application's own files come from the executable, never over the
- * network, so screens not opened yet still load offline. Here they come from the test's server:
- * fetch them past the browser's offline switch, as the host would serve them.
- */
-async function serveAppFilesOffline(page) {
-  await page.route(`${stack.site.url}/**`, async (route) => {
-    const response = await fetch(route.request().url());
-    await route.fulfill({ status: response.status, headers: Object.fromEntries(response.headers), body: Buffer.from(await response.arrayBuffer()) });
-  });
-}
-
-const row = (page, name) => page.getByRole('listitem', { name, exact: true });
+const row = packRow;
 
 /** The pictures the page shows: each one's address kind and whether it has drawn. */
 function shownPictures(page) {
@@ -96,7 +64,7 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
     ],
   );
 
-  await serveAppFilesOffline(page);
+  await serveAppFilesOffline(page, stack.site.url);
   await page.context().setOffline(true);
   await page.getByRole('button', { name: 'Go back' }).click();
   await page.getByRole('button', { name: 'Back', exact: true }).click();
@@ -155,25 +123,12 @@ test('three results waiting offline go, once each, when the network comes back, 
   const student = await createAccount(stack.backend);
   const page = await stack.page();
   await signInThroughLogin(page, { email: student.email, password: student.password, url: stack.site.url });
-  await openMockExamSetup(page);
-  await page.getByRole('checkbox', { name: 'Economics' }).waitFor();
-  await page.getByRole('button', { name: 'Back', exact: true }).click();
-  await openDownloads(page);
-  await row(page, 'Economics').getByRole('button', { name: 'Download Economics' }).click();
-  await row(page, 'Economics').getByText(/^Downloaded · /).waitFor();
-  await page.getByRole('button', { name: 'Go back' }).click();
-  await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await downloadPack(page, 'Economics');
 
-  await serveAppFilesOffline(page);
+  await serveAppFilesOffline(page, stack.site.url);
   await page.context().setOffline(true);
   for (let quiz = 0; quiz < 3; quiz += 1) {
-    await openMockExamSetup(page);
-    await page.getByRole('checkbox', { name: 'Economics' }).check();
-    await page.getByRole('button', { name: /Start mock exam/ }).click();
-    await page.getByText("You're offline: using your downloads").first().waitFor();
-    await page.getByRole('button', { name: /^Submit/ }).click();
-    await page.getByRole('button', { name: /Submit now/ }).click();
-    await page.locator('[data-part="final-score"]').waitFor();
+    await sitOfflineExam(page, 'Economics');
     if (quiz < 2) await page.getByRole('button', { name: 'Back to Home' }).click();
   }
   const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');

@@ -1,0 +1,89 @@
+// Two students on one computer, one after the other in the same browser profile: what one of them
+// did stays theirs. Ada's AI-sharing answer, her target and a result waiting in the outbox stay
+// hers while Bola is signed in, and reach her account, not his, when she is back.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { downloadPack, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
+
+let stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+const SIDE_NAV = 'nav[aria-label="Main"]';
+const SYNC = '**/api/quiz/sync';
+const profile = (page) => page.locator('[data-tab="Profile"]');
+const sharing = (page) => profile(page).getByRole('switch', { name: 'Vale AI data sharing' });
+
+async function openProfile(page) {
+  await page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ }).click();
+  await profile(page).getByRole('button', { name: 'Sign out', exact: true }).waitFor();
+}
+
+async function signOut(page) {
+  await openProfile(page);
+  page.once('dialog', (dialog) => dialog.accept());
+  await profile(page).getByRole('button', { name: 'Sign out', exact: true }).click();
+  await page.locator('form[aria-label="Sign in"]:visible').waitFor();
+}
+
+async function sharingIs(page, on) {
+  await openProfile(page);
+  await sharing(page).and(page.locator(`[aria-checked="${String(on)}"]`)).waitFor();
+}
+
+const outbox = async (page) => JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
+const quizzesTaken = async (student) => (await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken;
+
+test('what one student did stays theirs when another signs in on the same computer', async () => {
+  const ada = await createAccount(stack.backend, { name: 'Ada Shared' });
+  const bola = await createAccount(stack.backend, { name: 'Bola Shared' });
+  const page = await stack.page();
+  await signInThroughLogin(page, { email: ada.email, password: ada.password, url: stack.site.url });
+  await serveAppFilesOffline(page, stack.site.url);
+
+  // Ada allows AI data sharing.
+  await openProfile(page);
+  page.once('dialog', (dialog) => dialog.accept());
+  await sharing(page).click();
+  await sharingIs(page, true);
+
+  // Ada sits a mock exam offline; its result cannot be sent before she signs out.
+  await downloadPack(page, 'Economics');
+  await page.route(SYNC, (route) => route.abort('internetdisconnected'));
+  await page.context().setOffline(true);
+  await sitOfflineExam(page, 'Economics');
+  await page.context().setOffline(false);
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  assert.equal((await outbox(page)).length, 1);
+  await signOut(page);
+
+  // Bola on the same computer: he has not answered, and Ada's result waits while his own goes.
+  await signInThroughLogin(page, { email: bola.email, password: bola.password });
+  await sharingIs(page, false);
+  await page.screenshot({ path: path.join(ARTIFACTS, 'shared-computer-second-student.png') });
+  await page.unroute(SYNC);
+  await page.context().setOffline(true);
+  await sitOfflineExam(page, 'Economics');
+  await page.context().setOffline(false);
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  await waitUntil(async () => (await outbox(page)).length === 1 && (await quizzesTaken(bola)) === 1, "Bola's own result to be sent");
+  assert.equal(await quizzesTaken(ada), 0, "Ada's result is not sent with Bola's session");
+  await signOut(page);
+
+  // Ada back: her answer holds, and her result reaches her account.
+  await signInThroughLogin(page, { email: ada.email, password: ada.password });
+  await waitUntil(async () => (await outbox(page)).length === 0, "Ada's result to be sent");
+  assert.equal(await quizzesTaken(ada), 1);
+  assert.equal(await quizzesTaken(bola), 1);
+  await sharingIs(page, true);
+  await page.context().close();
+});
