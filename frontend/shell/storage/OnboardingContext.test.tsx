@@ -95,13 +95,13 @@ describe('OnboardingProvider', () => {
     expect(puts[1]?.body).toMatchObject({ studyMotivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' });
   });
 
-  it('ignores a sync answer that arrives after another account signed in', async () => {
+  it('keeps answers for the account they went to: another signing in meanwhile gets none, and the first gets them back', async () => {
     await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
-    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true }));
+    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true, motivation: 'admission' }));
     let answerFirst: () => void = () => undefined;
     backend
-      .on('GET', '/users/profile', { json: { id: 1, name: 'Ada' } }, { json: { id: 2, name: 'Bola' } })
-      .on('POST', '/auth/login', { json: { accessToken: 't2', user: { id: 2, name: 'Bola' } } })
+      .on('GET', '/users/profile', { json: { id: 1, name: 'Ada' } }, { json: { id: 2, name: 'Bola' } }, { json: { id: 1, name: 'Ada' } })
+      .on('POST', '/auth/login', { json: { accessToken: 't2', user: { id: 2, name: 'Bola' } } }, { json: { accessToken: 't3', user: { id: 1, name: 'Ada' } } })
       .on(
         'PUT',
         '/users/profile',
@@ -111,11 +111,12 @@ describe('OnboardingProvider', () => {
               resolve({ json: {} });
             };
           }),
-        { status: 500, json: {} },
+        { json: {} },
       );
     await mount();
     expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
     await act(async () => {
+      await auth.logout();
       await auth.login('bola@example.ng', 'pw');
       await flushIo();
     });
@@ -123,8 +124,19 @@ describe('OnboardingProvider', () => {
       answerFirst();
       await flushIo();
     });
-    expect(backend.to('PUT', '/users/profile')).toHaveLength(2);
+    expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
     expect(onboarding.syncedToProfile).toBe(false);
+
+    await act(async () => {
+      await auth.logout();
+      await auth.login('ada@example.ng', 'pw');
+      await flushIo();
+    });
+    await act(() => flushIo());
+    const puts = backend.to('PUT', '/users/profile');
+    expect(puts.map((put) => put.headers.Authorization)).toEqual(['Bearer t1', 'Bearer t3']);
+    expect(puts[1]?.body).toMatchObject({ studyMotivation: 'admission' });
+    expect(onboarding.syncedToProfile).toBe(true);
   });
 
   it('sends a profile completed while signed in once, and marks it synced', async () => {

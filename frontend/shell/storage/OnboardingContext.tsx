@@ -46,6 +46,8 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
   const userKey = signedInKey(user);
   const latest = useRef<{ userKey: string | null; profile: OnboardingProfile }>({ userKey, profile });
   const attempted = useRef<{ userKey: string | null; profile: OnboardingProfile } | null>(null);
+  // The account that took answers given signed out, until the stored profile says so itself.
+  const claimedBy = useRef<string | null>(null);
   useEffect(() => {
     latest.current = { userKey, profile };
   });
@@ -71,13 +73,25 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
   // A completed profile that the server does not hold yet is sent once someone is signed in: once
   // per signed-in user and profile, so a failure waits for the next change rather than a timer.
   useEffect(() => {
-    if (loading || userKey === null || !profile.completed || profile.syncedToProfile) return;
+    if (loading || !profile.completed || profile.syncedToProfile) return;
+    const account = profile.account ?? claimedBy.current;
+    // Another student's answers wait for them on a shared computer; their next sign-in tries again.
+    if (userKey === null || (account && account !== userKey)) {
+      attempted.current = null;
+      return;
+    }
     const previous = attempted.current;
     if (previous?.userKey === userKey && previous.profile === profile) return;
     attempted.current = { userKey, profile };
-    void onboardingService.syncToProfile(profile).then((ok) => {
+    const owned = account ? profile : { ...profile, account: userKey };
+    if (!account) {
+      // Given signed out: they become the first account's to sign in, before anything is sent.
+      claimedBy.current = userKey;
+      void onboardingService.save(owned);
+    }
+    void onboardingService.syncToProfile(owned).then((ok) => {
       const now = latest.current;
-      if (ok && now.userKey === userKey && now.profile === profile) markSynced(profile);
+      if (ok && now.userKey === userKey && now.profile === profile) markSynced(owned);
     });
   }, [loading, userKey, profile, markSynced]);
 
@@ -90,9 +104,11 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
         weakSubjects: subjectList(choices.weakSubjects),
         valeCharacter: choices.valeCharacter ?? null,
         syncedToProfile: false,
+        account: latest.current.userKey,
       };
       // This call sends the profile itself; the background sync is not to send it a second time.
       attempted.current = { userKey: latest.current.userKey, profile: done };
+      claimedBy.current = null;
       setProfile(done);
       await onboardingService.save(done);
       if (await onboardingService.syncToProfile(done)) markSynced(done);

@@ -13,6 +13,11 @@ export interface OnboardingProfile {
   weakSubjects: string[];
   valeCharacter: string | null;
   syncedToProfile: boolean;
+  /**
+   * Whose answers they are (the signed-in key, as `signedInKey` gives it): set at completion, or
+   * by the first account to sign in after answers given signed out. Only that account gets them.
+   */
+  account?: string | null;
 }
 
 export interface OnboardingAnswers {
