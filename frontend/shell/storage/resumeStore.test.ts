@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resumeStore, type QuizSnapshot } from './resumeStore';
 import { storage } from './storage';
+import { authService } from '../session/authService';
 import { useFakeClock } from '../testing/clock';
 import { failStorage, resetLocalState } from '../testing/localState';
 
@@ -169,6 +170,51 @@ describe('quiz snapshot mirror', () => {
     await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 4 });
     expect(await resumeStore.getQuizSnapshot()).toMatchObject({ answered: 4 });
     expect(localStorage.getItem(MIRROR)).toBeNull();
+  });
+});
+
+describe('one unfinished quiz per student', () => {
+  const signIn = async (id: string | null) => {
+    await authService.logout();
+    if (id) await authService.saveSession({ id, token: `${id}-token` });
+  };
+
+  it('keeps each student\'s quiz for them: another never sees it, and it comes back when they return', async () => {
+    await signIn('ada');
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, quizId: 'ada-quiz', answered: 12 });
+    await signIn('bola');
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, quizId: 'bola-quiz' });
+    await signIn(null);
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+    await signIn('ada');
+    expect(await resumeStore.getQuizSnapshot()).toEqual({ ...SNAPSHOT, quizId: 'ada-quiz', answered: 12, savedAt: START });
+    // Ada hands hers in: Bola's still waits for him.
+    await resumeStore.clearQuizSnapshot();
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+    await signIn('bola');
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ quizId: 'bola-quiz' });
+  });
+
+  it('gives a quiz kept before quizzes had owners to the first student who reads it', async () => {
+    await storage.setItem('resume.quiz', JSON.stringify({ ...SNAPSHOT, savedAt: START }));
+    await signIn('ada');
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ quizId: 'q-1' });
+    await signIn('bola');
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+  });
+
+  it('never hands one student\'s mirrored quiz to the next after a reload', async () => {
+    await signIn('ada');
+    await resumeStore.saveQuizSnapshot(SNAPSHOT);
+    vi.setSystemTime(START + 1000);
+    failStorage('setItem');
+    await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, answered: 6 }, { durable: true });
+    vi.restoreAllMocks();
+    await signIn('bola');
+    expect(await resumeStore.getQuizSnapshot()).toBeNull();
+    await signIn('ada');
+    expect(await resumeStore.getQuizSnapshot()).toMatchObject({ answered: 6 });
   });
 });
 

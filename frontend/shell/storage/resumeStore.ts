@@ -13,6 +13,7 @@ import {
   resumableMedia,
   snapshotExpired,
 } from './resumeRules';
+import { accountOf, authService } from '../session/authService';
 import { storage, updateItem } from './storage';
 
 export type { MediaPositionInput, MediaResumePoint, RemoteResumePoint } from './resumeRules';
@@ -26,6 +27,13 @@ export const RESUME_TAB_KEY = 'resume.tab';
  * not be lost with it. The newer of the two copies is the snapshot.
  */
 export const RESUME_QUIZ_MIRROR_KEY = 'resume.quiz.mirror';
+/**
+ * Unfinished quizzes of the other students on this computer, by owner. The main slot holds the
+ * signed-in student's; one of theirs moves here when another student saves, and back when they return.
+ */
+export const RESUME_QUIZ_WAITING_KEY = 'resume.quiz.waiting';
+/** The owner of what is done with nobody signed in. */
+const GUEST_OWNER = 'guest';
 
 /** Saved progress of an unfinished quiz; the quiz engine owns the meaning of each value. */
 export interface QuizSnapshot {
@@ -117,6 +125,63 @@ export function newerSnapshot(stored: unknown, mirror: unknown): unknown {
   return savedAtOf(mirror) > savedAtOf(stored) ? mirror : stored;
 }
 
+// The owner known from the latest read of the session, for the mirror, which is written before
+// anything can be awaited.
+let lastOwner: string | undefined;
+
+async function currentOwner(): Promise<string> {
+  let owner = GUEST_OWNER;
+  try {
+    owner = accountOf(await authService.getSession()) ?? GUEST_OWNER;
+  } catch {
+    // An unreadable session is nobody's.
+  }
+  lastOwner = owner;
+  return owner;
+}
+
+const ownerOf = (stored: unknown): string | undefined => (isRecord(stored) && typeof stored.account === 'string' ? stored.account : undefined);
+
+function waitingFrom(stored: unknown): Record<string, Record<string, unknown>> {
+  if (!isRecord(stored)) return {};
+  return Object.fromEntries(Object.entries(stored).filter((entry): entry is [string, Record<string, unknown>] => isRecord(entry[1])));
+}
+
+/**
+ * Puts `owner`'s unfinished quiz in the main slot: another student's moves to the waiting list,
+ * and one of `owner`'s waiting there comes back. A snapshot kept before quizzes had owners is
+ * taken by the first student to read it.
+ */
+async function takeSlot(owner: string): Promise<void> {
+  const waiting = waitingFrom(await read(RESUME_QUIZ_WAITING_KEY));
+  const moved: { aside: Record<string, unknown> | null; back: boolean } = { aside: null, back: false };
+  await write(RESUME_QUIZ_KEY, (text) => {
+    const current = parseJson(text);
+    const holder = ownerOf(current);
+    if (isRecord(current) && holder === undefined) return JSON.stringify({ ...current, account: owner });
+    if (holder === owner) return text;
+    moved.aside = isRecord(current) ? current : null;
+    const back = waiting[owner];
+    moved.back = back !== undefined;
+    return back ? JSON.stringify(back) : null;
+  });
+  const { aside, back } = moved;
+  if (!aside && !back) return;
+  await write(RESUME_QUIZ_WAITING_KEY, (text) => {
+    const holder = ownerOf(aside);
+    const kept = Object.entries(waitingFrom(parseJson(text))).filter(([who]) => !(back && who === owner) && who !== holder);
+    if (aside && holder !== undefined) kept.push([holder, aside]);
+    return kept.length === 0 ? null : JSON.stringify(Object.fromEntries(kept));
+  });
+}
+
+/** The snapshot as its readers know it, without its owner. */
+function withoutOwner(stored: Record<string, unknown>): StoredQuizSnapshot {
+  const snapshot = { ...stored };
+  delete snapshot.account;
+  return snapshot as unknown as StoredQuizSnapshot;
+}
+
 const readMedia = async (): Promise<MediaEntries> => mediaEntriesFrom(await read(RESUME_MEDIA_KEY));
 
 export const resumeStore = {
@@ -152,14 +217,16 @@ export const resumeStore = {
    */
   async saveQuizSnapshot(snapshot: QuizSnapshot, options: { durable?: boolean } = {}): Promise<void> {
     const stored: StoredQuizSnapshot = { ...snapshot, savedAt: Date.now() };
-    const text = JSON.stringify(stored);
     if (options.durable === true) {
       try {
-        syncStore()?.setItem(RESUME_QUIZ_MIRROR_KEY, text);
+        syncStore()?.setItem(RESUME_QUIZ_MIRROR_KEY, JSON.stringify({ ...stored, account: lastOwner }));
       } catch {
         // A full or missing synchronous store leaves the asynchronous write to do its best.
       }
     }
+    const owner = await currentOwner();
+    await takeSlot(owner);
+    const text = JSON.stringify({ ...stored, account: owner });
     await write(RESUME_QUIZ_KEY, () => text);
   },
 
@@ -170,6 +237,7 @@ export const resumeStore = {
   async settleQuizMirror(): Promise<void> {
     const mirror = readMirror();
     if (!mirror) return;
+    await takeSlot(ownerOf(mirror) ?? (await currentOwner()));
     try {
       await updateItem(RESUME_QUIZ_KEY, (text) => {
         const chosen = newerSnapshot(parseJson(text), mirror);
@@ -182,9 +250,13 @@ export const resumeStore = {
     }
   },
 
+  /** The signed-in student's unfinished quiz (the guest's with nobody signed in), or null. */
   async getQuizSnapshot(): Promise<StoredQuizSnapshot | null> {
     await resumeStore.settleQuizMirror();
-    const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), readMirror());
+    const owner = await currentOwner();
+    await takeSlot(owner);
+    const mirror = readMirror();
+    const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), (ownerOf(mirror) ?? owner) === owner ? mirror : null);
     if (!isRecord(stored)) return null;
     const { quizId } = stored;
     if (quizId === null || quizId === undefined || quizId === '') return null;
@@ -196,12 +268,19 @@ export const resumeStore = {
       });
       return null;
     }
-    return stored as unknown as StoredQuizSnapshot;
+    return withoutOwner(stored);
   },
 
+  /** Removes the signed-in student's unfinished quiz; another student's stays. */
   async clearQuizSnapshot(): Promise<void> {
-    dropMirror();
-    await write(RESUME_QUIZ_KEY, () => null);
+    const mirrorOwner = ownerOf(readMirror());
+    if (mirrorOwner === undefined || mirrorOwner === lastOwner) dropMirror();
+    const owner = await currentOwner();
+    if (mirrorOwner === owner) dropMirror();
+    await write(RESUME_QUIZ_KEY, (text) => {
+      const holder = ownerOf(parseJson(text));
+      return holder === undefined || holder === owner ? null : text;
+    });
   },
 
   async saveLastTab(tab: LastTab): Promise<void> {
