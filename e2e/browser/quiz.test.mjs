@@ -91,9 +91,10 @@ describe('the CBT quiz', () => {
     const goal = await goalWithIllustrativeMark();
     const page = await stack.page({ width: 1280, height: 820 });
     await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    // The student's own goal, kept on the device under their account.
     await setStoredItem(
       page,
-      'admission_goal',
+      `admission_goal:${String(account.user.id)}`,
       JSON.stringify({ state: goal.university.state, universityId: goal.university.id, universityName: goal.university.name, courseId: goal.course.id, courseName: goal.course.name, targetYear: 2027, syncedToProfile: true }),
     );
 

@@ -84,6 +84,8 @@ describe('cut-off marks', () => {
 
 describe('the goal on the account', () => {
   const email = `admission.${Date.now()}@example.ng`;
+  /** Leaves the account's goal on the backend only, as on a new device. */
+  const forgetOnDevice = async () => shell.storage.removeItem(admission.goalKey(shell.accountOf(await shell.authService.getSession())));
 
   beforeAll(async () => {
     await signUp(shell.authService, backend, 'Amaka Obi', email);
@@ -92,14 +94,14 @@ describe('the goal on the account', () => {
   it('saves a goal to the account, which a new device then reads', async () => {
     const goal = await admission.saveGoal({ state: 'Lagos', universityId: 61, universityName: 'University of Lagos', courseId: 52, courseName: 'Law', targetYear: 2027 });
     expect(goal.syncedToProfile).toBe(true);
-    await shell.storage.removeItem(admission.GOAL_KEY);
+    await forgetOnDevice();
     expect(await admission.fetchGoal()).toEqual(goal);
   });
 
   it('sends a goal on built-in rows by name, without their ids', async () => {
     const goal = await admission.saveGoal({ universityId: -62, universityName: 'Lagos State University', courseId: -52, courseName: 'Law' });
     expect(goal.syncedToProfile).toBe(true);
-    await shell.storage.removeItem(admission.GOAL_KEY);
+    await forgetOnDevice();
     expect(await admission.fetchGoal()).toEqual({ ...goal, universityId: null, courseId: null });
   });
 });

@@ -89,9 +89,12 @@ export async function startBackend(name) {
   return { url, folder, mailbox, codeFor, stop };
 }
 
-/** Registers and verifies an account through the front end's auth service, which then holds its tokens. */
+/**
+ * Registers and verifies an account through the front end's auth service, which then holds its
+ * session as a sign-in leaves it: the profile (whose account the stored data is kept for) and the tokens.
+ */
 export async function signUp(authService, backend, name, email) {
   await authService.register(name, email, PASSWORD);
   const { data } = await authService.verify(email, await backend.codeFor(email));
-  await authService.saveTokens(data.accessToken, data.refreshToken);
+  await authService.saveSession({ ...data.user, token: data.accessToken, refreshToken: data.refreshToken });
 }

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY, GOAL_SYNC_TIMEOUT_MS } from './admissionService';
+import { analyseGap, createAdmissionService, CUTOFF_CACHE_KEY, type CutoffData, EMPTY_GOAL, GOAL_KEY, GOAL_SYNC_TIMEOUT_MS, goalKey } from './admissionService';
 import { FALLBACK_COURSES, FALLBACK_UNIVERSITIES } from './admissionTables';
+import { authService } from '../shell/session/authService';
 import { storage } from '../shell/storage/storage';
 import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
@@ -25,6 +26,9 @@ beforeEach(async () => {
   warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   clock = START;
 });
+
+const lagosLaw = { state: 'Lagos', universityId: 61, universityName: 'University of Lagos', courseId: 52, courseName: 'Law', targetYear: 2027 };
+const signIn = (id: string) => authService.saveSession({ id, token: `${id}-token` });
 
 const figures = (jambCutoff: unknown, year: unknown = 2025) => ({ jambCutoff, year }) as CutoffData;
 
@@ -208,20 +212,21 @@ describe('getCourses', () => {
 });
 
 describe('the goal', () => {
-  const lagosLaw = { state: 'Lagos', universityId: 61, universityName: 'University of Lagos', courseId: 52, courseName: 'Law', targetYear: 2027 };
+  const ADA = goalKey('ada');
+  beforeEach(() => signIn('ada'));
 
   it.each<[string, string, object]>([
     ['fields missing', JSON.stringify({ state: 'Oyo' }), { ...EMPTY_GOAL, state: 'Oyo' }],
     ['fields of the wrong kind', JSON.stringify({ state: 7, universityId: 'abc', courseId: '52', syncedToProfile: 'yes' }), { ...EMPTY_GOAL, courseId: 52 }],
     ['a value that is not a record', '[1,2]', EMPTY_GOAL],
   ])('reads a stored goal with %s over the empty goal', async (_name, text, expected) => {
-    await storage.setItem(GOAL_KEY, text);
+    await storage.setItem(ADA, text);
     expect(await service.loadGoal()).toEqual(expected);
   });
 
   it('reads nothing, bad text or a failing store as the empty goal', async () => {
     expect(await service.loadGoal()).toEqual(EMPTY_GOAL);
-    await storage.setItem(GOAL_KEY, '{"state":');
+    await storage.setItem(ADA, '{"state":');
     expect(await service.loadGoal()).toEqual(EMPTY_GOAL);
     expect(warn).toHaveBeenCalledWith('[admission] Could not read saved goal:', expect.any(String));
   });
@@ -250,14 +255,14 @@ describe('the goal', () => {
     await service.saveGoal({ state: 'Lagos' });
     const goal = await service.saveGoal({ universityId: 61, universityName: 'University of Lagos' });
     expect(goal).toEqual({ ...EMPTY_GOAL, state: 'Lagos', universityId: 61, universityName: 'University of Lagos', syncedToProfile: true });
-    expect(await stored(GOAL_KEY)).toEqual(goal);
+    expect(await stored(ADA)).toEqual(goal);
   });
 
   it('keeps an unsynced goal on the device when the account cannot be reached', async () => {
     backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' });
     const goal = await service.saveGoal(lagosLaw);
     expect(goal).toEqual({ ...lagosLaw, syncedToProfile: false });
-    expect(await stored(GOAL_KEY)).toEqual(goal);
+    expect(await stored(ADA)).toEqual(goal);
   });
 
   it('sends two quick changes one after the other, both ending with the later choice on the device and the account', async () => {
@@ -284,7 +289,7 @@ describe('the goal', () => {
     release();
     const later = { ...EMPTY_GOAL, state: 'Lagos', universityId: 2, universityName: 'Ahmadu Bello University', syncedToProfile: true };
     expect(await Promise.all([first, second])).toEqual([later, later]);
-    expect(await stored(GOAL_KEY)).toEqual(later);
+    expect(await stored(ADA)).toEqual(later);
     expect(backend.to('PUT', '/admission/goal').at(-1)?.body).toMatchObject({ universityId: 2, universityName: 'Ahmadu Bello University' });
   });
 
@@ -304,31 +309,31 @@ describe('the goal', () => {
     } finally {
       vi.useRealTimers();
     }
-    expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    expect(await stored(ADA)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
     expect(await service.saveGoal({ targetYear: 2028 })).toEqual({ ...EMPTY_GOAL, state: 'Kano', targetYear: 2028, syncedToProfile: true });
   });
 
   it('sends an unsynced stored goal first and never replaces it with the account’s copy', async () => {
-    await storage.setItem(GOAL_KEY, JSON.stringify({ ...lagosLaw, syncedToProfile: false }));
+    await storage.setItem(ADA, JSON.stringify({ ...lagosLaw, syncedToProfile: false }));
     backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' }, { json: {} });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: false });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
-    expect(await stored(GOAL_KEY)).toEqual({ ...lagosLaw, syncedToProfile: true });
+    expect(await stored(ADA)).toEqual({ ...lagosLaw, syncedToProfile: true });
     expect(backend.to('GET', '/admission/goal')).toEqual([]);
   });
 
   it('takes the account’s goal over a synced one, and keeps the stored one without an answer', async () => {
-    await storage.setItem(GOAL_KEY, JSON.stringify({ ...EMPTY_GOAL, state: 'Oyo', syncedToProfile: true }));
+    await storage.setItem(ADA, JSON.stringify({ ...EMPTY_GOAL, state: 'Oyo', syncedToProfile: true }));
     backend.on('GET', '/admission/goal', { json: { data: lagosLaw } }, { json: { data: null } }, { networkError: 'Failed to fetch' });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
-    expect(await stored(GOAL_KEY)).toEqual({ ...lagosLaw, syncedToProfile: true });
+    expect(await stored(ADA)).toEqual({ ...lagosLaw, syncedToProfile: true });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
     expect(backend.to('PUT', '/admission/goal')).toEqual([]);
   });
 
   it('does not send an unreadable stored goal as an empty one', async () => {
-    await storage.setItem(GOAL_KEY, 'not json');
+    await storage.setItem(ADA, 'not json');
     backend.on('GET', '/admission/goal', { json: { data: lagosLaw } });
     expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
     expect(backend.to('PUT', '/admission/goal')).toEqual([]);
@@ -354,6 +359,120 @@ describe('the goal', () => {
     await service.saveGoal({ state: 'Kano' });
     answer();
     expect(await fetching).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
-    expect(await stored(GOAL_KEY)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+    expect(await stored(ADA)).toEqual({ ...EMPTY_GOAL, state: 'Kano' });
+  });
+});
+
+describe('whose goal it is', () => {
+  const oyo = { ...EMPTY_GOAL, state: 'Oyo', courseName: 'Nursing Science' };
+  const signOut = () => authService.logout();
+  /** Each PUT as the token it carried and the state it sent. */
+  const puts = () => backend.to('PUT', '/admission/goal').map((request) => [request.headers.Authorization, (request.body as { state: string | null }).state]);
+
+  it('keeps A’s offline change for A: B sees none, and A’s next sign-in sends it with A’s token', async () => {
+    backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' }, { json: {} });
+    backend.on('GET', '/admission/goal', { json: { data: null } });
+    await signIn('ada');
+    expect(await service.saveGoal(lagosLaw)).toEqual({ ...lagosLaw, syncedToProfile: false });
+    await signOut();
+
+    await signIn('bola');
+    expect(await service.fetchGoal()).toEqual(EMPTY_GOAL);
+    expect(await service.loadGoal()).toEqual(EMPTY_GOAL);
+    expect(backend.to('GET', '/admission/goal').map((request) => request.headers.Authorization)).toEqual(['Bearer bola-token']);
+    await signOut();
+
+    await signIn('ada');
+    expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
+    expect(puts()).toEqual([
+      ['Bearer ada-token', 'Lagos'],
+      ['Bearer ada-token', 'Lagos'],
+    ]);
+  });
+
+  it('a switch of account while A’s goal is on its way: A’s later change still goes with A’s token, and B’s goal is not marked synced', async () => {
+    backend.on('PUT', '/admission/goal', { networkError: 'Failed to fetch' });
+    await signIn('bola');
+    await service.saveGoal({ state: 'Kano' });
+    await signOut();
+
+    let release: () => void = () => undefined;
+    const held = () =>
+      new Promise<{ json: object }>((resolve) => {
+        release = () => {
+          resolve({ json: {} });
+        };
+      });
+    backend.on('PUT', '/admission/goal', held, { json: {} }, { networkError: 'Failed to fetch' });
+    await signIn('ada');
+    const first = service.saveGoal({ state: 'Lagos' });
+    await waitUntil(() => {
+      expect(puts()).toHaveLength(2);
+    });
+    const second = service.saveGoal({ universityId: 61, universityName: 'University of Lagos' });
+    await waitUntil(async () => {
+      expect(await stored(goalKey('ada'))).toMatchObject({ universityId: 61 });
+    });
+    await signOut();
+    await signIn('bola');
+    const bolas = service.saveGoal({ targetYear: 2028 });
+    release();
+
+    const ada = { ...EMPTY_GOAL, state: 'Lagos', universityId: 61, universityName: 'University of Lagos', syncedToProfile: true };
+    const bola = { ...EMPTY_GOAL, state: 'Kano', targetYear: 2028 };
+    expect(await Promise.all([first, second, bolas])).toEqual([ada, ada, bola]);
+    expect(puts()).toEqual([
+      ['Bearer bola-token', 'Kano'],
+      ['Bearer ada-token', 'Lagos'],
+      ['Bearer ada-token', 'Lagos'],
+      ['Bearer bola-token', 'Kano'],
+    ]);
+    expect(await stored(goalKey('ada'))).toEqual(ada);
+    expect(await stored(goalKey('bola'))).toEqual(bola);
+  });
+
+  it.each([
+    ['before anyone signed in', () => Promise.resolve()],
+    ['as a guest', () => authService.startGuestMode()],
+  ])('a target chosen %s is never sent, and is the first account’s at its sign-in, over the account’s older one', async (_name, begin) => {
+    backend.on('PUT', '/admission/goal', { json: {} });
+    backend.on('GET', '/admission/goal', { json: { data: oyo } });
+    await begin();
+    expect(await service.saveGoal(lagosLaw)).toEqual({ ...lagosLaw, syncedToProfile: false });
+    expect(await service.syncGoal({ ...EMPTY_GOAL, ...lagosLaw })).toBe(false);
+    expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: false });
+    expect(backend.requests).toEqual([]);
+
+    await signIn('ada');
+    // What the app does at sign-in.
+    expect(await service.fetchGoal()).toEqual({ ...lagosLaw, syncedToProfile: true });
+    expect(puts()).toEqual([['Bearer ada-token', 'Lagos']]);
+    expect(backend.to('GET', '/admission/goal')).toEqual([]);
+    await signOut();
+    expect(await service.loadGoal()).toEqual(EMPTY_GOAL);
+
+    await signIn('bola');
+    expect(await service.fetchGoal()).toEqual({ ...oyo, syncedToProfile: true });
+    expect(puts()).toHaveLength(1);
+  });
+
+  it.each<[string, boolean, string | null, object, string[][]]>([
+    ['a goal that never reached an account is taken and sent by the account signed in', false, 'ada', { ...lagosLaw, syncedToProfile: true }, [['Bearer ada-token', 'Lagos']]],
+    ['a synced goal is not taken: the account’s own copy comes', true, 'ada', { ...oyo, syncedToProfile: true }, []],
+    ['a goal that never reached an account is the goal of no account', false, null, { ...lagosLaw, syncedToProfile: false }, []],
+    ['a synced goal is some account’s, not shown with nobody signed in', true, null, EMPTY_GOAL, []],
+  ])('one goal kept for the whole device: %s', async (_name, synced, reader, expected, sent) => {
+    await storage.setItem(GOAL_KEY, JSON.stringify({ ...lagosLaw, syncedToProfile: synced }));
+    backend.on('PUT', '/admission/goal', { json: {} });
+    backend.on('GET', '/admission/goal', { json: { data: oyo } });
+    if (reader !== null) await signIn(reader);
+    expect(await service.fetchGoal()).toEqual(expected);
+    expect(puts()).toEqual(sent);
+    if (reader !== null) {
+      expect(await storage.getItem(GOAL_KEY)).toBeNull();
+      await signOut();
+      await signIn('bola');
+      expect(await service.loadGoal()).toEqual(EMPTY_GOAL);
+    }
   });
 });

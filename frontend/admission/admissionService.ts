@@ -1,7 +1,8 @@
-// The admission goal on the device and on the account, universities and courses from the backend
-// with the built-in tables behind them, and cut-off marks with a local copy for when the backend
-// cannot be reached.
+// Each student's admission goal on the device and on their account, universities and courses from
+// the backend with the built-in tables behind them, and cut-off marks with a local copy for when
+// the backend cannot be reached.
 import { apiClient } from '../shell/session/apiClient';
+import { accountOf, authService, hasToken, type UserSession } from '../shell/session/authService';
 import { pathId } from '../shell/ids';
 import { errorText, isRecord, nonEmptyText, parseJson, type JsonRecord } from '../shell/json';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
@@ -16,7 +17,13 @@ import {
   type UniversityRow,
 } from './admissionTables';
 
+/**
+ * A goal is the student's: each account's is kept under its own key (`goalKey`), and this key holds
+ * the goal of no account (chosen before anyone signed in, or a guest's), which is never sent and
+ * goes to the next account that signs in.
+ */
 export const GOAL_KEY = 'admission_goal';
+export const goalKey = (account: string | null): string => (account === null ? GOAL_KEY : `${GOAL_KEY}:${account}`);
 export const CUTOFF_CACHE_KEY = 'admission_cutoff_cache';
 /** How long a cached cut-off may stand in for the backend's answer. */
 export const CUTOFF_CACHE_MAX_DAYS = 14;
@@ -151,6 +158,17 @@ export function goalFrom(value: unknown): AdmissionGoalRecord {
   };
 }
 
+/**
+ * The goal stored under `key`, or null when none is. Under the key of no account only a goal that
+ * never reached an account counts: a synced one there was left from when one goal was kept for the
+ * whole device, belongs to whoever was signed in then, and is on their account already.
+ */
+function goalAt(key: string, value: unknown): AdmissionGoalRecord | null {
+  if (!isRecord(value)) return null;
+  const goal = goalFrom(value);
+  return key === GOAL_KEY && goal.syncedToProfile ? null : goal;
+}
+
 const OWNERSHIPS: readonly string[] = ['federal', 'state', 'private'] satisfies Ownership[];
 
 function universityFrom(value: unknown): UniversityRow | null {
@@ -268,9 +286,24 @@ export interface AdmissionServiceOptions {
   now?: () => number;
   store?: KeyValueStore;
   syncTimeoutMs?: number;
+  /** The stored session, profile and tokens from one moment. */
+  session?: () => Promise<UserSession | null>;
 }
 
-export function createAdmissionService({ now = Date.now, store = storage, syncTimeoutMs = GOAL_SYNC_TIMEOUT_MS }: AdmissionServiceOptions = {}) {
+/** The account a goal belongs to, with the token read together with it (null when it cannot be had). */
+interface Owner {
+  account: string;
+  token: string | null;
+}
+
+type Sender = Owner & { token: string };
+
+export function createAdmissionService({
+  now = Date.now,
+  store = storage,
+  syncTimeoutMs = GOAL_SYNC_TIMEOUT_MS,
+  session = () => authService.getSession(),
+}: AdmissionServiceOptions = {}) {
   async function getUniversities(query: UniversityQuery = {}): Promise<UniversityList> {
     const limit = query.limit ?? 60;
     try {
@@ -352,20 +385,65 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
     return { status: 'unavailable', data: null, meta };
   }
 
-  async function loadGoal(): Promise<AdmissionGoalRecord> {
+  /** Whose goal an operation is about, from one read of the session: the account and its token. */
+  async function owner(): Promise<Owner | null> {
+    let current: UserSession | null;
     try {
-      const text = await store.getItem(GOAL_KEY);
+      current = await session();
+    } catch (error) {
+      console.warn('[admission] Could not read the session:', errorText(error));
+      return null;
+    }
+    const account = accountOf(current);
+    return account === null ? null : { account, token: hasToken(current) ? current.token : null };
+  }
+
+  /**
+   * Hands the goal of no account to the account now signed in. It was chosen while nobody was
+   * signed in, so after anything stored for this account: it replaces that and waits to be sent.
+   */
+  async function claimGoal(account: string): Promise<void> {
+    try {
+      if ((await store.getItem(GOAL_KEY)) === null) return;
+      await updateItem(
+        GOAL_KEY,
+        async (text) => {
+          const goal = goalAt(GOAL_KEY, parseJson(text));
+          if (goal) await updateItem(goalKey(account), () => JSON.stringify({ ...goal, syncedToProfile: false }), store);
+          return null;
+        },
+        store,
+      );
+    } catch (error) {
+      console.warn('[admission] Could not save goal:', errorText(error));
+    }
+  }
+
+  async function loadGoalAt(key: string): Promise<AdmissionGoalRecord> {
+    try {
+      const text = await store.getItem(key);
       if (text === null) return { ...EMPTY_GOAL };
-      return goalFrom(JSON.parse(text));
+      return goalAt(key, JSON.parse(text)) ?? { ...EMPTY_GOAL };
     } catch (error) {
       console.warn('[admission] Could not read saved goal:', errorText(error));
       return { ...EMPTY_GOAL };
     }
   }
 
+  /** The goal of whoever is signed in, or of no account (a guest) when nobody is. */
+  async function loadGoal(): Promise<AdmissionGoalRecord> {
+    const who = await owner();
+    if (who) await claimGoal(who.account);
+    return loadGoalAt(goalKey(who?.account ?? null));
+  }
+
   async function saveGoalLocally(goal: AdmissionGoalRecord): Promise<boolean> {
+    const account = (await owner())?.account ?? null;
     try {
-      await store.setItem(GOAL_KEY, JSON.stringify(goalFrom(goal)));
+      const clean = goalFrom(goal);
+      // A goal of no account has never reached one, whatever it says.
+      if (account === null) clean.syncedToProfile = false;
+      await store.setItem(goalKey(account), JSON.stringify(clean));
       return true;
     } catch (error) {
       console.warn('[admission] Could not save goal:', errorText(error));
@@ -373,8 +451,8 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
     }
   }
 
-  async function syncGoal(goal: AdmissionGoalRecord | null | undefined): Promise<boolean> {
-    if (!isRecord(goal)) return false;
+  /** Puts the goal on the account whose token is given; true when the account accepted it. */
+  async function send(goal: AdmissionGoalRecord, token: string): Promise<boolean> {
     const clean = goalFrom(goal);
     try {
       await apiClient.put(
@@ -389,7 +467,7 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
           courseId: positiveIdOrNull(clean.courseId),
         },
         // A backend that never answers must not hold the goal (and the screen saving it) forever.
-        { timeoutMs: syncTimeoutMs },
+        { timeoutMs: syncTimeoutMs, token },
       );
       return true;
     } catch (error) {
@@ -398,16 +476,23 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
     }
   }
 
+  /** Sends a goal to the signed-in account; false with nobody signed in (a guest's goal is never sent). */
+  async function syncGoal(goal: AdmissionGoalRecord | null | undefined): Promise<boolean> {
+    if (!isRecord(goal)) return false;
+    const who = await owner();
+    return who?.token ? send(goal, who.token) : false;
+  }
+
   /**
-   * Marks the stored goal as on the account unless it was changed meanwhile; answers the newer
-   * stored goal in that case (null when the store cannot be read or changed).
+   * Marks the goal stored under `key` as on the account unless it was changed meanwhile; answers
+   * the newer stored goal in that case (null when the store cannot be read or changed).
    */
-  async function markSynced(goal: AdmissionGoalRecord): Promise<AdmissionGoalRecord | null> {
+  async function markSynced(key: string, goal: AdmissionGoalRecord): Promise<AdmissionGoalRecord | null> {
     const synced = { ...goalFrom(goal), syncedToProfile: true };
     let newer: AdmissionGoalRecord | null = null;
     try {
       await updateItem(
-        GOAL_KEY,
+        key,
         (text) => {
           const current = goalFrom(parseJson(text));
           if (sameGoal(current, synced)) return JSON.stringify(synced);
@@ -422,10 +507,9 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
     return newer;
   }
 
-  async function readStoredGoal(): Promise<AdmissionGoalRecord | null> {
+  async function readStoredGoal(key: string): Promise<AdmissionGoalRecord | null> {
     try {
-      const current = parseJson(await store.getItem(GOAL_KEY));
-      return isRecord(current) ? goalFrom(current) : null;
+      return goalAt(key, parseJson(await store.getItem(key)));
     } catch (error) {
       console.warn('[admission] Could not read saved goal:', errorText(error));
       return null;
@@ -437,16 +521,19 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
   let sending: Promise<unknown> = Promise.resolve();
 
   /**
-   * Sends the goal stored when its turn comes (the newest choice, even for an older save), or
-   * `fallback` when the store cannot be read, and marks it synced once the account has it. A change
-   * stored while the request ran is sent straight after, so every caller ends with the newest goal.
+   * Sends the account's goal stored when its turn comes (the newest choice, even for an older
+   * save), or `fallback` when the store cannot be read, and marks it synced once the account has
+   * it. A change stored while the request ran is sent straight after. Everything here is the
+   * account read at the start: a sign-in landing meanwhile neither gets this goal nor has its own
+   * marked synced.
    */
-  function sendStoredGoal(fallback: AdmissionGoalRecord): Promise<AdmissionGoalRecord> {
+  function sendStoredGoal(who: Sender, fallback: AdmissionGoalRecord): Promise<AdmissionGoalRecord> {
+    const key = goalKey(who.account);
     const turn = sending.then(async () => {
-      let goal = (await readStoredGoal()) ?? fallback;
+      let goal = (await readStoredGoal(key)) ?? fallback;
       for (let round = 0; round < 5 && !goal.syncedToProfile; round += 1) {
-        if (!(await syncGoal(goal))) return (await readStoredGoal()) ?? goal;
-        const newer = await markSynced(goal);
+        if (!(await send(goal, who.token))) return (await readStoredGoal(key)) ?? goal;
+        const newer = await markSynced(key, goal);
         if (newer === null) return { ...goal, syncedToProfile: true };
         goal = newer;
       }
@@ -457,41 +544,46 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
   }
 
   async function saveGoal(changes: Partial<AdmissionGoalRecord>): Promise<AdmissionGoalRecord> {
+    const who = await owner();
+    const account = who?.account ?? null;
+    if (account !== null) await claimGoal(account);
+    const key = goalKey(account);
     let merged: AdmissionGoalRecord;
     try {
       // One read-modify-write, so two quick changes (a state, then a university) both stay.
-      const written = await updateItem(GOAL_KEY, (text) => JSON.stringify(goalFrom({ ...goalFrom(parseJson(text)), ...changes, syncedToProfile: false })), store);
+      const written = await updateItem(key, (text) => JSON.stringify(goalFrom({ ...(goalAt(key, parseJson(text)) ?? EMPTY_GOAL), ...changes, syncedToProfile: false })), store);
       merged = goalFrom(parseJson(written));
     } catch (error) {
       console.warn('[admission] Could not save goal:', errorText(error));
       merged = goalFrom({ ...EMPTY_GOAL, ...changes, syncedToProfile: false });
     }
-    return sendStoredGoal(merged);
+    // Without an account (or its token) the goal waits on the device.
+    return who?.token ? sendStoredGoal({ account: who.account, token: who.token }, merged) : merged;
   }
 
+  /**
+   * The signed-in account's goal brought up to date: a goal of no account is taken over, one that
+   * has not reached the account is sent, else the account's copy is fetched. With nobody signed in,
+   * the goal of no account as stored; nothing is asked of the backend.
+   */
   async function fetchGoal(): Promise<AdmissionGoalRecord> {
-    let stored: string | null;
+    const who = await owner();
+    if (!who) return loadGoalAt(GOAL_KEY);
+    await claimGoal(who.account);
+    const key = goalKey(who.account);
+    if (!who.token) return loadGoalAt(key);
+    const local = await readStoredGoal(key);
+    // A goal that has not reached the account is sent first, never replaced by the account's copy.
+    if (local && !local.syncedToProfile) return sendStoredGoal({ account: who.account, token: who.token }, local);
     try {
-      stored = await store.getItem(GOAL_KEY);
-    } catch (error) {
-      console.warn('[admission] Could not read saved goal:', errorText(error));
-      stored = null;
-    }
-    const parsed = parseJson(stored);
-    if (isRecord(parsed)) {
-      const local = goalFrom(parsed);
-      // A goal that has not reached the account is sent first, never replaced by the account's copy.
-      if (!local.syncedToProfile) return sendStoredGoal(local);
-    }
-    try {
-      const { data: reply } = await apiClient.get('/admission/goal');
+      const { data: reply } = await apiClient.get('/admission/goal', undefined, { token: who.token });
       const remote = isRecord(reply) && isRecord(reply.data) ? reply.data : null;
       if (remote) {
         const goal = goalFrom({ ...remote, syncedToProfile: true });
         let kept = goal;
         try {
           await updateItem(
-            GOAL_KEY,
+            key,
             (text) => {
               // A change made on this device while the request ran wins over the account's copy.
               const current = parseJson(text);
@@ -511,7 +603,7 @@ export function createAdmissionService({ now = Date.now, store = storage, syncTi
     } catch (error) {
       console.warn('[admission] Could not fetch goal:', errorText(error));
     }
-    return loadGoal();
+    return loadGoalAt(key);
   }
 
   return {

@@ -2,6 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppNavigator } from './AppNavigator';
 import type { ScreenProps, ScreenRegistry } from '../shell/navigation/StackNavigator';
+import { waitUntil } from '../shell/testing/wait';
 
 interface FakeAuth {
   user: { id: number } | null;
@@ -13,9 +14,11 @@ const services = vi.hoisted(() => ({
   startActivitySync: vi.fn(),
   startPresence: vi.fn(),
   stopPresence: vi.fn(),
+  fetchGoal: vi.fn(() => Promise.resolve()),
   inviteListeners: new Set<(invite: unknown, serverNow: unknown) => void>(),
 }));
 vi.mock('../shell/storage/activityTracker', () => ({ startActivitySync: services.startActivitySync }));
+vi.mock('../admission/admissionService', () => ({ fetchGoal: services.fetchGoal }));
 vi.mock('../shell/session/presence', () => ({
   startPresence: services.startPresence,
   stopPresence: services.stopPresence,
@@ -67,8 +70,13 @@ describe('AppNavigator', () => {
     await change({ user: { id: 1 } });
     expect(services.startActivitySync).toHaveBeenCalledTimes(2);
     expect(services.startPresence).toHaveBeenCalledTimes(2);
+    // The goal chosen before sign-in (or kept while offline) goes to the account at sign-in.
+    await waitUntil(() => {
+      expect(services.fetchGoal).toHaveBeenCalledTimes(2);
+    });
     await change({ user: null });
     expect(services.stopPresence).toHaveBeenCalled();
+    expect(services.fetchGoal).toHaveBeenCalledTimes(2);
   });
 
   it.each([

@@ -43,6 +43,9 @@ export function AppNavigator({ initialRouteName, screens = APP_SCREENS, noticePe
         startOfflineSync();
       });
       void import('../offline/packStore').then(({ prepareOfflineMath }) => prepareOfflineMath());
+      // A target chosen before sign-in becomes this account's, and one kept on the device while
+      // offline reaches the account now rather than when "My target" is next opened.
+      void import('../admission/admissionService').then(({ fetchGoal }) => fetchGoal());
       startPresence();
     } else {
       stopPresence();
