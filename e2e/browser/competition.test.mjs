@@ -3,7 +3,8 @@
 // from the page's own clock, so every countdown has to count on the server's time): a friend duel
 // over seven rounds in which the faster of two equally right players wins, a duel found by search
 // and accepted from the invite card, left in the middle by its host, both students' own rows on
-// the leaderboard, and a challenge sitting whose clock keeps running while its student is away.
+// the leaderboard, a friend duel whose guest closes the window in the middle, and a challenge
+// sitting whose clock keeps running while its student is away.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import path from 'node:path';
@@ -167,7 +168,7 @@ const challengeDone = new Promise((resolve) => {
 });
 
 describe('competition', { concurrency: true }, () => {
-  test('a friend duel to the end, a searched duel left by its host, and both students on the leaderboard', async (t) => {
+  test('a friend duel to the end, a searched duel left by its host, both students on the leaderboard, and a duel walked out of', async (t) => {
     const amaka = await student('Amaka Obi');
     const bayo = await student('Bayo Lawal');
 
@@ -341,6 +342,39 @@ describe('competition', { concurrency: true }, () => {
     await t.test('the own row on the leaderboard is legible', async () => {
       assert.deepEqual(await faintTexts(amaka.page.locator('li[aria-current="true"]')), []);
     });
+
+    // A new invite from Amaka; Bayo joins it and closes his window as the duel begins.
+    await Promise.all([amaka, bayo].map(({ page }) => page.getByRole('button', { name: 'Go back' }).click()));
+    await sideLink(amaka.page, 'Quiz duel').click();
+    await amaka.page.getByRole('radiogroup', { name: 'Subject' }).getByRole('radio', { name: 'Mathematics' }).click();
+    const reinvited = amaka.page.waitForResponse((response) => response.url().endsWith('/api/duels/invite') && response.request().method() === 'POST');
+    await amaka.page.getByRole('button', { name: 'Invite a friend with a link' }).click();
+    const walkedOutId = Number((await (await reinvited).json()).id);
+    const newCode = await amaka.page.getByLabel(/^Invite code [A-Z0-9]( [A-Z0-9]){5}$/).textContent();
+    await sideLink(bayo.page, 'Quiz duel').click();
+    await bayo.page.getByLabel('Invite code', { exact: true }).fill(newCode);
+    await bayo.page.getByRole('button', { name: 'Join', exact: true }).click();
+    for (const [player, opponent] of [
+      [amaka, bayo],
+      [bayo, amaka],
+    ]) {
+      await player.page.getByText(`You vs ${opponent.name}`, { exact: true }).waitFor();
+    }
+    // As a real window closes: beforeunload first, then pagehide as the page goes.
+    const windowClosed = new Promise((resolve) => bayo.page.once('close', resolve));
+    await bayo.page.close({ runBeforeUnload: true });
+    await windowClosed;
+    await amaka.page.getByRole('heading', { name: 'You won!' }).waitFor();
+    await amaka.page.getByText(`${bayo.name} left, so the win is yours.`, { exact: true }).waitFor();
+    // Ended by Bayo's own leave, not by his staying away: the backend heard from him at the end or
+    // after it (a poll on its way as the window closed may land later). Read before a request of
+    // his below marks him seen again.
+    const [ended] = await query(`SELECT status, left_by = guest_id AS byBayo, ended_at, guest_seen_at FROM duels WHERE id = ${String(walkedOutId)}`);
+    assert.deepEqual([ended.status, ended.byBayo], ['finished', 1]);
+    assert.ok(ended.ended_at <= ended.guest_seen_at, `ended at ${String(ended.ended_at)}, Bayo last seen at ${String(ended.guest_seen_at)}`);
+    assert.deepEqual((await accountGet(stack.backend, amaka, `/duels/${String(walkedOutId)}`)).result, { outcome: 'won', leftBy: 'opponent' });
+    assert.deepEqual((await accountGet(stack.backend, bayo, `/duels/${String(walkedOutId)}`)).result, { outcome: 'lost', leftBy: 'me' });
+    await screenshot(amaka.page, 'opponent-closed-window');
     await Promise.all([amaka.page.context().close(), bayo.page.context().close()]);
   });
 

@@ -4,6 +4,7 @@ import type { DialogButton } from '../../desktop/dialogShim';
 import type { RouteProp, ScreenProps } from '../../shell/navigation/StackNavigator';
 import { ApiError, type ApiResponse } from '../../shell/session/apiClient';
 import { advance, flushIo, useFakeClock } from '../../shell/testing/clock';
+import { manualVisibility } from '../../shell/testing/visibility';
 import type { DuelState } from './duelRules';
 import { DuelScreen, type DuelServices, SUBJECT_KEY } from './DuelScreen';
 
@@ -67,6 +68,7 @@ let shared: string[];
 let sharedUnprompted: boolean[];
 let busy: [string, boolean][];
 const goBack = vi.fn();
+let page: ReturnType<typeof manualVisibility>;
 
 function services(over: Partial<DuelServices> = {}): DuelServices {
   return {
@@ -95,6 +97,7 @@ function services(over: Partial<DuelServices> = {}): DuelServices {
     confirm: (title, _message, buttons) => {
       dialogs.push({ title, buttons: buttons ?? [] });
     },
+    page,
     ...over,
   };
 }
@@ -121,6 +124,7 @@ beforeEach(() => {
   sharedUnprompted = [];
   busy = [];
   goBack.mockReset();
+  page = manualVisibility();
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -345,6 +349,48 @@ describe('the match', () => {
     second.unmount();
     await act(() => advance(10, 10));
     expect(duels.of('leave')).toHaveLength(2);
+  });
+});
+
+describe('the window closing or reloading', () => {
+  const pageGoes = async () => {
+    page.leave();
+    await settle();
+  };
+
+  it.each<[string, () => Promise<void>, unknown[][]]>([
+    ['an open invite is called off', async () => {
+      duels.queue('invite', duel({ status: 'searching', friend: true, invite: { code: 'K7P2QX', shareText: 'Join me' }, round: undefined }));
+      open();
+      await settle();
+      await press('Invite a friend with a link');
+    }, [['d1', { keepalive: true }]]],
+    ['a live match is left', async () => {
+      duels.setCurrent(duel({ round: roundOf(1, 0) }));
+      open({ duelId: 'd1' });
+      await settle();
+    }, [['d1', { keepalive: true }]]],
+    ['a finished duel is left alone', async () => {
+      duels.setCurrent(duel({ status: 'finished', result: { outcome: 'won' }, round: undefined }));
+      open({ duelId: 'd1' });
+      await settle();
+    }, []],
+  ])('%s', async (_, reach, leaves) => {
+    await reach();
+    await pageGoes();
+    await pageGoes();
+    expect(duels.of('leave')).toEqual(leaves);
+  });
+
+  it('sends no second leave after the student chose Leave, even before its reply', async () => {
+    duels.setCurrent(duel({ round: roundOf(0, 0) }));
+    open({ duelId: 'd1' });
+    await settle();
+    await goBackArrow();
+    act(() => dialogs[0]?.buttons.find((b) => b.text === 'Leave')?.onPress?.());
+    await settle();
+    await pageGoes();
+    expect(duels.of('leave')).toEqual([['d1']]);
   });
 });
 

@@ -3,6 +3,7 @@ import { showDialog } from '../../desktop/dialogShim';
 import { gameService } from '../../games/gameService';
 import { type Id, idText } from '../../shell/ids';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
+import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibility';
 import { apiClient, type ApiResponse } from '../../shell/session/apiClient';
 import { getErrorMessage } from '../../shell/session/errorMessage';
 import { duelApi, onOnline, onlineNow, setBusy } from '../../shell/session/presence';
@@ -45,6 +46,8 @@ export interface DuelServices {
   /** `unprompted`: no press asked for this copy, so a refusal stays quiet. */
   share: (text: string, unprompted: boolean) => Promise<unknown>;
   confirm: typeof showDialog;
+  /** The page-leave source: a window closed or reloaded mid-duel leaves it. */
+  page: Pick<VisibilitySource, 'subscribeLeave'>;
 }
 
 const SERVICES: DuelServices = {
@@ -55,6 +58,7 @@ const SERVICES: DuelServices = {
   presence: { setBusy, onOnline, onlineNow },
   share: (text, unprompted) => shareDuelInvite(text, {}, { unprompted }),
   confirm: showDialog,
+  page: pageVisibility,
 };
 
 export interface DuelScreenProps extends ScreenProps<'Duel'> {
@@ -69,7 +73,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
   const { theme } = useTheme();
   const params = route.params ?? {};
   const { duels, presence, store } = services;
-  const session = useDuelSession(duels, now);
+  const session = useDuelSession(duels, { now, page: services.page });
   const mounted = useMounted();
   const [subjects, setSubjects] = useState<{ state: 'loading' | 'ready' | 'error'; list: Subject[] }>({ state: 'loading', list: [] });
   const [selectedId, setSelectedId] = useState<Id | null>(null);

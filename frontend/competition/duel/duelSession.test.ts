@@ -4,7 +4,7 @@ import type { Id } from '../../shell/ids';
 import { ApiError, type ApiResponse } from '../../shell/session/apiClient';
 import { advance, flushIo, useFakeClock } from '../../shell/testing/clock';
 import type { DuelState } from './duelRules';
-import { createDuelSession } from './duelSession';
+import { createDuelSession, type DuelSession } from './duelSession';
 
 const START = Date.UTC(2026, 11, 16, 12, 0, 0);
 const iso = (ms: number) => new Date(ms).toISOString();
@@ -180,5 +180,65 @@ describe('leaving', () => {
     await left;
     session.close();
     expect(backend.of('leave')).toHaveLength(1);
+  });
+});
+
+describe('the page going away', () => {
+  const searching = live({ status: 'searching', round: undefined });
+  const invite = live({ status: 'searching', friend: true, invite: { code: 'K7P2QX', shareText: 'Join me' }, round: undefined });
+  const leaves = () => backend.of('leave').map((c) => [c.id, ...c.args]);
+
+  it.each<[string, DuelState, boolean]>([
+    ['a search', searching, true],
+    ['a friend invite', invite, true],
+    ['a live duel', live(), true],
+    ['a friend waiting for the host', live({ waitingForHost: { host: 'Kemi' }, round: undefined }), true],
+    ['a duel that is over', live({ status: 'finished', result: { outcome: 'won' } }), false],
+  ])('with %s open sends one leave that outlives the page (or none)', (_, state, sends) => {
+    const session = createDuelSession({ api: backend.api, onChange });
+    session.show(state);
+    session.pageGone();
+    session.pageGone();
+    session.close();
+    expect(leaves()).toEqual(sends ? [['d 1', { keepalive: true }]] : []);
+  });
+
+  it.each<[string, (session: DuelSession) => Promise<void>]>([
+    ['through a leave still on its way', async (session) => {
+      void session.leave();
+      await flushIo();
+    }],
+    ['through a leave that was answered', async (session) => {
+      const left = session.leave();
+      backend.of('leave')[0]?.reply(live({ status: 'finished', result: { outcome: 'lost', leftBy: 'me' } }));
+      await left;
+    }],
+    ['by Cancel of the search', async (session) => {
+      session.show(searching);
+      void session.leave();
+      session.show(null);
+      await flushIo();
+    }],
+    ['by closing the screen', async (session) => {
+      session.close();
+      await flushIo();
+    }],
+  ])('after the student left %s, sends no second leave', async (_, before) => {
+    const session = createDuelSession({ api: backend.api, onChange });
+    session.show(live());
+    await before(session);
+    session.pageGone();
+    session.close();
+    expect(leaves()).toEqual([['d 1']]);
+  });
+
+  it('sends the leave again when the student\'s own one failed', async () => {
+    const session = createDuelSession({ api: backend.api, onChange });
+    session.show(live());
+    const left = session.leave();
+    backend.of('leave')[0]?.fail(new TypeError('Failed to fetch'));
+    await left;
+    session.pageGone();
+    expect(leaves()).toEqual([['d 1'], ['d 1', { keepalive: true }]]);
   });
 });

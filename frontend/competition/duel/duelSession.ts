@@ -1,7 +1,7 @@
 // The duel screen's live part, apart from its layout: the state it follows and the latest one the
 // timers and the leave logic read, the backend's clock offset, the poll loop, the one answer per
-// round and the leave when the screen goes.
-import type { Id } from '../../shell/ids';
+// round and the one leave per duel, when the student leaves, the screen closes or the page goes.
+import { type Id, idText } from '../../shell/ids';
 import { errorStatus, type ApiResponse } from '../../shell/session/apiClient';
 import { clockOffset, serverNow } from '../../shell/serverClock';
 import { asDuelState, canAnswer, type DuelState, isOpen, isStale, type PendingPick, pollDelay } from './duelRules';
@@ -9,7 +9,7 @@ import { asDuelState, canAnswer, type DuelState, isOpen, isStale, type PendingPi
 export interface DuelCalls {
   get: (duelId: Id) => Promise<ApiResponse>;
   answer: (duelId: Id, round: number, answer: unknown) => Promise<ApiResponse>;
-  leave: (duelId: Id) => Promise<ApiResponse>;
+  leave: (duelId: Id, options?: { keepalive?: boolean }) => Promise<ApiResponse>;
 }
 
 export interface DuelSessionOptions {
@@ -32,6 +32,11 @@ export interface DuelSession {
   answer: (key: string) => Promise<void>;
   /** Sends `leave` for an open duel; resolves once its reply is taken (failures ignored). */
   leave: () => Promise<void>;
+  /**
+   * The page is going away (the window closes or reloads): an open duel is left, or its search or
+   * invite called off, with a request that outlives the page.
+   */
+  pageGone: () => void;
   close: () => void;
 }
 
@@ -40,6 +45,8 @@ export function createDuelSession({ api, onChange, now = Date.now }: DuelSession
   let offset = 0;
   let pending: PendingPick | null = null;
   let closed = false;
+  // The duel whose leave is on its way or answered: one leave per duel, however the student goes.
+  let leftId: string | null = null;
   const pickNow = (): PendingPick | null => pending;
   let loopKey = '';
   let loopTimer: ReturnType<typeof setTimeout> | null = null;
@@ -96,6 +103,20 @@ export function createDuelSession({ api, onChange, now = Date.now }: DuelSession
     return true;
   }
 
+  /** Sends `leave` for the latest duel unless one went already; null when nothing is sent. */
+  const sendLeave = (keepalive: boolean): Promise<ApiResponse> | null => {
+    const state = latest;
+    if (!state || !isOpen(state) || leftId === idText(state.id)) return null;
+    const id = idText(state.id);
+    leftId = id;
+    const sent = keepalive ? api.leave(state.id, { keepalive: true }) : api.leave(state.id);
+    // A leave that never got through may be sent again, say when the screen then closes.
+    sent.catch(() => {
+      if (leftId === id) leftId = null;
+    });
+    return sent;
+  };
+
   const load = async (duelId: Id) => {
     try {
       adopt((await api.get(duelId)).data);
@@ -135,20 +156,22 @@ export function createDuelSession({ api, onChange, now = Date.now }: DuelSession
       }
     },
     leave: async () => {
-      const state = latest;
-      if (!state || !isOpen(state)) return;
+      const sent = sendLeave(false);
+      if (!sent) return;
       try {
-        adopt((await api.leave(state.id)).data);
+        adopt((await sent).data);
       } catch {
         // Leaving fails quietly; the backend ends an abandoned duel on its own clock.
       }
     },
+    pageGone: () => {
+      if (!closed) sendLeave(true)?.catch(() => undefined);
+    },
     close: () => {
       if (closed) return;
-      const state = latest;
       closed = true;
       stopLoop();
-      if (state && isOpen(state)) api.leave(state.id).catch(() => undefined);
+      sendLeave(false)?.catch(() => undefined);
     },
   };
 }

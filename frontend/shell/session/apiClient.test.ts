@@ -114,6 +114,24 @@ describe('requests', () => {
     expect(backend.requests[0]?.headers['x-mv-platform']).toBe('web');
   });
 
+  it('lets a keepalive request outlive the page, started within the task that asks once the headers are known', async () => {
+    backend.on('GET', '/subjects', { json: [] }).on('POST', '/duels/7/leave', { json: {} });
+    await credentialStore.set('userToken', 'tok-1');
+    await apiClient.get('/subjects');
+    // A page going away runs no later task: the request must be under way when the next one runs.
+    const sentByNextTask = new Promise<number>((resolve) => {
+      setTimeout(() => {
+        resolve(backend.requests.length);
+      }, 0);
+    });
+    void apiClient.post('/duels/7/leave', {}, { keepalive: true });
+    expect(await sentByNextTask).toBe(2);
+    const [earlier, leave] = backend.requests;
+    expect([earlier?.keepalive, leave?.keepalive]).toEqual([false, true]);
+    expect(leave?.headers.Authorization).toBe('Bearer tok-1');
+    expect(leave?.headers['x-device-id']).toBe(await getDeviceId());
+  });
+
   it('appends the path to the base address as given', async () => {
     backend.on('GET', '/duels/a%2Fb', { json: {} });
     await apiClient.get('/duels/a%2Fb');

@@ -37,6 +37,13 @@ export interface RequestOptions {
    * backend's 401 to such a call is only a refusal and never ends the session or guest mode.
    */
   anonymous?: boolean;
+  /**
+   * Lets the request outlive the page, for a call made as the window closes or reloads (its body
+   * must stay under the browser's 64 KB for such requests). It reaches fetch within the caller's
+   * task, before the page is gone, once the token and the device id have been read before: both
+   * are remembered, so gathering the headers then waits on nothing but already settled promises.
+   */
+  keepalive?: boolean;
 }
 
 type QueryValue = string | number | boolean | null | undefined;
@@ -152,6 +159,7 @@ async function request(
         headers,
         body,
         signal: controller?.signal,
+        keepalive: options.keepalive === true,
       });
     } catch (error) {
       console.warn(`[apiClient] ${method} ${path} failed:`, error);

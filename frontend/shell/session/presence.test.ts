@@ -227,7 +227,7 @@ describe('with the real session and client', () => {
 });
 
 describe('duelApi', () => {
-  it('sends the duel requests with encoded ids', async () => {
+  it('sends the duel requests with encoded ids, and a leave that outlives the page when asked', async () => {
     vi.useRealTimers();
     const backend = scriptedFetch();
     for (const [method, path] of [
@@ -239,6 +239,7 @@ describe('duelApi', () => {
       ['POST', '/duels/7/decline'],
       ['POST', '/duels/7/answer'],
       ['POST', '/duels/..%2F7/leave'],
+      ['POST', '/duels/8/leave'],
     ] as const) {
       backend.on(method, path, { json: {} });
     }
@@ -251,15 +252,17 @@ describe('duelApi', () => {
     await duelApi.decline(7);
     await duelApi.answer(7, 2, 'B');
     await duelApi.leave('../7');
-    expect(backend.requests.map((request) => [request.path, request.body])).toEqual([
-      ['/duels', { subjectId: 3 }],
-      ['/duels/invite', { subjectId: '3' }],
-      ['/duels/join', { code: 'AB12' }],
-      ['/duels/a%2Fb%3Fc', undefined],
-      ['/duels/7/accept', {}],
-      ['/duels/7/decline', {}],
-      ['/duels/7/answer', { round: 2, answer: 'B' }],
-      ['/duels/..%2F7/leave', {}],
+    await duelApi.leave(8, { keepalive: true });
+    expect(backend.requests.map((request) => [request.path, request.body, request.keepalive])).toEqual([
+      ['/duels', { subjectId: 3 }, false],
+      ['/duels/invite', { subjectId: '3' }, false],
+      ['/duels/join', { code: 'AB12' }, false],
+      ['/duels/a%2Fb%3Fc', undefined, false],
+      ['/duels/7/accept', {}, false],
+      ['/duels/7/decline', {}, false],
+      ['/duels/7/answer', { round: 2, answer: 'B' }, false],
+      ['/duels/..%2F7/leave', {}, false],
+      ['/duels/8/leave', {}, true],
     ]);
   });
 });

@@ -1,4 +1,4 @@
-import { type ApiResponse, apiClient } from './apiClient';
+import { type ApiResponse, apiClient, type RequestOptions } from './apiClient';
 import { authService, hasToken } from './authService';
 import { type Id, pathId } from '../ids';
 import { isRecord } from '../json';
@@ -142,5 +142,7 @@ export const duelApi = {
   decline: (duelId: Id): Promise<ApiResponse> => apiClient.post(duelPath(duelId, '/decline'), {}),
   answer: (duelId: Id, round: number, answer: unknown): Promise<ApiResponse> =>
     apiClient.post(duelPath(duelId, '/answer'), { round, answer }),
-  leave: (duelId: Id): Promise<ApiResponse> => apiClient.post(duelPath(duelId, '/leave'), {}),
+  /** `keepalive` for a leave sent as the page goes away. */
+  leave: (duelId: Id, options?: Pick<RequestOptions, 'keepalive'>): Promise<ApiResponse> =>
+    apiClient.post(duelPath(duelId, '/leave'), {}, options),
 };

@@ -10,6 +10,7 @@ export interface SeenRequest {
   /** The JSON body, parsed; the FormData of an upload; undefined without a body. */
   body: unknown;
   signal: AbortSignal | undefined;
+  keepalive: boolean;
 }
 
 export type ScriptedReply =
@@ -40,6 +41,7 @@ export function scriptedFetch() {
       headers: { ...(init.headers as Record<string, string> | undefined) },
       body: typeof body === 'string' ? (JSON.parse(body) as unknown) : body ?? undefined,
       signal: init.signal ?? undefined,
+      keepalive: init.keepalive === true,
     };
     requests.push(seen);
     const queue = routes.get(`${seen.method} ${seen.path}`);
