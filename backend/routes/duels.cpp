@@ -1,7 +1,8 @@
 // Duels: presence beats, matching (a random opponent asked one at a time, or a friend with a
 // code), and the rounds of a live duel. Rounds run on a fixed schedule from the duel's start on
 // this server's clock, so a duel's state is worked out from the clock whenever it is read; both
-// players see the same question from the same moment whatever their own clocks say.
+// players see the same question from the same moment whatever their own clocks say. A window
+// closed sends nothing, so a player is also judged gone by when their screen last polled.
 #include "routes/duels.hpp"
 
 #include <algorithm>
@@ -38,6 +39,11 @@ constexpr std::int64_t kHostAwayMs = 60000;
 constexpr std::int64_t kInAppMs = 8000;
 // The duel screen polls every second or so; a player heard from this recently is connected.
 constexpr std::int64_t kConnectedMs = 5000;
+// The screen polls at least every 1.5 s while searching and every second while live. A player
+// not heard from for eight such polls has closed the window (or lost the network for good): a
+// search or invite of theirs closes, a duel waiting for them is called off, and a duel under way
+// is lost by them. Presence beats do not count: they tell of the app, not of this duel.
+constexpr std::int64_t kGoneMs = 12000;
 constexpr std::int64_t kBasePoints = 10;
 constexpr std::int64_t kSpeedPoints = 10;
 constexpr const char* kLinkBase = "https://mentorvale.app/duel/";
@@ -229,16 +235,20 @@ std::optional<std::int64_t> beat_of(db::Connection& c, std::int64_t account_id) 
 }
 
 // Online, available, in no other duel, not being asked by another search (one invite on screen
-// at a time), and not asked by this search before.
+// at a time), and not asked by this search before. A duel its player has gone from holds them no
+// longer, though nothing may have read it since to close it.
 std::optional<std::int64_t> next_to_ask(db::Connection& c, const Duel& d, std::int64_t now) {
     std::optional<std::int64_t> found;
+    const auto heard = now - kGoneMs;
     db::for_each(c,
                  "SELECT p.account_id FROM presence p WHERE p.beat_at >= ? AND p.status = "
                  "'available' AND p.account_id <> ? AND NOT EXISTS (SELECT 1 FROM duels o WHERE "
-                 "o.id <> ? AND ((o.status IN ('searching', 'live') AND (o.host_id = p.account_id "
-                 "OR o.guest_id = p.account_id)) OR (o.status = 'searching' AND o.asking_id = "
-                 "p.account_id AND o.asking_since >= ?))) ORDER BY p.beat_at DESC, p.account_id",
-                 {now - kOnlineWindowMs, d.host_id, d.id, now - kAskMs},
+                 "o.id <> ? AND ((o.status IN ('searching', 'live') AND ((o.host_id = "
+                 "p.account_id AND o.host_seen_at > ?) OR (o.guest_id = p.account_id AND "
+                 "o.guest_seen_at > ?))) OR (o.status = 'searching' AND o.asking_id = "
+                 "p.account_id AND o.asking_since >= ? AND o.host_seen_at > ?))) ORDER BY "
+                 "p.beat_at DESC, p.account_id",
+                 {now - kOnlineWindowMs, d.host_id, d.id, heard, heard, now - kAskMs, heard},
                  [&](const db::Statement& st) {
                      const auto id = st.integer(0);
                      if (!found && std::find(d.asked.begin(), d.asked.end(), id) == d.asked.end()) {
@@ -248,10 +258,40 @@ std::optional<std::int64_t> next_to_ask(db::Connection& c, const Duel& d, std::i
     return found;
 }
 
+struct Gone {
+    std::int64_t who = 0;
+    std::int64_t at = 0;
+};
+
+// The player of a duel under way who went quiet while the other stayed: gone kGoneMs after they
+// were last heard from, once the other has been heard from since, and only before the last round
+// is over. Only the one heard from earlier can be. When both went quiet neither is gone, and the
+// rounds run out to be scored on points.
+std::optional<Gone> gone_player(const Duel& d, std::int64_t now) {
+    const bool host_first = d.host_seen_at <= *d.guest_seen_at;
+    const auto seen = host_first ? d.host_seen_at : *d.guest_seen_at;
+    const auto other_seen = host_first ? *d.guest_seen_at : d.host_seen_at;
+    const auto at = seen + kGoneMs;
+    if (at <= now && at < duel_end(d) && other_seen >= at) {
+        return Gone{host_first ? d.host_id : *d.guest_id, at};
+    }
+    return std::nullopt;
+}
+
 // Moves a duel on to where the clock has taken it: the next student asked, a search or invite
-// run out, a host who stayed away, a duel whose rounds are over.
+// run out or gone quiet, a host who stayed away, a player gone, a duel whose rounds are over.
 void advance(db::Connection& c, Duel& d, std::int64_t now) {
-    if (d.status == "searching" && d.friend_duel) {
+    const auto host_gone = d.host_seen_at + kGoneMs;
+    if (d.status == "searching" && host_gone <= now) {
+        // Nobody is to join a host who has gone: the search or invite closes, as run out when
+        // that came first.
+        if (host_gone < d.expires_at) {
+            end(d, "cancelled", host_gone);
+            d.ended_reason = "host_gone";
+        } else {
+            end(d, "expired", now);
+        }
+    } else if (d.status == "searching" && d.friend_duel) {
         if (now >= d.expires_at) {
             end(d, "expired", now);
         }
@@ -271,15 +311,28 @@ void advance(db::Connection& c, Duel& d, std::int64_t now) {
             d.asked.push_back(*next);
         }
     } else if (d.status == "live" && !d.starts_at) {
+        const auto guest_gone = *d.guest_seen_at + kGoneMs;
         const auto beat = beat_of(c, d.host_id);
-        if (beat && *beat >= now - kInAppMs) {
+        if (std::min(host_gone, guest_gone) <= now) {
+            // A host whose duel screen went quiet is not coming back to it; a friend who went
+            // quiet has left, as with a leave.
+            end(d, "cancelled", std::min(host_gone, guest_gone));
+            if (host_gone <= guest_gone) {
+                d.ended_reason = "host_away";
+            }
+        } else if (beat && *beat >= now - kInAppMs) {
             d.starts_at = now + kIntroMs;
         } else if (now - *d.joined_at >= kHostAwayMs) {
             end(d, "cancelled", now);
             d.ended_reason = "host_away";
         }
-    } else if (d.status == "live" && now >= duel_end(d)) {
-        finish(c, d, duel_end(d));
+    } else if (d.status == "live") {
+        if (const auto gone = gone_player(d, now)) {
+            d.left_by = gone->who;
+            finish(c, d, gone->at);
+        } else if (now >= duel_end(d)) {
+            finish(c, d, duel_end(d));
+        }
     }
 }
 
@@ -740,10 +793,8 @@ json duel_stats(db::Connection& c, std::int64_t account_id, std::int64_t now_ms)
                                    "status = 'live' AND starts_at IS NOT NULL AND (host_id = ? OR "
                                    "guest_id = ?)",
                                    {account_id, account_id})) {
-            if (now_ms >= duel_end(d)) {
-                finish(c, d, duel_end(d));
-                save(c, d);
-            }
+            advance(c, d, now_ms);
+            save(c, d);
         }
         t.commit();
     }

@@ -65,6 +65,21 @@ class DuelTest : public ServerTest {
     json games_duel(const Account& a) {
         return call("GET", "/api/games/stats", nullptr, a.token).body["games"]["duel"];
     }
+
+    // Moves the server's clock on by `ms` while each player's duel screen of `open` stays open,
+    // polling its duel every `every` ms: a screen polls at least that often, and a player not
+    // heard from for long enough has gone.
+    void pass(std::int64_t ms, const std::vector<std::pair<const Account*, json>>& open,
+              std::int64_t every = 10000) {
+        while (ms > 0) {
+            const auto step = std::min(ms, every);
+            offset += step;
+            ms -= step;
+            for (const auto& [who, id] : open) {
+                duel(*who, id);
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -202,10 +217,10 @@ TEST_F(DuelTest, ASearchAsksAvailableStudentsOneAtATimeAndExpiresWhenNobodyAccep
     EXPECT_FALSE(beat(dayo, "busy").body.contains("invite"));
 
     // The first lets the 20 seconds pass; the second is asked next.
-    offset += 15000;
+    pass(15000, {{&ada, id}});
     beat(first_asked);
     beat(second_asked);
-    offset += 6000;
+    pass(6000, {{&ada, id}});
     json state = duel(ada, id);
     EXPECT_EQ(state["searching"],
               json({{"asking", first == "Bola" ? "Chidi" : "Bola"}, {"asked", 2}}));
@@ -221,7 +236,7 @@ TEST_F(DuelTest, ASearchAsksAvailableStudentsOneAtATimeAndExpiresWhenNobodyAccep
     EXPECT_EQ(state["status"], "searching");
     EXPECT_EQ(state["searching"], json({{"asking", nullptr}, {"asked", 2}}));
 
-    offset += 40000;
+    pass(40000, {{&ada, id}});
     state = duel(ada, id);
     EXPECT_EQ(state["status"], "expired");
     EXPECT_EQ(games_duel(ada), json({{"played", 0}, {"wins", 0}}));
@@ -277,22 +292,23 @@ TEST_F(DuelTest, AFriendCodeIsJoinedWhileTheHostIsInTheAppAndRunsOut) {
     EXPECT_FALSE(r.body.contains("round"));
     r = call("POST", "/api/duels/join", {{"code", away_code}}, friend3.token);
     EXPECT_EQ(r.body["waitingForHost"], json({{"host", "Emeka"}}));
-    offset += 30000;
+    pass(30000,
+         {{&host_late, late_id}, {&friend2, late_id}, {&host_away, away_id}, {&friend3, away_id}});
     beat(host_late, "busy");
     json state = duel(friend2, late_id);
     EXPECT_FALSE(state.contains("waitingForHost"));
     EXPECT_EQ(state["round"]["index"], 0);
-    offset += 31000;
+    pass(31000, {{&host_away, away_id}, {&friend3, away_id}});
     state = duel(friend3, away_id);
     EXPECT_EQ(state["status"], "cancelled");
     EXPECT_EQ(state["endedReason"], "host_away");
     EXPECT_EQ(duel(host_away, away_id)["endedReason"], "host_away");
 
-    // An invite nobody takes runs out after 30 minutes.
+    // An invite nobody takes runs out after 30 minutes of its screen open.
     r = call("POST", "/api/duels/invite", {{"subjectId", subject_id}}, host.token);
     const json unused_id = r.body["id"];
     const std::string unused_code = r.body["invite"]["code"];
-    offset += 30 * 60000;
+    pass(30 * 60000, {{&host, unused_id}});
     EXPECT_EQ(call("POST", "/api/duels/join", {{"code", unused_code}}, friend3.token).status, 410);
     EXPECT_EQ(duel(host, unused_id)["status"], "expired");
 }
@@ -305,11 +321,125 @@ TEST_F(DuelTest, AStudentIsAskedByOneSearchAtATime) {
     beat(bola);
     Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
     EXPECT_EQ(r.body["searching"]["asking"], "Bola");
+    const json ada_id = r.body["id"];
     r = call("POST", "/api/duels", {{"subjectId", other_subject}}, emeka.token);
     ASSERT_EQ(r.status, 201) << r.raw;
     EXPECT_EQ(r.body["searching"], json({{"asking", nullptr}, {"asked", 0}}));
     // Once Ada's ask has run out, Emeka's search may ask Bola.
-    offset += 20000;
+    pass(20000, {{&ada, ada_id}, {&emeka, r.body["id"]}});
     beat(bola);
     EXPECT_EQ(duel(emeka, r.body["id"])["searching"], json({{"asking", "Bola"}, {"asked", 1}}));
+}
+
+TEST_F(DuelTest, APlayerWhoGoesQuietLosesTheDuelUnderWay) {
+    const Account ada = player("ada@example.com", "Ada");
+    const Account bola = player("bola@example.com", "Bola");
+    call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
+    Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, bola.token);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const json id = r.body["id"];
+    go_to(r.body["round"]["startsAt"], 1000);
+    ASSERT_EQ(answer(ada, id, 0, "a").status, 200);
+    ASSERT_EQ(answer(bola, id, 0, "b").status, 200);
+
+    // Bola closes the window; Ada's screen polls on, every second. For a while Bola is only slow.
+    pass(11000, {{&ada, id}}, 1000);
+    json state = duel(ada, id);
+    EXPECT_EQ(state["status"], "live");
+    EXPECT_EQ(state["opponent"]["connected"], false);
+    pass(3000, {{&ada, id}}, 1000);
+    state = duel(ada, id);
+    EXPECT_EQ(state["status"], "finished");
+    EXPECT_EQ(state["result"], json({{"outcome", "won"}, {"leftBy", "opponent"}}));
+
+    // Coming back changes nothing: the duel is over, and Bola left it.
+    state = duel(bola, id);
+    EXPECT_EQ(state["result"], json({{"outcome", "lost"}, {"leftBy", "me"}}));
+    EXPECT_EQ(answer(bola, id, 1, "a").status, 409);
+    EXPECT_EQ(games_duel(ada), json({{"played", 1}, {"wins", 1}}));
+    EXPECT_EQ(games_duel(bola), json({{"played", 1}, {"wins", 0}}));
+}
+
+TEST_F(DuelTest, NobodyIsPutIntoTheSearchOrInviteOfAHostWhoHasGone) {
+    const Account ada = player("ada@example.com", "Ada");
+    const Account bola = player("bola@example.com", "Bola");
+    const Account chidi = player("chidi@example.com", "Chidi");
+    const Account dayo = player("dayo@example.com", "Dayo");
+    const Account emeka = player("emeka@example.com", "Emeka");
+    const Account funmi = player("funmi@example.com", "Funmi");
+    const Account gina = player("gina@example.com", "Gina");
+    auto invite = [&](const Account& host) {
+        return call("POST", "/api/duels/invite", {{"subjectId", subject_id}}, host.token).body;
+    };
+    auto join = [&](const Account& who, const json& code) {
+        return call("POST", "/api/duels/join", {{"code", code}}, who.token);
+    };
+    // A spent code, as a code that has run out answers.
+    const json spent = invite(bola);
+    ASSERT_EQ(join(chidi, spent["invite"]["code"]).status, 200);
+    const Res spent_reply = join(dayo, spent["invite"]["code"]);
+    ASSERT_EQ(spent_reply.status, 410);
+
+    // Ada and Gina make invites and Emeka starts a search that asks Funmi; then all three close
+    // the window.
+    const json ada_invite = invite(ada);
+    invite(gina);
+    beat(funmi);
+    Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, emeka.token);
+    ASSERT_EQ(r.status, 201) << r.raw;
+    const json search = r.body["id"];
+    EXPECT_EQ(r.body["searching"]["asking"], "Funmi");
+    offset += 13000;
+
+    // A friend with Ada's link is told it has run out, exactly as for a link that has.
+    r = join(dayo, ada_invite["invite"]["code"]);
+    EXPECT_EQ(r.status, 410);
+    EXPECT_EQ(r.raw, spent_reply.raw);
+    // Funmi hears of no invite and cannot take one; a duel she opens on the subject is a search
+    // of her own, and it may ask Gina, back in the app: an invite she has gone from (one nobody
+    // has read since) holds her no longer.
+    EXPECT_FALSE(beat(funmi).body.contains("invite"));
+    EXPECT_EQ(
+        call("POST", "/api/duels/" + search.dump() + "/accept", json::object(), funmi.token).status,
+        409);
+    beat(gina);
+    r = call("POST", "/api/duels", {{"subjectId", subject_id}}, funmi.token);
+    ASSERT_EQ(r.status, 201) << r.raw;
+    EXPECT_NE(r.body["id"], search);
+    EXPECT_EQ(r.body["searching"]["asking"], "Gina");
+    // Back on their screens, the hosts find their search and invite called off: the lobby.
+    EXPECT_EQ(duel(emeka, search)["status"], "cancelled");
+    EXPECT_EQ(duel(ada, ada_invite["id"])["status"], "cancelled");
+}
+
+TEST_F(DuelTest, AFriendDuelWaitingForSomeoneWhoHasGoneIsCalledOff) {
+    const Account ada = player("ada@example.com", "Ada");
+    const Account bola = player("bola@example.com", "Bola");
+    const Account chidi = player("chidi@example.com", "Chidi");
+    const Account dayo = player("dayo@example.com", "Dayo");
+    auto invite_and_join = [&](const Account& host, const std::string& name, const Account& guest) {
+        const json made =
+            call("POST", "/api/duels/invite", {{"subjectId", subject_id}}, host.token).body;
+        const Res joined =
+            call("POST", "/api/duels/join", {{"code", made["invite"]["code"]}}, guest.token);
+        EXPECT_EQ(joined.body["waitingForHost"], json({{"host", name}}));
+        return made["id"];
+    };
+    // Ada closed the window just before Bola joined: Bola waits only until Ada counts as gone,
+    // not the minute a host away from the app has.
+    const json ada_duel = invite_and_join(ada, "Ada", bola);
+    pass(13000, {{&bola, ada_duel}}, 1000);
+    json state = duel(bola, ada_duel);
+    EXPECT_EQ(state["status"], "cancelled");
+    EXPECT_EQ(state["endedReason"], "host_away");
+
+    // Dayo joins Chidi's invite and closes the window while Chidi is away from the app, its duel
+    // screen open: the duel is called off, and Chidi coming back starts nothing.
+    const json chidi_duel = invite_and_join(chidi, "Chidi", dayo);
+    pass(13000, {{&chidi, chidi_duel}}, 1000);
+    beat(chidi);
+    state = duel(chidi, chidi_duel);
+    EXPECT_EQ(state["status"], "cancelled");
+    EXPECT_FALSE(state.contains("endedReason"));
+    EXPECT_FALSE(state.contains("round"));
 }

@@ -30,6 +30,8 @@ struct GameRules {
     std::int64_t max_seconds;
 };
 constexpr std::int64_t kMaxDurationSeconds = 86400;
+// A result's id from the app: plain letters, digits, '-' and '_', so it is never more than a key.
+constexpr std::size_t kMaxResultIdLength = 64;
 // The most questions one bank round may ask for.
 constexpr std::int64_t kMaxRoundQuestions = 100;
 constexpr std::array<GameRules, 5> kGames = {{
@@ -118,20 +120,31 @@ Reply stats(App& app, const Request& r) {
 }
 
 // Every result is kept; the statistics are counted from all of them, so a worse round never
-// lowers a best.
+// lowers a best. A result whose id the account has sent before (its reply was lost) is not
+// counted again: the reply is the statistics of the game first stored under that id.
 Reply record_result(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const GameResult g = read_game_result(parse_object(r.body));
     auto or_null = [](const auto& v) { return v ? db::Value(*v) : db::Value(nullptr); };
-    db::execute(*c,
-                "INSERT INTO game_results (account_id, game_type, score, total_questions, won, "
-                "duration_seconds, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {caller.account_id, g.game_type, g.score, g.total_questions,
-                 std::int64_t{g.won ? 1 : 0}, or_null(g.duration_seconds), app.clock.now_ms()});
-    json game = stats_of(*c, caller.account_id, app.clock.now_ms())[g.game_type];
-    game["gameType"] = g.game_type;
-    return json_reply(std::move(game), 201);
+    const int added = db::execute(
+        *c,
+        "INSERT INTO game_results (account_id, game_type, score, total_questions, won, "
+        "duration_seconds, at_ms, client_result_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (account_id, client_result_id) DO NOTHING",
+        {caller.account_id, g.game_type, g.score, g.total_questions, std::int64_t{g.won ? 1 : 0},
+         or_null(g.duration_seconds), app.clock.now_ms(), or_null(g.client_result_id)});
+    std::string type = g.game_type;
+    if (added == 0) {
+        db::for_each(*c,
+                     "SELECT game_type FROM game_results WHERE account_id = ? AND "
+                     "client_result_id = ?",
+                     {caller.account_id, *g.client_result_id},
+                     [&](const db::Statement& st) { type = st.text(0); });
+    }
+    json game = stats_of(*c, caller.account_id, app.clock.now_ms())[type];
+    game["gameType"] = type;
+    return json_reply(std::move(game), added == 0 ? 200 : 201);
 }
 
 }  // namespace
@@ -217,6 +230,17 @@ GameResult read_game_result(const json& b) {
                     std::to_string(game->max_seconds) + in);
         }
         g.duration_seconds = std::llround(*d);
+    }
+    if (auto id = optional_string(b, "clientResultId")) {
+        const bool plain = std::all_of(id->begin(), id->end(), [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                   (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+        });
+        if (id->empty() || id->size() > kMaxResultIdLength || !plain) {
+            invalid("clientResultId must be 1 to " + std::to_string(kMaxResultIdLength) +
+                    " letters, digits, '-' or '_'");
+        }
+        g.client_result_id = std::move(*id);
     }
     return g;
 }

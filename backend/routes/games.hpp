@@ -23,6 +23,8 @@ struct GameResult {
     std::int64_t total_questions = 0;
     bool won = false;
     std::optional<std::int64_t> duration_seconds;
+    // The app's id of the result, the same on every send of it; absent from older apps.
+    std::optional<std::string> client_result_id;
 };
 
 // A POST /games/results body, checked; throws ApiError 400 naming the first field that is wrong.

@@ -331,6 +331,12 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
          "won must be true exactly when"},
         {json({{"gameType", "millionaire"}, {"score", 9}, {"totalQuestions", 10}, {"won", true}}),
          "won must be true exactly when"},
+        {with("clientResultId", ""), "clientResultId must be 1 to 64 letters, digits"},
+        {with("clientResultId", std::string(65, 'a')), "clientResultId must be 1 to 64"},
+        {with("clientResultId", "r 1"), "clientResultId must be 1 to 64"},
+        {with("clientResultId", "r'1"), "clientResultId must be 1 to 64"},
+        {with("clientResultId", "r\u00e9"), "clientResultId must be 1 to 64"},
+        {with("clientResultId", 17), "clientResultId must be a string"},
     };
     for (const auto& [body, message] : cases) {
         const Res r = call("POST", "/api/games/results", body, a.token);
@@ -348,6 +354,45 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
               201);
     EXPECT_EQ(call("POST", "/api/games/results", with("durationSeconds", nullptr), a.token).status,
               201);
+}
+
+TEST_F(ServerTest, AResultSentAgainUnderItsIdIsCountedOnce) {
+    const Account a = sign_up("player@example.com");
+    const Account b = sign_up("other@example.com");
+    const json round = {{"gameType", "survival"},
+                        {"score", 4},
+                        {"totalQuestions", 5},
+                        {"won", true},
+                        {"clientResultId", "1767600000000-1-" + std::string(47, 'x')}};
+    auto post = [&](const Account& who, const json& body) {
+        return call("POST", "/api/games/results", body, who.token);
+    };
+    const Res first = post(a, round);
+    ASSERT_EQ(first.status, 201) << first.raw;
+    EXPECT_EQ(first.body,
+              json({{"gameType", "survival"}, {"played", 1}, {"wins", 1}, {"bestScore", 4}}));
+    // The reply was lost and the app sends it again: taken, in the same shape, not counted.
+    const Res again = post(a, round);
+    EXPECT_EQ(again.status, 200) << again.raw;
+    EXPECT_EQ(again.body, first.body);
+    // Whatever else the body says, the id is spent: the reply is of the game stored under it.
+    json changed = round;
+    changed["gameType"] = "beat-the-clock";
+    changed["durationSeconds"] = 60;
+    EXPECT_EQ(post(a, changed).body, first.body);
+    // Ids are the account's own: another account's same id is another result.
+    EXPECT_EQ(post(b, round).status, 201);
+    // Results without an id (older apps) are each counted.
+    json plain = round;
+    plain.erase("clientResultId");
+    EXPECT_EQ(post(a, plain).status, 201);
+    EXPECT_EQ(post(a, plain).body["played"], 3);
+
+    const json games = call("GET", "/api/games/stats", nullptr, a.token).body["games"];
+    EXPECT_EQ(games["survival"]["played"], 3);
+    EXPECT_EQ(games["beat-the-clock"]["played"], 0);
+    EXPECT_EQ(call("GET", "/api/games/stats", nullptr, b.token).body["games"]["survival"]["played"],
+              1);
 }
 
 TEST(GameResults, EachGameTakesWhatARoundCanGiveAndNothingMore) {

@@ -1,6 +1,7 @@
 // Quizzes: start, submit, and the sync of results taken offline.
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "api.hpp"
 #include "json_body.hpp"
@@ -202,6 +203,23 @@ bool store_result(db::Connection& c, const std::string& quiz_id, const json& res
     return true;
 }
 
+// A stored quiz's questions, grouped by subject in the order shown, ready to mark.
+MarkInput stored_quiz(const App& app, const std::string& quiz_id, const std::string& mode,
+                      const std::string& questions) {
+    MarkInput in{quiz_id, mode, {}, {}, {}, {}};
+    for (const auto& pair : json::parse(questions)) {
+        const auto sid = pair[0].get<std::int64_t>();
+        if (in.subjects.empty() || in.subjects.back().subject_id != sid) {
+            const Subject* s = app.bank.subject(sid);
+            in.subjects.push_back({sid, s ? s->name : "Subject", {}});
+        }
+        if (const Question* q = app.bank.question(pair[1].get<std::int64_t>())) {
+            in.subjects.back().questions.push_back(q);
+        }
+    }
+    return in;
+}
+
 Reply submit_quiz(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
@@ -231,17 +249,10 @@ Reply submit_quiz(App& app, const Request& r) {
         throw already();
     }
     // Marking runs outside the write transaction, which then only stores the figures.
-    MarkInput in{quiz_id, *mode, {}, answers, seconds, iso_time(app.clock.now_ms())};
-    for (const auto& pair : json::parse(questions)) {
-        const auto sid = pair[0].get<std::int64_t>();
-        if (in.subjects.empty() || in.subjects.back().subject_id != sid) {
-            const Subject* s = app.bank.subject(sid);
-            in.subjects.push_back({sid, s ? s->name : "Subject", {}});
-        }
-        if (const Question* q = app.bank.question(pair[1].get<std::int64_t>())) {
-            in.subjects.back().questions.push_back(q);
-        }
-    }
+    MarkInput in = stored_quiz(app, quiz_id, *mode, questions);
+    in.answers = answers;
+    in.seconds = seconds;
+    in.completed_at = iso_time(app.clock.now_ms());
     json result = mark_quiz(in);
     db::Transaction t(*c);
     if (!store_result(*c, quiz_id, result, app.clock.now_ms())) {
@@ -320,6 +331,49 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
     return {id, result};
 }
 
+// When an offline result names a quiz this server started for the account (`quizId`: one the
+// device marked after its submission found no network), that quiz is the one it counts for: one
+// submitted meanwhile (the submission's reply was lost) is counted once, and one never submitted
+// is marked with the result's answers. Answers the quiz's id and result, with whether it was
+// already counted; nothing when the account holds no such quiz (another account's included),
+// and the result is then taken as a quiz of its own.
+std::optional<std::tuple<std::string, json, bool>> accept_started(App& app, db::Connection& c,
+                                                                  std::int64_t account,
+                                                                  const json& s,
+                                                                  const std::string& client_id) {
+    const auto quiz_id = optional_string(s, "quizId");
+    if (!quiz_id) {
+        return std::nullopt;
+    }
+    std::optional<std::string> mode;
+    std::optional<std::string> stored;
+    std::string questions;
+    db::for_each(c, "SELECT mode, result, questions FROM quizzes WHERE id = ? AND account_id = ?",
+                 {*quiz_id, account}, [&](const db::Statement& st) {
+                     mode = st.text(0);
+                     stored = st.optional_text(1);
+                     questions = st.text(2);
+                 });
+    if (!mode) {
+        return std::nullopt;
+    }
+    if (stored) {
+        return std::tuple{*quiz_id, json::parse(*stored, nullptr, false), true};
+    }
+    const auto now = app.clock.now_ms();
+    const auto ended = optional_string(s, "endedAt");
+    const auto ended_ms = std::min(ended ? parse_iso_time(*ended).value_or(now) : now, now);
+    MarkInput in = stored_quiz(app, *quiz_id, *mode, questions);
+    in.answers = read_answers(s);
+    in.seconds = read_seconds(s);
+    in.completed_at = iso_time(ended_ms);
+    json result = mark_quiz(in);
+    store_result(c, *quiz_id, result, ended_ms);
+    db::execute(c, "UPDATE quizzes SET client_quiz_id = ? WHERE id = ?", {client_id, *quiz_id});
+    notify(c, account, result_notice(result), now);
+    return std::tuple{*quiz_id, std::move(result), false};
+}
+
 Reply sync_quizzes(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
@@ -354,6 +408,16 @@ Reply sync_quizzes(App& app, const Request& r) {
             continue;
         }
         try {
+            if (auto started = accept_started(app, *c, caller.account_id, s, client_id)) {
+                auto& [id, result, counted] = *started;
+                t.commit();
+                json item{{"clientQuizId", client_id}, {"quizId", id}, {"result", result}};
+                if (counted) {
+                    item["duplicate"] = true;
+                }
+                results.push_back(std::move(item));
+                continue;
+            }
             auto [id, result] = accept_offline(app, *c, caller.account_id, s, client_id);
             t.commit();
             results.push_back({{"clientQuizId", client_id}, {"quizId", id}, {"result", result}});

@@ -181,3 +181,89 @@ TEST_F(ServerTest, DurationsAreCheckedAlikeAtStartAndInSync) {
         }
     }
 }
+
+// A quiz started here and marked on the device (its submission found no network, or its reply
+// was lost) syncs as that same quiz, never as a second one.
+TEST_F(ServerTest, AStartedQuizMarkedOnTheDeviceSyncsAsItself) {
+    const Account a = sign_up("device@example.com");
+    const Account b = sign_up("other@example.com");
+    // The device's outbox entry for a started quiz, the first `right` answered rightly.
+    auto entry = [](const json& quiz, const std::string& client_id, int right) {
+        json ids = json::array();
+        json answers = json::object();
+        int n = 0;
+        for (const auto& q : quiz["groupedQuestions"][0]["questions"]) {
+            ids.push_back(q["id"]);
+            const int at = q["correctOption"].get<std::string>()[0] - 'a';
+            answers[q["id"].dump()] = q["options"][n++ < right ? at : (at + 1) % 4]["text"];
+        }
+        return json{{"clientQuizId", client_id},
+                    {"quizId", quiz["id"]},
+                    {"mode", "practice"},
+                    {"subjects", {{{"subjectId", 2}, {"year", nullptr}, {"numberOfQuestions", 4}}}},
+                    {"questions", ids},
+                    {"answers", answers},
+                    {"endedAt", "2026-01-01T10:20:00.000Z"},
+                    {"timeSpentPerSubject", {{"2", 120}}}};
+    };
+    auto sync = [&](const Account& who, const json& session) {
+        const Res r = call("POST", "/api/quiz/sync", {{"sessions", {session}}}, who.token);
+        EXPECT_EQ(r.status, 200) << r.raw;
+        return r.body;
+    };
+    auto taken = [&](const Account& who) {
+        return call("GET", "/api/stats/user-dashboard", nullptr, who.token).body["quizzesTaken"];
+    };
+    auto submit = [&](const Account& who, const json& quiz) {
+        return call("POST", "/api/quiz/" + quiz["id"].get<std::string>() + "/submit",
+                    {{"answers", json::object()}}, who.token);
+    };
+    const json subjects = {{{"subjectId", 2}, {"numberOfQuestions", 4}}};
+
+    // Submitted, but the reply was lost: the device's copy is taken, and counted once.
+    const json submitted = start(a.token, "practice", subjects);
+    const json sent = entry(submitted, "device-1", 3);
+    ASSERT_EQ(call("POST", "/api/quiz/" + submitted["id"].get<std::string>() + "/submit",
+                   {{"answers", sent["answers"]}}, a.token)
+                  .status,
+              200);
+    json r = sync(a, sent);
+    ASSERT_EQ(r["results"].size(), 1u) << r;
+    EXPECT_EQ(r["results"][0]["quizId"], submitted["id"]);
+    EXPECT_EQ(r["results"][0]["duplicate"], true);
+    EXPECT_EQ(r["results"][0]["result"]["totalScore"], 3);
+    EXPECT_EQ(taken(a), 1);
+
+    // Never submitted: the synced result marks that quiz, which is then closed to a submission.
+    const json open = start(a.token, "practice", subjects);
+    r = sync(a, entry(open, "device-2", 2));
+    ASSERT_EQ(r["results"].size(), 1u) << r;
+    EXPECT_EQ(r["results"][0]["quizId"], open["id"]);
+    EXPECT_FALSE(r["results"][0].contains("duplicate"));
+    EXPECT_EQ(r["results"][0]["result"]["totalScore"], 2);
+    EXPECT_EQ(r["results"][0]["result"]["totalTimeSpentSeconds"], 120);
+    EXPECT_EQ(submit(a, open).status, 409);
+    EXPECT_EQ(taken(a), 2);
+    // Sent again, by its client id, it is still that one quiz.
+    r = sync(a, entry(open, "device-2", 2));
+    EXPECT_EQ(r["results"][0]["quizId"], open["id"]);
+    EXPECT_EQ(r["results"][0]["duplicate"], true);
+    EXPECT_EQ(taken(a), 2);
+
+    // Another account's quiz id never attaches: the result is a quiz of the sender's own.
+    const json theirs = start(b.token, "practice", subjects);
+    r = sync(a, entry(theirs, "device-3", 4));
+    ASSERT_EQ(r["results"].size(), 1u) << r;
+    EXPECT_NE(r["results"][0]["quizId"], theirs["id"]);
+    EXPECT_EQ(r["results"][0]["result"]["totalScore"], 4);
+    EXPECT_EQ(taken(a), 3);
+    EXPECT_EQ(submit(b, theirs).status, 200);
+    EXPECT_EQ(taken(b), 1);
+
+    json odd = entry(open, "device-4", 1);
+    odd["quizId"] = 7;
+    r = sync(a, odd);
+    ASSERT_EQ(r["rejected"].size(), 1u) << r;
+    EXPECT_EQ(r["rejected"][0]["message"], "quizId must be a string");
+    EXPECT_EQ(taken(a), 3);
+}

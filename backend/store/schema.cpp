@@ -373,6 +373,12 @@ CREATE TABLE challenge_attempts (
   PRIMARY KEY (account_id, challenge_id)
 );
 )sql",
+    // The app's own id of each game result, so a result sent again after a lost reply is taken
+    // once per account. Results stored before, and those of older apps, have none.
+    R"sql(
+ALTER TABLE game_results ADD COLUMN client_result_id TEXT;
+CREATE UNIQUE INDEX game_results_client ON game_results(account_id, client_result_id);
+)sql",
 };
 
 }  // namespace

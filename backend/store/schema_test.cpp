@@ -87,3 +87,37 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
     }
     fs::remove_all(dir);
 }
+
+TEST(Schema, GameResultsStoredBeforeTheirIdsKeepCounting) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-schema-" + crypto::random_id());
+    fs::create_directories(dir);
+    {
+        db::Connection c(dir / "old.db");
+        migrate(c);
+        const auto steps = count(c, "PRAGMA user_version");
+        // As the step before left it: results without the app's id.
+        c.exec_script(
+            "DROP INDEX game_results_client;"
+            "ALTER TABLE game_results DROP COLUMN client_result_id;"
+            "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
+            "('old@example.com', 'Old', 'x', 0);"
+            "INSERT INTO game_results (account_id, game_type, score, total_questions, won, at_ms) "
+            "VALUES (1, 'survival', 4, 5, 1, 0), (1, 'survival', 4, 5, 1, 0);"
+            "PRAGMA user_version = " +
+            std::to_string(steps - 1) + ";");
+        migrate(c);
+        EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results WHERE client_result_id IS NULL"), 2);
+        // Results without an id never clash; one id is taken once per account.
+        c.exec_script(
+            "INSERT INTO game_results (account_id, game_type, score, total_questions, won, at_ms, "
+            "client_result_id) VALUES (1, 'survival', 1, 2, 0, 0, NULL), "
+            "(1, 'survival', 1, 2, 0, 0, 'r-1');");
+        EXPECT_THROW(c.exec_script("INSERT INTO game_results (account_id, game_type, score, "
+                                   "total_questions, won, at_ms, client_result_id) VALUES (1, "
+                                   "'survival', 1, 2, 0, 0, 'r-1');"),
+                     std::exception);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results"), 4);
+    }
+    fs::remove_all(dir);
+}

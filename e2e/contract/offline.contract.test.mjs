@@ -146,6 +146,42 @@ describe('offline packs against the stand-in', () => {
     expect(JSON.parse(await app.storage.getItem('offline.outbox.refused'))).toEqual([expect.objectContaining({ clientQuizId: 'not-a-bank-question', reason: expect.any(String) })]);
   });
 
+  it('counts a quiz the backend started and the device marked as that one quiz, once', async () => {
+    const chidi = await account('chidi');
+    await signIn(chidi);
+    const start = () => post('/quiz/start', { mode: 'exam', subjects: [{ subjectId: maths.subjectId, numberOfQuestions: 5 }], durationInMinutes: 10 }, chidi.accessToken);
+    const pack = await app.loadPack(maths.subjectId);
+    const byId = new Map(pack.questions.map((question) => [String(question.id), question]));
+    // The first three right.
+    const answersTo = ({ quiz }) =>
+      Object.fromEntries(quiz.groupedQuestions[0].questions.slice(0, 3).map((question) => {
+        const full = byId.get(String(question.id));
+        return [question.id, full.options[full.answer.charCodeAt(0) - 97].text];
+      }));
+    const markHere = ({ quiz }, answers) => {
+      const subjects = [{ subjectId: String(maths.subjectId), name: 'Mathematics', questions: quiz.groupedQuestions[0].questions }];
+      return app.markOnDevice({ quizId: quiz.id, mode: 'exam', durationInMinutes: 10, subjects, submission: { answers, timeSpentPerSubject: {} } });
+    };
+
+    // The submission reached the backend but its reply was lost, so the device marked it too.
+    const submitted = await start();
+    const answers = answersTo(submitted);
+    await post(`/quiz/${submitted.quiz.id}/submit`, { answers }, chidi.accessToken);
+    const marked = await markHere(submitted, answers);
+    expect(marked).toMatchObject({ quizId: submitted.quiz.id, totalScore: 3, totalQuestions: 5 });
+    await app.flushOutbox();
+    expect(await app.pendingCount()).toBe(0);
+    expect((await get('/stats/user-dashboard', chidi.accessToken)).quizzesTaken).toBe(1);
+
+    // The submission never arrived: the synced result closes that same quiz.
+    const unsent = await start();
+    await markHere(unsent, answersTo(unsent));
+    await app.flushOutbox();
+    expect(await app.pendingCount()).toBe(0);
+    expect((await get('/stats/user-dashboard', chidi.accessToken)).quizzesTaken).toBe(2);
+    await expect(post(`/quiz/${unsent.quiz.id}/submit`, { answers: {} }, chidi.accessToken)).rejects.toThrow(/409/);
+  });
+
   it('removes the pack and its entry', async () => {
     await app.removePack(maths.subjectId);
     expect(await app.isDownloaded(maths.subjectId)).toBe(false);

@@ -55,7 +55,7 @@ describe('gameService.recordResult', () => {
   ])('sends %s and queues its activity event', async (_, sent, body, title, seconds) => {
     const { service, post, track } = setUp();
     await expect(service.recordResult(sent)).resolves.toBe(true);
-    expect(post).toHaveBeenCalledWith('/games/results', body, { token: 't-ada' });
+    expect(post).toHaveBeenCalledWith('/games/results', { ...body, clientResultId: expect.stringMatching(/^[0-9]+-1-[0-9a-z]{6}$/) as unknown }, { token: 't-ada' });
     expect(track).toHaveBeenCalledWith({ kind: 'game', itemId: sent.gameType, title, seconds, count: sent.totalQuestions });
   });
 
@@ -89,6 +89,7 @@ describe('gameService.recordResult', () => {
     await service.recordResult(result);
     await service.recordResult({ ...result, score: 2, won: false });
     expect(await pending()).toEqual([expect.objectContaining({ account: 'ada' }), expect.objectContaining({ account: 'ada' })]);
+    const firstIds = post.mock.calls.map(([, body]) => (body as { clientResultId: string }).clientResultId);
 
     post.mockReset().mockResolvedValue(answer({}));
     get.mockResolvedValue(answer({ games: {} }));
@@ -100,10 +101,32 @@ describe('gameService.recordResult', () => {
     await Promise.all([service.flushPendingResults(), service.flushPendingResults()]);
     await service.flushPendingResults();
     expect(post.mock.calls).toEqual([
-      ['/games/results', { gameType: 'survival', score: 4, totalQuestions: 5, won: true }, { token: 't-ada2' }],
-      ['/games/results', { gameType: 'survival', score: 2, totalQuestions: 5, won: false }, { token: 't-ada2' }],
+      ['/games/results', { gameType: 'survival', score: 4, totalQuestions: 5, won: true, clientResultId: firstIds[0] }, { token: 't-ada2' }],
+      ['/games/results', { gameType: 'survival', score: 2, totalQuestions: 5, won: false, clientResultId: firstIds[1] }, { token: 't-ada2' }],
     ]);
     expect(await pending()).toEqual([]);
+  });
+
+  it('sends a result under one id on every try, and gives one kept without an id its queue id', async () => {
+    const { service, post } = setUp();
+    const sentIds = () => post.mock.calls.map(([, body]) => (body as { clientResultId: string }).clientResultId);
+    post.mockRejectedValueOnce(new ApiError('down', 502, null));
+    await service.recordResult(result);
+    const [first] = sentIds();
+    expect(await pending()).toEqual([expect.objectContaining({ id: first })]);
+    // A result taken sends the kept ones after it: the kept one goes again under its first id.
+    await service.recordResult(result);
+    await service.flushPendingResults();
+    const [, second, again] = sentIds();
+    expect(second).not.toBe(first);
+    expect(again).toBe(first);
+    expect(await pending()).toEqual([]);
+
+    const old = { id: '1700000000000-1-abc123', account: 'ada', body: { gameType: 'survival', score: 1, totalQuestions: 2, won: false }, at: '2023-11-14T22:13:20.000Z' };
+    await storage.setItem(PENDING_RESULTS_KEY, JSON.stringify([old]));
+    post.mockClear();
+    await service.flushPendingResults();
+    expect(post).toHaveBeenCalledWith('/games/results', { ...old.body, clientResultId: old.id }, { token: 't-ada' });
   });
 
   it('stops sending kept results when the network goes again, and keeps the rest', async () => {

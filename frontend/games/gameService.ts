@@ -6,7 +6,7 @@ import { apiClient, errorStatus } from '../shell/session/apiClient';
 import { type SignedIn, signedIn } from '../shell/session/authService';
 import { trackActivity, type ActivityEvent } from '../shell/storage/activityTracker';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
-import { type GameBankQuestion, type LadderQuestion, bankQuestions, ladderQuestions, ladderRound, resultBody } from './gameServiceRules';
+import { type GameBankQuestion, type LadderQuestion, bankQuestions, ladderQuestions, ladderRound, resultBody, resultId, withResultId } from './gameServiceRules';
 import { type GameResult, type GameStats, countResult, gameTitle, laterStats, statsFrom } from './gameTypes';
 import { type ReconnectSource, windowReconnect } from '../shell/reconnect';
 
@@ -159,7 +159,9 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
       count: result.totalQuestions,
     }).catch(() => undefined);
     for (const listener of [...listeners]) listener(result);
-    const body = resultBody(result);
+    sequence += 1;
+    const id = resultId(now().getTime(), sequence, random);
+    const body = resultBody(result, id);
     const signed = await who();
     if (!signed) {
       console.warn('[gameService] Nobody is signed in, so the result has no account to go to:', body);
@@ -173,8 +175,7 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
         console.warn('[gameService] The backend refused a result:', error, body);
         return false;
       }
-      sequence += 1;
-      const entry: PendingResult = { id: `${String(now().getTime())}-${String(sequence)}-${random().toString(36).slice(2, 8)}`, account: signed.account, body, at: now().toISOString() };
+      const entry: PendingResult = { id, account: signed.account, body, at: now().toISOString() };
       await keep(entry).then(listenForReconnect, (storeError: unknown) => {
         console.warn('[gameService] A result could not be kept on the device:', storeError, body);
       });
@@ -198,7 +199,7 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
         const current = await who();
         if (current?.account !== first.account) break;
         try {
-          await api.post('/games/results', entry.body, { token: current.token });
+          await api.post('/games/results', withResultId(entry.body, entry.id), { token: current.token });
           sent += 1;
         } catch (error) {
           if (worthRetrying(error)) break;

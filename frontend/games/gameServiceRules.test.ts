@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { bankQuestions, difficultyOf, ladderQuestions, ladderRound, resultBody, type LadderQuestion } from './gameServiceRules';
+import { bankQuestions, difficultyOf, ladderQuestions, ladderRound, resultBody, resultId, withResultId, type LadderQuestion } from './gameServiceRules';
 
 /** A random source that keeps the dealt order: every pick takes the last position. */
 const keepOrder = () => 0.999999;
@@ -90,6 +90,22 @@ describe('resultBody', () => {
     ['a duration of 0', 0, {}],
     ['no duration', undefined, {}],
   ])('with %s', (_, durationSeconds, extra) => {
-    expect(resultBody({ gameType: 'survival', score: 3, totalQuestions: 4, won: true, durationSeconds })).toEqual({ gameType: 'survival', score: 3, totalQuestions: 4, won: true, ...extra });
+    expect(resultBody({ gameType: 'survival', score: 3, totalQuestions: 4, won: true, durationSeconds }, 'r-1')).toEqual({ gameType: 'survival', score: 3, totalQuestions: 4, won: true, ...extra, clientResultId: 'r-1' });
+  });
+});
+
+describe('result ids', () => {
+  it.each([
+    ['the lowest draw', 0, '1767600000000-3-000000'],
+    ['the highest draw', 1 - 2 ** -52, '1767600000000-3-zzzzzz'],
+  ])('are the time, the count and six characters of %s, in what the backend takes', (_, draw, id) => {
+    expect(resultId(1767600000000, 3, () => draw)).toBe(id);
+    expect(id).toMatch(/^[A-Za-z0-9_-]{1,64}$/);
+  });
+
+  it('gives a kept body without one its queue id, and leaves one that has an id alone', () => {
+    const body = { gameType: 'survival', score: 1 };
+    expect(withResultId(body, 'kept-1')).toEqual({ ...body, clientResultId: 'kept-1' });
+    expect(withResultId({ ...body, clientResultId: 'r-1' }, 'kept-1')).toEqual({ ...body, clientResultId: 'r-1' });
   });
 });

@@ -101,11 +101,26 @@ export function ladderRound(questions: readonly LadderQuestion[], count: number,
   return taken.sort((a, b) => RANK[difficultyOf(a)] - RANK[difficultyOf(b)]);
 }
 
-/** The body of POST /games/results: the duration only when there is one. */
-export function resultBody(result: GameResult): JsonRecord {
+/**
+ * The body of POST /games/results: the duration only when there is one, and the result's own id,
+ * the same on every send, so the backend counts a result whose reply was lost once.
+ */
+export function resultBody(result: GameResult, clientResultId: string): JsonRecord {
   const body: JsonRecord = { gameType: result.gameType, score: result.score, totalQuestions: result.totalQuestions, won: result.won };
   if (typeof result.durationSeconds === 'number' && Number.isFinite(result.durationSeconds) && result.durationSeconds !== 0) {
     body.durationSeconds = result.durationSeconds;
   }
+  body.clientResultId = clientResultId;
   return body;
+}
+
+/** A result's id: its time, the device's count of results, and a random tail (letters, digits and "-"). */
+export function resultId(nowMs: number, sequence: number, random: () => number): string {
+  const tail = Math.floor(random() * 36 ** 6).toString(36).padStart(6, '0');
+  return `${String(nowMs)}-${String(sequence)}-${tail}`;
+}
+
+/** A kept body as sent: one kept before results had ids takes its queue id, so its resends match too. */
+export function withResultId(body: JsonRecord, keptId: string): JsonRecord {
+  return typeof body.clientResultId === 'string' ? body : { ...body, clientResultId: keptId };
 }

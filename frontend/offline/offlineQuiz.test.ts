@@ -599,6 +599,7 @@ describe('marking on the device a quiz the backend started', () => {
     expect(outbox).toHaveLength(1);
     expect(sentForm(outbox[0] as OutboxEntry)).toEqual({
       clientQuizId: '5f1c0d9e2b',
+      quizId: '5f1c0d9e2b',
       mode: 'exam',
       subjects: [
         { subjectId: 2, year: null, numberOfQuestions: 3 },

@@ -225,7 +225,8 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
   /**
    * Marks on the device a quiz the backend started but could not receive, from the downloaded
    * packs' answers, and queues it like an offline quiz. The outbox entry names the backend's own
-   * question ids, which /quiz/sync marks again.
+   * quiz and question ids: /quiz/sync marks that quiz again, or counts it once if the submission
+   * did reach the backend.
    */
   async function markOnDevice(request: OnDeviceRequest): Promise<QuizResult> {
     const index = await packs.getIndex();
@@ -263,7 +264,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       account: await account(),
     };
     const { result, entry } = markOfflineQuiz(record, request.submission, ended.toISOString());
-    await queue(entry);
+    await queue({ ...entry, quizId: request.quizId });
     void flushOutbox();
     return result;
   }

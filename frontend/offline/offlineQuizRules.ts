@@ -48,6 +48,11 @@ export interface OfflineQuizRecord {
 /** A finished quiz waiting to be sent, with the account that sat it. */
 export interface OutboxEntry {
   clientQuizId: string;
+  /**
+   * The backend's id of a quiz it started and the device marked (its submission found no
+   * network, or its reply was lost), so the backend counts the result as that quiz, once.
+   */
+  quizId?: string;
   account: string | null;
   mode: QuizMode;
   subjects: RecordSubject[];

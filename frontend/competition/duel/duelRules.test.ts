@@ -80,6 +80,8 @@ describe('duelView', () => {
     expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_away' }))).toMatch(/^Ada didn't come back to the app in time/);
     expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_away', opponent: undefined }))).toMatch(/^Your friend didn't/);
     expect(hostAwayNotice(duel({ status: 'cancelled' }))).toBeNull();
+    // A search called off because its own host's screen went quiet blames nobody.
+    expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_gone' }))).toBeNull();
   });
 });
 
