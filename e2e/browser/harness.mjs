@@ -327,11 +327,16 @@ export async function startApp(page, url, items = {}) {
   await page.goto(url);
 }
 
-/** The key of the signed-in student's AI-sharing answer (each account keeps its own). */
-export async function aiConsentKey(page) {
+/** The key under which the signed-in student (the guest with nobody signed in) keeps their own `base`. */
+export async function ownedKey(page, base) {
   const user = JSON.parse((await getStoredItem(page, 'user')) ?? 'null');
   const id = user?.id ?? user?._id;
-  return id === undefined || id === null ? 'mentorvale.aiConsent.v1.guest' : `mentorvale.aiConsent.v1.account.${String(id)}`;
+  return id === undefined || id === null ? `${base}.guest` : `${base}.account.${String(id)}`;
+}
+
+/** The key of the signed-in student's AI-sharing answer (each account keeps its own). */
+export function aiConsentKey(page) {
+  return ownedKey(page, 'mentorvale.aiConsent.v1');
 }
 
 /** Reads one entry of the application's key-value store. */

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
+import { openMathematicsFiles, viewer } from './librarySteps.mjs';
 
 let stack;
 
@@ -20,14 +21,6 @@ after(async () => {
 const SIDE_NAV = 'nav[aria-label="Main"]';
 const back = (page) => page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
 
-/** The viewer page's frame once its pages are laid out. */
-async function viewer(page) {
-  const handle = await page.locator('iframe').first().elementHandle();
-  const frame = await handle.contentFrame();
-  await frame.waitForSelector('[id^="p"] canvas');
-  return frame;
-}
-
 describe('study library', () => {
   test('a student reads a PDF to page 3, comes back to it from the reader and from Home, asks about the page, and reads a literature section', async () => {
     const account = await createAccount(stack.backend, { name: 'Ifeoma Reader' });
@@ -35,13 +28,7 @@ describe('study library', () => {
     await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
 
     // The Study tab lists the categories; a category lists its files.
-    await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes', exact: true }).click();
-    await page.getByPlaceholder('Search subjects...').waitFor();
-    await page.getByPlaceholder('Search subjects...').fill('math');
-    await page.getByRole('button', { name: /^Mathematics/ }).first().click();
-    const material = page.getByRole('button', { name: /PDF •/ }).first();
-    await material.waitFor();
-    const title = (await material.innerText()).split('\n')[0];
+    const { material, title } = await openMathematicsFiles(page);
     await material.click();
 
     // The reader opens at page 1; reading on to page 3 is remembered.
@@ -53,7 +40,7 @@ describe('study library', () => {
     await page.getByText(/^Page 3 of \d+$/).first().waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'library-reader.png') });
     await waitUntil(async () => {
-      const points = Object.values(JSON.parse((await getStoredItem(page, 'resume.media')) ?? '{}'));
+      const points = Object.values(JSON.parse((await getStoredItem(page, await ownedKey(page, 'resume.media'))) ?? '{}'));
       return points.some((point) => point.kind === 'pdf' && point.position === 3);
     }, 'page 3 to be kept');
     await back(page);

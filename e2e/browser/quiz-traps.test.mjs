@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
 
 let stack;
 
@@ -136,7 +136,7 @@ describe('the exam road without traps', () => {
     // The quiz beneath neither moved nor flagged its question, on screen or in the store.
     assert.equal(await position(page), `QUESTION 1 OF ${/OF (\d+)$/.exec(await position(page))?.[1]}`);
     assert.doesNotMatch(await cell(page, 1).getAttribute('aria-label'), /flagged/);
-    assert.equal(await getStoredItem(page, 'flagged_questions'), null);
+    assert.equal(await getStoredItem(page, await ownedKey(page, 'flagged_questions')), null);
     await page.context().close();
   });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
-import { ARTIFACTS, aiConsentKey, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, aiConsentKey, getStoredItem, ownedKey, startStack } from './harness.mjs';
 
 let stack;
 
@@ -132,7 +132,7 @@ describe('answer review', () => {
     await sheet.getByRole('button', { name: 'Send on WhatsApp' }).waitFor();
     await sheet.getByRole('button', { name: 'Just keep it flagged' }).click();
     await first.getByRole('button', { name: 'Flagged. Report this question again' }).waitFor();
-    const flags = JSON.parse(await getStoredItem(page, 'flagged_questions'));
+    const flags = JSON.parse(await getStoredItem(page, await ownedKey(page, 'flagged_questions')));
     const [flag] = Object.values(flags);
     assert.equal(Object.keys(flags).length, 1);
     assert.equal(flag.subjectName, 'Mathematics');

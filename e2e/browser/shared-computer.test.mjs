@@ -1,12 +1,13 @@
 // Two students on one computer, one after the other in the same browser profile: what one of them
 // did stays theirs. Ada's AI-sharing answer, her target changed while it could not be sent and a
 // result waiting in the outbox stay hers while Bola is signed in, and reach her account, not his,
-// when she is back.
+// when she is back; so does the page she stopped at in a document.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
+import { openMathematicsFiles, readToPage } from './librarySteps.mjs';
 import { downloadPack, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
 
 let stack;
@@ -128,5 +129,43 @@ test('what one student did stays theirs when another signs in on the same comput
   await sharingIs(page, true);
   await openMyTarget(page);
   await page.getByText('Anatomy · University of Lagos').waitFor();
+  await page.context().close();
+});
+
+test('the page one student stopped at in a document is not where the next one starts, and is there again for its reader', async () => {
+  const ada = await createAccount(stack.backend, { name: 'Ada Reader' });
+  const bola = await createAccount(stack.backend, { name: 'Bola Reader' });
+  const page = await stack.page({ width: 1280, height: 860 });
+  const firstPage = page.getByText(/^Page \d+ of \d+$/).first();
+  const back = () => page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+  // From the reader, back through the file list to the tabs.
+  const leave = async () => {
+    await back();
+    await back();
+  };
+
+  await signInThroughLogin(page, { email: ada.email, password: ada.password, url: stack.site.url });
+  const { material, title } = await openMathematicsFiles(page);
+  await material.click();
+  await readToPage(page, 3);
+  await waitUntil(async () => {
+    const points = Object.values(JSON.parse((await getStoredItem(page, await ownedKey(page, 'resume.media'))) ?? '{}'));
+    return points.some((point) => point.kind === 'pdf' && point.title === title && point.position === 3);
+  }, "Ada's page 3 to be kept");
+  await leave();
+  await signOut(page);
+
+  // The reader decides where to open before it shows a page, so its first page is the answer.
+  await signInThroughLogin(page, { email: bola.email, password: bola.password });
+  await (await openMathematicsFiles(page)).material.click();
+  await firstPage.waitFor();
+  assert.match(await firstPage.textContent(), /^Page 1 of \d+$/);
+  assert.equal(await page.getByText(/Opened at page \d+, where you stopped/).count(), 0);
+  await leave();
+  await signOut(page);
+
+  await signInThroughLogin(page, { email: ada.email, password: ada.password });
+  await (await openMathematicsFiles(page)).material.click();
+  await page.getByText(/Opened at page 3, where you stopped/).waitFor();
   await page.context().close();
 });

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, animationsSettled, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, animationsSettled, getStoredItem, ownedKey, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
 
@@ -107,7 +107,7 @@ describe('main tabs', () => {
     const settings = page.locator(SIDE_NAV).getByRole('link', { name: /Settings$/ });
     await settings.click();
     assert.equal(await settings.getAttribute('aria-current'), 'page');
-    await waitUntil(async () => JSON.parse((await getStoredItem(page, 'resume.tab')) ?? 'null')?.name === 'Profile', 'the shown tab to be kept');
+    await waitUntil(async () => JSON.parse((await getStoredItem(page, await ownedKey(page, 'resume.tab'))) ?? 'null')?.name === 'Profile', 'the shown tab to be kept');
     await page.reload();
     await page.locator(SIDE_NAV).waitFor();
     await settings.and(page.locator('[aria-current="page"]')).waitFor();

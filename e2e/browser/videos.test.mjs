@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { startPlayerStandIn } from './fixture/player-stand-in/server.mjs';
-import { ARTIFACTS, getStoredItem, ROOT, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, ROOT, startStack } from './harness.mjs';
 
 const seedVideos = JSON.parse(await readFile(path.join(ROOT, 'backend/seed/videos.json'), 'utf8'));
 const seedCards = JSON.parse(await readFile(path.join(ROOT, 'backend/seed/flashcards.json'), 'utf8')).cards;
@@ -69,7 +69,7 @@ function playerState(frame, code) {
 async function storedPoint(page, title, accept) {
   let point;
   await waitUntil(async () => {
-    const entries = JSON.parse((await getStoredItem(page, 'resume.media')) ?? '{}');
+    const entries = JSON.parse((await getStoredItem(page, await ownedKey(page, 'resume.media'))) ?? '{}');
     point = Object.values(entries).find((entry) => entry.kind === 'video' && entry.title === title);
     return point !== undefined && accept(point);
   }, `a saved point for ${title} that fits`).catch((error) => {

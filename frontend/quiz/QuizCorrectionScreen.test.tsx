@@ -3,6 +3,8 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RouteParamList } from '../shell/navigation/routes';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
+import { AuthProvider } from '../shell/session/AuthContext';
+import { ownedKey } from '../shell/storage/owned';
 import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
@@ -50,13 +52,17 @@ function Named({ route }: ScreenProps) {
 }
 
 let backend: ScriptedFetch;
+/** Where the flags go with nobody signed in. */
+const GUEST_FLAGS = ownedKey(FLAGS_KEY, null);
 
 function open(params: RouteParamList['QuizCorrection'] = { correctionsData: ITEMS, subjects: SUBJECTS }) {
   const ref = createRef<NavigationActions>();
   render(
-    <FlaggedQuestionsProvider>
-      <StackNavigator ref={ref} screens={{ MainTabs: Named, QuizCorrection: QuizCorrectionScreen }} initialRouteName="MainTabs" />
-    </FlaggedQuestionsProvider>,
+    <AuthProvider>
+      <FlaggedQuestionsProvider>
+        <StackNavigator ref={ref} screens={{ MainTabs: Named, QuizCorrection: QuizCorrectionScreen }} initialRouteName="MainTabs" />
+      </FlaggedQuestionsProvider>
+    </AuthProvider>,
   );
   act(() => { ref.current?.push('QuizCorrection', params); });
   return ref;
@@ -174,14 +180,14 @@ describe('QuizCorrectionScreen', () => {
     expect(within(sheet).getByText(/^Physics · 2022 · Question 1 of \d+$/)).toBeTruthy();
     await within(sheet).findByText("Reporting isn't set up yet. The question is flagged, so you can find it again.");
     await waitFor(async () => {
-      expect(JSON.parse((await storage.getItem(FLAGS_KEY)) ?? '{}')).toMatchObject({ p1: { questionText: 'Unit of force?', subjectId: '2', subjectName: 'Physics', year: 2022 } });
+      expect(JSON.parse((await storage.getItem(GUEST_FLAGS)) ?? '{}')).toMatchObject({ p1: { questionText: 'Unit of force?', subjectId: '2', subjectName: 'Physics', year: 2022 } });
     });
     press('OK', sheet);
 
     press('Flagged. Report this question again', card(1));
     await screen.findByRole('dialog', { name: 'Report this question' });
     await act(() => flushIo());
-    expect(Object.keys(JSON.parse((await storage.getItem(FLAGS_KEY)) ?? '{}') as object)).toEqual(['p1']);
+    expect(Object.keys(JSON.parse((await storage.getItem(GUEST_FLAGS)) ?? '{}') as object)).toEqual(['p1']);
   });
 
   it.each([

@@ -7,6 +7,7 @@ import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { storage } from '../shell/storage/storage';
+import { FLAGS_KEY } from './flaggedQuestions';
 import { FlaggedQuestionsProvider } from './FlaggedQuestionsProvider';
 import { QuizScreen } from './QuizScreen';
 import type { QuizRouteParams } from './types';
@@ -174,7 +175,7 @@ describe('QuizScreen', () => {
     expect(screen.getByText('screen QuizCorrection')).toBeTruthy();
     for (const key of ['n', 'n', 'n', 'f']) await press(key);
     await act(flushIo);
-    expect(await storage.getItem('flagged_questions')).toBeNull();
+    expect((await storage.getAllKeys()).filter((key) => key.startsWith(FLAGS_KEY))).toEqual([]);
     act(() => { ref.current?.goBack(); });
     expect(screen.getByText('QUESTION 1 OF 2')).toBeTruthy();
     expect(chosen()).toEqual(['Option C: C11']);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { storage } from '../shell/storage/storage';
+import { ownedKey } from '../shell/storage/owned';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
 import { buildFlagMeta, FLAGS_KEY, flaggedQuestions, getQuestionId, readFlags } from './flaggedQuestions';
 
@@ -51,20 +52,41 @@ describe('buildFlagMeta', () => {
 });
 
 describe('the flag store', () => {
-  it('saves, loads and clears the map under its key', async () => {
-    expect(await flaggedQuestions.saveFlags({ q1: META })).toBe(true);
-    expect(JSON.parse((await storage.getItem(FLAGS_KEY)) ?? '')).toEqual({ q1: META });
-    expect(await flaggedQuestions.loadFlags()).toEqual({ q1: META });
-    expect(await flaggedQuestions.clearAll()).toBe(true);
+  const saved = async (owner: string | null) => JSON.parse((await storage.getItem(ownedKey(FLAGS_KEY, owner))) ?? 'null') as unknown;
+
+  it('keeps each student\'s flags apart, the guest\'s too, and clears only the one named', async () => {
+    expect(await flaggedQuestions.saveFlag('ada', 'q1', META)).toBe(true);
+    expect(await flaggedQuestions.saveFlag('bola', 'q2', META)).toBe(true);
+    expect(await flaggedQuestions.saveFlag(null, 'q3', META)).toBe(true);
+    expect(await flaggedQuestions.loadFlags('ada')).toEqual({ q1: META });
+    expect(await flaggedQuestions.loadFlags('bola')).toEqual({ q2: META });
+    expect(await flaggedQuestions.loadFlags(null)).toEqual({ q3: META });
+
+    // A change adds to what is stored; removing one flag leaves the others.
+    await flaggedQuestions.saveFlag('ada', 'q4', META);
+    await flaggedQuestions.saveFlag('ada', 'q1', undefined);
+    expect(await saved('ada')).toEqual({ q4: META });
+
+    expect(await flaggedQuestions.clearAll('bola')).toBe(true);
+    expect(await storage.getItem(ownedKey(FLAGS_KEY, 'bola'))).toBeNull();
+    expect(await flaggedQuestions.loadFlags('ada')).toEqual({ q4: META });
+  });
+
+  it('gives flags kept before they had owners to the first account that reads them, never to the guest', async () => {
+    await storage.setItem(FLAGS_KEY, JSON.stringify({ old: META }));
+    expect(await flaggedQuestions.loadFlags(null)).toEqual({});
+    expect(await flaggedQuestions.loadFlags('ada')).toEqual({ old: META });
+    expect(await flaggedQuestions.loadFlags('bola')).toEqual({});
     expect(await storage.getItem(FLAGS_KEY)).toBeNull();
+    expect(await saved('ada')).toEqual({ old: META });
   });
 
   it('reports storage failures as no flags or false, with a log line', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     failStorage('getItem', 'setItem', 'removeItem');
-    expect(await flaggedQuestions.loadFlags()).toEqual({});
-    expect(await flaggedQuestions.saveFlags({ q1: META })).toBe(false);
-    expect(await flaggedQuestions.clearAll()).toBe(false);
+    expect(await flaggedQuestions.loadFlags('ada')).toEqual({});
+    expect(await flaggedQuestions.saveFlag('ada', 'q1', META)).toBe(false);
+    expect(await flaggedQuestions.clearAll('ada')).toBe(false);
     expect(warn.mock.calls.map((call): unknown => call[0])).toEqual([
       '[flaggedQuestions] Could not read flags:',
       '[flaggedQuestions] Could not save flags:',

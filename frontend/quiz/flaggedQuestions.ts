@@ -1,8 +1,10 @@
-// Flags are kept on the device: one JSON object from question id to a small record.
+// Flags are kept on the device, each student's apart: one JSON object from question id to a small record.
 import { type Id, idText } from '../shell/ids';
 import { errorText, isRecord, parseJson } from '../shell/json';
+import { claimedKey, type Owner } from '../shell/storage/owned';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 
+/** The base of each student's key (see `ownedKey`); flags kept before flags had owners are under the base itself. */
 export const FLAGS_KEY = 'flagged_questions';
 export const FLAG_TEXT_LIMIT = 300;
 
@@ -60,30 +62,44 @@ export function buildFlagMeta(question: FlaggableQuestion, details: FlagDetails 
   };
 }
 
+/** The map with the question's flag set to `meta`, or removed when `meta` is undefined. */
+export function withFlag(flags: FlagMap, id: string, meta: FlagMeta | undefined): Record<string, FlagMeta> {
+  const rest = Object.fromEntries(Object.entries(flags).filter(([key]) => key !== id));
+  return meta === undefined ? rest : { ...rest, [id]: meta };
+}
+
+/**
+ * Each student's flags are their own (see `claimedKey`): every call names whose flags it reads or
+ * changes, so a change made for one student never lands in another's, whoever is signed in by then.
+ */
 export function createFlagStore(store: KeyValueStore = storage) {
+  const keyOf = (owner: Owner) => claimedKey(FLAGS_KEY, owner, store);
   return {
     /** Never fails: a read failure gives no flags. */
-    async loadFlags(): Promise<Record<string, FlagMeta>> {
+    async loadFlags(owner: Owner): Promise<Record<string, FlagMeta>> {
       try {
-        return readFlags(await store.getItem(FLAGS_KEY));
+        return readFlags(await store.getItem(await keyOf(owner)));
       } catch (error) {
         console.warn('[flaggedQuestions] Could not read flags:', errorText(error));
         return {};
       }
     },
-    /** Writes go one after another, so an older map never lands after a newer one. */
-    async saveFlags(flags: FlagMap): Promise<boolean> {
+    /**
+     * Sets one question's flag (removes it for undefined) in the stored map. A change rather than
+     * a whole map: changes made before the stored flags were read add to them, never replace them.
+     */
+    async saveFlag(owner: Owner, id: string, meta: FlagMeta | undefined): Promise<boolean> {
       try {
-        await updateItem(FLAGS_KEY, () => JSON.stringify(flags), store);
+        await updateItem(await keyOf(owner), (text) => JSON.stringify(withFlag(readFlags(text), id, meta)), store);
         return true;
       } catch (error) {
         console.warn('[flaggedQuestions] Could not save flags:', errorText(error));
         return false;
       }
     },
-    async clearAll(): Promise<boolean> {
+    async clearAll(owner: Owner): Promise<boolean> {
       try {
-        await updateItem(FLAGS_KEY, () => null, store);
+        await updateItem(await keyOf(owner), () => null, store);
         return true;
       } catch (error) {
         console.warn('[flaggedQuestions] Could not clear flags:', errorText(error));

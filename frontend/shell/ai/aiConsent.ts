@@ -2,15 +2,15 @@ import { type DialogButton, showDialog } from '../../desktop/dialogShim';
 import { openExternalUrl } from '../../desktop/openExternalUrl';
 import { accountOf, authService } from '../session/authService';
 import { PRIVACY_POLICY_URL } from '../session/config';
+import { ownedKey } from '../storage/owned';
 import { storage } from '../storage/storage';
 
 /** The device-wide answer of earlier versions: nobody knows whose it was, so it is dropped unread. */
 export const AI_CONSENT_KEY = 'mentorvale.aiConsent.v1';
-const GUEST = 'guest';
 
 /** Where one person's answer is kept: each account's apart, and the guest's (no account) apart. */
 export function aiConsentKey(account: string | null): string {
-  return account === null ? `${AI_CONSENT_KEY}.${GUEST}` : `${AI_CONSENT_KEY}.account.${account}`;
+  return ownedKey(AI_CONSENT_KEY, account);
 }
 export const AI_CONSENT_TITLE = 'Vale uses Google AI';
 export const AI_CONSENT_MESSAGE =

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resumeStore, type QuizSnapshot } from './resumeStore';
+import { ownedKey } from './owned';
+import { RESUME_MEDIA_KEY, RESUME_TAB_KEY, resumeStore, type QuizSnapshot } from './resumeStore';
 import { storage } from './storage';
 import { authService } from '../session/authService';
 import { useFakeClock } from '../testing/clock';
@@ -21,6 +22,13 @@ const SNAPSHOT: QuizSnapshot = {
 };
 const WEEK = 604_800_000;
 const START = Date.UTC(2026, 0, 5, 9);
+/** Where the media positions are kept with nobody signed in. */
+const GUEST_MEDIA = ownedKey(RESUME_MEDIA_KEY, null);
+
+const signIn = async (id: string | null) => {
+  await authService.logout();
+  if (id) await authService.saveSession({ id, token: `${id}-token` });
+};
 
 beforeEach(async () => {
   await resetLocalState();
@@ -53,12 +61,12 @@ describe('media positions', () => {
     await resumeStore.saveMediaPosition({ kind: '', itemId: 1, position: 3 });
     await resumeStore.saveMediaPosition({ kind: 'video', itemId: null, position: 3 });
     await resumeStore.saveMediaPosition({ kind: 'video', itemId: 0, position: 3 });
-    expect(Object.keys(JSON.parse((await storage.getItem('resume.media')) ?? '{}') as object)).toEqual(['video:0']);
+    expect(Object.keys(JSON.parse((await storage.getItem(GUEST_MEDIA)) ?? '{}') as object)).toEqual(['video:0']);
   });
 
   it('keeps the newest item on a tie of save times', async () => {
     for (let n = 0; n < 31; n += 1) await resumeStore.saveMediaPosition({ kind: 'pdf', itemId: n, position: 1 });
-    const stored = JSON.parse((await storage.getItem('resume.media')) ?? '{}') as object;
+    const stored = JSON.parse((await storage.getItem(GUEST_MEDIA)) ?? '{}') as object;
     expect(Object.keys(stored)).toHaveLength(30);
     expect(stored).toHaveProperty(['pdf:30']);
   });
@@ -70,7 +78,7 @@ describe('media positions', () => {
         return resumeStore.saveMediaPosition({ kind: 'video', itemId: `v${String(n)}`, position: 10 });
       }),
     );
-    const stored = JSON.parse((await storage.getItem('resume.media')) ?? '{}') as object;
+    const stored = JSON.parse((await storage.getItem(GUEST_MEDIA)) ?? '{}') as object;
     expect(Object.keys(stored)).toHaveLength(30);
     expect(stored).not.toHaveProperty(['video:v0']);
     expect(stored).toHaveProperty(['video:v30']);
@@ -86,7 +94,7 @@ describe('media positions', () => {
   });
 
   it('reads stored text that is not JSON, and a failing store, as nothing', async () => {
-    await storage.setItem('resume.media', '{not json');
+    await storage.setItem(GUEST_MEDIA, '{not json');
     expect(await resumeStore.listResumableMedia([])).toEqual([]);
     failStorage('getItem', 'setItem');
     await expect(resumeStore.saveMediaPosition({ kind: 'pdf', itemId: 1, position: 2 })).resolves.toBeUndefined();
@@ -174,10 +182,6 @@ describe('quiz snapshot mirror', () => {
 });
 
 describe('one unfinished quiz per student', () => {
-  const signIn = async (id: string | null) => {
-    await authService.logout();
-    if (id) await authService.saveSession({ id, token: `${id}-token` });
-  };
 
   it('keeps each student\'s quiz for them: another never sees it, and it comes back when they return', async () => {
     await signIn('ada');
@@ -223,5 +227,52 @@ describe('last tab', () => {
     expect(await resumeStore.getLastTab()).toBeNull();
     await resumeStore.saveLastTab({ name: 'Progress', at: 12 });
     expect(await resumeStore.getLastTab()).toEqual({ name: 'Progress', at: 12 });
+  });
+});
+
+describe.each([
+  {
+    what: 'media positions',
+    base: RESUME_MEDIA_KEY,
+    save: (label: string) => resumeStore.saveMediaPosition({ kind: 'pdf', itemId: label, position: 3, url: `https://x.example/${label}.pdf` }),
+    seen: async () => (await resumeStore.listResumableMedia()).map((point) => point.itemId),
+    unowned: { 'pdf:old': { kind: 'pdf', itemId: 'old', title: '', position: 3, total: null, progress: 0, url: 'https://x.example/old.pdf', params: null, updatedAt: 1 } },
+  },
+  {
+    what: 'the last tab',
+    base: RESUME_TAB_KEY,
+    save: (label: string) => resumeStore.saveLastTab({ name: label, at: 1 }),
+    seen: async () => {
+      const tab = await resumeStore.getLastTab();
+      return tab ? [tab.name] : [];
+    },
+    unowned: { name: 'old', at: 1 },
+  },
+])('$what', ({ base, save, seen, unowned }) => {
+  it('stay with the student who saved them, unseen by the next, and are there again on their return', async () => {
+    await signIn('ada');
+    await save('ada');
+    await signIn('bola');
+    expect(await seen()).toEqual([]);
+    await save('bola');
+    await signIn(null);
+    expect(await seen()).toEqual([]);
+    await save('guest');
+    await signIn('ada');
+    expect(await seen()).toEqual(['ada']);
+    await signIn('bola');
+    expect(await seen()).toEqual(['bola']);
+    await signIn(null);
+    expect(await seen()).toEqual(['guest']);
+  });
+
+  it('kept before they had owners go to the first student who reads them, not to the guest', async () => {
+    await storage.setItem(base, JSON.stringify(unowned));
+    expect(await seen()).toEqual([]);
+    await signIn('ada');
+    expect(await seen()).toEqual(['old']);
+    await signIn('bola');
+    expect(await seen()).toEqual([]);
+    expect(await storage.getItem(base)).toBeNull();
   });
 });

@@ -13,11 +13,12 @@ import {
   resumableMedia,
   snapshotExpired,
 } from './resumeRules';
-import { accountOf, authService } from '../session/authService';
+import { claimedKey, signedInAccount } from './owned';
 import { storage, updateItem } from './storage';
 
 export type { MediaPositionInput, MediaResumePoint, RemoteResumePoint } from './resumeRules';
 
+/** The media positions and the last tab are each student's own, under these bases (see `ownedKey`). */
 export const RESUME_MEDIA_KEY = 'resume.media';
 export const RESUME_QUIZ_KEY = 'resume.quiz';
 export const RESUME_TAB_KEY = 'resume.tab';
@@ -80,8 +81,25 @@ async function write(key: string, change: (text: string | null) => string | null
   }
 }
 
+// The signed-in student's own value of `base` (the guest's with nobody signed in).
+async function readOwn(base: string): Promise<unknown> {
+  try {
+    return await read(await claimedKey(base, await signedInAccount()));
+  } catch {
+    return undefined;
+  }
+}
+
+async function writeOwn(base: string, change: (text: string | null) => string | null): Promise<void> {
+  try {
+    await write(await claimedKey(base, await signedInAccount()), change);
+  } catch {
+    // Dropped, as every write of this store.
+  }
+}
+
 const updateMedia = (change: (entries: MediaEntries) => MediaEntries): Promise<void> =>
-  write(RESUME_MEDIA_KEY, (text) => JSON.stringify(change(mediaEntriesFrom(parseJson(text)))));
+  writeOwn(RESUME_MEDIA_KEY, (text) => JSON.stringify(change(mediaEntriesFrom(parseJson(text)))));
 
 const without = (entries: MediaEntries, key: string): MediaEntries =>
   Object.fromEntries(Object.entries(entries).filter(([entry]) => entry !== key));
@@ -130,12 +148,7 @@ export function newerSnapshot(stored: unknown, mirror: unknown): unknown {
 let lastOwner: string | undefined;
 
 async function currentOwner(): Promise<string> {
-  let owner = GUEST_OWNER;
-  try {
-    owner = accountOf(await authService.getSession()) ?? GUEST_OWNER;
-  } catch {
-    // An unreadable session is nobody's.
-  }
+  const owner = (await signedInAccount()) ?? GUEST_OWNER;
   lastOwner = owner;
   return owner;
 }
@@ -182,7 +195,7 @@ function withoutOwner(stored: Record<string, unknown>): StoredQuizSnapshot {
   return snapshot as unknown as StoredQuizSnapshot;
 }
 
-const readMedia = async (): Promise<MediaEntries> => mediaEntriesFrom(await read(RESUME_MEDIA_KEY));
+const readMedia = async (): Promise<MediaEntries> => mediaEntriesFrom(await readOwn(RESUME_MEDIA_KEY));
 
 export const resumeStore = {
   async saveMediaPosition(input: MediaPositionInput): Promise<void> {
@@ -284,11 +297,11 @@ export const resumeStore = {
   },
 
   async saveLastTab(tab: LastTab): Promise<void> {
-    await write(RESUME_TAB_KEY, () => JSON.stringify(tab));
+    await writeOwn(RESUME_TAB_KEY, () => JSON.stringify(tab));
   },
 
   async getLastTab(): Promise<LastTab | null> {
-    const stored = await read(RESUME_TAB_KEY);
+    const stored = await readOwn(RESUME_TAB_KEY);
     return isRecord(stored) ? (stored as unknown as LastTab) : null;
   },
 };
