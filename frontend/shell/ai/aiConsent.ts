@@ -1,8 +1,7 @@
 import { type DialogButton, showDialog } from '../../desktop/dialogShim';
 import { openExternalUrl } from '../../desktop/openExternalUrl';
-import { accountOf, authService } from '../session/authService';
 import { PRIVACY_POLICY_URL } from '../session/config';
-import { ownedKey } from '../storage/owned';
+import { ownedKey, signedInAccount } from '../storage/owned';
 import { storage } from '../storage/storage';
 
 /** The device-wide answer of earlier versions: nobody knows whose it was, so it is dropped unread. */
@@ -25,8 +24,6 @@ interface Dependencies {
   account: () => Promise<string | null>;
 }
 
-const sessionAccount = async () => accountOf(await authService.getSession());
-
 /**
  * Each student's yes to sharing with the AI service: asked once per account (and once for a guest),
  * in one dialog, before anything is sent. Students who share a computer each answer for themselves.
@@ -35,7 +32,7 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   const deps: Dependencies = {
     dialog: showDialog,
     openPrivacyPolicy: () => openExternalUrl(PRIVACY_POLICY_URL),
-    account: sessionAccount,
+    account: signedInAccount,
     ...overrides,
   };
   const known = new Map<string, boolean>();
