@@ -25,6 +25,24 @@ afterEach(() => {
 const event = (n: number): ActivityEvent => ({ kind: 'pdf', itemId: n, title: `Doc ${String(n)}`, seconds: 30 });
 const queued = async () => JSON.parse((await storage.getItem('activity.queue')) ?? '[]') as { itemId: string }[];
 const queueOf = (count: number, from = 0, account = 'ada') => Array.from({ length: count }, (_, n) => ({ ...event(from + n), itemId: String(from + n), at: AT, account }));
+/** The first batch's reply waits for the returned call; later batches get `then`. */
+function holdFirstBatch(then: object): () => void {
+  let answer: () => void = () => undefined;
+  backend.on(
+    'POST',
+    '/activity',
+    () =>
+      new Promise((resolve) => {
+        answer = () => {
+          resolve({ json: {} });
+        };
+      }),
+    then,
+  );
+  return () => {
+    answer();
+  };
+}
 const sentIds = () => backend.to('POST', '/activity').map((request) => (request.body as { events: { itemId: string }[] }).events.map((e) => e.itemId));
 
 describe('what is queued', () => {
@@ -97,18 +115,7 @@ describe('uploading', () => {
 
   it('keeps events queued while a batch is on its way, and runs one flush at a time', async () => {
     await storage.setItem('activity.queue', JSON.stringify(queueOf(60)));
-    let answer: () => void = () => undefined;
-    backend.on(
-      'POST',
-      '/activity',
-      () =>
-        new Promise((resolve) => {
-          answer = () => {
-            resolve({ json: {} });
-          };
-        }),
-      { json: {} },
-    );
+    const answer = holdFirstBatch({ json: {} });
     const tracker = createActivityTracker();
     const flushing = tracker.flushActivity();
     await flushIo();
@@ -123,18 +130,7 @@ describe('uploading', () => {
 
   it('keeps the unsent events when the 300 cap trims the head while a batch is on its way', async () => {
     await storage.setItem('activity.queue', JSON.stringify(queueOf(300)));
-    let answer: () => void = () => undefined;
-    backend.on(
-      'POST',
-      '/activity',
-      () =>
-        new Promise((resolve) => {
-          answer = () => {
-            resolve({ json: {} });
-          };
-        }),
-      { status: 503, json: {} },
-    );
+    const answer = holdFirstBatch({ status: 503, json: {} });
     const tracker = createActivityTracker();
     const flushing = tracker.flushActivity();
     await flushIo();
@@ -221,18 +217,7 @@ describe('one student\'s events', () => {
 
   it('keeps sending the first account\'s events with its token when another signs in during the flush', async () => {
     await storage.setItem('activity.queue', JSON.stringify(queueOf(60)));
-    let answer: () => void = () => undefined;
-    backend.on(
-      'POST',
-      '/activity',
-      () =>
-        new Promise((resolve) => {
-          answer = () => {
-            resolve({ json: {} });
-          };
-        }),
-      { json: {} },
-    );
+    const answer = holdFirstBatch({ json: {} });
     const tracker = createActivityTracker();
     const flushing = tracker.flushActivity();
     await flushIo();
