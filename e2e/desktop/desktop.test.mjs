@@ -517,6 +517,33 @@ describe('web storage', () => {
   });
 });
 
+describe('closing the window', () => {
+  test("closes the page first: what its pagehide sends as it goes is sent", async () => {
+    const host = startHost(PROBE, { display: screen.display, env: profile() });
+    await host.window();
+    await agent.value(`
+      addEventListener('pagehide', () => {
+        fetch(${JSON.stringify(agent.origin)} + '/page-gone', { method: 'POST', keepalive: true });
+      });
+      return true;`);
+    const ended = await closeWindow(screen.display, host);
+    assert.equal(ended.code, 0, host.stderr());
+    await waitFor('the request the page sent as it closed', () => agent.visits().includes('POST /page-gone'));
+  });
+
+  test('closes even when the page never finishes closing', async () => {
+    const host = startHost(PROBE, { display: screen.display, env: profile() });
+    await host.window();
+    await agent.value(`
+      addEventListener('beforeunload', () => {
+        for (;;) {}
+      });
+      return true;`);
+    const ended = await closeWindow(screen.display, host);
+    assert.equal(ended.code, 0, host.stderr());
+  });
+});
+
 describe('the credential commands', () => {
   test('store, read and delete a token in a real Secret Service', async () => {
     const env = profile();

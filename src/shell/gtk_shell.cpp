@@ -81,7 +81,13 @@ struct WindowState {
     std::unique_ptr<PageChannel> channel;
     WebKitWebView* view = nullptr;
     std::string home;  // the page the window opens with
+    GtkWidget* window = nullptr;
+    guint close_deadline = 0;   // the timer that closes a window whose page has not closed
+    bool page_leaving = false;  // the page is being unloaded for the window to close
 };
+
+// How long a page may take to close (its pagehide and unload) before the window goes anyway.
+constexpr guint kPageCloseSeconds = 2;
 
 std::string app_page_prefix() {
     return std::string(kAppOrigin) + "/";
@@ -191,16 +197,61 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gp
                : TRUE;
 }
 
+// Closing the window closes the page first, as a browser does: the page is unloaded (its
+// pagehide runs: a duel is left, a quiz snapshot is kept) before the window goes. A page that does
+// not go in time (a hung web process) does not keep the window open, and a second close is at once.
+void close_window(WindowState* state) {
+    if (state->close_deadline != 0) {
+        g_source_remove(state->close_deadline);
+        state->close_deadline = 0;
+    }
+    gtk_widget_destroy(state->window);
+}
+
+gboolean on_close_deadline(gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    state->close_deadline = 0;
+    close_window(state);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->close_deadline != 0) {
+        return FALSE;
+    }
+    state->close_deadline = g_timeout_add_seconds(kPageCloseSeconds, on_close_deadline, state);
+    webkit_web_view_try_close(state->view);
+    return TRUE;
+}
+
+// The page agreed to close (its beforeunload ran); leaving it for a blank one runs its pagehide.
+void on_page_closed(WebKitWebView* view, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->page_leaving) {
+        return;
+    }
+    state->page_leaving = true;
+    webkit_web_view_load_uri(view, "about:blank");
+}
+
 // about:blank and about:srcdoc have no response to refuse, and the web view does not say which
 // frame asks for them; a main frame sent there is only seen once it has gone, and gets the
 // application back.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->page_leaving) {
+        if (event == WEBKIT_LOAD_FINISHED) {
+            close_window(state);
+        }
+        return;
+    }
     if (event != WEBKIT_LOAD_COMMITTED) {
         return;
     }
     const gchar* uri = webkit_web_view_get_uri(view);
     if (decide_navigation({uri != nullptr ? uri : "", true, false}) != NavigationVerdict::allow) {
-        webkit_web_view_load_uri(view, static_cast<const WindowState*>(data)->home.c_str());
+        webkit_web_view_load_uri(view, state->home.c_str());
     }
 }
 
@@ -345,6 +396,9 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     }
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    state.window = window;
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &state);
+    g_signal_connect(view, "close", G_CALLBACK(on_page_closed), &state);
 
     state.context = &context;
     state.queries.attach(GTK_WINDOW(window));
