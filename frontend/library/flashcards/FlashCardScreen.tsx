@@ -1,4 +1,4 @@
-import { type CSSProperties, type PointerEvent as ReactPointerEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { type CSSProperties, type PointerEvent as ReactPointerEvent, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { apiClient } from '../../shell/session/apiClient';
 import { offlineStore } from '../../shell/storage/offlineStore';
@@ -100,7 +100,8 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
   const activeSeconds = useActiveSeconds();
   const run_ = useLatestRequest();
   const state = useRef({ deck, mastered, run, flipped, flying, random, sources });
-  useEffect(() => {
+  // Before the browser paints: a press on what was just drawn must see the state it was drawn from.
+  useLayoutEffect(() => {
     state.current = { deck, mastered, run, flipped, flying, random, sources };
   });
 
