@@ -1,6 +1,7 @@
 #include "commands.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -128,6 +129,37 @@ void handle_credential(const CommandRequest& request, const CommandServices& ser
     }
 }
 
+// Plain http to this computer itself, written as a page's parsed address writes it: "http://",
+// one of the loopback names, an optional port of digits, then the end or "/", "?", "#" or "\"
+// (which browsers read as "/"). The whole authority is matched, so "127.0.0.1.example.com" or
+// "127.0.0.1@example.com" name another host and are refused.
+bool is_loopback_http(std::string_view url) {
+    constexpr std::string_view kScheme = "http://";
+    if (!url.starts_with(kScheme)) {
+        return false;
+    }
+    const std::string_view rest = url.substr(kScheme.size());
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    for (const std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (!authority.starts_with(host)) {
+            continue;
+        }
+        std::string_view port = authority.substr(host.size());
+        if (port.empty()) {
+            return true;
+        }
+        if (port.front() != ':') {
+            return false;
+        }
+        port.remove_prefix(1);
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+        return !port.empty() && port.size() <= 5 && ec == std::errc() &&
+               end == port.data() + port.size() && value <= 65535;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string argument_error_text(std::string_view command, std::string_view argument,
@@ -143,7 +175,8 @@ std::string argument_error_text(std::string_view command, std::string_view argum
 }
 
 std::optional<std::string> open_external_url(std::string_view url, const Spawner& spawn) {
-    if (!url.starts_with("https://") || url.find_first_of("\r\n") != std::string_view::npos) {
+    if (!(url.starts_with("https://") || is_loopback_http(url)) ||
+        url.find_first_of("\r\n") != std::string_view::npos) {
         return std::string(kInsecureLinkText);
     }
     const int rc = spawn(std::string(kUrlOpener), {std::string(url)});

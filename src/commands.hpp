@@ -63,7 +63,9 @@ inline constexpr std::string_view kOpenerBusyText =
 std::string argument_error_text(std::string_view command, std::string_view argument,
                                 std::string_view reason);
 
-// Hands a secure web address to the desktop's URL opener. nullopt on success, else the error.
+// Hands a secure web address, or a plain http one to this computer itself (where the local
+// backend serves its pages and files), to the desktop's URL opener. nullopt on success, else the
+// error.
 std::optional<std::string> open_external_url(std::string_view url, const Spawner& spawn);
 
 // Hands a mail or telephone address to the desktop's URL opener, checked as the navigation policy

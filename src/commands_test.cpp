@@ -40,7 +40,7 @@ void expect_opened_alone(Open open, const std::string& url, bool accepted,
     }
 }
 
-TEST(OpenExternalUrl, AcceptsOnlySecureAddressesWithoutLineBreaks) {
+TEST(OpenExternalUrl, AcceptsSecureAddressesAndPlainHttpToThisComputerOnly) {
     const struct {
         std::string url;
         bool accepted;
@@ -57,6 +57,25 @@ TEST(OpenExternalUrl, AcceptsOnlySecureAddressesWithoutLineBreaks) {
         {"https://example.org\n", false},
         {"https://example.org/\r\nX-Injected: 1", false},
         {" https://example.org", false},
+        // The local backend's pages: plain http, but only to this computer's own names.
+        {"http://127.0.0.1:4780/privacy", true},
+        {"http://localhost:4780/terms?x=1#top", true},
+        {"http://[::1]:4780/media/notes.pdf", true},
+        {"http://localhost", true},
+        {"http://127.0.0.1:65535", true},
+        {"http://127.0.0.1:65536/", false},
+        {"http://127.0.0.1:/", false},
+        {"http://127.0.0.1:47a0/", false},
+        {"http://127.0.0.2/", false},
+        {"http://127.0.0.1.example.org/", false},
+        {"http://localhost.example.org/", false},
+        {"http://localhostexample.org/", false},
+        {"http://127.0.0.1@example.org/", false},
+        {"http://127.0.0.1:4780@example.org/", false},
+        {"http://student@127.0.0.1/", false},
+        {"http://LOCALHOST/", false},
+        {"HTTP://127.0.0.1/", false},
+        {"http://[::1]:4780/\nX-Injected: 1", false},
     };
     for (const auto& c : cases) {
         expect_opened_alone(open_external_url, c.url, c.accepted,

@@ -23,5 +23,6 @@ Router build_router() {
     add_ai_quiz_routes(r);
     add_games_routes(r);
     add_leaderboard_routes(r);
+    add_legal_routes(r);
     return r;
 }

@@ -26,3 +26,4 @@ void add_video_routes(Router& r);
 void add_ai_quiz_routes(Router& r);
 void add_games_routes(Router& r);
 void add_leaderboard_routes(Router& r);
+void add_legal_routes(Router& r);

@@ -1,6 +1,7 @@
 // The study library as a student uses it, in Chromium against the stand-in: the Study tab, a
 // category and a PDF read to page 3, reopened there from the reader and from Home's resume card,
-// a question about the open page answered from that page's text, and a literature section.
+// a question about the open page answered from that page's text, and a literature section; a PDF
+// that does not load, which says so and opens on a retry.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -90,6 +91,32 @@ describe('study library', () => {
     await body.waitFor();
     assert.notEqual(await body.textContent(), 'Content not available.');
     await page.screenshot({ path: path.join(ARTIFACTS, 'library-literature.png') });
+    await page.context().close();
+  });
+
+  test('a PDF that does not load says what happened, and opens when the student tries again', async () => {
+    const account = await createAccount(stack.backend, { name: 'Tunde Retry' });
+    const page = await stack.page({ width: 1280, height: 820 });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    // The library's files answer 404 until the route goes.
+    const missing = /\/media\/[^/?#]+\.pdf(\?.*)?$/;
+    const notFound = (route) => route.fulfill({ status: 404, headers: { 'Access-Control-Allow-Origin': '*' }, contentType: 'application/json', body: '{"message":"File not found"}' });
+    await page.route(missing, notFound);
+    const { material } = await openMathematicsFiles(page);
+    await material.click();
+
+    const failure = page.getByRole('alert').filter({ hasText: 'This document did not open' });
+    await failure.waitFor();
+    assert.match(await failure.innerText(), /Check your connection and try again, or open it in your browser\./);
+    await failure.getByRole('button', { name: 'Not showing? Open it in your browser' }).waitFor();
+    assert.equal(await page.getByText(/^Page \d+ of \d+$/).count(), 0);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'library-reader-failed.png') });
+
+    await page.unroute(missing, notFound);
+    await failure.getByRole('button', { name: 'Try again' }).click();
+    await page.getByText(/^Page 1 of \d+$/).first().waitFor();
+    await viewer(page);
+    assert.equal(await page.getByRole('alert').filter({ hasText: 'This document did not open' }).count(), 0);
     await page.context().close();
   });
 });

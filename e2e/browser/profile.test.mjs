@@ -1,6 +1,6 @@
 // The Profile tab and what it opens, walked in Chromium against the stand-in as students would:
 // dark mode kept across a reload, offline downloads, the settings screens, AI data sharing
-// switched off, notifications, help on WhatsApp, a study group, the referral programme from
+// switched off, notifications, the stand-in's terms and privacy pages, help on WhatsApp, a study group, the referral programme from
 // application to a friend using the code, signing out, and deleting an account.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -86,6 +86,16 @@ describe('Profile and community', () => {
     await profile(page).getByRole('switch', { name: 'Dark mode' }).waitFor();
     assert.equal(await profile(page).getByRole('switch', { name: 'Dark mode' }).getAttribute('aria-checked'), 'true');
     await page.screenshot({ path: path.join(ARTIFACTS, 'profile-dark.png') });
+
+    // The privacy policy and the terms open from their rows as the stand-in's own pages.
+    for (const [title, pathname, heading] of [['Privacy Policy', '/privacy', 'Privacy policy'], ['Terms of Use', '/terms', 'Terms of use']]) {
+      const [legal] = await Promise.all([page.waitForEvent('popup'), row(page, title).click()]);
+      await legal.waitForURL(`${stack.backend.url}${pathname}`);
+      await legal.getByRole('heading', { level: 1, name: heading }).waitFor();
+      await legal.screenshot({ path: path.join(ARTIFACTS, `profile-legal-${pathname.slice(1)}.png`) });
+      await legal.close();
+    }
+    assert.equal(await page.getByText(/^Could not open/).count(), 0);
 
     // Offline downloads from its row, online: one pack downloaded.
     await row(page, 'Offline downloads').click();

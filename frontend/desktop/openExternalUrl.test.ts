@@ -17,6 +17,9 @@ describe('openExternalUrl', () => {
     ['a user name', 'https://student@example.com/app.deb', INSECURE_LINK],
     ['a user name and password', 'https://a:b@example.com/app.deb', INSECURE_LINK],
     ['another scheme', 'javascript:alert(1)', INSECURE_LINK],
+    ['plain http to another loopback address', 'http://127.0.0.2:4780/privacy', INSECURE_LINK],
+    ['plain http to a host named after this computer', 'http://localhost.example.com/privacy', INSECURE_LINK],
+    ['plain http to this computer with a user name', 'http://student@127.0.0.1:4780/privacy', INSECURE_LINK],
   ])('refuses %s without calling the host or opening a window', async (_name, url, message) => {
     const invoke = stubHost(() => Promise.resolve(null));
     const open = vi.fn();
@@ -34,6 +37,16 @@ describe('openExternalUrl', () => {
       await expect(openExternalUrl('HTTPS://Example.COM/get app?v=1')).resolves.toBeUndefined();
       expect(invoke).toHaveBeenCalledWith('open_external_url', { url: 'https://example.com/get%20app?v=1' });
       expect(open).not.toHaveBeenCalled();
+    });
+
+    it.each([
+      ['http://127.0.0.1:4780/privacy', 'http://127.0.0.1:4780/privacy'],
+      ['http://LocalHost:4780/terms', 'http://localhost:4780/terms'],
+      ['http://[0:0::1]/media/notes.pdf', 'http://[::1]/media/notes.pdf'],
+    ])('hands plain http to this computer (%s) on as %s', async (url, handed) => {
+      const invoke = stubHost(() => Promise.resolve(null));
+      await openExternalUrl(url);
+      expect(invoke).toHaveBeenCalledWith('open_external_url', { url: handed });
     });
 
     it('rejects with an Error carrying the host refusal text', async () => {

@@ -1,7 +1,7 @@
 // The one way to open an address outside the application. Each kind has its allow-list: web pages
-// only over https, e-mail only as "mailto:", telephone numbers only as "tel:" with a number, and
+// only over https (or plain http to this computer itself, where the local backend serves), e-mail only as "mailto:", telephone numbers only as "tel:" with a number, and
 // WhatsApp only on WhatsApp's own hosts. Anything else is refused before it reaches the platform.
-import { openExternalUrl } from '../desktop/openExternalUrl';
+import { isLoopbackHttp, openExternalUrl } from '../desktop/openExternalUrl';
 import { openHandlerUrl } from '../desktop/openHandlerUrl';
 
 export type LinkKind = 'web' | 'mail' | 'phone' | 'whatsapp';
@@ -17,7 +17,9 @@ function parse(url: unknown): URL | null {
   }
 }
 
-const secureWeb = (parsed: URL) => parsed.protocol === 'https:' && parsed.username === '' && parsed.password === '' && parsed.port === '';
+const noCredentials = (parsed: URL) => parsed.username === '' && parsed.password === '';
+const secureWeb = (parsed: URL) => parsed.protocol === 'https:' && noCredentials(parsed) && parsed.port === '';
+const localWeb = (parsed: URL) => isLoopbackHttp(parsed) && noCredentials(parsed);
 
 /** The address when it is allowed for its kind, else null. */
 export function allowedLink(url: unknown, kind: LinkKind): string | null {
@@ -25,7 +27,7 @@ export function allowedLink(url: unknown, kind: LinkKind): string | null {
   if (!parsed) return null;
   switch (kind) {
     case 'web':
-      return secureWeb(parsed) ? parsed.href : null;
+      return secureWeb(parsed) || localWeb(parsed) ? parsed.href : null;
     case 'whatsapp':
       return secureWeb(parsed) && WHATSAPP_HOSTS.includes(parsed.hostname.toLowerCase()) ? parsed.href : null;
     case 'mail':

@@ -6,6 +6,7 @@ import type { MediaResumePoint } from '../../shell/storage/resumeStore';
 import { manualVisibility } from '../../shell/testing/visibility';
 import type { AskAboutPagePanelProps } from '../ask/AskAboutPagePanel';
 import { PDFViewerScreen, type ReaderServices } from './PDFViewerScreen';
+import { OPEN_TIMEOUT_MS } from './readerRules';
 
 // The panel as the reader sees it: its latest props, and how often it was started.
 const panel = vi.hoisted(() => ({ props: null as AskAboutPagePanelProps | null, mounts: 0 }));
@@ -30,6 +31,7 @@ function services(stored: Partial<MediaResumePoint> | null = null) {
     saveMediaPosition: vi.fn(() => Promise.resolve()),
     trackActivity: vi.fn(() => Promise.resolve()),
     openLink: vi.fn(() => Promise.resolve(true)),
+    showToast: vi.fn(),
   } satisfies ReaderServices;
   return {
     fake,
@@ -153,9 +155,84 @@ describe('the PDF reader', () => {
     expect(fake.openLink).toHaveBeenCalledWith(URL_, 'web');
   });
 
-  it.each([['http://127.0.0.1:4780/media/notes.pdf'], ['/media/notes.pdf']])('offers no browser link for %s, which may not open outside', async (url) => {
+  it('gives each viewer its time to open the document, then says it did not open', async () => {
+    vi.useFakeTimers();
+    await open();
+    expect(screen.getByRole('progressbar', { name: 'Opening the document' })).toBeTruthy();
+    act(() => {
+      vi.advanceTimersByTime(OPEN_TIMEOUT_MS - 1);
+    });
+    expect(frame()).toBeTruthy();
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    // A public address goes to the online viewer, which gets its own time.
+    const online = screen.getByTitle<HTMLIFrameElement>('Web page');
+    expect(screen.getByRole('button', { name: 'Not showing? Open it in your browser' })).toBeTruthy();
+    act(() => {
+      vi.advanceTimersByTime(OPEN_TIMEOUT_MS);
+    });
+    expect(online.isConnected).toBe(false);
+    expect(screen.getByRole('alert').textContent).toContain('This document did not open');
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeTruthy();
+  });
+
+  it('keeps the document once it has opened, however long the student reads', async () => {
+    vi.useFakeTimers();
+    await open();
+    say({ type: 'loaded', total: 10 });
+    say(page(1));
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(OPEN_TIMEOUT_MS * 3);
+    });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByText('Page 1 of 10')).toBeTruthy();
+  });
+
+  it('shows a file of this computer that fails as not opened, opens it outside, and opens it afresh on a retry', async () => {
+    vi.useFakeTimers();
+    const url = 'http://127.0.0.1:4780/media/notes.pdf';
+    const { fake } = await open({ url, width: 1280 });
+    const first = frame();
+    say({ type: 'error', message: 'Unexpected server response (404) while retrieving PDF' });
+    // The online viewer cannot reach this computer, so it is not tried.
+    expect(screen.queryByTitle('Web page')).toBeNull();
+    expect(screen.queryByTitle('Content')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toContain('Check your connection and try again, or open it in your browser.');
+    expect(screen.queryByText(/Unexpected server response/)).toBeNull();
+    expect(panel.props?.canReadPage).toBe(false);
+    // The way out is offered once, with the message.
+    expect(screen.getAllByRole('button', { name: 'Not showing? Open it in your browser' })).toHaveLength(1);
+
+    fake.openLink.mockResolvedValueOnce(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Not showing? Open it in your browser' }));
+    expect(fake.openLink).toHaveBeenCalledWith(url, 'web');
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(fake.showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Could not open the document in your browser' });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(frame()).not.toBe(first);
+    // The new viewer has its own time: silent, it fails again.
+    act(() => {
+      vi.advanceTimersByTime(OPEN_TIMEOUT_MS);
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    say({ type: 'loaded', total: 10 });
+    say(page(1));
+    expect(screen.getByText('Page 1 of 10')).toBeTruthy();
+    expect(panel.props?.canReadPage).toBe(true);
+    expect(fake.saveMediaPosition).toHaveBeenLastCalledWith(expect.objectContaining({ position: 1, url }));
+  });
+
+  it.each([['/media/notes.pdf'], ['http://files.example/notes.pdf']])('offers only a retry for %s, which may not open outside', async (url) => {
     await open({ url });
     say({ type: 'error', message: 'Load failed' });
+    expect(screen.getByRole('alert').textContent).toContain('Check your connection and try again.');
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Not showing? Open it in your browser' })).toBeNull();
   });
 

@@ -1,10 +1,11 @@
 import { type CSSProperties, type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
-import { allowedLink, openLink } from '../../shell/outsideLinks';
+import { openLink } from '../../shell/outsideLinks';
 import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibility';
 import { DOC_VIEWER_BASE_URL } from '../../shell/session/config';
 import { trackActivity } from '../../shell/storage/activityTracker';
 import { resumeStore } from '../../shell/storage/resumeStore';
+import { showToast } from '../../shell/toast';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useDesktop } from '../../shell/useDesktop';
@@ -16,14 +17,22 @@ import type { PageCall } from '../../shell/widgets/frameBridge';
 import { WebView, type WebViewHandle, type WebViewMessageEvent } from '../../shell/widgets/WebView';
 import { AskAboutPagePanel } from '../ask/AskAboutPagePanel';
 import {
+  browserAddress,
   DARK_PAGE_BACKGROUND,
   fallbackViewerUrl,
   goToPageCall,
   INITIAL_READER,
   LIGHT_PAGE_BACKGROUND,
+  onlineViewerReaches,
+  OPEN_BROWSER_FAILED,
+  OPEN_FAILED_TITLE,
   OPEN_IN_BROWSER,
+  OPEN_TIMEOUT_MS,
+  openFailedLine,
   pageLine,
+  readerAfter,
   type ReaderContext,
+  type ReaderEvent,
   readerItemId,
   readerParamsOf,
   type ReaderState,
@@ -33,6 +42,7 @@ import {
   showsResumeNote,
   START_OVER,
   startPageFrom,
+  TRY_AGAIN,
 } from './readerRules';
 import { useActiveSeconds } from './useActiveSeconds';
 import { usePageText } from './usePageText';
@@ -43,6 +53,7 @@ export interface ReaderServices {
   saveMediaPosition: typeof resumeStore.saveMediaPosition;
   trackActivity: typeof trackActivity;
   openLink: (url: string, kind: 'web') => Promise<boolean>;
+  showToast: typeof showToast;
 }
 
 const SERVICES: ReaderServices = {
@@ -50,6 +61,7 @@ const SERVICES: ReaderServices = {
   saveMediaPosition: (input) => resumeStore.saveMediaPosition(input),
   trackActivity,
   openLink: (url, kind) => openLink(url, kind),
+  showToast,
 };
 
 export interface PDFViewerScreenProps extends ScreenProps<'PDFViewer'> {
@@ -64,6 +76,29 @@ interface ViewerPage {
 }
 
 const plainButton: CSSProperties = { border: 'none', background: 'transparent', padding: 0, cursor: 'pointer', font: 'inherit' };
+
+/** In place of the pages when no viewer could show the file: what happened and the ways on. */
+function OpenFailed({ onRetry, onOpenOutside }: { onRetry: () => void; onOpenOutside?: () => void }) {
+  const { theme } = useTheme();
+  const button: CSSProperties = { ...plainButton, borderRadius: 12, padding: '11px 22px', fontFamily: FONT.semiBold, fontSize: 15 };
+  return (
+    <div role="alert" style={{ flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 12, padding: '32px 24px', textAlign: 'center', background: theme.background, overflowY: 'auto' }}>
+      <Icon name="document-text-outline" size={52} color={theme.textSecondary} />
+      <h2 style={{ margin: 0, fontFamily: FONT.semiBold, fontSize: 18, color: theme.text }}>{OPEN_FAILED_TITLE}</h2>
+      <p style={{ margin: 0, maxWidth: 420, fontFamily: FONT.regular, fontSize: 14, lineHeight: 1.5, color: theme.textSecondary }}>{openFailedLine(onOpenOutside !== undefined)}</p>
+      <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10, marginTop: 6 }}>
+        <button type="button" onClick={onRetry} style={{ ...button, background: theme.primary, color: '#FFFFFF' }}>
+          {TRY_AGAIN}
+        </button>
+        {onOpenOutside && (
+          <button type="button" onClick={onOpenOutside} style={{ ...button, border: `1.5px solid ${theme.primary}`, color: theme.primary }}>
+            {OPEN_IN_BROWSER}
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
 
 /** One study document, page by page, reopened where the student stopped. */
 export function PDFViewerScreen({ navigation, route, services = SERVICES, visibility = pageVisibility }: PDFViewerScreenProps) {
@@ -82,7 +117,8 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
   const activeSeconds = useActiveSeconds(visibility);
   const run = useLatestRequest();
 
-  const context = useMemo<ReaderContext>(() => ({ itemId, title, url, params: { url, title, materialId, subjectId } }), [itemId, title, url, materialId, subjectId]);
+  const onlineViewer = onlineViewerReaches(url);
+  const context = useMemo<ReaderContext>(() => ({ itemId, title, url, params: { url, title, materialId, subjectId }, onlineViewer }), [itemId, title, url, materialId, subjectId, onlineViewer]);
   const latest = useRef({ context, subjectId, services });
   useEffect(() => {
     latest.current = { context, subjectId, services };
@@ -112,20 +148,42 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
   }, []);
   const { getPageText, answer } = usePageText(callViewer, !reader.fallback);
 
+  const show = useCallback((next: ReaderState) => {
+    if (next !== readerNow.current) {
+      readerNow.current = next;
+      setReader(next);
+    }
+  }, [setReader]);
   const onMessage = useCallback(
     (event: WebViewMessageEvent) => {
       const step = readViewerMessage(readerNow.current, event.nativeEvent.data, latest.current.context);
-      if (step.state !== readerNow.current) {
-        readerNow.current = step.state;
-        setReader(step.state);
-      }
+      show(step.state);
       for (const effect of step.effects) {
         if (effect.type === 'save') void latest.current.services.saveMediaPosition(effect.position);
         else answer(effect.id, effect.text);
       }
     },
-    [answer],
+    [answer, show],
   );
+  const happen = useCallback(
+    (event: ReaderEvent) => {
+      show(readerAfter(readerNow.current, event, latest.current.context.onlineViewer));
+    },
+    [show],
+  );
+
+  // Each viewer shown gets its time to open the document; one that has not by then has failed.
+  const shown = reader.failed ? 'failed' : reader.fallback ? 'online' : 'own';
+  const waiting = viewer !== null && !reader.loaded && shown !== 'failed';
+  useEffect(() => {
+    if (!waiting) return undefined;
+    const timer = setTimeout(() => {
+      happen('timed-out');
+    }, OPEN_TIMEOUT_MS);
+    return () => {
+      clearTimeout(timer);
+    };
+  }, [waiting, shown, reader.attempt, happen]);
 
   // The visit is recorded once, when the reader closes.
   useEffect(
@@ -139,9 +197,18 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
   const startOver = () => {
     callViewer(goToPageCall(1));
   };
-  const browserUrl = allowedLink(url, 'web');
+  const browserUrl = browserAddress(url);
   const openInBrowser = () => {
-    if (browserUrl !== null) void services.openLink(browserUrl, 'web');
+    if (browserUrl === null) return;
+    void services.openLink(browserUrl, 'web').then((opened) => {
+      if (!opened) services.showToast({ type: 'error', text1: OPEN_BROWSER_FAILED });
+    });
+  };
+  const retry = () => {
+    happen('retry');
+  };
+  const onlineLoaded = () => {
+    happen('online-loaded');
   };
   const goBack = () => {
     navigation.goBack();
@@ -149,7 +216,8 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
 
   const subtitle = pageLine(reader);
   const noteShown = showsResumeNote(startPage, reader);
-  const fallbackShown = reader.fallback && browserUrl !== null;
+  // In the failure state the way out sits with its message, in place of the pages.
+  const fallbackShown = shown === 'online' && browserUrl !== null;
 
   const link: CSSProperties = { ...plainButton, color: theme.primary, fontFamily: FONT.semiBold, fontSize: 13 };
   const frameArea: CSSProperties = { position: 'relative', flex: 1, minWidth: 0, minHeight: 0, display: 'flex', background: pageBackground };
@@ -213,16 +281,23 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
         <div style={frameArea}>
           {viewer === null ? (
             indicator
+          ) : shown === 'failed' ? (
+            <OpenFailed onRetry={retry} onOpenOutside={browserUrl === null ? undefined : openInBrowser} />
           ) : (
-            <WebView
-              key={reader.fallback ? 'online' : 'own'}
-              ref={frame}
-              source={reader.fallback ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html }}
-              onMessage={onMessage}
-              startInLoadingState
-              renderLoading={() => indicator}
-              style={{ flex: 1, background: pageBackground }}
-            />
+            <>
+              <WebView
+                key={shown === 'online' ? 'online' : `own-${String(reader.attempt)}`}
+                ref={frame}
+                source={shown === 'online' ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html }}
+                onMessage={onMessage}
+                onLoad={shown === 'online' ? onlineLoaded : undefined}
+                startInLoadingState={shown === 'online'}
+                renderLoading={() => indicator}
+                style={{ flex: 1, background: pageBackground }}
+              />
+              {/* The own viewer's frame loads at once; the document is open only when it says so. */}
+              {shown === 'own' && !reader.loaded && indicator}
+            </>
           )}
         </div>
         <div style={{ display: wide ? 'flex' : 'none', minHeight: 0 }} data-testid="ask-panel">

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
+  browserAddress,
   fallbackViewerUrl,
   goToPageCall,
   INITIAL_READER,
@@ -8,6 +9,9 @@ import {
   pageTextCall,
   parseViewerMessage,
   type ReaderContext,
+  onlineViewerReaches,
+  readerAfter,
+  type ReaderEvent,
   readerItemId,
   readerParamsOf,
   type ReaderState,
@@ -23,6 +27,7 @@ const context: ReaderContext = {
   title: 'Organic chemistry',
   url: 'https://files.example/organic.pdf',
   params: { url: 'https://files.example/organic.pdf', title: 'Organic chemistry', materialId: 12, subjectId: 'chem' },
+  onlineViewer: true,
 };
 
 /** The reader after the given messages, with every effect they had. */
@@ -101,7 +106,7 @@ describe('messages from the viewer page', () => {
 
   it('saves every page reached, the first at once, with the furthest page of the visit as progress', () => {
     const { state, effects } = readAll(['{"type":"loaded","total":10}', page(1), page(9), page(4)]);
-    expect(state).toEqual({ currentPage: 4, total: 10, fallback: false, record: { page: 4, total: 10, furthest: 9 } });
+    expect(state).toEqual({ currentPage: 4, total: 10, fallback: false, failed: false, loaded: true, attempt: 0, record: { page: 4, total: 10, furthest: 9 } });
     expect(effects.map((effect) => (effect.type === 'save' ? [effect.position.position, effect.position.progress] : effect))).toEqual([
       [1, 0.1],
       [9, 0.9],
@@ -115,7 +120,7 @@ describe('messages from the viewer page', () => {
 
   it('switches to the fall-back on an error, after which the old page changes nothing', () => {
     const { state, effects } = readAll(['{"type":"loaded","total":10}', page(3), '{"type":"error","message":"Missing PDF"}', page(5), '{"type":"loaded","total":20}']);
-    expect(state).toEqual({ currentPage: 3, total: 10, fallback: true, record: { page: 3, total: 10, furthest: 3 } });
+    expect(state).toEqual({ currentPage: 3, total: 10, fallback: true, failed: false, loaded: false, attempt: 0, record: { page: 3, total: 10, furthest: 3 } });
     expect(effects).toHaveLength(1);
     expect(pageLine(state)).toBeUndefined();
   });
@@ -125,6 +130,64 @@ describe('messages from the viewer page', () => {
     ['a text that is missing', '{"type":"text","id":3,"page":4}', { type: 'answer', id: 3, text: '' }],
   ])('hands on %s for its request', (_case, text, effect) => {
     expect(readViewerMessage(INITIAL_READER, text, context).effects).toEqual([effect]);
+  });
+});
+
+describe('when a viewer cannot open the file', () => {
+  const EVENTS = new Set<string>(['timed-out', 'online-loaded', 'retry']);
+  const LOADED = '{"type":"loaded","total":10}';
+  const ERROR = '{"type":"error","message":"Unexpected server response (404)"}';
+
+  /** The reader after messages from the viewer and its own events, in order. */
+  function run(steps: readonly string[], onlineViewer: boolean) {
+    let state = INITIAL_READER;
+    for (const step of steps) {
+      state = EVENTS.has(step) ? readerAfter(state, step as ReaderEvent, onlineViewer) : readViewerMessage(state, step, { ...context, onlineViewer }).state;
+    }
+    return state;
+  }
+
+  it.each<[string, string[], boolean, Partial<ReaderState>]>([
+    ['the own viewer fails and the online one can reach the file', [ERROR], true, { fallback: true, failed: false, loaded: false }],
+    ['the own viewer fails on a file of this computer', [ERROR], false, { fallback: true, failed: true }],
+    ['the own viewer says nothing until the time-out', ['timed-out'], true, { fallback: true, failed: false }],
+    ['the own viewer says nothing until the time-out, on a file of this computer', ['timed-out'], false, { fallback: true, failed: true }],
+    ['the online viewer does not load by the time-out', [ERROR, 'timed-out'], true, { fallback: true, failed: true }],
+    ['the online viewer loads before the time-out', [ERROR, 'online-loaded', 'timed-out'], true, { fallback: true, failed: false, loaded: true }],
+    ['the own viewer opened before the time-out', [LOADED, 'timed-out'], false, { fallback: false, failed: false, loaded: true }],
+    ['the own viewer answers after the time-out', ['timed-out', LOADED, page(1)], false, { failed: true, loaded: false, currentPage: 0 }],
+    ['a retry from the failure state', [ERROR, 'retry'], false, { fallback: false, failed: false, loaded: false, attempt: 1 }],
+    ['a retry while the online viewer shows', [ERROR, 'retry'], true, { fallback: true, failed: false, attempt: 0 }],
+    ['a retry that opens the document', [ERROR, 'retry', 'timed-out', 'retry', LOADED, page(2)], false, { fallback: false, failed: false, loaded: true, attempt: 2, currentPage: 2 }],
+  ])('%s', (_case, steps, onlineViewer, expected) => {
+    expect(run(steps, onlineViewer)).toMatchObject(expected);
+  });
+
+  it('keeps the visit’s furthest page across a retry, and shows no page line or note while failed', () => {
+    const failed = run([LOADED, page(6), 'timed-out', ERROR], false);
+    expect(failed).toMatchObject({ failed: true, record: { page: 6, total: 10, furthest: 6 } });
+    expect(pageLine(failed)).toBeUndefined();
+    expect(showsResumeNote(6, failed)).toBe(false);
+    const again = readViewerMessage(readerAfter(failed, 'retry', false), page(3), { ...context, onlineViewer: false }).state;
+    expect(again.record).toEqual({ page: 3, total: 10, furthest: 6 });
+  });
+
+  it.each<[string, string | null, boolean]>([
+    ['https://files.example/organic.pdf', 'https://files.example/organic.pdf', true],
+    ['http://127.0.0.1:4780/media/notes.pdf', 'http://127.0.0.1:4780/media/notes.pdf', false],
+    ['http://localhost:4780/media/notes.pdf', 'http://localhost:4780/media/notes.pdf', false],
+    ['http://[::1]:4780/media/notes.pdf', 'http://[::1]:4780/media/notes.pdf', false],
+    ['https://127.0.0.1/media/notes.pdf', 'https://127.0.0.1/media/notes.pdf', false],
+    ['https://files.localhost/notes.pdf', 'https://files.localhost/notes.pdf', false],
+    ['https://files.example:8443/notes.pdf', null, true],
+    ['http://files.example/notes.pdf', null, false],
+    ['http://127.0.0.2:4780/media/notes.pdf', null, false],
+    ['/media/notes.pdf', null, false],
+    ['javascript:alert(1)', null, false],
+    ['', null, false],
+  ])('%j opens in the browser as %j; the online viewer reaches it: %s', (url, outside, online) => {
+    expect(browserAddress(url)).toBe(outside);
+    expect(onlineViewerReaches(url)).toBe(online);
   });
 });
 

@@ -1,5 +1,7 @@
 // The PDF reader's rules: which stored position a document has, what each message from the
 // viewer page changes, and what the header, the resume note and the visit record say.
+import { LOOPBACK_HOSTS } from '../../desktop/openExternalUrl';
+import { allowedLink } from '../../shell/outsideLinks';
 import type { ActivityEvent } from '../../shell/storage/activityTracker';
 import type { MediaPositionInput, MediaResumePoint } from '../../shell/storage/resumeStore';
 import { type Id, idText } from '../../shell/ids';
@@ -11,6 +13,38 @@ export const DARK_PAGE_BACKGROUND = '#0B1220';
 export const LIGHT_PAGE_BACKGROUND = '#E2E8F0';
 export const START_OVER = 'Start from page 1';
 export const OPEN_IN_BROWSER = 'Not showing? Open it in your browser';
+/** How long a viewer may take to open the document before the reader calls it failed. */
+export const OPEN_TIMEOUT_MS = 30_000;
+export const OPEN_FAILED_TITLE = 'This document did not open';
+export const TRY_AGAIN = 'Try again';
+export const OPEN_BROWSER_FAILED = 'Could not open the document in your browser';
+
+/** What the failure state says the student can do: try again, and open the file outside when that is offered. */
+export function openFailedLine(canOpenOutside: boolean): string {
+  return canOpenOutside
+    ? 'The file could not be loaded. Check your connection and try again, or open it in your browser.'
+    : 'The file could not be loaded. Check your connection and try again.';
+}
+
+/** The address to open in the browser: an https one, or plain http to this computer (the local backend's files); else null. */
+export function browserAddress(fileUrl: string): string | null {
+  return allowedLink(fileUrl, 'web');
+}
+
+/**
+ * Whether the online document viewer can fetch the file: only a public https address. A file on
+ * this computer (the local backend's) is out of its reach, so it would show nothing.
+ */
+export function onlineViewerReaches(fileUrl: string): boolean {
+  let parsed: URL;
+  try {
+    parsed = new URL(fileUrl);
+  } catch {
+    return false;
+  }
+  const host = parsed.hostname;
+  return parsed.protocol === 'https:' && !LOOPBACK_HOSTS.includes(host) && host !== 'localhost.' && !host.endsWith('.localhost');
+}
 
 /** What the reader was opened with; passed on unchanged so that Home can reopen it. */
 export interface ReaderParams {
@@ -62,11 +96,18 @@ export interface ReadingRecord {
 export interface ReaderState {
   currentPage: number;
   total: number;
+  /** The reader's own viewer gave up on the file: the online viewer or the failure state shows. */
   fallback: boolean;
+  /** Neither viewer can show the file: the failure state shows, with a retry. */
+  failed: boolean;
+  /** The viewer now shown has opened the document (the own one said "loaded", the online one's frame loaded). */
+  loaded: boolean;
+  /** Counts the retries, so each one opens a fresh viewer. */
+  attempt: number;
   record: ReadingRecord;
 }
 
-export const INITIAL_READER: ReaderState = { currentPage: 0, total: 0, fallback: false, record: { page: 0, total: 0, furthest: 0 } };
+export const INITIAL_READER: ReaderState = { currentPage: 0, total: 0, fallback: false, failed: false, loaded: false, attempt: 0, record: { page: 0, total: 0, furthest: 0 } };
 
 export type ViewerMessage =
   | { type: 'loaded'; total: number }
@@ -106,6 +147,8 @@ export interface ReaderContext {
   title: string;
   url: string;
   params: ReaderParams;
+  /** Whether the online viewer may be tried when the own one fails (see onlineViewerReaches). */
+  onlineViewer: boolean;
 }
 
 export interface ReaderStep {
@@ -125,9 +168,9 @@ export function readViewerMessage(state: ReaderState, text: string, context: Rea
   if (state.fallback) return unchanged;
   switch (message.type) {
     case 'loaded':
-      return { state: { ...state, total: message.total, record: { ...state.record, total: message.total } }, effects: [] };
+      return { state: { ...state, loaded: true, total: message.total, record: { ...state.record, total: message.total } }, effects: [] };
     case 'error':
-      return { state: { ...state, fallback: true }, effects: [] };
+      return { state: ownViewerFailed(state, context.onlineViewer), effects: [] };
     case 'page': {
       const { page, total } = message;
       const record = { page, total, furthest: Math.max(state.record.furthest, page) };
@@ -143,6 +186,30 @@ export function readViewerMessage(state: ReaderState, text: string, context: Rea
       };
       return { state: { ...state, currentPage: page, total, record }, effects: [{ type: 'save', position }] };
     }
+  }
+}
+
+function ownViewerFailed(state: ReaderState, onlineViewer: boolean): ReaderState {
+  return { ...state, fallback: true, failed: !onlineViewer, loaded: false };
+}
+
+export type ReaderEvent = 'timed-out' | 'online-loaded' | 'retry';
+
+/**
+ * What the reader's own events change. A viewer that has not opened the document by the time-out
+ * has failed: the own one gives way to the online viewer (where that can reach the file) or to
+ * the failure state, the online one to the failure state. A retry opens the own viewer afresh;
+ * the visit's reading record stays.
+ */
+export function readerAfter(state: ReaderState, event: ReaderEvent, onlineViewer: boolean): ReaderState {
+  switch (event) {
+    case 'timed-out':
+      if (state.loaded || state.failed) return state;
+      return state.fallback ? { ...state, failed: true } : ownViewerFailed(state, onlineViewer);
+    case 'online-loaded':
+      return state.fallback && !state.failed ? { ...state, loaded: true } : state;
+    case 'retry':
+      return state.failed ? { ...INITIAL_READER, attempt: state.attempt + 1, record: state.record } : state;
   }
 }
 

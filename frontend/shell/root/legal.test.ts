@@ -1,19 +1,20 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { WEBSITE_URL } from '../session/config';
-import { TERMS_OF_USE_URL, termsOfUseUrlFrom } from './legal';
+import { DEFAULT_PRIVACY_POLICY_URL, TERMS_OF_USE_URL, termsOfUseUrlFrom } from './legal';
 
 describe('termsOfUseUrlFrom', () => {
   it.each([
-    [undefined, 'https://mentorvale.example', 'https://mentorvale.example/terms'],
-    ['', 'https://mentorvale.example/', 'https://mentorvale.example/terms'],
-    ['   ', 'https://mentorvale.example//', 'https://mentorvale.example/terms'],
-    [' https://legal.example.org/mv-terms ', 'https://mentorvale.example', 'https://legal.example.org/mv-terms'],
-  ])('setting %j on site %s → %s', (setting, site, url) => {
-    expect(termsOfUseUrlFrom(setting, site)).toBe(url);
+    [undefined, 'http://127.0.0.1:4780/api', 'http://127.0.0.1:4780/terms'],
+    ['', 'https://api.example.ng/v2/api/', 'https://api.example.ng/terms'],
+    ['   ', 'https://api.example.ng/api', 'https://api.example.ng/terms'],
+    [' https://legal.example.org/mv-terms ', 'https://api.example.ng/api', 'https://legal.example.org/mv-terms'],
+    [undefined, 'not an address', ''],
+  ])('setting %j with the backend at %s → %j', (setting, base, url) => {
+    expect(termsOfUseUrlFrom(setting, base)).toBe(url);
   });
 
-  it("defaults to the product's own terms page", () => {
-    expect(TERMS_OF_USE_URL).toBe(`${WEBSITE_URL}/terms`);
+  it('defaults to the page beside the privacy policy on the local backend', () => {
+    expect(TERMS_OF_USE_URL).toBe('http://127.0.0.1:4780/terms');
+    expect(DEFAULT_PRIVACY_POLICY_URL).toBe('http://127.0.0.1:4780/privacy');
   });
 });

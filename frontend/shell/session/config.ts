@@ -3,15 +3,20 @@ import { addressesFrom, pdfjsBaseUrlFrom, setting } from './addresses';
 
 export * from './addresses';
 
-/** The "/privacy" page of the backend's host, unless the build names another address. */
-export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string): string {
+/** The page at `path` on the backend's host (which serves the legal pages), unless the build names another address. */
+export function backendPageUrlFrom(value: string | undefined, baseUrl: string, path: string): string {
   const configured = setting(value);
   if (configured) return configured;
   try {
-    return new URL('/privacy', baseUrl).href;
+    return new URL(path, baseUrl).href;
   } catch {
     return '';
   }
+}
+
+/** The "/privacy" page of the backend's host, unless the build names another address. */
+export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string): string {
+  return backendPageUrlFrom(value, baseUrl, '/privacy');
 }
 
 const ADDRESSES = addressesFrom(import.meta.env);
