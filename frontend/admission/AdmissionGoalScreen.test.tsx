@@ -320,6 +320,21 @@ describe('AdmissionGoalScreen', () => {
     });
   });
 
+  it('looks the cut-off up again when the connection comes back after it failed offline, and not after it was found', async () => {
+    const { services } = fakeServices(LAW_AT_UNILAG, {
+      getCutoff: vi.fn<AdmissionGoalServices['getCutoff']>().mockResolvedValueOnce({ status: 'offline', data: null }).mockResolvedValue(VERIFIED),
+    });
+    const reconnect = manualReconnect();
+    open(services, reconnect);
+    await waitUntil(() => {
+      expect(services.getCutoff).toHaveBeenCalledTimes(1);
+    });
+    await reconnect.fire();
+    await reconnect.fire();
+    expect(services.getCutoff).toHaveBeenCalledTimes(2);
+    expect(services.getCutoff).toHaveBeenLastCalledWith({ universityId: 12, courseId: 52 });
+  });
+
   it('says the goal stayed on the phone when the account could not be reached, and ends on the later of two quick choices', async () => {
     const saves: { changes: Partial<AdmissionGoalRecord>; reply: ReturnType<typeof deferred<AdmissionGoalRecord>> }[] = [];
     const { services } = fakeServices(LAW_AT_UNILAG, {
