@@ -185,6 +185,52 @@ describe('video lessons', () => {
   });
 });
 
+describe('a lesson that cannot load', () => {
+  test('offline it says the lesson needs the internet and starts once back; refused by the video site it offers Try again; both have a way back', async () => {
+    const page = await signedInStudent('Tunde Offline');
+    const item = lesson('The laws of indices');
+    const row = page.getByRole('button', { name: new RegExp(`^Play ${escape(item.title)}, `) });
+    const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Close video' }) });
+    const trouble = sheet.getByRole('alert');
+
+    await sideLink(page, 'Video lessons');
+    await page.locator('[data-tab="Videos"]').getByRole('button', { name: /^Mathematics\. / }).click();
+    await row.waitFor();
+
+    // No connection: said at once, with no site link that could not work offline.
+    await page.context().setOffline(true);
+    await row.click();
+    await trouble.getByText('This lesson needs the internet').waitFor();
+    assert.equal(await sheet.getByText('Taking a while? Watch it on YouTube instead').count(), 0);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'videos-offline.png') });
+    // Back online, it starts by itself.
+    await page.context().setOffline(false);
+    await playerState(await playerFrame(sheet), PLAYING);
+    await sheet.getByRole('button', { name: 'Close video' }).click();
+    await sheet.waitFor({ state: 'detached' });
+
+    // The video site refusing its player: said at once; Try again plays once it answers.
+    const script = `${standIn.url}/iframe_api`;
+    const refuse = (route) => route.abort('connectionrefused');
+    await page.context().route(script, refuse);
+    await row.click();
+    await trouble.getByText('The video site would not play this lesson').waitFor();
+    await page.context().unroute(script, refuse);
+    await trouble.getByRole('button', { name: 'Try again' }).click();
+    await playerState(await playerFrame(sheet), PLAYING);
+    await sheet.getByRole('button', { name: 'Close video' }).click();
+    await sheet.waitFor({ state: 'detached' });
+
+    // The way back closes the sheet on the lessons.
+    await page.context().setOffline(true);
+    await row.click();
+    await trouble.getByRole('button', { name: 'Back to the lessons' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    await row.waitFor();
+    await page.context().close();
+  });
+});
+
 describe('flashcards', () => {
   test('a student rates the whole deck, sends two cards back, finishes it, and opens the saved deck offline', async () => {
     const page = await signedInStudent('Chiamaka Cards');

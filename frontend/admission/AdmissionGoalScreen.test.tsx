@@ -59,8 +59,26 @@ function fakeServices(stored: AdmissionGoalRecord, overrides: Partial<AdmissionG
 const moves = { goBack: vi.fn(), navigate: vi.fn() };
 const navigation = moves as unknown as Navigation;
 
-function open(services: AdmissionGoalServices) {
-  const props = { navigation, route: { key: 'AdmissionGoal-1', name: 'AdmissionGoal', params: undefined }, services, now: () => new Date(2026, 2, 1) } as ScreenProps<'AdmissionGoal'> & {
+/** A reconnect source the test fires by hand. */
+function manualReconnect() {
+  const listeners = new Set<() => void>();
+  return {
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    fire: () =>
+      act(async () => {
+        for (const listener of listeners) listener();
+        await Promise.resolve();
+      }),
+  };
+}
+
+function open(services: AdmissionGoalServices, reconnect = manualReconnect()) {
+  const props = { navigation, route: { key: 'AdmissionGoal-1', name: 'AdmissionGoal', params: undefined }, services, now: () => new Date(2026, 2, 1), reconnect } as ScreenProps<'AdmissionGoal'> & {
     services: AdmissionGoalServices;
   };
   render(
@@ -229,6 +247,92 @@ describe('AdmissionGoalScreen', () => {
     expect(screen.getByText(MASCOT_COPY.target.body.unavailable)).toBeTruthy();
     // The one lookup is the first load's, for the catalogued school.
     expect(services.getCutoff).toHaveBeenCalledTimes(1);
+  });
+
+  describe('a school picked from the built-in list while the backend was down', () => {
+    const LASU: UniversityRow = { id: 61, name: 'Lagos State University', shortName: 'LASU', state: 'Lagos', city: 'Ojo', ownership: 'state' };
+    const KEPT: AdmissionGoalRecord = { ...EMPTY_GOAL, state: 'Lagos', universityId: null, universityName: 'Lagos State University', courseId: null, courseName: 'Law', syncedToProfile: false };
+    const NOTICE = "We haven't catalogued this school yet, so there's no mark to show. We've noted that you asked for it.";
+
+    /** Services whose backend is down until `up` is called. */
+    function flakyBackend() {
+      let down = true;
+      const { services } = fakeServices(KEPT, {
+        getUniversities: vi.fn(() => Promise.resolve<UniversityList>(down ? { data: FALLBACK_UNIVERSITIES.filter((row) => row.state === 'Lagos'), source: 'fallback' } : { data: [LASU], source: 'api' })),
+        getCourses: vi.fn(() =>
+          Promise.resolve<CourseList>(down ? { data: [...FALLBACK_COURSES], source: 'fallback', listedFor: 'catalogue' } : { data: [{ id: 52, name: 'Law', slug: 'law', category: 'Law' }], source: 'api', listedFor: 'university' }),
+        ),
+      });
+      return {
+        services,
+        up: () => {
+          down = false;
+        },
+      };
+    }
+
+    it('asks again when the connection comes back, and then shows the mark in place of the notice', async () => {
+      const backend = flakyBackend();
+      const reconnect = manualReconnect();
+      open(backend.services, reconnect);
+      expect(await screen.findByText(NOTICE)).toBeTruthy();
+      expect(backend.services.saveGoal).not.toHaveBeenCalled();
+
+      // Still down: asking again changes nothing.
+      await reconnect.fire();
+      expect(screen.getByText(NOTICE)).toBeTruthy();
+
+      backend.up();
+      await reconnect.fire();
+      await waitUntil(() => {
+        expect(screen.queryByText(NOTICE)).toBeNull();
+      });
+      expect(backend.services.getUniversities).toHaveBeenLastCalledWith({ q: 'Lagos State University' });
+      expect(backend.services.saveGoal).toHaveBeenCalledTimes(1);
+      expect(backend.services.saveGoal).toHaveBeenCalledWith({ universityId: 61, courseId: 52 });
+      expect(backend.services.getCutoff).toHaveBeenLastCalledWith({ universityId: 61, courseId: 52 });
+      expect(screen.getByRole('button', { name: 'University: Lagos State University' })).toBeTruthy();
+    });
+
+    it('asks at once when the screen opens with the backend back', async () => {
+      const backend = flakyBackend();
+      backend.up();
+      open(backend.services);
+      await screen.findByRole('button', { name: 'University: Lagos State University' });
+      await waitUntil(() => {
+        expect(backend.services.getCutoff).toHaveBeenLastCalledWith({ universityId: 61, courseId: 52 });
+      });
+      expect(screen.queryByText(NOTICE)).toBeNull();
+    });
+
+    it('leaves an open picker alone when the connection comes back', async () => {
+      const backend = flakyBackend();
+      const reconnect = manualReconnect();
+      open(backend.services, reconnect);
+      fireEvent.click(await screen.findByRole('button', { name: 'University: Lagos State University' }));
+      await screen.findByText('Showing our offline list — it may not have every school.');
+      backend.up();
+      const asked = vi.mocked(backend.services.getUniversities).mock.calls.length;
+      await reconnect.fire();
+      expect(backend.services.getUniversities).toHaveBeenCalledTimes(asked);
+      expect(backend.services.saveGoal).not.toHaveBeenCalled();
+      expect(screen.getByRole('heading', { name: 'Change your target' })).toBeTruthy();
+    });
+  });
+
+  it('looks the cut-off up again when the connection comes back after it failed offline, and not after it was found', async () => {
+    const { services } = fakeServices(LAW_AT_UNILAG, {
+      getCutoff: vi.fn<AdmissionGoalServices['getCutoff']>().mockResolvedValueOnce({ status: 'offline', data: null }).mockResolvedValue(VERIFIED),
+    });
+    const reconnect = manualReconnect();
+    open(services, reconnect);
+    await waitUntil(() => {
+      expect(services.getCutoff).toHaveBeenCalledTimes(1);
+    });
+    await reconnect.fire();
+    await reconnect.fire();
+    expect(services.getCutoff).toHaveBeenCalledTimes(2);
+    expect(services.getCutoff).toHaveBeenLastCalledWith({ universityId: 12, courseId: 52 });
   });
 
   it('says the goal stayed on the phone when the account could not be reached, and ends on the later of two quick choices', async () => {

@@ -2,6 +2,7 @@ import { type CSSProperties, useCallback, useEffect, useRef, useState } from 're
 import { getTargetYears, MASCOT_NAME } from '../shell/mascot/mascotCopy';
 import { Mascot } from '../shell/mascot/Mascot';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
+import { type ReconnectSource, windowReconnect } from '../shell/reconnect';
 import { apiClient } from '../shell/session/apiClient';
 import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -24,6 +25,8 @@ import {
 import { type CourseRow, displayStateName, NIGERIAN_STATES, type StateRow, type UniversityRow } from './admissionTables';
 import {
   backendId,
+  catalogueCourse,
+  catalogueUniversity,
   cutoffQueryFor,
   type GoalChoice,
   type GoalStep,
@@ -66,12 +69,14 @@ export interface AdmissionGoalScreenProps extends ScreenProps<'AdmissionGoal'> {
   services?: AdmissionGoalServices;
   /** The clock for the years offered. */
   now?: () => Date;
+  /** When to ask again about what could not be looked up: the network back, the window focused. */
+  reconnect?: ReconnectSource;
 }
 
 /** "My target": the admission goal with its cut-off mark, changed one step at a time. */
-export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () => new Date() }: AdmissionGoalScreenProps) {
+export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () => new Date(), reconnect = windowReconnect }: AdmissionGoalScreenProps) {
   const { theme } = useTheme();
-  const [goal, setGoal] = useState<AdmissionGoalRecord>({ ...EMPTY_GOAL });
+  const [goal, setGoalState] = useState<AdmissionGoalRecord>({ ...EMPTY_GOAL });
   // undefined while a lookup runs.
   const [cutoff, setCutoff] = useState<CutoffResult | undefined>(undefined);
   const [average, setAverage] = useState<number | null>(null);
@@ -90,10 +95,22 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
   const runUniversities = useLatestRequest();
   const runCourses = useLatestRequest();
   const runSave = useLatestRequest();
+  const runRecheck = useLatestRequest();
   const listTicket = useRef(0);
+  const loadingNow = useRef(true);
   const searchTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   // The step that is open, for dropping a list's answer that arrives after its step closed.
   const openStep = useRef<GoalStep | null>(null);
+  // What the screen shows now, for answers and events that arrive later (before it is drawn, too).
+  const shownGoal = useRef(goal);
+  const shownCutoff = useRef(cutoff);
+  useEffect(() => {
+    shownCutoff.current = cutoff;
+  });
+  const setGoal = useCallback((next: AdmissionGoalRecord) => {
+    shownGoal.current = next;
+    setGoalState(next);
+  }, []);
 
   const lookUpCutoff = useCallback(
     (target: AdmissionGoalRecord) => {
@@ -115,6 +132,65 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
     [runCutoff, services],
   );
 
+  /** Saves changes already shown; the account's copy follows in the background. */
+  const save = useCallback(
+    (changes: Partial<AdmissionGoalRecord>) => {
+      setSavesRunning((count) => count + 1);
+      void runSave(
+        () => services.saveGoal(changes),
+        (saved) => {
+          setGoal(saved);
+          if (!saved.syncedToProfile) showToast(KEPT_ON_PHONE);
+        },
+        () => {
+          showToast(KEPT_ON_PHONE);
+        },
+      ).finally(() => {
+        setSavesRunning((count) => count - 1);
+      });
+    },
+    [runSave, services, setGoal],
+  );
+
+  /**
+   * A school picked from the built-in list while the backend was out of reach is kept by name; once
+   * the backend answers, its own row of that name (and the course's) gives the ids, and the mark.
+   */
+  const recheck = useCallback(
+    (target: AdmissionGoalRecord) => {
+      if (!isNotCatalogued(target) || target.universityName === null) return;
+      const name = target.universityName;
+      void runRecheck(
+        async () => {
+          const university = catalogueUniversity(target, await services.getUniversities({ q: name }));
+          if (university === null) return null;
+          const course = target.courseName === null ? null : catalogueCourse(target, await services.getCourses({ universityId: university.id }));
+          return { universityId: university.id, ...(course === null ? {} : { courseId: course.id }) };
+        },
+        (changes) => {
+          const current = shownGoal.current;
+          // Only onto the goal it was asked for, and never under an open picker.
+          if (changes === null || openStep.current !== null || !isNotCatalogued(current) || current.universityName !== name || current.courseName !== target.courseName) return;
+          const shown: AdmissionGoalRecord = { ...current, ...changes, syncedToProfile: false };
+          setGoal(shown);
+          lookUpCutoff(shown);
+          save(changes);
+        },
+      );
+    },
+    [lookUpCutoff, runRecheck, save, services, setGoal],
+  );
+
+  useEffect(
+    () =>
+      reconnect.subscribe(() => {
+        if (loadingNow.current || openStep.current !== null) return;
+        recheck(shownGoal.current);
+        if (shownCutoff.current?.status === 'offline') lookUpCutoff(shownGoal.current);
+      }),
+    [lookUpCutoff, recheck, reconnect],
+  );
+
   useEffect(() => {
     void runFirstLoad(
       async () => {
@@ -127,14 +203,17 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
         setListState(loaded.state);
         setAverage(practice);
         lookUpCutoff(loaded);
+        loadingNow.current = false;
         setLoading(false);
+        recheck(loaded);
       },
       () => {
+        loadingNow.current = false;
         setLoading(false);
         lookUpCutoff(EMPTY_GOAL);
       },
     );
-  }, [runFirstLoad, services, lookUpCutoff]);
+  }, [runFirstLoad, services, lookUpCutoff, recheck, setGoal]);
 
   useEffect(
     () => () => {
@@ -214,19 +293,7 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
     }
     go(next, place);
     if (lookup) lookUpCutoff(shown);
-    setSavesRunning((count) => count + 1);
-    void runSave(
-      () => services.saveGoal(changes),
-      (saved) => {
-        setGoal(saved);
-        if (!saved.syncedToProfile) showToast(KEPT_ON_PHONE);
-      },
-      () => {
-        showToast(KEPT_ON_PHONE);
-      },
-    ).finally(() => {
-      setSavesRunning((count) => count - 1);
-    });
+    save(changes);
   };
 
   const back = () => {

@@ -1,8 +1,10 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { type AdmissionGoalRecord, EMPTY_GOAL } from './admissionService';
+import { type AdmissionGoalRecord, type CourseList, EMPTY_GOAL, type UniversityList } from './admissionService';
 import { FALLBACK_UNIVERSITIES, NIGERIAN_STATES, type UniversityRow } from './admissionTables';
 import {
+  catalogueCourse,
+  catalogueUniversity,
   cutoffQueryFor,
   type GoalChoice,
   isNotCatalogued,
@@ -113,5 +115,29 @@ describe('the university list', () => {
     ['searching all without a state', true, null, { label: 'Search every university', icon: 'globe-outline' }],
   ])('link %s', (_name, all, state, expected) => {
     expect(searchAllLink(all, state)).toEqual(expected);
+  });
+});
+
+describe('finding a school kept by name in the backend list', () => {
+  const lasu = school({ id: 61, name: 'Lagos State University', shortName: 'LASU', city: 'Ojo', ownership: 'state' });
+  const kept = goal({ state: 'Lagos', universityId: null, universityName: 'Lagos State University', courseId: null, courseName: 'Law' });
+  const api = (data: UniversityRow[]): UniversityList => ({ data, source: 'api' });
+
+  it.each<[string, AdmissionGoalRecord, UniversityList, number | null]>([
+    ['the same name, spaced and cased differently', goal({ ...kept, universityName: '  lagos state  University' }), api([school({}), lasu]), 61],
+    ['only a longer name', kept, api([school({ id: 70, name: 'Lagos State University of Science and Technology' })]), null],
+    ['the built-in list answering in place of the backend', kept, { data: [lasu], source: 'fallback' }, null],
+    ['a backend row without an id', kept, api([{ ...lasu, id: -61 }]), null],
+    ['a goal that has its id already', goal({ ...kept, universityId: 61 }), api([lasu]), null],
+  ])('%s', (_name, target, list, id) => {
+    expect(catalogueUniversity(target, list)?.id ?? null).toBe(id);
+  });
+
+  it.each<[string, AdmissionGoalRecord, CourseList, number | null]>([
+    ['the course by name', kept, { data: [{ id: 9, name: 'Medicine', slug: '', category: '' }, { id: 52, name: 'law', slug: '', category: '' }], source: 'api', listedFor: 'university' }, 52],
+    ['the built-in catalogue', kept, { data: [{ id: -52, name: 'Law', slug: '', category: '' }], source: 'fallback', listedFor: 'catalogue' }, null],
+    ['no course chosen', goal({ ...kept, courseName: null }), { data: [{ id: 52, name: 'Law', slug: '', category: '' }], source: 'api', listedFor: 'university' }, null],
+  ])('%s', (_name, target, list, id) => {
+    expect(catalogueCourse(target, list)?.id ?? null).toBe(id);
   });
 });

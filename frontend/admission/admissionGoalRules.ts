@@ -2,7 +2,7 @@
 // and what the lists and the cut-off lookup ask for.
 import { isRecord } from '../shell/json';
 import type { IconName } from '../shell/widgets/Icon';
-import type { AdmissionGoalRecord, CutoffQuery, UniversityQuery } from './admissionService';
+import type { AdmissionGoalRecord, CourseList, CutoffQuery, UniversityList, UniversityQuery } from './admissionService';
 import { type CourseRow, displayStateName, type StateRow, type UniversityRow } from './admissionTables';
 
 export type GoalStep = 'state' | 'university' | 'course';
@@ -92,3 +92,22 @@ export function searchAllLink(searchAll: boolean, listState: string | null): { l
 }
 
 export const headerTitle = (step: GoalStep | null): string => (step === null ? 'My target' : 'Change your target');
+
+const sameName = (a: string, b: string) => a.trim().replace(/\s+/g, ' ').toLowerCase() === b.trim().replace(/\s+/g, ' ').toLowerCase();
+
+/**
+ * The backend's row for a school kept by name only (picked from the built-in list while the
+ * backend was out of reach): a row of the backend's own list, with an id, of the same name.
+ */
+export function catalogueUniversity(goal: AdmissionGoalRecord, list: UniversityList): UniversityRow | null {
+  if (!isNotCatalogued(goal) || !goal.universityName || list.source !== 'api') return null;
+  const name = goal.universityName;
+  return list.data.find((row) => backendId(row.id) !== null && sameName(row.name, name)) ?? null;
+}
+
+/** The same for the goal's course among the courses the backend lists for the matched school. */
+export function catalogueCourse(goal: AdmissionGoalRecord, list: CourseList): CourseRow | null {
+  if (!goal.courseName || backendId(goal.courseId) !== null || list.source !== 'api') return null;
+  const name = goal.courseName;
+  return list.data.find((row) => backendId(row.id) !== null && sameName(row.name, name)) ?? null;
+}

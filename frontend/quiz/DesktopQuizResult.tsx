@@ -4,6 +4,7 @@ import { Icon } from '../shell/widgets/Icon';
 import { errorText } from '../shell/json';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { type CutoffMark, CUTOFF_PAPER_TOTAL, cutoffFromAnswer, pageBackground, resultHeadline } from './desktopQuizRules';
+import { TIME_UP_NOTE } from './quizRules';
 import type { ResultSubjectRow, WeakTopic } from './types';
 
 export type CutoffLookup = Pick<AdmissionService, 'loadGoal' | 'getCutoff'>;
@@ -16,6 +17,8 @@ export interface DesktopQuizResultProps {
   totalQuestions: number;
   correct: number;
   minutes: number;
+  /** The clock handed the paper in. */
+  timeUp?: boolean;
   onReview: () => void;
   onHome: () => void;
   admission?: CutoffLookup;
@@ -52,7 +55,7 @@ const FONT = 'DMSans-Regular, system-ui, sans-serif';
 const SEMIBOLD = 'DMSans-SemiBold, system-ui, sans-serif';
 const BOLD = 'DMSans-Bold, system-ui, sans-serif';
 
-export function DesktopQuizResult({ finalScore, finalTotal, subjects, topics, totalQuestions, correct, minutes, onReview, onHome, admission = admissionService }: DesktopQuizResultProps) {
+export function DesktopQuizResult({ finalScore, finalTotal, subjects, topics, totalQuestions, correct, minutes, timeUp = false, onReview, onHome, admission = admissionService }: DesktopQuizResultProps) {
   const { theme } = useTheme();
   const cutoff = useCutoffComparison(finalTotal, admission);
   const { headline, line } = resultHeadline({ finalScore, finalTotal, cutoff, correct, totalQuestions, minutes });
@@ -69,6 +72,12 @@ export function DesktopQuizResult({ finalScore, finalTotal, subjects, topics, to
           </p>
           <h1 style={{ margin: '14px 0 4px', fontFamily: BOLD, fontSize: 24 }}>{headline}</h1>
           <p style={{ margin: 0, color: theme.textSecondary, fontSize: 15 }}>{line}</p>
+          {timeUp && (
+            <p role="note" style={{ display: 'flex', alignItems: 'center', gap: 8, margin: '12px 0 0', color: theme.text, fontFamily: SEMIBOLD, fontSize: 14 }}>
+              <Icon name="alarm" size={18} color={theme.textSecondary} />
+              {TIME_UP_NOTE}
+            </p>
+          )}
           <div style={{ display: 'flex', gap: 10, marginTop: 20 }}>
             <button type="button" onClick={onReview} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF' }}>
               Review my answers

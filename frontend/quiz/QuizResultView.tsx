@@ -6,6 +6,7 @@ import { svgLib } from '../shell/widgets/svgLib';
 import { useTheme } from '../shell/theme/ThemeContext';
 import type { ThemePalette } from '../shell/theme/theme';
 import { RESULT_GREEN, RESULT_RED, resultMood, resultSubtitle, rightLine, ringFraction, statTiles, subjectRowLook } from './mobileQuizRules';
+import { TIME_UP_NOTE } from './quizRules';
 import type { ResultSubjectRow, WeakTopic } from './types';
 
 export interface QuizResultViewProps {
@@ -20,6 +21,8 @@ export interface QuizResultViewProps {
   minutes?: number;
   /** "Mock exam" or "Practice". */
   modeLabel: string;
+  /** The clock handed the paper in. */
+  timeUp?: boolean;
   onReview: () => void;
   onHome: () => void;
 }
@@ -34,7 +37,7 @@ const ARC = 12;
 const COLUMN = 640;
 
 /** The narrow-window result: score ring, right/wrong/skipped, subjects and topics to revise. */
-export function QuizResultView({ finalScore, finalTotal, correct, total, answered, subjects, topics, minutes = 0, modeLabel, onReview, onHome }: QuizResultViewProps) {
+export function QuizResultView({ finalScore, finalTotal, correct, total, answered, subjects, topics, minutes = 0, modeLabel, timeUp = false, onReview, onHome }: QuizResultViewProps) {
   const { theme } = useTheme();
   const { headline, mood } = resultMood(finalScore, finalTotal);
   const subtitle = resultSubtitle(subjects.map((subject) => subject.name), modeLabel, minutes);
@@ -63,6 +66,12 @@ export function QuizResultView({ finalScore, finalTotal, correct, total, answere
               <Icon name="checkmark-circle" size={17} color="#FFFFFF" />
               {rightLine(correct, total)}
             </p>
+            {timeUp && (
+              <p role="note" style={{ display: 'flex', alignItems: 'center', gap: 6, margin: '10px 0 0', fontFamily: MEDIUM, fontSize: 14, textAlign: 'center' }}>
+                <Icon name="alarm" size={17} color="#FFFFFF" />
+                {TIME_UP_NOTE}
+              </p>
+            )}
           </div>
         </section>
 

@@ -10,6 +10,7 @@ import { storage } from '../shell/storage/storage';
 import { FLAGS_KEY } from './flaggedQuestions';
 import { FlaggedQuestionsProvider } from './FlaggedQuestionsProvider';
 import { QuizScreen } from './QuizScreen';
+import { TIME_UP_NOTE } from './quizRules';
 import type { QuizRouteParams } from './types';
 
 vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => ({ user: { name: 'Ada' } }) }));
@@ -268,5 +269,32 @@ describe('QuizScreen in a narrow window', () => {
     expect(confirm).not.toHaveBeenCalled();
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
     expect(screen.getByRole('dialog', { name: 'Your result' })).toBeTruthy();
+  });
+});
+
+describe('an exam that the clock hands in', () => {
+  afterEach(() => {
+    Object.defineProperty(window, 'innerWidth', { value: 1024, configurable: true, writable: true });
+  });
+
+  it.each([
+    ['the desktop result', 1024],
+    ['the narrow result', 900],
+  ])('is handed in as it opens with no time left, and %s says the time was up', async (_name, width) => {
+    Object.defineProperty(window, 'innerWidth', { value: width, configurable: true, writable: true });
+    await openQuiz({ ...PARAMS, startedQuiz: { ...QUIZ, secondsLeft: 0 } as QuizRouteParams['startedQuiz'], challengeId: 'week-2026-12-14' });
+    await act(flushIo);
+    expect(backend.to('POST', '/quiz/start')).toHaveLength(0);
+    expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
+    expect(screen.getByRole('note').textContent).toBe(TIME_UP_NOTE);
+  });
+
+  it('says nothing of the time when the student hands the paper in', async () => {
+    await openQuiz();
+    await press('s');
+    await press('Enter');
+    await act(flushIo);
+    expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
+    expect(screen.queryByText(TIME_UP_NOTE)).toBeNull();
   });
 });

@@ -50,6 +50,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
           totalQuestions={figures.totalQuestions}
           correct={figures.correct}
           minutes={figures.minutes}
+          timeUp={engine.timeUp}
           onReview={engine.onReview}
           onHome={engine.onHome}
         />
@@ -83,6 +84,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
           topics={figures.topics}
           minutes={figures.minutes}
           modeLabel={engine.mode === 'exam' ? 'Mock exam' : 'Practice'}
+          timeUp={engine.timeUp}
           onReview={engine.onReview}
           onHome={engine.onHome}
         />

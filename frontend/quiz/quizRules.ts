@@ -29,6 +29,8 @@ export const UNKNOWN_SUBJECT = 'Unknown';
 export const NO_QUESTIONS_MESSAGE = 'No questions returned from server (and no offline data).';
 export const START_FALLBACK_MESSAGE = 'Failed to connect to server.';
 export const NOT_ENOUGH_MESSAGE = 'Not enough questions available for the selected configuration. Please try reducing the number of questions.';
+/** Under the result of an exam that the clock handed in. */
+export const TIME_UP_NOTE = 'The time was up, so the paper was handed in with the answers given by then.';
 export const WARNING_SECONDS = 300;
 export const DANGER_SECONDS = 60;
 export const MAX_WEAK_TOPICS = 3;

@@ -119,6 +119,8 @@ export interface QuizEngine {
   /** A submission has succeeded: answers are fixed and nothing more is saved. */
   submitted: boolean;
   resultShown: boolean;
+  /** The exam's time ran out before the student handed it in: the clock handed it in. */
+  timeUp: boolean;
   /** The result view's figures, once submitted. */
   figures: QuizResultFigures | null;
   calculatorOpen: boolean;
@@ -506,6 +508,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     isSubmitting: state.submitting,
     submitted: state.submitted,
     resultShown: state.resultShown,
+    timeUp: state.expired,
     figures: state.figures,
     calculatorOpen: state.calculatorOpen,
     report: state.report,

@@ -118,6 +118,21 @@ describe('WeeklyChallengeScreen', () => {
     expect(quizParams[0]).toMatchObject({ mode: 'exam', duration: 25, challengeId: 'week-2026-12-14', startedQuiz: { id: 'q-7', secondsLeft: 900 }, resumeSnapshot: { quizId: 'q-7' } });
   });
 
+  it('a sitting whose time ran out says so, and its button hands it in through the quiz', async () => {
+    backend
+      .on('GET', CURRENT, { json: { challenge: challenge('live'), mine: { status: 'in-progress', timeSeconds: 3000 } } })
+      .on('GET', STANDINGS, { json: { entries: [], currentUser: null, finished: 0 } })
+      .on('POST', START, { json: { quiz: { ...QUIZ, secondsLeft: 0 } } });
+    open();
+    fireEvent.click(await screen.findByRole('button', { name: 'See my result' }));
+    expect(screen.getByText('Your time is up: the clock ran out while you were away. Hand in your sitting to see your result.')).toBeTruthy();
+    expect(screen.queryByText(/carry on now/)).toBeNull();
+    await waitUntil(() => {
+      expect(quizParams).toHaveLength(1);
+    });
+    expect(quizParams[0]).toMatchObject({ mode: 'exam', challengeId: 'week-2026-12-14', startedQuiz: { id: 'q-7', secondsLeft: 0 } });
+  });
+
   it('tells of a failed start and reloads, keeping what it showed when the reload fails', async () => {
     backend
       .on('GET', CURRENT, { json: { challenge: challenge('live'), mine: null } }, { networkError: 'offline' })

@@ -72,10 +72,13 @@ describe('the panel under the facts', () => {
   });
 
   it.each([
-    ['live, not started', 'live', null, 'Start the challenge'],
-    ['live, started', 'live', done({ status: 'in-progress' }), 'Carry on'],
-  ])('%s offers %s', (_, status, mine, action) => {
-    expect(panelOf({ ...CHALLENGE, status }, mine)).toMatchObject({ kind: 'live', action });
+    ['live, not started', 'live', null, 'Start the challenge', /^One sitting\./],
+    ['live, started', 'live', done({ status: 'in-progress' }), 'Carry on', /carry on now\.$/],
+    ['live, a second of the 25 minutes left', 'live', done({ status: 'in-progress', timeSeconds: 25 * 60 - 1 }), 'Carry on', /carry on now\.$/],
+    ['live, the 25 minutes used', 'live', done({ status: 'in-progress', timeSeconds: 25 * 60 }), 'See my result', /^Your time is up/],
+    ['live, long past the time', 'live', done({ status: 'in-progress', timeSeconds: 7200 }), 'See my result', /^Your time is up/],
+  ])('%s offers %s', (_, status, mine, action, rule) => {
+    expect(panelOf({ ...CHALLENGE, status }, mine)).toMatchObject({ kind: 'live', action, rule: expect.stringMatching(rule) as unknown });
   });
 
   it('an upcoming challenge offers no start, and a closed one says so', () => {

@@ -57,6 +57,12 @@ export type ChallengePanel =
 
 export const LATE_NOTE = 'Finished after the time allowed, so ranked after the on-time sittings.';
 
+export const TIME_UP_RULE = 'Your time is up: the clock ran out while you were away. Hand in your sitting to see your result.';
+export const TIME_UP_ACTION = 'See my result';
+
+/** Whether a sitting still open has used all the time allowed, as the backend counted it for the reply. */
+const timeIsUp = (challenge: Challenge, mine: ChallengeAttempt) => challenge.durationMinutes > 0 && mine.timeSeconds >= challenge.durationMinutes * 60;
+
 export function panelOf(challenge: Challenge, mine: ChallengeAttempt | null): ChallengePanel {
   if (mine?.status === 'done') {
     const ranked = mine.rank !== null ? ` · ${ordinal(mine.rank)} of ${String(mine.outOf)}` : '';
@@ -67,6 +73,7 @@ export function panelOf(challenge: Challenge, mine: ChallengeAttempt | null): Ch
     };
   }
   if (challenge.status === 'live') {
+    if (mine?.status === 'in-progress' && timeIsUp(challenge, mine)) return { kind: 'live', rule: TIME_UP_RULE, action: TIME_UP_ACTION };
     return mine?.status === 'in-progress'
       ? { kind: 'live', rule: 'You have started. The clock kept running while you were away, so carry on now.', action: 'Carry on' }
       : {

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogButton } from '../../desktop/dialogShim';
 import type { RouteProp, ScreenProps } from '../../shell/navigation/StackNavigator';
@@ -192,13 +192,17 @@ describe('join codes', () => {
     open();
     await settle();
     const field = screen.getByRole<HTMLInputElement>('textbox', { name: 'Invite code' });
+    const joinButton = screen.getByRole<HTMLButtonElement>('button', { name: 'Join' });
+    expect(joinButton.disabled).toBe(true);
     fireEvent.change(field, { target: { value: 'abc-12' } });
     expect(field.value).toBe('ABC12');
-    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Join' }).disabled).toBe(true);
-    fireEvent.submit(field.closest('form') as HTMLFormElement);
-    await settle();
-    expect(screen.getByRole('alert').textContent).toBe('The code has 6 letters and numbers.');
+    // Pressable with a short code, so that the press is answered rather than ignored.
+    await press('Join');
+    const form = screen.getByRole('form', { name: 'Join with a code' });
+    expect(within(form).getByRole('alert').textContent).toBe('The code has 6 letters and numbers.');
     expect(duels.of('join')).toEqual([]);
+    fireEvent.change(field, { target: { value: 'ABC123' } });
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('joins a code from a link as it is, and a refusal returns to the lobby with its reason', async () => {

@@ -25,6 +25,7 @@ import {
   isOpen,
   onlineText,
   pickSubject,
+  SHORT_CODE,
   statsLine,
 } from './duelRules';
 import { ExpiredView, FriendInviteView, LobbyView, MatchView, ResultView, SearchingView, WaitingForHostView } from './DuelViews';
@@ -262,7 +263,11 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             starting={starting}
             busy={operation !== null || starting}
             code={code}
-            onCode={setCode}
+            onCode={(text) => {
+              setCode(text);
+              // The short-code message is about what was typed; a change of it answers the message.
+              setError((current) => (current === SHORT_CODE ? null : current));
+            }}
             onStart={() => void start(duelSubject)}
             onInvite={() => void invite(duelSubject)}
             onJoin={() => void join(code)}

@@ -15,6 +15,7 @@ import { initialOf } from '../../shell/words';
 import {
   ANSWER_KEYS,
   CODE_LENGTH,
+  SHORT_CODE,
   type DuelState,
   cleanCode,
   expiredTexts,
@@ -144,7 +145,11 @@ export function LobbyView(props: LobbyProps) {
   const { subjects, selectedId } = props;
   const selected = subjects.list.find((subject) => String(subject.id) === String(selectedId));
   const noSubject = !selected;
-  const joinReady = props.code.length === CODE_LENGTH && !props.busy;
+  // A short code can be sent so that the student learns why it is refused; an empty one cannot.
+  const joinReady = props.code.length > 0 && !props.busy;
+  const codeComplete = props.code.length === CODE_LENGTH;
+  // The short-code message sits under the field it is about; other errors above the buttons.
+  const codeError = props.error === SHORT_CODE;
   return (
     <div style={column}>
       <section style={{ display: 'flex', alignItems: 'center', gap: 12, padding: 16, borderRadius: 16, background: theme.tint }}>
@@ -186,7 +191,7 @@ export function LobbyView(props: LobbyProps) {
           {props.notice}
         </p>
       )}
-      {props.error && (
+      {props.error && !codeError && (
         <p role="alert" style={{ margin: 0, color: RED, fontFamily: FONT.medium, fontSize: 14 }}>
           {props.error}
         </p>
@@ -224,11 +229,16 @@ export function LobbyView(props: LobbyProps) {
           <button
             type="submit"
             disabled={!joinReady}
-            style={{ padding: '0 20px', borderRadius: 10, border: 'none', background: theme.primary, color: '#FFFFFF', opacity: joinReady ? 1 : 0.5, fontFamily: FONT.semiBold, fontSize: 15, cursor: joinReady ? 'pointer' : 'default' }}
+            style={{ padding: '0 20px', borderRadius: 10, border: 'none', background: theme.primary, color: '#FFFFFF', opacity: joinReady && codeComplete ? 1 : 0.5, fontFamily: FONT.semiBold, fontSize: 15, cursor: joinReady ? 'pointer' : 'default' }}
           >
             Join
           </button>
         </div>
+        {codeError && (
+          <p role="alert" style={{ margin: 0, color: RED, fontFamily: FONT.medium, fontSize: 14 }}>
+            {props.error}
+          </p>
+        )}
       </form>
     </div>
   );

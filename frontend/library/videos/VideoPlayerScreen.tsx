@@ -33,7 +33,14 @@ export function VideoPlayerScreen({ navigation, route }: VideoPlayerScreenProps)
       />
       <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', display: 'flex', justifyContent: 'center' }}>
         <div style={{ width: column, display: 'flex', flexDirection: 'column' }}>
-          <LessonPlayer key={lessonItemId(video)} video={video} width={column} />
+          <LessonPlayer
+            key={lessonItemId(video)}
+            video={video}
+            width={column}
+            onBack={() => {
+              navigation.goBack();
+            }}
+          />
           <div style={{ padding: 16, display: 'flex', flexDirection: 'column', gap: 12, alignItems: 'flex-start' }}>
             <div style={{ fontFamily: FONT.bold, fontSize: 18, color: theme.text }}>{video.title}</div>
             {length && (

@@ -97,8 +97,6 @@ describe('NotificationScreen', () => {
   it.each<[string, ScriptedReply]>([
     ['no notifications', { json: { data: [] } }],
     ['a reply without data', { json: { success: true } }],
-    ['a failed load', { status: 500, json: { message: 'down' } }],
-    ['no network', { networkError: 'Failed to fetch' }],
   ])('%s: the quiet empty line and nothing else', async (_name, reply) => {
     backend.on('GET', '/notifications', reply);
     await openFromHome();
@@ -106,6 +104,26 @@ describe('NotificationScreen', () => {
     expect(screen.getByText('No notifications yet.')).toBeTruthy();
     expect(screen.queryByRole('list', { name: 'Notifications' })).toBeNull();
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it.each<[string, ScriptedReply, string]>([
+    ['a failed load', { status: 500, json: { message: 'down' } }, 'Something went wrong on our side. Try again in a moment.'],
+    ['no network', { networkError: 'Failed to fetch' }, 'Check your internet connection, then try again.'],
+  ])('%s says the list did not load, never that it is empty, and "Try again" loads it', async (_name, reply, line) => {
+    backend.on('GET', '/notifications', reply);
+    await openFromHome();
+    await settle();
+    const alert = screen.getByRole('alert');
+    expect(within(alert).getByText('Your notifications did not load')).toBeTruthy();
+    expect(within(alert).getByText(line)).toBeTruthy();
+    expect(screen.queryByText('No notifications yet.')).toBeNull();
+
+    backend.on('GET', '/notifications', { json: LIST });
+    fireEvent.click(within(alert).getByRole('button', { name: 'Try again' }));
+    await settle();
+    expect(backend.to('GET', '/notifications')).toHaveLength(2);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(rows()).toHaveLength(2);
   });
 
   it('"Mark all read" marks every row read once the backend agrees', async () => {

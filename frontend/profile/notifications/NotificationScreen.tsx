@@ -1,9 +1,10 @@
-import { type CSSProperties, useEffect, useState } from 'react';
+import { type CSSProperties, useCallback, useEffect, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
+import { isConnectionFailure } from '../../shell/session/errorMessage';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { type NotificationInbox, notificationInbox } from './notificationInbox';
@@ -15,16 +16,22 @@ export interface NotificationScreenProps extends ScreenProps<'Notification'> {
   dateFormat?: DateFormat;
 }
 
+export const LOAD_FAILED_TITLE = 'Your notifications did not load';
+const LOAD_FAILED_OFFLINE = 'Check your internet connection, then try again.';
+const LOAD_FAILED_SERVER = 'Something went wrong on our side. Try again in a moment.';
+
 /** The student's in-app notifications, newest as the backend orders them; loaded once per visit. */
 export function NotificationScreen({ navigation, inbox = notificationInbox, dateFormat }: NotificationScreenProps) {
   const { theme } = useTheme();
   const [items, setItems] = useState<InAppNotification[]>([]);
   const [loading, setLoading] = useState(true);
-  const load = useLatestRequest();
+  // Why the last load failed, so an empty list is never mistaken for a failed one.
+  const [failure, setFailure] = useState<string | null>(null);
+  const request = useLatestRequest();
   const mark = useLatestRequest();
 
-  useEffect(() => {
-    void load(
+  const load = useCallback(() => {
+    void request(
       () => inbox.list(),
       (list) => {
         setItems(list);
@@ -32,10 +39,21 @@ export function NotificationScreen({ navigation, inbox = notificationInbox, date
       },
       (error: unknown) => {
         console.warn('[NotificationScreen] Could not load the notifications:', error);
+        setFailure(isConnectionFailure(error) ? LOAD_FAILED_OFFLINE : LOAD_FAILED_SERVER);
         setLoading(false);
       },
     );
-  }, [inbox, load]);
+  }, [inbox, request]);
+
+  useEffect(() => {
+    load();
+  }, [load]);
+
+  const tryAgain = () => {
+    setLoading(true);
+    setFailure(null);
+    load();
+  };
 
   const markAllRead = () => {
     void mark(
@@ -77,6 +95,19 @@ export function NotificationScreen({ navigation, inbox = notificationInbox, date
         {loading ? (
           <div style={{ display: 'flex', justifyContent: 'center', padding: 32 }}>
             <Spinner label="Loading notifications" color={theme.primary} size={28} />
+          </div>
+        ) : failure !== null ? (
+          <div role="alert" style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, padding: '40px 24px', textAlign: 'center' }}>
+            <Icon name="cloud-offline-outline" size={44} color={theme.textSecondary} />
+            <p style={{ margin: 0, fontFamily: FONT.semiBold, fontSize: 16, color: theme.text }}>{LOAD_FAILED_TITLE}</p>
+            <p style={{ margin: 0, maxWidth: 380, fontFamily: FONT.regular, fontSize: 14, lineHeight: 1.45, color: theme.textSecondary }}>{failure}</p>
+            <button
+              type="button"
+              onClick={tryAgain}
+              style={{ border: 'none', borderRadius: 12, padding: '11px 22px', background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
+            >
+              Try again
+            </button>
           </div>
         ) : items.length === 0 ? (
           <p style={{ margin: 0, padding: 32, textAlign: 'center', fontFamily: FONT.regular, fontSize: 14, color: theme.textSecondary }}>No notifications yet.</p>

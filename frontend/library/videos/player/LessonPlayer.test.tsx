@@ -1,8 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { type Ref, useImperativeHandle } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushIo, useFakeClock } from '../../../shell/testing/clock';
-import { LessonPlayer, SLOW_NOTICE, closingSavesSettled } from './LessonPlayer';
+import { LessonPlayer, OFFLINE_TITLE, REFUSED_TITLE, SLOW_NOTICE, STILL_OFFLINE_LINE, closingSavesSettled } from './LessonPlayer';
 import type { YouTubeFramePlayerHandle, YouTubeFramePlayerProps } from './YouTubeFramePlayer';
 
 const store = vi.hoisted(() => ({
@@ -244,5 +244,92 @@ describe('falling back to the site', () => {
     expect(screen.getByText('This video only plays on YouTube.')).toBeTruthy();
     fireEvent.click(screen.getByText('Watch on YouTube'));
     expect(opener.open).toHaveBeenCalledWith(lesson, 0);
+  });
+});
+
+describe('a lesson that cannot load', () => {
+  let online = true;
+  const onBack = vi.fn();
+
+  beforeEach(() => {
+    online = true;
+    vi.spyOn(navigator, 'onLine', 'get').mockImplementation(() => online);
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  async function openPlayer() {
+    store.getMediaPosition.mockResolvedValue(null);
+    render(<LessonPlayer video={lesson} width={320} onBack={onBack} backLabel="Back to the lessons" />);
+    await act(() => flushIo());
+  }
+  const alert = () => screen.getByRole('alert');
+  const fire = (name: 'online' | 'offline') => emit(() => window.dispatchEvent(new Event(name)));
+
+  it('says at once that an offline lesson needs the internet, makes no player, and offers a way back', async () => {
+    online = false;
+    await openPlayer();
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
+    expect(fake.props).toBeNull();
+    await advance(15000);
+    expect(screen.queryByText(SLOW_NOTICE)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Back to the lessons' }));
+    expect(onBack).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['the video site refusing its script while online', true, REFUSED_TITLE, ['Try again', 'Watch on YouTube', 'Back to the lessons']],
+    ['the script failing with the connection gone', false, OFFLINE_TITLE, ['Try again', 'Back to the lessons']],
+  ])('%s says so at once, and Try again makes a new player', async (_name, stayOnline, title, buttons) => {
+    await openPlayer();
+    online = stayOnline;
+    await emit(() => fake.props?.onUnreachable?.());
+    expect(alert().textContent).toContain(title);
+    expect(within(alert()).getAllByRole('button').map((button) => button.textContent)).toEqual(buttons);
+    expect(screen.queryByTestId('frame-player')).toBeNull();
+
+    online = true;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await act(() => flushIo());
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByTestId('frame-player')).toBeTruthy();
+    await startPlaying();
+    expect(fake.props?.play).toBe(true);
+  });
+
+  it('says so when still offline on Try again, and starts by itself once the connection is back', async () => {
+    online = false;
+    await openPlayer();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await act(() => flushIo());
+    expect(alert().textContent).toContain(STILL_OFFLINE_LINE);
+    online = true;
+    await fire('online');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByTestId('frame-player')).toBeTruthy();
+  });
+
+  it('offers no site link after 15 s offline, but says the lesson needs the internet', async () => {
+    await openPlayer();
+    online = false;
+    await advance(15000);
+    expect(screen.queryByText(SLOW_NOTICE)).toBeNull();
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
+  });
+
+  it('keeps a playing lesson when the connection drops, but not one still loading', async () => {
+    await openPlayer();
+    await startPlaying();
+    online = false;
+    await fire('offline');
+    expect(screen.queryByRole('alert')).toBeNull();
+    cleanup();
+
+    online = true;
+    await openPlayer();
+    online = false;
+    await fire('offline');
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
   });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { type ReactNode, useCallback, useEffect, useRef, useState } from 'react';
 import { useLatestRequest } from '../../../shell/useLatestRequest';
 import { trackActivity } from '../../../shell/storage/activityTracker';
 import { resumeStore } from '../../../shell/storage/resumeStore';
@@ -28,6 +28,16 @@ export const SLOW_START_MS = 15000;
 export const SLOW_NOTICE = 'Taking a while? Watch it on YouTube instead';
 export const EMBED_REFUSED = 'This video only plays on YouTube.';
 export const NOT_A_VIDEO = "This lesson's link is not a YouTube video.";
+export const OFFLINE_TITLE = 'This lesson needs the internet';
+export const OFFLINE_LINE = "You're offline. Connect to the internet and the lesson starts.";
+export const STILL_OFFLINE_LINE = 'Still offline. Connect to the internet, then try again.';
+export const REFUSED_TITLE = 'The video site would not play this lesson';
+export const REFUSED_LINE = 'It may be down or blocked on this network. Try again in a while, or watch it on YouTube.';
+
+/** Why the player cannot show the lesson: no connection, or the video site would not load. */
+type Trouble = 'offline' | 'site';
+
+const isOffline = () => typeof navigator !== 'undefined' && !navigator.onLine;
 
 // Saves written as players close, so whoever reads the watched shares next can wait for them.
 const closingSaves = new Set<Promise<unknown>>();
@@ -49,10 +59,13 @@ export interface LessonPlayerProps {
   video: VideoLesson;
   width: number;
   autoPlay?: boolean;
+  /** The way back from a lesson that cannot play, with its label. */
+  onBack?: () => void;
+  backLabel?: string;
 }
 
 /** One lesson in the video site's player: resumes, saves its place, records the watching. */
-export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProps) {
+export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel = 'Go back' }: LessonPlayerProps) {
   const itemId = lessonItemId(video);
   const videoId = youTubeId(video.youtubeUrl);
   const height = Math.round((9 * width) / 16);
@@ -72,6 +85,15 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
   const [ready, setReady] = useState(false);
   const [failed, setFailed] = useState(false);
   const [slow, setSlow] = useState(false);
+  // Offline from the start is said at once; a player is made only once there is a connection.
+  const [trouble, setTrouble] = useState<Trouble | null>(() => (isOffline() ? 'offline' : null));
+  const [attempt, setAttempt] = useState(0);
+  const readyNow = useRef(false);
+  const troubleNow = useRef(trouble);
+  const retry = useRef<() => void>(() => undefined);
+  useEffect(() => {
+    troubleNow.current = trouble;
+  });
 
   useEffect(() => {
     lesson.current = video;
@@ -97,10 +119,28 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
 
   useEffect(() => {
     const timer = setTimeout(() => {
-      setSlow(true);
+      // Offline, the video site's page cannot help: say what is wrong instead.
+      if (isOffline()) setTrouble((was) => was ?? 'offline');
+      else setSlow(true);
     }, SLOW_START_MS);
     return () => {
       clearTimeout(timer);
+    };
+  }, [attempt]);
+
+  useEffect(() => {
+    const lost = () => {
+      if (!readyNow.current) setTrouble((was) => was ?? 'offline');
+    };
+    // Back online, a lesson held up only by the connection starts by itself.
+    const back = () => {
+      if (troubleNow.current === 'offline') retry.current();
+    };
+    window.addEventListener('offline', lost);
+    window.addEventListener('online', back);
+    return () => {
+      window.removeEventListener('offline', lost);
+      window.removeEventListener('online', back);
     };
   }, []);
 
@@ -141,10 +181,29 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
     };
   }, []);
 
+  const markReady = () => {
+    readyNow.current = true;
+    setReady(true);
+    setTrouble(null);
+  };
+
+  const tryAgain = () => {
+    readyNow.current = false;
+    setReady(false);
+    setFailed(false);
+    setSlow(false);
+    setPlaying(false);
+    setAttempt((count) => count + 1);
+    setTrouble(isOffline() ? 'offline' : null);
+  };
+  useEffect(() => {
+    retry.current = tryAgain;
+  });
+
   const changed = (state: string) => {
     if (state === PLAYER_STATES.PLAYING) {
       setPlaying(true);
-      setReady(true);
+      markReady();
       if (record.current.playingSince === null) record.current = { ...record.current, playingSince: Date.now() };
       return;
     }
@@ -173,6 +232,24 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
 
   const centred = { position: 'absolute', inset: 0, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 10, padding: 16, color: '#FFFFFF', textAlign: 'center' } as const;
 
+  const roundButton = { border: 'none', borderRadius: 999, padding: '8px 16px', fontFamily: 'DMSans-SemiBold', fontSize: 14, cursor: 'pointer' } as const;
+  const tryAgainButton = (
+    <button type="button" onClick={tryAgain} style={{ ...roundButton, background: '#FFFFFF', color: '#111827' }}>
+      Try again
+    </button>
+  );
+  const backButton = onBack && (
+    <button type="button" onClick={onBack} style={{ ...roundButton, background: 'rgba(255, 255, 255, 0.16)', color: '#FFFFFF' }}>
+      {backLabel}
+    </button>
+  );
+  const youTubeButton = (
+    <button type="button" onClick={watchOnYouTube} style={{ ...roundButton, background: '#FF0000', color: '#FFFFFF' }}>
+      Watch on YouTube
+    </button>
+  );
+  const buttons = (children: ReactNode) => <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 8 }}>{children}</div>;
+
   let inside;
   if (videoId === null) {
     inside = (
@@ -181,14 +258,47 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
         <span style={{ fontFamily: 'DMSans-Medium', fontSize: 14 }}>{NOT_A_VIDEO}</span>
       </div>
     );
+  } else if (trouble === 'offline') {
+    inside = (
+      <div role="alert" style={centred}>
+        <Icon name="cloud-offline-outline" size={36} color="#FFFFFF" />
+        <span style={{ fontFamily: 'DMSans-SemiBold', fontSize: 16 }}>{OFFLINE_TITLE}</span>
+        <span style={{ fontFamily: 'DMSans-Regular', fontSize: 14, opacity: 0.85 }}>{attempt > 0 ? STILL_OFFLINE_LINE : OFFLINE_LINE}</span>
+        {buttons(
+          <>
+            {tryAgainButton}
+            {backButton}
+          </>,
+        )}
+      </div>
+    );
+  } else if (trouble === 'site') {
+    inside = (
+      <div role="alert" style={centred}>
+        <Icon name="alert-circle" size={36} color="#FCA5A5" />
+        <span style={{ fontFamily: 'DMSans-SemiBold', fontSize: 16 }}>{REFUSED_TITLE}</span>
+        <span style={{ fontFamily: 'DMSans-Regular', fontSize: 14, opacity: 0.85 }}>{REFUSED_LINE}</span>
+        {buttons(
+          <>
+            {tryAgainButton}
+            {youTubeButton}
+            {backButton}
+          </>,
+        )}
+      </div>
+    );
   } else if (failed) {
     inside = (
-      <div style={centred}>
+      <div role="alert" style={centred}>
         <Icon name="play-circle" size={40} color="#FF0000" label="YouTube" />
         <span style={{ fontFamily: 'DMSans-Medium', fontSize: 14 }}>{EMBED_REFUSED}</span>
-        <button type="button" onClick={watchOnYouTube} style={{ border: 'none', borderRadius: 999, padding: '8px 16px', background: '#FF0000', color: '#FFFFFF', fontFamily: 'DMSans-SemiBold', fontSize: 14, cursor: 'pointer' }}>
-          Watch on YouTube
-        </button>
+        {buttons(
+          <>
+            {youTubeButton}
+            {tryAgainButton}
+            {backButton}
+          </>,
+        )}
       </div>
     );
   } else if (start === null) {
@@ -200,6 +310,7 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
   } else {
     inside = (
       <YouTubeFramePlayer
+        key={attempt}
         ref={player}
         videoId={videoId}
         play={playing}
@@ -207,12 +318,15 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
         height={height}
         initialPlayerParams={{ rel: false, modestbranding: true, ...(start > 0 ? { start } : {}) }}
         onReady={() => {
-          setReady(true);
+          markReady();
           if (autoPlay) setPlaying(true);
         }}
         onChangeState={changed}
         onError={() => {
           setFailed(true);
+        }}
+        onUnreachable={() => {
+          setTrouble(isOffline() ? 'offline' : 'site');
         }}
       />
     );
@@ -223,7 +337,7 @@ export function LessonPlayer({ video, width, autoPlay = true }: LessonPlayerProp
   return (
     <div style={{ width }}>
       <div style={{ position: 'relative', width, height, background: '#000000', overflow: 'hidden' }}>{inside}</div>
-      {slow && !ready && !failed && videoId !== null && (
+      {slow && !ready && !failed && trouble === null && videoId !== null && (
         <button type="button" onClick={watchOnYouTube} style={{ ...linkLook, display: 'block', margin: '10px 12px' }}>
           {SLOW_NOTICE}
         </button>

@@ -111,7 +111,17 @@ function SheetBody({ video, playlist, topicTitle, color, progress, onClose }: Sh
             <div style={{ fontFamily: 'DMSans-SemiBold', fontSize: 15, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{current.title}</div>
           </div>
         </div>
-        {!closing && <LessonPlayer key={currentKey} video={current} width={column} />}
+        {!closing && (
+          <LessonPlayer
+            key={currentKey}
+            video={current}
+            width={column}
+            backLabel="Back to the lessons"
+            onBack={() => {
+              setClosing(true);
+            }}
+          />
+        )}
         <div style={{ flex: 1, overflowY: 'auto', padding: 16, display: 'flex', flexDirection: 'column', gap: 12 }}>
           <div style={{ fontFamily: 'DMSans-Bold', fontSize: 18 }}>{current.title}</div>
           {(length || position) && (

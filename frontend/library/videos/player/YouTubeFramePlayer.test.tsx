@@ -51,7 +51,8 @@ describe('YouTubeFramePlayer', () => {
     const onReady = vi.fn();
     const onChangeState = vi.fn();
     const onError = vi.fn();
-    const { container, rerender } = render(<YouTubeFramePlayer videoId={ID} play onReady={onReady} onChangeState={onChangeState} onError={onError} />);
+    const onUnreachable = vi.fn();
+    const { container, rerender } = render(<YouTubeFramePlayer videoId={ID} play onReady={onReady} onChangeState={onChangeState} onError={onError} onUnreachable={onUnreachable} />);
     const { calls, send } = frameOf(container);
     expect(calls()).toEqual([]);
     send({ type: 'ready' });
@@ -62,6 +63,9 @@ describe('YouTubeFramePlayer', () => {
     send({ type: 'error', code: '150' });
     expect(onChangeState.mock.calls).toEqual([['paused'], ['9']]);
     expect(onError).toHaveBeenCalledWith('150');
+    expect(onUnreachable).not.toHaveBeenCalled();
+    send({ type: 'unreachable' });
+    expect(onUnreachable).toHaveBeenCalledTimes(1);
     rerender(<YouTubeFramePlayer videoId={ID} play={false} onReady={onReady} onChangeState={onChangeState} onError={onError} />);
     expect(calls().at(-1)).toContain('.pause()');
   });

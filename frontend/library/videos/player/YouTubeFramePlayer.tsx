@@ -36,6 +36,8 @@ export interface YouTubeFramePlayerProps {
   onReady?: () => void;
   onChangeState?: (state: string) => void;
   onError?: (code: string) => void;
+  /** The video site's player interface could not be fetched (offline, or refused). */
+  onUnreachable?: () => void;
   ref?: Ref<YouTubeFramePlayerHandle>;
 }
 
@@ -46,7 +48,7 @@ interface PendingRead {
 }
 
 /** The video site's player, in a sandboxed frame of its own; a new video id makes a new frame. */
-export function YouTubeFramePlayer({ videoId, play = false, width = '100%', height = 225, initialPlayerParams, onReady, onChangeState, onError, ref }: YouTubeFramePlayerProps) {
+export function YouTubeFramePlayer({ videoId, play = false, width = '100%', height = 225, initialPlayerParams, onReady, onChangeState, onError, onUnreachable, ref }: YouTubeFramePlayerProps) {
   const frame = useRef<WebViewHandle>(null);
   const ready = useRef(false);
   const reads = useRef(new Map<number, PendingRead>());
@@ -54,9 +56,9 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
   const start = initialPlayerParams?.start;
   // The start is read once per video: a later change of it must not reload the frame.
   const html = useMemo(() => buildPlayerPage({ videoId, start: typeof start === 'number' ? start : 0 }), [videoId]); // eslint-disable-line react-hooks/exhaustive-deps
-  const latest = useRef({ play, onReady, onChangeState, onError });
+  const latest = useRef({ play, onReady, onChangeState, onError, onUnreachable });
   useEffect(() => {
-    latest.current = { play, onReady, onChangeState, onError };
+    latest.current = { play, onReady, onChangeState, onError, onUnreachable };
   });
 
   useEffect(() => {
@@ -109,6 +111,8 @@ export function YouTubeFramePlayer({ videoId, play = false, width = '100%', heig
       ready.current = true;
       latest.current.onReady?.();
       if (latest.current.play) frame.current?.callPage(playerCall('play'));
+    } else if (message.type === 'unreachable') {
+      latest.current.onUnreachable?.();
     } else if (message.type === 'state') {
       latest.current.onChangeState?.(stateName(message.code));
     } else if (message.type === 'error') {

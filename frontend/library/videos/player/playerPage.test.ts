@@ -28,7 +28,7 @@ interface FakePlayerOptions {
 /** Runs the page's script against a small fake window and document. */
 function runPage(page: string, { withInterface = false, previousReady }: { withInterface?: boolean; previousReady?: () => void } = {}) {
   const sent: unknown[] = [];
-  const scripts: { src: string }[] = [];
+  const scripts: { src: string; onerror?: () => void }[] = [];
   const made: FakePlayerOptions[] = [];
   let loaded: (() => void) | undefined;
   const player = { playVideo: vi.fn(), pauseVideo: vi.fn(), seekTo: vi.fn(), getCurrentTime: () => 42.5, getDuration: () => 900 };
@@ -46,7 +46,7 @@ function runPage(page: string, { withInterface = false, previousReady }: { withI
   };
   const doc = {
     createElement: () => ({ src: '' }),
-    head: { appendChild: (element: { src: string }) => scripts.push(element) },
+    head: { appendChild: (element: { src: string; onerror?: () => void }) => scripts.push(element) },
     getElementById: (id: string) => (id === 'mv-player-settings' ? { textContent: settingsOf(page) } : { appendChild: vi.fn() }),
   };
   // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the page's own script, run as the frame runs it
@@ -71,6 +71,14 @@ describe('player page', () => {
     await settle();
     expect(previous).toHaveBeenCalled();
     expect(page.made).toEqual([expect.objectContaining({ videoId: ID, playerVars: { playsinline: 1, rel: 0, start: 600 } })]);
+  });
+
+  it('tells the owner at once when the interface script cannot be fetched, and makes no player', async () => {
+    const page = runPage(buildPlayerPage({ videoId: ID }));
+    page.scripts[0]?.onerror?.();
+    await settle();
+    expect(page.sent).toEqual([{ type: 'unreachable' }]);
+    expect(page.made).toHaveLength(0);
   });
 
   it('uses an interface the page already has without adding its script again', async () => {
@@ -118,6 +126,7 @@ describe('player page', () => {
 describe('player page messages', () => {
   it.each([
     ['{"type":"ready"}', { type: 'ready' }],
+    ['{"type":"unreachable"}', { type: 'unreachable' }],
     ['{"type":"state","code":2}', { type: 'state', code: 2 }],
     ['{"type":"state","code":"2"}', null],
     ['{"type":"error","code":101}', { type: 'error', code: '101' }],

@@ -1,6 +1,6 @@
 // The page that holds the video site's player inside the lesson player's sandboxed frame. It loads
 // the player interface script, makes one player and talks to the owner through one-line JSON
-// messages ("ready", "state", "error", "time"); the owner calls back through `mentorvalePlayer`.
+// messages ("ready", "unreachable", "state", "error", "time"); the owner calls back through `mentorvalePlayer`.
 import { scriptLiteral } from '../../reader/viewerPage';
 import type { PageCall } from '../../../shell/widgets/frameBridge';
 import { YOUTUBE_IFRAME_API_URL } from '../../../shell/session/config';
@@ -15,6 +15,7 @@ export interface PlayerPageOptions {
 
 export type PlayerMessage =
   | { type: 'ready' }
+  | { type: 'unreachable' }
   | { type: 'state'; code: number }
   | { type: 'error'; code: string }
   | { type: 'time'; id: number; time: number; duration: number; url: string; muted: boolean; volume: number; rate: number };
@@ -32,6 +33,8 @@ export function parsePlayerMessage(text: string): PlayerMessage | null {
   switch (message.type) {
     case 'ready':
       return { type: 'ready' };
+    case 'unreachable':
+      return { type: 'unreachable' };
     case 'state':
       return typeof message.code === 'number' ? { type: 'state', code: message.code } : null;
     case 'error':

@@ -19,6 +19,8 @@ export const PLAYER_SCRIPT = `(function () {
         resolve();
       };
       var script = document.createElement("script");
+      // Offline, or refused by the video site: say so at once rather than wait for a ready that never comes.
+      script.onerror = function () { send({ type: "unreachable" }); };
       script.src = SETTINGS.api;
       document.head.appendChild(script);
     });
@@ -57,4 +59,4 @@ export const PLAYER_SCRIPT = `(function () {
 })();`;
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
-export const PLAYER_SCRIPT_HASH = "'sha256-2zZcQTTcfcpRtltX+s99HxDEgugDdd3JFFo+12J0MJU='";
+export const PLAYER_SCRIPT_HASH = "'sha256-ouS9UirBxCsmEiRzMHaSvCSJSiFQLv/pRJwnRo+SeL0='";
