@@ -10,6 +10,7 @@ import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useLatestRequest } from '../shell/useLatestRequest';
 import { Chip } from '../shell/widgets/Chip';
+import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { Spinner } from '../shell/widgets/Spinner';
@@ -290,7 +291,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
           </button>
         )}
         {subjects.state === 'ready' && (
-          <div role="radiogroup" aria-label="Subject" style={{ display: 'flex', gap: 8, overflowX: 'auto', paddingBottom: 4 }}>
+          <ScrollRow role="radiogroup" aria-label="Subject" style={{ gap: 8, paddingBottom: 4 }}>
             {subjects.list.map((entry) => (
               <Chip
                 key={String(entry.id)}
@@ -302,7 +303,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
                 }}
               />
             ))}
-          </div>
+          </ScrollRow>
         )}
         <div style={{ display: 'flex', gap: 12 }}>
           {REVISION_CARDS.map(({ type, title, icon, body }) => (

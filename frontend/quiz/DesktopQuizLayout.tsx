@@ -2,6 +2,7 @@ import { type CSSProperties, memo, type ReactNode, useEffect, useLayoutEffect, u
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { Mascot } from '../shell/mascot/Mascot';
 import { QuestionText } from '../shell/widgets/QuestionText';
+import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
 import type { ThemePalette } from '../shell/theme/theme';
@@ -259,7 +260,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
           )}
         </header>
 
-        <div role="tablist" aria-label="Subjects" style={{ display: 'flex', flexShrink: 0, gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}`, overflowX: 'auto' }}>
+        <ScrollRow role="tablist" aria-label="Subjects" style={{ gap: 4, padding: '0 24px', background: theme.card, borderBottom: `1px solid ${theme.border}` }}>
           {subjects.map((subject, index) => {
             const selected = index === currentSubjectIndex;
             return (
@@ -276,7 +277,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
               </button>
             );
           })}
-        </div>
+        </ScrollRow>
       </div>
 
       {/* Header and tabs stay put; the question and the grid scroll beneath them. */}

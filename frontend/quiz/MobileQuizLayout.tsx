@@ -3,6 +3,7 @@ import { showDialog } from '../desktop/dialogShim';
 import { Icon } from '../shell/widgets/Icon';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
 import { mobileNextLabel, optionBadge, percentOf, submitConfirmCopy, timerChipLook } from './mobileQuizRules';
@@ -141,7 +142,7 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
     <div style={{ display: 'flex', flexDirection: 'column', flex: 1, height: '100%', minHeight: 0, background: theme.background, color: theme.text, fontFamily: FONT }}>
       <div ref={topBars} style={{ flexShrink: 0, borderBottom: `1px solid ${theme.border}`, background: theme.card }}>
         <ScreenHeader title="" showBack onBack={onLeave} rightComponent={headerRight} />
-        <div role="tablist" aria-label="Subjects" style={{ display: 'flex', gap: 4, padding: '0 12px', overflowX: 'auto', scrollbarWidth: 'none' }}>
+        <ScrollRow role="tablist" aria-label="Subjects" style={{ gap: 4, padding: '0 12px', scrollbarWidth: 'none' }}>
           {subjects.map((subject, index) => {
             const selected = index === currentSubjectIndex;
             return (
@@ -157,7 +158,7 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
               </button>
             );
           })}
-        </div>
+        </ScrollRow>
         <div role="progressbar" aria-label={`Answered in ${subjectName}`} aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress} style={{ height: 3, background: theme.border }}>
           <div style={{ width: `${String(progress)}%`, height: '100%', background: theme.primary, transition: 'width 200ms ease-out' }} />
         </div>

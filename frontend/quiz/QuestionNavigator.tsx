@@ -1,6 +1,7 @@
 import { type CSSProperties, memo, useEffect, useRef, useState } from 'react';
 import { BottomSheet } from '../shell/widgets/BottomSheet';
 import { Icon } from '../shell/widgets/Icon';
+import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useReducedMotion } from '../shell/reducedMotion';
 import type { ThemePalette } from '../shell/theme/theme';
 import { blockLabel, blockLook, FLAG_DOT, gridSheetLines, stripOffset } from './mobileQuizRules';
@@ -60,11 +61,11 @@ export function QuestionNavigator({ questions, currentIndex, answers, isFlagged,
   return (
     <nav aria-label="Question navigator" style={{ flexShrink: 0, background: theme.card, borderTop: `1px solid ${theme.border}`, boxShadow: '0 -4px 16px rgba(15, 23, 42, 0.06)' }}>
       <div style={{ maxWidth: columnWidth, margin: '0 auto' }}>
-        <div ref={strip} role="group" aria-label="Questions" style={{ display: 'flex', gap: 8, padding: '12px 16px 4px', overflowX: 'auto', scrollbarWidth: 'none' }}>
+        <ScrollRow ref={strip} role="group" aria-label="Questions" style={{ gap: 8, padding: '12px 16px 4px', scrollbarWidth: 'none' }}>
           {questions.map((question, index) => (
             <Block key={index} index={index} size={40} answered={answered(index)} current={index === currentIndex} flagged={isFlagged(question)} theme={theme} onPress={onSelect} />
           ))}
-        </div>
+        </ScrollRow>
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '8px 16px 12px' }}>
           <button
             type="button"

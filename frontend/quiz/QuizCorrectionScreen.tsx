@@ -6,6 +6,7 @@ import { idText, sameId } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ReportAiSheet } from '../shell/ai/ReportAiSheet';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { valeService } from '../shell/ai/valeService';
 import { useCardBatches } from './correctionBatches';
@@ -105,7 +106,7 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
     whiteSpace: 'nowrap',
     cursor: 'pointer',
   });
-  const chipRow: CSSProperties = { display: 'flex', gap: 8, overflowX: 'auto', padding: '0 16px 10px' };
+  const chipRow: CSSProperties = { gap: 8, padding: '0 16px 10px' };
 
   return (
     <div style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', background: theme.background }}>
@@ -121,7 +122,7 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
         }
       />
       {subjects.length > 1 && (
-        <div role="group" aria-label="Subjects" style={{ ...chipRow, paddingTop: 4 }}>
+        <ScrollRow role="group" aria-label="Subjects" style={{ ...chipRow, paddingTop: 4 }}>
           {subjects.map((subject) => {
             const chosen = sameId(subject._id, subjectId);
             return (
@@ -140,9 +141,9 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
               </button>
             );
           })}
-        </div>
+        </ScrollRow>
       )}
-      <div role="group" aria-label="Answers to show" style={chipRow}>
+      <ScrollRow role="group" aria-label="Answers to show" style={chipRow}>
         {OUTCOME_FILTERS.map(({ key, label }) => (
           <button key={key} type="button" aria-pressed={filter === key} onClick={() => {
               setFilter(key);
@@ -151,7 +152,7 @@ export function QuizCorrectionScreen({ navigation, route }: ScreenProps<'QuizCor
             {`${label} ${String(counts[key])}`}
           </button>
         ))}
-      </div>
+      </ScrollRow>
       <div ref={scroller} style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 24px' }}>
         {shown.length === 0 ? (
           <p style={{ margin: '40px 0', textAlign: 'center', color: theme.textSecondary, fontSize: 15 }}>{EMPTY_LIST_TEXT[filter]}</p>

@@ -25,6 +25,7 @@ import {
 } from './studyGroupsRules';
 import { studyGroupsService } from './studyGroupsService';
 import { Chip } from '../../shell/widgets/Chip';
+import { ScrollRow } from '../../shell/widgets/ScrollRow';
 import { clampLines } from '../../shell/theme/clampLines';
 
 const { regular: REGULAR, semiBold: SEMIBOLD, bold: BOLD } = FONT;
@@ -170,7 +171,7 @@ interface CategoryChipsProps {
 function CategoryChips({ list, chosen, onChoose }: CategoryChipsProps) {
   const chips = [{ key: ALL_CATEGORIES, label: 'All' }, ...list.categories];
   return (
-    <div style={{ display: 'flex', gap: 8, overflowX: 'auto', padding: '14px 0 4px' }}>
+    <ScrollRow style={{ gap: 8, padding: '14px 0 4px' }}>
       {chips.map((chip) => {
         const on = chip.key === chosen;
         return (
@@ -186,7 +187,7 @@ function CategoryChips({ list, chosen, onChoose }: CategoryChipsProps) {
           />
         );
       })}
-    </div>
+    </ScrollRow>
   );
 }
 
