@@ -143,7 +143,13 @@ describe('the CBT quiz', () => {
     await waitUntil(async () => (await secondsLeft(page)) < SHORT_MINUTES * 60, 'the clock to tick');
     await page.getByRole('button', { name: 'Save and leave' }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
-    const snapshot = JSON.parse(await getStoredItem(page, 'resume.quiz'));
+    // The save on leaving may still be on its way as the set-up shows: wait for it (all five
+    // answers, on the third subject), then check the rest of what it holds.
+    let snapshot = null;
+    await waitUntil(async () => {
+      snapshot = JSON.parse(await getStoredItem(page, 'resume.quiz'));
+      return snapshot?.answered === 5 && snapshot.currentSubjectIndex === 2;
+    }, 'the snapshot saved on leaving');
     const [english, , physics] = snapshot.params.subjects.map((subject) => subject.subjectId);
     assert.deepEqual(snapshot.userAnswers[english], { 0: 0, 1: 1, 2: 3 });
     assert.deepEqual(snapshot.userAnswers[physics], { 0: 2, 1: 0 });
