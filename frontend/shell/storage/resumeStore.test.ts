@@ -129,6 +129,23 @@ describe('quiz snapshot', () => {
     expect(await resumeStore.getQuizSnapshot()).toMatchObject({ quizId: 'q-2' });
   });
 
+  it('never comes back after a clear asked for after the save, however slowly the save reads the session', async () => {
+    const getSession = authService.getSession.bind(authService);
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    vi.spyOn(authService, 'getSession').mockImplementationOnce(async () => {
+      await held;
+      return getSession();
+    });
+    const saving = resumeStore.saveQuizSnapshot(SNAPSHOT);
+    const clearing = resumeStore.clearQuizSnapshot();
+    release();
+    await Promise.all([saving, clearing]);
+    expect(await storage.getItem('resume.quiz')).toBeNull();
+  });
+
   it('is replaced by the next save and removed by clearing', async () => {
     await resumeStore.saveQuizSnapshot(SNAPSHOT);
     await resumeStore.saveQuizSnapshot({ ...SNAPSHOT, quizId: 'q-2', answered: 5 });

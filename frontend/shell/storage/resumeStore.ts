@@ -90,12 +90,14 @@ async function readOwn(base: string): Promise<unknown> {
   }
 }
 
-async function writeOwn(base: string, change: (text: string | null) => string | null): Promise<void> {
-  try {
-    await write(await claimedKey(base, await signedInAccount()), change);
-  } catch {
-    // Dropped, as every write of this store.
-  }
+function writeOwn(base: string, change: (text: string | null) => string | null): Promise<void> {
+  return inTurn(async () => {
+    try {
+      await write(await claimedKey(base, await signedInAccount()), change);
+    } catch {
+      // Dropped, as every write of this store.
+    }
+  });
 }
 
 const updateMedia = (change: (entries: MediaEntries) => MediaEntries): Promise<void> =>
@@ -188,6 +190,54 @@ async function takeSlot(owner: string): Promise<void> {
   });
 }
 
+// Writes (and the quiz snapshot's reads) run one after another in the order they were asked for:
+// each awaits the session before it writes, so without this a clear asked for after a save could
+// land before it and bring a handed-in quiz, or a forgotten position, back.
+let turn: Promise<unknown> = Promise.resolve();
+function inTurn<T>(operation: () => Promise<T>): Promise<T> {
+  const run = turn.then(operation);
+  turn = run.catch(() => undefined);
+  return run;
+}
+
+/** Moves a mirror that is newer than its owner's stored snapshot into the store, then drops it. */
+async function settleMirror(): Promise<void> {
+  const mirror = readMirror();
+  if (!mirror) return;
+  await takeSlot(ownerOf(mirror) ?? (await currentOwner()));
+  try {
+    await updateItem(RESUME_QUIZ_KEY, (text) => {
+      const chosen = newerSnapshot(parseJson(text), mirror);
+      return chosen === mirror ? JSON.stringify(mirror) : text;
+    });
+    // Only a mirror that is still the one just settled is dropped.
+    if (savedAtOf(readMirror()) === savedAtOf(mirror)) dropMirror();
+  } catch {
+    // Kept: the next read still prefers it while it is the newer copy.
+  }
+}
+
+/** The signed-in student's unfinished quiz (the guest's with nobody signed in), or null. */
+async function readOwnSnapshot(): Promise<StoredQuizSnapshot | null> {
+  await settleMirror();
+  const owner = await currentOwner();
+  await takeSlot(owner);
+  const mirror = readMirror();
+  const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), (ownerOf(mirror) ?? owner) === owner ? mirror : null);
+  if (!isRecord(stored)) return null;
+  const { quizId } = stored;
+  if (quizId === null || quizId === undefined || quizId === '') return null;
+  if (snapshotExpired(stored.savedAt, Date.now())) {
+    // Removed only if it is still the expired one: a save made meanwhile stays.
+    await write(RESUME_QUIZ_KEY, (text) => {
+      const now = parseJson(text);
+      return isRecord(now) && snapshotExpired(now.savedAt, Date.now()) ? null : text;
+    });
+    return null;
+  }
+  return withoutOwner(stored);
+}
+
 /** The snapshot as its readers know it, without its owner. */
 function withoutOwner(stored: Record<string, unknown>): StoredQuizSnapshot {
   const snapshot = { ...stored };
@@ -237,62 +287,38 @@ export const resumeStore = {
         // A full or missing synchronous store leaves the asynchronous write to do its best.
       }
     }
-    const owner = await currentOwner();
-    await takeSlot(owner);
-    const text = JSON.stringify({ ...stored, account: owner });
-    await write(RESUME_QUIZ_KEY, () => text);
+    await inTurn(async () => {
+      const owner = await currentOwner();
+      await takeSlot(owner);
+      const text = JSON.stringify({ ...stored, account: owner });
+      await write(RESUME_QUIZ_KEY, () => text);
+    });
   },
 
   /**
    * Moves a mirror that is newer than the stored snapshot into the store (after a reload that
    * the asynchronous write did not survive), then drops the mirror.
    */
-  async settleQuizMirror(): Promise<void> {
-    const mirror = readMirror();
-    if (!mirror) return;
-    await takeSlot(ownerOf(mirror) ?? (await currentOwner()));
-    try {
-      await updateItem(RESUME_QUIZ_KEY, (text) => {
-        const chosen = newerSnapshot(parseJson(text), mirror);
-        return chosen === mirror ? JSON.stringify(mirror) : text;
-      });
-      // Only a mirror that is still the one just settled is dropped.
-      if (savedAtOf(readMirror()) === savedAtOf(mirror)) dropMirror();
-    } catch {
-      // Kept: the next read still prefers it while it is the newer copy.
-    }
+  settleQuizMirror(): Promise<void> {
+    return inTurn(settleMirror);
   },
 
   /** The signed-in student's unfinished quiz (the guest's with nobody signed in), or null. */
-  async getQuizSnapshot(): Promise<StoredQuizSnapshot | null> {
-    await resumeStore.settleQuizMirror();
-    const owner = await currentOwner();
-    await takeSlot(owner);
-    const mirror = readMirror();
-    const stored = newerSnapshot(await read(RESUME_QUIZ_KEY), (ownerOf(mirror) ?? owner) === owner ? mirror : null);
-    if (!isRecord(stored)) return null;
-    const { quizId } = stored;
-    if (quizId === null || quizId === undefined || quizId === '') return null;
-    if (snapshotExpired(stored.savedAt, Date.now())) {
-      // Removed only if it is still the expired one: a save made meanwhile stays.
-      await write(RESUME_QUIZ_KEY, (text) => {
-        const now = parseJson(text);
-        return isRecord(now) && snapshotExpired(now.savedAt, Date.now()) ? null : text;
-      });
-      return null;
-    }
-    return withoutOwner(stored);
+  getQuizSnapshot(): Promise<StoredQuizSnapshot | null> {
+    return inTurn(readOwnSnapshot);
   },
 
   /** Removes the signed-in student's unfinished quiz; another student's stays. */
   async clearQuizSnapshot(): Promise<void> {
     const mirrorOwner = ownerOf(readMirror());
     if (mirrorOwner === undefined || mirrorOwner === lastOwner) dropMirror();
-    const owner = await currentOwner();
-    if (mirrorOwner === owner) dropMirror();
-    await write(RESUME_QUIZ_KEY, (text) => {
-      const holder = ownerOf(parseJson(text));
-      return holder === undefined || holder === owner ? null : text;
+    await inTurn(async () => {
+      const owner = await currentOwner();
+      if (mirrorOwner === owner) dropMirror();
+      await write(RESUME_QUIZ_KEY, (text) => {
+        const holder = ownerOf(parseJson(text));
+        return holder === undefined || holder === owner ? null : text;
+      });
     });
   },
 
