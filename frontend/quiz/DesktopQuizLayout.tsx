@@ -4,6 +4,7 @@ import { Mascot } from '../shell/mascot/Mascot';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useToastClearance } from '../shell/toast';
+import { inPageDialogShown } from '../shell/widgets/dialogLayer';
 import type { ThemePalette } from '../shell/theme/theme';
 import {
   decideQuizKey,
@@ -182,6 +183,8 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // A question asked over the quiz (a consent, say) takes the keyboard.
+      if (inPageDialogShown()) return;
       const current = latest.current;
       const decision = decideQuizKey({
         key: event.key,
