@@ -3,7 +3,7 @@ import { Icon, type IconName } from '../shell/widgets/Icon';
 import { Mascot } from '../shell/mascot/Mascot';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { useTheme } from '../shell/theme/ThemeContext';
-import { useToastClearance } from '../shell/toast';
+import { useToastClearance } from '../shell/toastClearance';
 import { inPageDialogShown } from '../shell/widgets/dialogLayer';
 import type { ThemePalette } from '../shell/theme/theme';
 import {

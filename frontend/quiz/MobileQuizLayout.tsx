@@ -4,7 +4,7 @@ import { Icon } from '../shell/widgets/Icon';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { useTheme } from '../shell/theme/ThemeContext';
-import { useToastClearance } from '../shell/toast';
+import { useToastClearance } from '../shell/toastClearance';
 import { mobileNextLabel, optionBadge, percentOf, submitConfirmCopy, timerChipLook } from './mobileQuizRules';
 import { QuestionNavigator } from './QuestionNavigator';
 import type { QuizLayoutProps } from './quizLayoutProps';
