@@ -40,7 +40,7 @@ export async function acceptDialogs(page) {
         [...dialog.querySelectorAll('button')].at(-1)?.click();
       }
     };
-    new globalThis.MutationObserver(answer).observe(globalThis.document.documentElement, { childList: true, subtree: true });
+    new globalThis.MutationObserver(answer).observe(globalThis.document, { childList: true, subtree: true });
   });
   return seen;
 }
