@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, onboardingDone, readLatestCode, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, getStoredItem, startApp, startStack } from './harness.mjs';
 
 let stack;
@@ -160,22 +161,17 @@ describe('settings', () => {
     await openSettingsScreen(page, 'EditProfile', 'Edit profile');
 
     // Cancel keeps everything.
-    const cancelled = new Promise((resolve) => {
-      page.once('dialog', (dialog) => resolve(dialog.dismiss()));
-    });
     await page.getByRole('button', { name: 'Delete My Account' }).click();
-    await cancelled;
+    await answerDialog(page, 'Cancel');
     await waitForRoutes(page, ['MainTabs', 'EditProfile']);
 
-    let question = '';
-    page.once('dialog', (dialog) => {
-      question = dialog.message();
-      void dialog.accept();
-    });
     await page.getByRole('button', { name: 'Delete My Account' }).click();
+    const question = await answerDialog(page, 'Delete Permanently');
     await page.getByText('Your account has been permanently removed.').waitFor();
     await waitForRoutes(page, ['Welcome']);
-    assert.match(question, /^Delete Account\n\nAre you absolutely sure\?/);
+    assert.equal(question.title, 'Delete Account');
+    assert.match(question.message, /^Are you absolutely sure\?/);
+    assert.deepEqual(question.buttons, ['Cancel', 'Delete Permanently']);
     await page.screenshot({ path: path.join(ARTIFACTS, 'accounts-deleted.png') });
 
     assert.equal(await getStoredItem(page, 'user'), null);

@@ -6,6 +6,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { accountGet, createAccount, onboardingDone, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { acceptDialogs } from './dialogSteps.mjs';
 import { notesPdf } from './fixture/notesPdf.mjs';
 import { ARTIFACTS, ROOT, animationsSettled, startApp, startStack } from './harness.mjs';
 
@@ -24,20 +25,10 @@ const FIXTURE = path.join(ROOT, 'e2e', 'browser', 'fixture');
 const home = (page) => page.locator('[data-tab="Home"]');
 const heading = (page, name) => page.getByRole('heading', { name, exact: true });
 
-/** Answers every browser dialog (the consent question, the clear confirmation) with OK, noting its text. */
-function acceptDialogs(page) {
-  const seen = [];
-  page.on('dialog', (dialog) => {
-    seen.push(dialog.message());
-    void dialog.accept();
-  });
-  return seen;
-}
-
 async function signedIn(name) {
   const account = await createAccount(stack.backend, { name });
   const page = await stack.page({ width: 1280, height: 860 });
-  const dialogs = acceptDialogs(page);
+  const dialogs = await acceptDialogs(page);
   await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
   return { account, page, dialogs };
 }

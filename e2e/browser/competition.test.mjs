@@ -11,6 +11,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { accountGet, createAccount, onboardingDone, signInThroughLogin } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, startApp, startStack } from './harness.mjs';
 
 const run = promisify(execFile);
@@ -301,14 +302,10 @@ describe('competition', { concurrency: true }, () => {
 
     // Amaka leaves once the first question is up, and says yes to the warning.
     await tile(amaka.page, 'A').waitFor();
-    const warned = new Promise((resolve) => {
-      amaka.page.once('dialog', async (dialog) => {
-        resolve(dialog.message());
-        await dialog.accept();
-      });
-    });
     await amaka.page.getByRole('button', { name: 'Go back' }).click();
-    assert.match(await warned, /^Leave the duel\?\s+It counts as a loss\.$/);
+    await amaka.page.getByRole('alertdialog').waitFor();
+    await screenshot(amaka.page, 'leave-question');
+    assert.deepEqual(await answerDialog(amaka.page, 'Leave'), { title: 'Leave the duel?', message: 'It counts as a loss.', buttons: ['Keep playing', 'Leave'] });
     await amaka.page.getByRole('heading', { name: 'Revision games' }).waitFor();
     await bayo.page.getByRole('heading', { name: 'You won!' }).waitFor();
     await bayo.page.getByText(`${amaka.name} left, so the win is yours.`, { exact: true }).waitFor();

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { openMathematicsFiles, viewer } from './librarySteps.mjs';
 
 let stack;
@@ -63,8 +64,8 @@ describe('study library', () => {
     // Asked about the open page, the study helper answers from that page's text.
     await viewer(page);
     const asked = page.waitForRequest((request) => request.method() === 'POST' && request.url().endsWith('/vale/message'));
-    page.once('dialog', (dialog) => dialog.accept());
     await page.getByRole('button', { name: 'Explain this page simply' }).click();
+    await answerDialog(page, 'Allow');
     const { reading } = (await asked).postDataJSON();
     assert.equal(reading.page, 3);
     assert.ok(reading.text.length > 100, reading.text);

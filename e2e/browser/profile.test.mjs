@@ -8,6 +8,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, BUILD_DIR, STEP_MS, aiConsentKey, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 
 let stack;
@@ -131,9 +132,8 @@ describe('Profile and community', () => {
     await page.getByRole('alert').getByRole('button', { name: /Submit now/ }).click();
     await page.getByRole('button', { name: 'Review my answers' }).click();
     await page.getByRole('heading', { name: 'Review answers' }).waitFor();
-    const asked = new Promise((resolve) => { page.once('dialog', (dialog) => { resolve(dialog.message()); void dialog.dismiss(); }); });
     await page.getByRole('button', { name: /^Ask Vale why [A-D] is (wrong|right)|^Ask Vale/ }).first().click();
-    assert.match(await asked, /./);
+    assert.equal((await answerDialog(page, 'Not now')).title, 'Vale uses Google AI');
     await back(page);
     await page.getByRole('button', { name: 'See my result' }).click();
     await page.getByRole('button', { name: 'Back to Home' }).click();
@@ -222,8 +222,8 @@ describe('Profile and community', () => {
 
     // Signing out lands on Welcome.
     await back(page);
-    page.once('dialog', (dialog) => dialog.accept());
     await profile(page).getByRole('button', { name: 'Sign out', exact: true }).click();
+    await answerDialog(page, 'Sign out');
     await page.locator('form[aria-label="Sign in"]:visible').or(page.getByRole('heading', { name: /Welcome/ })).first().waitFor();
     await page.context().close();
   });
@@ -231,8 +231,8 @@ describe('Profile and community', () => {
   test('a student deletes their account from the Profile tab', async () => {
     const { account, page } = await signedIn('Chika Leaving');
     await openProfile(page);
-    page.once('dialog', (dialog) => dialog.accept());
     await row(page, 'Delete my account').click();
+    assert.deepEqual((await answerDialog(page, 'Delete account')).buttons, ['Cancel', 'Delete account']);
     await page.getByText('Account deleted').waitFor();
     const login = await fetch(`${stack.backend.url}/api/auth/login`, {
       method: 'POST',

@@ -1,11 +1,12 @@
 // The quiz in Chromium in a window narrower than the desktop arrangement (900 by 820), as a student
 // takes it: a two-subject practice set up on the test set-up screen, answered with Check and Next,
-// moved through with the question strip and the grid sheet, flagged, submitted through the
-// browser's own confirmation, and its result read in the modal; then the review and back.
+// moved through with the question strip and the grid sheet, flagged, submitted through its own
+// confirmation, and its result read in the modal; then the review and back.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, animationsSettled, startStack } from './harness.mjs';
 
 const SUBJECTS = ['Mathematics', 'Physics'];
@@ -130,16 +131,13 @@ describe('the quiz in a narrow window', () => {
     await page.getByRole('region', { name: 'Calculator' }).waitFor();
     await page.getByRole('button', { name: 'Close calculator' }).click();
 
-    // Submit through the browser's own confirmation.
-    const asked = new Promise((resolve) => {
-      page.once('dialog', async (dialog) => {
-        resolve({ type: dialog.type(), message: dialog.message() });
-        await dialog.accept();
-      });
-    });
+    // Submit through the quiz's own question, in its own words.
     await page.getByRole('button', { name: 'Submit', exact: true }).click();
-    const dialog = await asked;
-    assert.deepEqual(dialog, { type: 'confirm', message: `${TOTAL - 8} questions unanswered\n\nYou have answered 8 of ${TOTAL}. Unanswered questions are marked wrong.` });
+    assert.deepEqual(await answerDialog(page, 'Submit'), {
+      title: `${TOTAL - 8} questions unanswered`,
+      message: `You have answered 8 of ${TOTAL}. Unanswered questions are marked wrong.`,
+      buttons: ['Keep going', 'Submit'],
+    });
 
     const result = page.getByRole('dialog', { name: 'Your result' });
     await result.waitFor();

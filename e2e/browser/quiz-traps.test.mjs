@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
 
 let stack;
@@ -100,23 +101,17 @@ describe('the exam road without traps', () => {
 
     // A new quiz asks first; Cancel keeps the saved one, agreeing starts the new one.
     await page.locator('nav[aria-label="Main"]').waitFor();
-    const asked = [];
-    page.on('dialog', (box) => {
-      asked.push(box.message());
-      void (asked.length === 1 ? box.dismiss() : box.accept());
-    });
     await openExamSetup(page);
     await page.getByRole('radiogroup', { name: 'Mode' }).getByRole('radio', { name: /Practice/ }).click();
     const box = page.getByRole('checkbox', { name: 'Mathematics', exact: true });
     if ((await box.getAttribute('aria-checked')) !== 'true') await box.click();
     await page.getByRole('button', { name: /Start practice/ }).click();
+    assert.deepEqual(await answerDialog(page, 'Cancel'), { title: 'Start a new quiz?', message: 'Your saved quiz will be replaced.', buttons: ['Cancel', 'Start new'] });
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
-    await waitUntil(() => asked.length > 0, 'the question before replacing the saved quiz');
-    assert.deepEqual(asked, ['Start a new quiz?\n\nYour saved quiz will be replaced.']);
     assert.equal(JSON.parse(await getStoredItem(page, 'resume.quiz')).quizId, snapshot.quizId);
     await page.getByRole('button', { name: /Start practice/ }).click();
+    await answerDialog(page, 'Start new');
     await page.getByRole('heading', { name: 'Practice' }).waitFor();
-    assert.equal(asked.length, 2);
     await page.context().close();
   });
 

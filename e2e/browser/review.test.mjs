@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { ARTIFACTS, aiConsentKey, getStoredItem, ownedKey, startStack } from './harness.mjs';
 
 let stack;
@@ -105,18 +106,15 @@ describe('answer review', () => {
     const first = cards.first();
     const askButton = first.getByRole('button', { name: /^Ask Vale why [A-D] is wrong$/ });
     const askLabel = await askButton.textContent();
-    const declined = new Promise((resolve) => {
-      page.once('dialog', (dialog) => resolve(dialog.dismiss()));
-    });
     await askButton.click();
-    await declined;
+    assert.deepEqual((await answerDialog(page, 'Not now')).buttons, ['Not now', 'Privacy Policy', 'Allow']);
     // A request sent after all would also show in the count once Vale has answered below.
     assert.deepEqual(explainRequests, []);
     assert.equal(await first.getByRole('button', { name: askLabel }).count(), 1);
 
     // Allowing it: the stand-in answers from the question bank.
-    page.once('dialog', (dialog) => dialog.accept());
     await askButton.click();
+    await answerDialog(page, 'Allow');
     const said = first.getByRole('region', { name: 'Vale says' });
     await said.getByText(/comes from the Mentorvale question bank/).waitFor();
     assert.equal(explainRequests.length, 1);

@@ -8,6 +8,7 @@ import { after, before, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
 import { openMathematicsFiles, readToPage } from './librarySteps.mjs';
+import { answerDialog } from './dialogSteps.mjs';
 import { downloadPack, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
 
 let stack;
@@ -32,8 +33,8 @@ async function openProfile(page) {
 
 async function signOut(page) {
   await openProfile(page);
-  page.once('dialog', (dialog) => dialog.accept());
   await profile(page).getByRole('button', { name: 'Sign out', exact: true }).click();
+  await answerDialog(page, 'Sign out');
   await page.locator('form[aria-label="Sign in"]:visible').waitFor();
 }
 
@@ -71,8 +72,8 @@ test('what one student did stays theirs when another signs in on the same comput
 
   // Ada allows AI data sharing.
   await openProfile(page);
-  page.once('dialog', (dialog) => dialog.accept());
   await sharing(page).click();
+  await answerDialog(page, 'Allow');
   await sharingIs(page, true);
 
   // Ada sets a target, then changes it when the change cannot reach her account.

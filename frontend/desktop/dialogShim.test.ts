@@ -1,73 +1,106 @@
-import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { setShownTheme } from '../shell/theme/shownTheme';
+import { darkTheme, lightTheme } from '../shell/theme/theme';
 import { type DialogButton, installDialogShim, planDialog, showDialog } from './dialogShim';
 
-const ok: DialogButton = { text: 'OK' };
-const cancel: DialogButton = { text: 'Cancel', style: 'cancel' };
+const cancel: DialogButton = { text: 'Keep it', style: 'cancel' };
 const remove: DialogButton = { text: 'Delete', style: 'destructive' };
 const later: DialogButton = { text: 'Later' };
 
 describe('planDialog', () => {
-  it.each<[string, string | undefined, string | undefined, string]>([
-    ['title and message', 'Delete note', 'This cannot be undone.', 'Delete note\n\nThis cannot be undone.'],
-    ['title only', 'Saved', undefined, 'Saved'],
-    ['empty message', 'Saved', '', 'Saved'],
-    ['empty title', '', 'Check your connection.', 'Check your connection.'],
-    ['nothing', '', undefined, ''],
-  ])('text from %s', (_name, title, message, text) => {
-    expect(planDialog(title, message, undefined).text).toBe(text);
+  it.each<[string, unknown, string[], number]>([
+    ['no buttons: one OK', undefined, ['OK'], 0],
+    ['an empty list: one OK', [], ['OK'], 0],
+    ['a non-list: one OK', { text: 'Later' }, ['OK'], 0],
+    ['entries that are not buttons are dropped', [null, later, 'x'], ['Later'], 0],
+    ['cancel first', [cancel, remove], ['Keep it', 'Delete'], 0],
+    ['cancel last', [remove, cancel], ['Delete', 'Keep it'], 1],
+    ['no cancel style: the first button cancels', [later, remove], ['Later', 'Delete'], 0],
+    ['three buttons are all offered', [cancel, later, remove], ['Keep it', 'Later', 'Delete'], 0],
+    ['two cancel styles: the first one cancels', [remove, cancel, { text: 'Close', style: 'cancel' }], ['Delete', 'Keep it', 'Close'], 1],
+  ])('%s', (_name, buttons, words, cancelIndex) => {
+    const plan = planDialog('Delete this quiz?', 'Biology notes', buttons);
+    expect(plan.buttons.map((button) => button.text)).toEqual(words);
+    expect(plan.cancelIndex).toBe(cancelIndex);
   });
 
-  it.each<[string, unknown, DialogButton | undefined]>([
-    ['no buttons', undefined, undefined],
-    ['an empty list', [], undefined],
-    ['a non-list', { text: 'OK' }, undefined],
-    ['one button', [later], later],
-    ['one cancel button', [cancel], cancel],
-  ])('alert for %s', (_name, buttons, button) => {
-    expect(planDialog('T', 'M', buttons)).toEqual({ kind: 'alert', text: 'T\n\nM', button });
-  });
-
-  it.each<[string, DialogButton[], DialogButton, DialogButton]>([
-    ['cancel first', [cancel, remove], remove, cancel],
-    ['cancel last', [remove, cancel], remove, cancel],
-    ['no cancel style: the first button cancels', [later, ok], ok, later],
-    ['three buttons: only the last other one is offered', [remove, cancel, later], later, cancel],
-    ['cancel last of three', [later, remove, cancel], remove, cancel],
-    ['two cancel styles: the first one cancels', [ok, cancel, { text: 'Close', style: 'cancel' }], { text: 'Close', style: 'cancel' }, cancel],
-  ])('confirm with %s', (_name, buttons, confirm, cancelButton) => {
-    expect(planDialog('T', undefined, buttons)).toEqual({ kind: 'confirm', text: 'T', confirm, cancel: cancelButton });
+  it('keeps the title and message apart, an absent one empty', () => {
+    expect(planDialog(undefined, undefined, []).title).toBe('');
+    expect(planDialog('Saved', undefined, []).message).toBe('');
   });
 });
 
 describe('the installed shim', () => {
   installDialogShim();
+  afterEach(() => {
+    setShownTheme(null);
+  });
 
-  it('shows an alert, then runs the button handler once it is closed', () => {
+  const dialog = () => screen.getByRole('alertdialog');
+  const press = (name: string) => {
+    fireEvent.click(within(dialog()).getByRole('button', { name }));
+  };
+  const ask = (title: string, buttons: DialogButton[]) => {
+    act(() => {
+      showDialog(title, 'It counts as a loss.', buttons);
+    });
+  };
+
+  it("shows the caller's words and runs only the pressed button's handler, after the dialog has closed", () => {
     const events: string[] = [];
-    vi.stubGlobal('alert', (text: string) => events.push(`alert:${text}`));
-    showDialog('Saved', 'Your note is saved.', [{ text: 'OK', onPress: () => events.push('pressed') }]);
-    expect(events).toEqual(['alert:Saved\n\nYour note is saved.', 'pressed']);
-  });
-
-  it.each([
-    [true, 'delete'],
-    [false, 'cancel'],
-  ])('confirm answered %s runs the %s handler', (answer, expected) => {
-    const confirm = vi.fn(() => answer);
-    vi.stubGlobal('confirm', confirm);
-    const pressed: string[] = [];
-    showDialog('Delete note?', '', [
-      { text: 'Keep', style: 'cancel', onPress: () => pressed.push('cancel') },
-      { text: 'Delete', style: 'destructive', onPress: () => pressed.push('delete') },
+    ask('Leave the duel?', [
+      { text: 'Keep playing', style: 'cancel', onPress: () => events.push('keep') },
+      { text: 'Leave', style: 'destructive', onPress: () => events.push(`leave, dialog open: ${String(screen.queryByRole('alertdialog') !== null)}`) },
     ]);
-    expect(confirm).toHaveBeenCalledWith('Delete note?');
-    expect(pressed).toEqual([expected]);
+    expect(within(dialog()).getAllByRole('button').map((button) => button.textContent)).toEqual(['Keep playing', 'Leave']);
+    act(() => {
+      press('Leave');
+    });
+    expect(events).toEqual(['leave, dialog open: false']);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 
-  it('tolerates buttons without handlers', () => {
-    vi.stubGlobal('confirm', () => false);
-    expect(() => {
-      showDialog('Leave?', undefined, [{ text: 'Stay' }, { text: 'Leave' }]);
-    }).not.toThrow();
+  it('answers Escape with the cancel button', () => {
+    const events: string[] = [];
+    ask('Start fresh?', [{ text: 'Keep it', style: 'cancel', onPress: () => events.push('keep') }, { text: 'Start fresh', onPress: () => events.push('fresh') }]);
+    act(() => {
+      fireEvent.keyDown(dialog(), { key: 'Escape' });
+    });
+    expect(events).toEqual(['keep']);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+
+  it('shows dialogs one at a time, in the order asked, also one asked from a handler', () => {
+    const events: string[] = [];
+    ask('First?', [{ text: 'One', onPress: () => { events.push('one'); showDialog('Third?', '', [{ text: 'Three' }]); } }]);
+    ask('Second?', [{ text: 'Two', onPress: () => events.push('two') }]);
+    const order: string[] = [];
+    for (const name of ['One', 'Two', 'Three']) {
+      order.push(screen.getByRole('heading').textContent);
+      act(() => {
+        press(name);
+      });
+    }
+    expect(order).toEqual(['First?', 'Second?', 'Third?']);
+    expect(events).toEqual(['one', 'two']);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+
+  it('follows the theme the window shows', () => {
+    const probe = document.createElement('div');
+    const colour = (value: string) => {
+      probe.style.background = value;
+      return probe.style.backgroundColor;
+    };
+    ask('Leave the duel?', [{ text: 'Keep playing', style: 'cancel' }, { text: 'Leave' }]);
+    expect(dialog().style.backgroundColor).toBe(colour(lightTheme.card));
+    act(() => {
+      setShownTheme('dark');
+    });
+    expect(dialog().style.backgroundColor).toBe(colour(darkTheme.card));
+    act(() => {
+      press('Keep playing');
+    });
   });
 });

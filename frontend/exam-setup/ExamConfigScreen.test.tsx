@@ -6,6 +6,7 @@ import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { downloadPack, rememberSubjects } from '../offline/packStore';
 import { installDialogShim } from '../desktop/dialogShim';
+import { answerDialog } from '../shell/testing/dialogs';
 import { resumeStore } from '../shell/storage/resumeStore';
 import { ExamConfigScreen } from './ExamConfigScreen';
 
@@ -91,15 +92,17 @@ describe('ExamConfigScreen', () => {
     backend.on('GET', '/questions/available-years', { json: [{ subjectId: 3, years: [2023], papers: [], counts: null, total: 60 }] });
     await resumeStore.saveQuizSnapshot({ quizId: 'saved-1', questionsState: {}, userAnswers: {}, subjectQuestionIndices: {}, currentSubjectIndex: 0, timeSpentPerSubject: {}, timeLeft: 600, mode: 'exam', title: 'Physics', answered: 3, total: 40, params: {} });
     const navigate = await show({ initialMode: 'practice', selectedSubjects: [{ id: 3, name: 'Mathematics' }] });
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     const startButton = await screen.findByRole('button', { name: /Start practice/ });
     await waitFor(() => { expect((startButton as HTMLButtonElement).disabled).toBe(false); });
     fireEvent.click(startButton);
+    await screen.findByRole('alertdialog');
+    expect(answerDialog('Cancel')).toEqual({ title: 'Start a new quiz?', message: 'Your saved quiz will be replaced.', buttons: ['Cancel', 'Start new'] });
     await act(flushIo);
-    expect(confirm).toHaveBeenCalledWith('Start a new quiz?\n\nYour saved quiz will be replaced.');
     expect(navigate).not.toHaveBeenCalled();
     expect(await resumeStore.getQuizSnapshot()).toMatchObject({ quizId: 'saved-1' });
     fireEvent.click(startButton);
+    await screen.findByRole('alertdialog');
+    answerDialog('Start new');
     await waitFor(() => { expect(navigate).toHaveBeenCalledWith('Quiz', expect.objectContaining({ mode: 'practice' })); });
   });
 

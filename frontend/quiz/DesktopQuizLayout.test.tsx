@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { installDialogShim, showDialog } from '../desktop/dialogShim';
 import { DesktopQuizLayout, type DesktopQuizLayoutProps } from './DesktopQuizLayout';
 import type { QuizQuestion } from './types';
 
@@ -132,6 +133,18 @@ describe('DesktopQuizLayout', () => {
     fireEvent.keyDown(input, { key: 'a' });
     input.remove();
     expect(p.onSelectOption).toHaveBeenCalledTimes(1);
+
+    // A question asked over the quiz keeps its keys from the quiz.
+    installDialogShim();
+    act(() => {
+      showDialog('Vale uses Google AI', '', [{ text: 'Not now', style: 'cancel' }, { text: 'Allow' }]);
+    });
+    const allow = within(screen.getByRole('alertdialog')).getByRole('button', { name: 'Allow' });
+    for (const key of ['a', 's', 'f', 'ArrowRight']) fireEvent.keyDown(allow, { key });
+    fireEvent.keyDown(allow, { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect([p.onSelectOption, p.onNext, p.onToggleFlag].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([1, 1, 1]);
 
   });
 

@@ -4,7 +4,8 @@ import { Mascot } from '../shell/mascot/Mascot';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
-import { useToastClearance } from '../shell/toast';
+import { useToastClearance } from '../shell/toastClearance';
+import { inPageDialogShown } from '../shell/widgets/dialogLayer';
 import type { ThemePalette } from '../shell/theme/theme';
 import {
   decideQuizKey,
@@ -183,6 +184,8 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // A question asked over the quiz (a consent, say) takes the keyboard.
+      if (inPageDialogShown()) return;
       const current = latest.current;
       const decision = decideQuizKey({
         key: event.key,

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { installDialogShim } from '../desktop/dialogShim';
+import { answerDialog, type ShownDialog } from '../shell/testing/dialogs';
 import { lightTheme } from '../shell/theme/theme';
 import { MobileQuizLayout, type MobileQuizLayoutProps } from './MobileQuizLayout';
 import type { QuizQuestion } from './types';
@@ -69,17 +70,10 @@ function props(overrides: Partial<MobileQuizLayoutProps> = {}): MobileQuizLayout
 const calls = (fn: unknown) => (fn as ReturnType<typeof vi.fn>).mock.calls;
 const option = (letter: string) => screen.getByRole('radio', { name: new RegExp(`^Option ${letter}:`) });
 
-let confirm: ReturnType<typeof vi.fn<(message?: string) => boolean>>;
 beforeAll(() => {
   installDialogShim();
 });
-beforeEach(() => {
-  confirm = vi.fn(() => true);
-  vi.stubGlobal('confirm', confirm);
-});
-afterEach(() => {
-  vi.unstubAllGlobals();
-});
+const asking = () => screen.queryByRole('alertdialog') !== null;
 
 describe('MobileQuizLayout', () => {
   it('draws the header, tabs, progress and the question, and passes taps on', () => {
@@ -178,23 +172,24 @@ describe('MobileQuizLayout', () => {
   });
 
   describe('submit confirmation', () => {
-    it.each<[string, Partial<MobileQuizLayoutProps>, string]>([
-      ['some unanswered', { answeredCount: 37, totalQuestions: 40 }, '3 questions unanswered\n\nYou have answered 37 of 40. Unanswered questions are marked wrong.'],
-      ['all answered', { answeredCount: 40, totalQuestions: 40 }, 'Submit your quiz?\n\nAll 40 answered. Ready to submit?'],
-    ])('from the header, %s: confirming submits', (_case, overrides, text) => {
+    it.each<[string, Partial<MobileQuizLayoutProps>, ShownDialog]>([
+      ['some unanswered', { answeredCount: 37, totalQuestions: 40 }, { title: '3 questions unanswered', message: 'You have answered 37 of 40. Unanswered questions are marked wrong.', buttons: ['Keep going', 'Submit'] }],
+      ['all answered', { answeredCount: 40, totalQuestions: 40 }, { title: 'Submit your quiz?', message: 'All 40 answered. Ready to submit?', buttons: ['Cancel', 'Submit'] }],
+    ])('from the header, %s: confirming submits', (_case, overrides, shown) => {
       const p = props(overrides);
       render(<MobileQuizLayout {...p} />);
       fireEvent.click(screen.getByRole('button', { name: 'Submit' }));
-      expect(confirm).toHaveBeenCalledWith(text);
+      expect(p.onSubmit).not.toHaveBeenCalled();
+      expect(answerDialog('Submit')).toEqual(shown);
       expect(calls(p.onSubmit)).toHaveLength(1);
     });
 
     it('"Keep going" submits nothing', () => {
-      confirm.mockReturnValue(false);
       const p = props();
       render(<MobileQuizLayout {...p} />);
       fireEvent.click(screen.getByRole('button', { name: 'Submit' }));
-      expect(confirm).toHaveBeenCalledTimes(1);
+      answerDialog('Keep going');
+      expect(asking()).toBe(false);
       expect(p.onSubmit).not.toHaveBeenCalled();
     });
 
@@ -204,7 +199,7 @@ describe('MobileQuizLayout', () => {
       fireEvent.click(screen.getByRole('button', { name: /Open the question grid$/ }));
       fireEvent.click(screen.getByRole('button', { name: 'Submit quiz' }));
       expect(screen.queryByRole('dialog')).toBeNull();
-      expect(confirm).toHaveBeenCalledWith('61 questions unanswered\n\nYou have answered 3 of 64. Unanswered questions are marked wrong.');
+      expect(answerDialog('Submit').title).toBe('61 questions unanswered');
       expect(calls(p.onSubmit)).toHaveLength(1);
     });
 
@@ -214,20 +209,20 @@ describe('MobileQuizLayout', () => {
       fireEvent.click(screen.getByRole('button', { name: 'Submit' }));
       fireEvent.click(screen.getByRole('button', { name: /Open the question grid$/ }));
       fireEvent.click(screen.getByRole('button', { name: 'Submit quiz' }));
-      expect(confirm).not.toHaveBeenCalled();
+      expect(asking()).toBe(false);
       expect(p.onSubmit).not.toHaveBeenCalled();
     });
 
     it('opens when the engine asks (an exam\'s last Next), and takes the request up once', () => {
-      confirm.mockReturnValue(false);
       const p = props({ onDismissSubmitAsk: vi.fn() });
       const { rerender } = render(<MobileQuizLayout {...p} />);
-      expect(confirm).not.toHaveBeenCalled();
+      expect(asking()).toBe(false);
       rerender(<MobileQuizLayout {...p} submitAsked />);
-      expect(confirm).toHaveBeenCalledTimes(1);
       expect(calls(p.onDismissSubmitAsk)).toHaveLength(1);
       rerender(<MobileQuizLayout {...p} submitAsked timeLeft={1799} />);
-      expect(confirm).toHaveBeenCalledTimes(1);
+      // One question, not one per redraw.
+      answerDialog('Keep going');
+      expect(asking()).toBe(false);
       expect(p.onSubmit).not.toHaveBeenCalled();
     });
   });
@@ -242,7 +237,7 @@ describe('MobileQuizLayout', () => {
     expect(p.onSelectOption).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: /Open the question grid$/ }));
     expect(screen.queryByRole('button', { name: 'Submit quiz' })).toBeNull();
-    expect(confirm).not.toHaveBeenCalled();
+    expect(asking()).toBe(false);
   });
 
   it('gives every option a letter, however many there are', () => {

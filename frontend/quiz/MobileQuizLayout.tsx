@@ -5,7 +5,7 @@ import { QuestionText } from '../shell/widgets/QuestionText';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
-import { useToastClearance } from '../shell/toast';
+import { useToastClearance } from '../shell/toastClearance';
 import { mobileNextLabel, optionBadge, percentOf, submitConfirmCopy, timerChipLook } from './mobileQuizRules';
 import { QuestionNavigator } from './QuestionNavigator';
 import type { QuizLayoutProps } from './quizLayoutProps';

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createRef } from 'react';
 import { installDialogShim } from '../desktop/dialogShim';
+import { answerDialog, type ShownDialog } from '../shell/testing/dialogs';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
@@ -184,7 +185,6 @@ describe('QuizScreen', () => {
 });
 
 describe('QuizScreen in a narrow window', () => {
-  let confirm: ReturnType<typeof vi.fn<(message?: string) => boolean>>;
   const click = async (element: HTMLElement) => {
     await act(async () => {
       fireEvent.click(element);
@@ -192,12 +192,18 @@ describe('QuizScreen in a narrow window', () => {
     });
   };
   const button = (name: string | RegExp) => screen.getByRole('button', { name });
+  const answer = async (name: string) => {
+    let shown: ShownDialog | undefined;
+    await act(async () => {
+      shown = answerDialog(name);
+      await flushIo();
+    });
+    return shown;
+  };
 
   beforeEach(() => {
     Object.defineProperty(window, 'innerWidth', { value: 900, configurable: true, writable: true });
     installDialogShim();
-    confirm = vi.fn(() => false);
-    vi.stubGlobal('confirm', confirm);
   });
   afterEach(() => {
     Object.defineProperty(window, 'innerWidth', { value: 1024, configurable: true, writable: true });
@@ -212,13 +218,13 @@ describe('QuizScreen in a narrow window', () => {
     expect(screen.getByRole('tab', { name: 'Physics' }).getAttribute('aria-selected')).toBe('true');
 
     await click(button(/^Next/));
-    expect(confirm).toHaveBeenCalledWith('3 questions unanswered\n\nYou have answered 1 of 4. Unanswered questions are marked wrong.');
+    expect(await answer('Keep going')).toEqual({ title: '3 questions unanswered', message: 'You have answered 1 of 4. Unanswered questions are marked wrong.', buttons: ['Keep going', 'Submit'] });
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(0);
 
     // The calculator is left open: the result covers it.
     await click(button('Calculator'));
-    confirm.mockReturnValue(true);
     await click(button('Submit'));
+    await answer('Submit');
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
     const modal = screen.getByRole('dialog', { name: 'Your result' });
     expect(within(modal).getByRole('heading', { level: 1 }).textContent).toBe("Keep going, you'll get there");
@@ -239,8 +245,8 @@ describe('QuizScreen in a narrow window', () => {
   it('comes back from the review in its submitted state, with "Result" in place of Submit', async () => {
     const ref = await openQuiz();
     await click(screen.getByRole('radio', { name: 'Option C: C11' }));
-    confirm.mockReturnValue(true);
     await click(button('Submit'));
+    await answer('Submit');
     await click(within(screen.getByRole('dialog', { name: 'Your result' })).getByRole('button', { name: 'Review answers' }));
     expect(screen.getByText('screen QuizCorrection')).toBeTruthy();
 
@@ -253,7 +259,7 @@ describe('QuizScreen in a narrow window', () => {
     await click(button('Result'));
     expect(screen.getByRole('dialog', { name: 'Your result' })).toBeTruthy();
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
-    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 
   it('checks a practice answer with "Check", and its last Next submits without asking', async () => {
@@ -266,7 +272,7 @@ describe('QuizScreen in a narrow window', () => {
       expect(screen.getByRole('note', { name: 'Explanation' })).toBeTruthy();
       await click(button(/^Next/));
     }
-    expect(confirm).not.toHaveBeenCalled();
+    expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(backend.to('POST', '/quiz/quiz-1/submit')).toHaveLength(1);
     expect(screen.getByRole('dialog', { name: 'Your result' })).toBeTruthy();
   });

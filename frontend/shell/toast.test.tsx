@@ -1,6 +1,26 @@
-import { act, render, screen } from '@testing-library/react';
-import { expect, it } from 'vitest';
+import { act, render, renderHook, screen } from '@testing-library/react';
+import { createRef } from 'react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { setShownTheme } from './theme/shownTheme';
+import { darkTheme } from './theme/theme';
 import { showToast, ToastHost } from './toast';
+import { toastClearance, useToastClearance } from './toastClearance';
+
+/** A header whose box the test moves. */
+function header(box: Partial<DOMRect>) {
+  const element = document.createElement('header');
+  let current = { top: 0, bottom: 0, width: 0, height: 0, ...box };
+  element.getBoundingClientRect = () => current as DOMRect;
+  const ref = createRef<HTMLElement>() as { current: HTMLElement | null };
+  ref.current = element;
+  return { ref, move: (next: Partial<DOMRect>) => { current = { ...current, ...next }; } };
+}
+
+const toaster = () => document.querySelector<HTMLElement>('[data-sonner-toaster]');
+
+afterEach(() => {
+  setShownTheme(null);
+});
 
 it('shows both lines of a toast in the text face at size 16', async () => {
   render(<ToastHost />);
@@ -12,4 +32,58 @@ it('shows both lines of a toast in the text face at size 16', async () => {
   expect(line.style.fontSize).toBe('16px');
   expect(line.style.fontFamily).toContain('DMSans-Regular');
   expect(title.closest('[data-sonner-toast]')?.getAttribute('data-type')).toBe('success');
+});
+
+it('draws toasts in the palette the window shows', async () => {
+  render(<ToastHost />);
+  act(() => {
+    setShownTheme('dark');
+    showToast({ type: 'error', text1: 'Could not save that' });
+  });
+  const toast = (await screen.findByText('Could not save that')).closest<HTMLElement>('[data-sonner-toast]');
+  expect(toaster()?.getAttribute('data-sonner-theme')).toBe('dark');
+  const probe = document.createElement('div');
+  probe.style.background = darkTheme.card;
+  probe.style.color = darkTheme.text;
+  expect([toast?.style.backgroundColor, toast?.style.color]).toEqual([probe.style.backgroundColor, probe.style.color]);
+});
+
+describe('useToastClearance', () => {
+  it('keeps toasts below the lowest header shown, in wide and narrow windows, and at the top once none is', async () => {
+    render(<ToastHost />);
+    const quizBars = header({ bottom: 118.4, width: 900, height: 118 });
+    const hidden = header({ bottom: 0, width: 0, height: 0 });
+    const first = renderHook(() => { useToastClearance(quizBars.ref); });
+    const second = renderHook(({ active }) => { useToastClearance(hidden.ref, active); }, { initialProps: { active: true } });
+    expect(toastClearance()).toBe(118);
+    act(() => {
+      showToast({ text1: 'Select an Option' });
+    });
+    await screen.findByText('Select an Option');
+    expect(toaster()?.style.getPropertyValue('--offset-top')).toBe('126px');
+    // Below 600 wide the toast library reads its own offset.
+    expect(toaster()?.style.getPropertyValue('--mobile-offset-top')).toBe('126px');
+
+    second.rerender({ active: false });
+    first.unmount();
+    expect(toastClearance()).toBe(0);
+  });
+
+  it('measures again as a toast is shown: a header scrolled away no longer counts', async () => {
+    render(<ToastHost />);
+    const profile = header({ top: 20, bottom: 80, width: 880, height: 60 });
+    renderHook(() => { useToastClearance(profile.ref); });
+    expect(toastClearance()).toBe(80);
+    profile.move({ top: -200, bottom: -140 });
+    act(() => {
+      showToast({ text1: 'News and offers on' });
+    });
+    await screen.findByText('News and offers on');
+    expect(toastClearance()).toBe(0);
+    profile.move({ top: 10, bottom: 70 });
+    act(() => {
+      showToast({ text1: 'News and offers off' });
+    });
+    expect(toastClearance()).toBe(70);
+  });
 });

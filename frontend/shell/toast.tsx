@@ -1,5 +1,7 @@
-import { type RefObject, useLayoutEffect, useSyncExternalStore } from 'react';
+import { useSyncExternalStore } from 'react';
 import { Toaster, toast } from 'sonner';
+import { useShownPalette } from './theme/shownTheme';
+import { measureClearance, subscribeClearance, toastClearance } from './toastClearance';
 
 export type ToastType = 'success' | 'error' | 'info';
 
@@ -24,6 +26,8 @@ export const TOAST_EDGE_GAP = 24;
 
 /** The global toast; screens report failures and successes through it. */
 export function showToast({ type = 'info', text1, text2, durationMs }: ToastMessage): ToastId {
+  // A header may have moved since it was last measured (a page scrolled, a screen opened).
+  measureClearance();
   const options = {
     ...(text2 ? { description: <span style={TEXT}>{text2}</span> } : {}),
     ...(durationMs === undefined ? {} : { duration: durationMs }),
@@ -37,55 +41,20 @@ export function dismissToast(id: ToastId): void {
   toast.dismiss(id);
 }
 
-// The top edge below which toasts appear: a screen with a fixed header (the exam's clock and
-// subject tabs) pushes them below it, so a toast never hides the clock or a tab.
-let clearance = 0;
-const clearanceListeners = new Set<() => void>();
-
-function setToastClearance(value: number): void {
-  const next = Math.max(0, Math.round(value));
-  if (next === clearance) return;
-  clearance = next;
-  for (const listener of [...clearanceListeners]) listener();
-}
-
-export function toastClearance(): number {
-  return clearance;
-}
-
-function subscribeClearance(listener: () => void): () => void {
-  clearanceListeners.add(listener);
-  return () => {
-    clearanceListeners.delete(listener);
-  };
-}
-
-/**
- * While `active`, toasts appear below the bottom edge of `ref`'s element (measured again when
- * the window is resized); afterwards they go back to the top.
- */
-export function useToastClearance(ref: RefObject<HTMLElement | null>, active = true): void {
-  useLayoutEffect(() => {
-    if (!active) return undefined;
-    const measure = () => {
-      const element = ref.current;
-      setToastClearance(element ? element.getBoundingClientRect().bottom : 0);
-    };
-    measure();
-    window.addEventListener('resize', measure);
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
-    if (ref.current && observer) observer.observe(ref.current);
-    return () => {
-      window.removeEventListener('resize', measure);
-      observer?.disconnect();
-      setToastClearance(0);
-    };
-  }, [ref, active]);
-}
-
-/** Where toasts appear: once, at the root. */
+/** Where toasts appear: once, at the root, in the palette the window shows. */
 export function ToastHost() {
   const top = useSyncExternalStore(subscribeClearance, toastClearance, toastClearance);
+  const palette = useShownPalette();
+  // Narrow windows have an offset of their own; both keep below the headers.
   const offset = top > 0 ? { top: top + 8 } : undefined;
-  return <Toaster position="top-center" closeButton={false} toastOptions={{ style: TEXT }} {...(offset ? { offset } : {})} />;
+  const look = { ...TEXT, background: palette.card, color: palette.text, borderColor: palette.border };
+  return (
+    <Toaster
+      position="top-center"
+      theme={palette.mode}
+      closeButton={false}
+      toastOptions={{ style: look }}
+      {...(offset ? { offset, mobileOffset: offset } : {})}
+    />
+  );
 }

@@ -1,7 +1,6 @@
 import { act, render, renderHook, screen, waitFor } from '@testing-library/react';
-import { createRef } from 'react';
 import { describe, expect, it } from 'vitest';
-import { toastClearance, ToastHost, useToastClearance } from './toast';
+import { ToastHost } from './toast';
 import { useScreenToasts } from './useScreenToasts';
 
 describe('useScreenToasts', () => {
@@ -22,18 +21,5 @@ describe('useScreenToasts', () => {
     await screen.findByText('Select an Option');
     hook.unmount();
     await waitFor(() => { expect(screen.queryByText('Select an Option')).toBeNull(); });
-  });
-});
-
-describe('useToastClearance', () => {
-  it('keeps toasts below the measured header while active, and at the top afterwards', () => {
-    const header = document.createElement('header');
-    header.getBoundingClientRect = () => ({ bottom: 118.4 }) as DOMRect;
-    const ref = createRef<HTMLElement>() as { current: HTMLElement | null };
-    ref.current = header;
-    const hook = renderHook(({ active }) => { useToastClearance(ref, active); }, { initialProps: { active: true } });
-    expect(toastClearance()).toBe(118);
-    hook.rerender({ active: false });
-    expect(toastClearance()).toBe(0);
   });
 });

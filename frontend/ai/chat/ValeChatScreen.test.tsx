@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installDialogShim } from '../../desktop/dialogShim';
 import type { Navigation, ScreenProps } from '../../shell/navigation/StackNavigator';
 import { advance, flushIo, useFakeClock } from '../../shell/testing/clock';
+import { answerDialog } from '../../shell/testing/dialogs';
 import { resetLocalState } from '../../shell/testing/localState';
 import { scriptedFetch, type ScriptedFetch, type ScriptedReply } from '../../shell/testing/scriptedFetch';
 import { ValeChatScreen } from './ValeChatScreen';
@@ -304,14 +305,16 @@ describe('ValeChatScreen clearing', () => {
   it('asks first, then forgets the conversation and greets again with the first load’s chips', async () => {
     backend.on('DELETE', '/vale/conversation', { status: 204 });
     await opened({ json: STORED });
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
 
     await press('Clear conversation');
-    expect(confirm).toHaveBeenCalledWith('Clear this conversation?\n\nVale will forget what you have talked about.');
+    expect(answerDialog('Cancel')).toEqual({ title: 'Clear this conversation?', message: 'Vale will forget what you have talked about.', buttons: ['Cancel', 'Clear'] });
+    await settle();
     expect(backend.to('DELETE', '/vale/conversation')).toHaveLength(0);
     expect(bubbles()).toHaveLength(3);
 
     await press('Clear conversation');
+    answerDialog('Clear');
+    await settle();
     expect(backend.to('DELETE', '/vale/conversation')).toHaveLength(1);
     expect(bubbles()).toEqual([]);
     const empty = within(document.querySelector<HTMLElement>('[data-part="empty"]') as HTMLElement);
@@ -326,8 +329,8 @@ describe('ValeChatScreen clearing', () => {
   ])('keeps the conversation and says so when the clear is %s', async (_name, failure) => {
     backend.on('DELETE', '/vale/conversation', failure);
     await opened({ json: STORED });
-    vi.spyOn(window, 'confirm').mockReturnValue(true);
     await press('Clear conversation');
+    answerDialog('Clear');
     await advance(15_000, 1000);
     expect(banner()).toBe("Couldn't clear the conversation×");
     expect(bubbles()).toHaveLength(3);

@@ -131,12 +131,11 @@ describe('registerForPushNotificationsAsync', () => {
 describe('on this desktop build', () => {
   it('has no facility: no primer, no prompt, no token and nothing posted', async () => {
     installDialogShim();
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     expect(notificationService.isAvailable).toBe(false);
     const token = await notificationService.registerForPushNotificationsAsync();
     expect(token).toBeNull();
     await notificationService.registerTokenWithBackend(token);
-    expect(confirm).not.toHaveBeenCalled();
+    expect(document.querySelector('[role="alertdialog"]')).toBeNull();
     expect(backend.requests).toEqual([]);
     const listener = vi.fn();
     const taps = notificationService.addNotificationResponseReceivedListener(listener);

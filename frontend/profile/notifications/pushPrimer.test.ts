@@ -1,5 +1,7 @@
+import { screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DialogButton, installDialogShim } from '../../desktop/dialogShim';
+import { answerDialog } from '../../shell/testing/dialogs';
 import { failStorage, resetLocalState } from '../../shell/testing/localState';
 import { storage } from '../../shell/storage/storage';
 import { askBeforePushPermission, PUSH_PRIMER_KEY, PUSH_PRIMER_MESSAGE, PUSH_PRIMER_TITLE } from './pushPrimer';
@@ -51,14 +53,14 @@ describe('askBeforePushPermission', () => {
   });
 
   it.each([
-    [true, true],
-    [false, false],
-  ])('on the desktop one confirmation: OK %s answers %s', async (ok, answer) => {
+    ['Continue', true],
+    ['Not now', false],
+  ])('in the page one dialog with its own words: %s answers %s', async (button, answer) => {
     installDialogShim();
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(ok);
-    await expect(askBeforePushPermission()).resolves.toBe(answer);
-    expect(confirm).toHaveBeenCalledTimes(1);
-    expect(confirm.mock.calls[0]?.[0]).toBe(`${PUSH_PRIMER_TITLE}\n\n${PUSH_PRIMER_MESSAGE}`);
+    const asked = askBeforePushPermission();
+    await screen.findByRole('alertdialog');
+    expect(answerDialog(button)).toEqual({ title: PUSH_PRIMER_TITLE, message: PUSH_PRIMER_MESSAGE, buttons: ['Not now', 'Continue'] });
+    await expect(asked).resolves.toBe(answer);
   });
 
   it('a failed read still asks, and a failed write still answers', async () => {

@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useEffect, useState } from 'react';
+import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
 import { deleteAccount, type DeletionTexts, endLocalSession } from '../../accounts/accountDeletion';
 import { showDialog } from '../../desktop/dialogShim';
 import { onCameoSetting, isCameoEnabled, loadCameoSetting, setCameoEnabled } from '../../onboarding/cameoSetting';
@@ -14,6 +14,7 @@ import { getErrorMessage } from '../../shell/session/errorMessage';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
+import { useToastClearance } from '../../shell/toastClearance';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { useMounted } from '../../shell/useMounted';
 import { Icon } from '../../shell/widgets/Icon';
@@ -67,6 +68,9 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
   const [cameo, setCameo] = useState(isCameoEnabled);
   const [deleting, setDeleting] = useState(false);
   const news = useNewsAndOffers(user);
+  // Toasts of the settings appear below the name, not over it.
+  const header = useRef<HTMLElement>(null);
+  useToastClearance(header);
 
   const runSession = useLatestRequest();
   const runConsent = useLatestRequest();
@@ -181,7 +185,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
   if (isGuest) {
     return (
       <div style={page}>
-        <header style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
+        <header ref={header} style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
           <span style={{ width: 60, height: 60, borderRadius: 30, background: theme.tint, display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0 }}>
             <Icon name="person" size={28} color={theme.primary} />
           </span>
@@ -212,7 +216,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
 
   return (
     <div style={page}>
-      <header style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
+      <header ref={header} style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
         <span aria-hidden="true" style={{ width: 60, height: 60, borderRadius: 30, background: theme.primary, color: '#FFFFFF', display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, fontFamily: FONT.bold, fontSize: 22 }}>
           {identity.initials}
         </span>

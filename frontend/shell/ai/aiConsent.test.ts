@@ -1,9 +1,11 @@
+import { screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DialogButton, installDialogShim } from '../../desktop/dialogShim';
 import { AI_CONSENT_MESSAGE, AI_CONSENT_TITLE, aiConsentKey, createAiConsent } from './aiConsent';
 import { authService } from '../session/authService';
 import { storage } from '../storage/storage';
 import { flushIo } from '../testing/clock';
+import { answerDialog } from '../testing/dialogs';
 import { failStorage, resetLocalState } from '../testing/localState';
 
 let dialogs: { title: string; message: string; buttons: readonly DialogButton[] }[];
@@ -123,18 +125,22 @@ describe('ensureAiConsent', () => {
     expect(await service.getAiConsent()).toBe(false);
   });
 
-  it('becomes one OK/Cancel confirmation through the desktop dialog shim', async () => {
+  it('asks in the page with all three of its own buttons, each answering once', async () => {
     installDialogShim();
-    const confirm = vi.fn(() => true);
-    vi.stubGlobal('confirm', confirm);
-    const service = createAiConsent({ openPrivacyPolicy: () => Promise.resolve() });
-    expect(await service.ensureAiConsent()).toBe(true);
-    expect(confirm).toHaveBeenCalledWith(`${AI_CONSENT_TITLE}\n\n${AI_CONSENT_MESSAGE}`);
-    expect(await storage.getItem(GUEST_KEY)).toBe('granted');
+    const opened = vi.fn(() => Promise.resolve());
+    const service = createAiConsent({ openPrivacyPolicy: opened });
+    const asked = service.ensureAiConsent();
+    await screen.findByRole('alertdialog');
+    expect(answerDialog('Privacy Policy')).toEqual({ title: AI_CONSENT_TITLE, message: AI_CONSENT_MESSAGE, buttons: ['Not now', 'Privacy Policy', 'Allow'] });
+    expect(await asked).toBe(false);
+    expect(opened).toHaveBeenCalledTimes(1);
 
-    await service.setAiConsent(false);
-    confirm.mockReturnValue(false);
-    expect(await service.ensureAiConsent()).toBe(false);
+    const again = service.ensureAiConsent();
+    await screen.findByRole('alertdialog');
+    answerDialog('Allow');
+    expect(await again).toBe(true);
+    expect(await storage.getItem(GUEST_KEY)).toBe('granted');
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 });
 

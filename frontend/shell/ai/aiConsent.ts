@@ -114,8 +114,8 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
 
   /**
    * Callers that overlap share one run per person, from the read of the stored answer to the
-   * dialog's answer: the desktop's confirmation can be answered before a second caller's read is
-   * back, and that caller must not open a second dialog. A call after the run has settled starts afresh.
+   * dialog's answer: a dialog can be answered before a second caller's read is back, and that
+   * caller must not open a second dialog. A call after the run has settled starts afresh.
    */
   async function ensureAiConsent(): Promise<boolean> {
     const account = await whose();

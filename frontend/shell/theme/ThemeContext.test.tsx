@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ColorSchemeSource } from './systemColorScheme';
+import { shownPalette } from './shownTheme';
 import { darkTheme, lightTheme } from './theme';
 import { ThemeProvider, useTheme } from './ThemeContext';
 
@@ -114,10 +115,25 @@ describe('ThemeProvider', () => {
     // The window itself, not only the screens, takes the theme's background.
     expect([document.documentElement.style.colorScheme, document.body.style.colorScheme]).toEqual(['dark', 'dark']);
     expect(document.body.style.background).not.toBe('');
+    // And so do the layers drawn beside the provider (toasts, dialogs).
+    expect(shownPalette(manualScheme(false))).toBe(darkTheme);
     fireEvent.click(screen.getByText('system'));
     await flush();
     expect(shown()).toMatchObject({ isDarkMode: true, followsSystem: true });
     expect(store.values.has('theme')).toBe(false);
+  });
+
+  it('gives the layers beside it back to the system scheme when it goes', async () => {
+    const { unmount } = render(
+      <ThemeProvider store={memoryStore({ theme: 'dark' })} colorScheme={manualScheme(false)}>
+        <Probe />
+      </ThemeProvider>,
+    );
+    await flush();
+    expect(shownPalette(manualScheme(false))).toBe(darkTheme);
+    unmount();
+    expect(shownPalette(manualScheme(false))).toBe(lightTheme);
+    expect(shownPalette(manualScheme(true))).toBe(darkTheme);
   });
 
   it('keeps the shown choice when storing it fails', async () => {

@@ -1,5 +1,6 @@
 import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { type KeyValueStore, storage } from '../storage/storage';
+import { setShownTheme } from './shownTheme';
 import { type ColorSchemeSource, systemColorScheme } from './systemColorScheme';
 import { darkTheme, isDarkModeFor, lightTheme, storedThemeChoice, THEME_KEY, type ThemeMode, type ThemePalette } from './theme';
 
@@ -60,7 +61,15 @@ export function ThemeProvider({ children, store = storage, colorScheme = systemC
       element.style.background = palette.background;
       element.style.colorScheme = isDarkMode ? 'dark' : 'light';
     }
+    setShownTheme(isDarkMode ? 'dark' : 'light');
   }, [isDarkMode]);
+
+  useEffect(
+    () => () => {
+      setShownTheme(null);
+    },
+    [],
+  );
 
   const toggleTheme = useCallback(() => {
     const next: ThemeMode = isDarkMode ? 'light' : 'dark';

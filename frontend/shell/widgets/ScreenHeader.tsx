@@ -1,6 +1,7 @@
-import type { CSSProperties, ReactNode } from 'react';
+import { type CSSProperties, type ReactNode, useRef } from 'react';
 import { Icon } from './Icon';
 import { useTheme } from '../theme/ThemeContext';
+import { useToastClearance } from '../toastClearance';
 
 export interface ScreenHeaderProps {
   title: string;
@@ -16,6 +17,9 @@ const oneLine: CSSProperties = { margin: 0, overflow: 'hidden', textOverflow: 'e
 /** The header row at the top of a screen. */
 export function ScreenHeader({ title, subtitle, showBack = false, onBack, rightComponent }: ScreenHeaderProps) {
   const { theme } = useTheme();
+  const header = useRef<HTMLElement>(null);
+  // Toasts appear below the header, never over the title or its buttons.
+  useToastClearance(header);
   const row: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
@@ -34,7 +38,7 @@ export function ScreenHeader({ title, subtitle, showBack = false, onBack, rightC
     cursor: 'pointer',
   };
   return (
-    <header style={row}>
+    <header ref={header} style={row}>
       {showBack && (
         <button type="button" aria-label="Go back" style={back} onClick={onBack}>
           <Icon name="arrow-back" size={24} />
