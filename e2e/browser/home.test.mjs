@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, onboardingDone, signInThroughLogin } from './accountSteps.mjs';
+import { createAccount, onboardingDone, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, setStoredItem, startApp, startStack } from './harness.mjs';
 import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
 
@@ -72,7 +72,9 @@ describe('Home and progress', () => {
     await answer(page, 3, 'exam');
     await page.getByRole('button', { name: 'Save and leave' }).click();
     await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
-    const saved = JSON.parse(await getStoredItem(page, 'resume.quiz'));
+    // The save on leaving may still be on its way as the set-up shows.
+    let saved = null;
+    await waitUntil(async () => (saved = JSON.parse(await getStoredItem(page, 'resume.quiz')))?.answered === 3, 'the snapshot saved on leaving');
     await page.getByRole('button', { name: 'Back', exact: true }).click();
     await home(page).getByRole('heading', { name: 'Ready for a mock exam?' }).waitFor();
 
