@@ -165,20 +165,21 @@ function waitingFrom(stored: unknown): Record<string, Record<string, unknown>> {
 /**
  * Puts `owner`'s unfinished quiz in the main slot: another student's moves to the waiting list,
  * and one of `owner`'s waiting there comes back. A snapshot kept before quizzes had owners is
- * taken by the first student to read it.
+ * taken by the first student to read it. With `mine` (a save), the slot takes that text instead,
+ * in the same write.
  */
-async function takeSlot(owner: string): Promise<void> {
+async function takeSlot(owner: string, mine?: string): Promise<void> {
   const waiting = waitingFrom(await read(RESUME_QUIZ_WAITING_KEY));
   const moved: { aside: Record<string, unknown> | null; back: boolean } = { aside: null, back: false };
   await write(RESUME_QUIZ_KEY, (text) => {
     const current = parseJson(text);
     const holder = ownerOf(current);
-    if (isRecord(current) && holder === undefined) return JSON.stringify({ ...current, account: owner });
-    if (holder === owner) return text;
+    if (isRecord(current) && holder === undefined) return mine ?? JSON.stringify({ ...current, account: owner });
+    if (holder === owner) return mine ?? text;
     moved.aside = isRecord(current) ? current : null;
     const back = waiting[owner];
     moved.back = back !== undefined;
-    return back ? JSON.stringify(back) : null;
+    return mine ?? (back ? JSON.stringify(back) : null);
   });
   const { aside, back } = moved;
   if (!aside && !back) return;
@@ -289,9 +290,7 @@ export const resumeStore = {
     }
     await inTurn(async () => {
       const owner = await currentOwner();
-      await takeSlot(owner);
-      const text = JSON.stringify({ ...stored, account: owner });
-      await write(RESUME_QUIZ_KEY, () => text);
+      await takeSlot(owner, JSON.stringify({ ...stored, account: owner }));
     });
   },
 
