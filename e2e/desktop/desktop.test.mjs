@@ -267,11 +267,13 @@ describe('the page interface', () => {
     assert.ok(!(await settledLaunches()).some((c) => c[0].includes('/frame')));
   });
 
-  // A frame of the probe page under `policy`: what its inline script, the probe script (from
-  // `script`, on the application's scheme) and the probe's eval and fetches met.
+  // A frame of the probe page under `policy`, sandboxed as the application's own frames are (so
+  // its origin is opaque): what its inline script, the probe script (from `script`, on the
+  // application's scheme) and the probe's eval and fetches met.
   const underPolicy = (name, policy, script) =>
     agent.value(`
       const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts allow-popups';
       const policy = ${JSON.stringify(policy.replace(/&/g, '&amp;').replace(/"/g, '&quot;'))};
       frame.srcdoc = '<meta http-equiv="Content-Security-Policy" content="' + policy + '">' +
         '<script>parent.postMessage({ probe: ${JSON.stringify(name)}, inline: true }, "*")<\\/script>' +

@@ -18,7 +18,7 @@ describe('the application page’s policy', () => {
   it('with the default settings allows the local backend and the video site, and runs no inline script and no eval', () => {
     expect(directives(appPolicy({ env: {}, frameScriptHashes: HASHES }))).toEqual({
       'default-src': ["'self'"],
-      'script-src': ["'self'", 'https://www.youtube.com', ...HASHES],
+      'script-src': ["'self'", 'mentorvale://localhost', 'https://www.youtube.com', ...HASHES],
       'style-src': ["'self'", "'unsafe-inline'"],
       'img-src': ["'self'", 'data:', 'blob:', 'http://127.0.0.1:4780', 'https://i.ytimg.com'],
       'font-src': ["'self'"],
@@ -46,20 +46,20 @@ describe('the application page’s policy', () => {
         frameScriptHashes: [],
       }),
     );
-    expect(policy['script-src']).toEqual(["'self'", 'https://cdn.example', 'http://127.0.0.1:9000']);
+    expect(policy['script-src']).toEqual(["'self'", 'mentorvale://localhost', 'https://cdn.example', 'http://127.0.0.1:9000']);
     expect(policy['img-src']).toEqual(["'self'", 'data:', 'blob:', 'https://api.example.ng', 'https://thumbs.example']);
     expect(policy['connect-src']).toEqual(["'self'", 'https://api.example.ng']);
     expect(policy['frame-src']).toEqual(['https://docs.example', 'https://embed.example']);
   });
 
   it('takes a relative pdf.js folder as the application’s own files', () => {
-    expect(directives(appPolicy({ env: { MV_PDFJS_BASE_URL: '/vendor/pdfjs/' }, frameScriptHashes: [] }))['script-src']).toEqual(["'self'", 'https://www.youtube.com']);
+    expect(directives(appPolicy({ env: { MV_PDFJS_BASE_URL: '/vendor/pdfjs/' }, frameScriptHashes: [] }))['script-src']).toEqual(["'self'", 'mentorvale://localhost', 'https://www.youtube.com']);
   });
 
   it('never gives a setting a way to add a directive or a keyword', () => {
     const policy = appPolicy({ env: { MV_BASE_URL: "https://api.example/x;script-src 'unsafe-eval'/api", MV_YOUTUBE_IFRAME_API_URL: "'unsafe-inline'" }, frameScriptHashes: [] });
     expect(policy).not.toContain('unsafe-eval');
-    expect(directives(policy)['script-src']).toEqual(["'self'"]);
+    expect(directives(policy)['script-src']).toEqual(["'self'", 'mentorvale://localhost']);
     expect(directives(policy)['connect-src']).toEqual(["'self'", 'https://api.example']);
   });
 });

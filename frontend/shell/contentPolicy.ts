@@ -1,7 +1,7 @@
 // Content-Security-Policy texts: the application page's, which the build writes into index.html
 // from the same settings the page reads, and the pieces that the frames' own pages build theirs
 // from. Pure, with no build settings of its own, so the build can load it.
-import { addressesFrom, type AddressSettings, setting } from './session/addresses';
+import { addressesFrom, type AddressSettings, DESKTOP_PAGE_ORIGIN, setting } from './session/addresses';
 
 export type Directives = Readonly<Record<string, readonly string[]>>;
 
@@ -49,7 +49,10 @@ export function appPolicy({ env, frameScriptHashes }: AppPolicySettings): string
   const pdfjs = setting(env.MV_PDFJS_BASE_URL);
   return policyText({
     'default-src': ["'self'"],
-    'script-src': ["'self'", ...sources(pdfjs, addresses.youtubeIframeApiUrl), ...frameScriptHashes],
+    // The frames take this policy with an opaque origin, and the desktop web view then matches
+    // 'self' against that origin rather than the page's: the desktop page's origin is named too,
+    // or the PDF viewer could not load the application's own pdf.js there.
+    'script-src': ["'self'", DESKTOP_PAGE_ORIGIN, ...sources(pdfjs, addresses.youtubeIframeApiUrl), ...frameScriptHashes],
     // The page's own style element, React's style attributes and the toasts' injected styles.
     'style-src': ["'self'", "'unsafe-inline'"],
     // Bank pictures from the backend's media, video thumbnails, pictures kept offline as data:

@@ -30,6 +30,9 @@ export function rootUrlOf(baseUrl: string): string {
   return baseUrl.replace(/\/api\/?$/, '');
 }
 
+/** The origin the desktop host serves the application's page from. */
+export const DESKTOP_PAGE_ORIGIN = 'mentorvale://localhost';
+
 /** The pdf.js release the PDF reader's viewer page runs; the build copies it under PDFJS_FOLDER. */
 export const PDFJS_VERSION = '3.11.174';
 export const PDFJS_FOLDER = `pdfjs/${PDFJS_VERSION}/`;
