@@ -25,7 +25,7 @@ export async function askBeforePushPermission({ store = storage, dialog = showDi
   if (stored === 'declined') return false;
 
   const accepted = await new Promise<boolean>((resolve) => {
-    // On the desktop this is one OK/Cancel confirmation; Cancel, like dismissing, is "Not now".
+    // Dismissing the dialog answers like "Not now".
     dialog(PUSH_PRIMER_TITLE, PUSH_PRIMER_MESSAGE, [
       { text: 'Not now', style: 'cancel', onPress: () => { resolve(false); } },
       { text: 'Continue', onPress: () => { resolve(true); } },
