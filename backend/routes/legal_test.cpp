@@ -6,18 +6,23 @@
 TEST_F(ServerTest, TheTermsAndThePrivacyPolicyArePlainPagesThatLinkEachOther) {
     const struct {
         const char* path;
+        const char* title;
         const char* heading;
         const char* other;
     } pages[] = {
-        {"/terms", "<h1>Terms of use</h1>", "href=\"/privacy\""},
-        {"/privacy", "<h1>Privacy policy</h1>", "href=\"/terms\""},
+        {"/terms", "<title>Mentorvale terms of use</title>", "<h1>Terms of use</h1>",
+         "href=\"/privacy\""},
+        {"/privacy", "<title>Mentorvale privacy policy</title>", "<h1>Privacy policy</h1>",
+         "href=\"/terms\""},
     };
     for (const auto& p : pages) {
         const Res r = call("GET", p.path);
         ASSERT_EQ(r.status, 200) << p.path << r.raw;
         EXPECT_EQ(r.headers.find("Content-Type")->second, "text/html; charset=utf-8") << p.path;
         EXPECT_EQ(r.raw.rfind("<!doctype html>", 0), 0u) << p.path;
+        EXPECT_NE(r.raw.find(p.title), std::string::npos) << p.path;
         EXPECT_NE(r.raw.find(p.heading), std::string::npos) << p.path;
+        EXPECT_EQ(r.raw.find("{{"), std::string::npos) << p.path;
         EXPECT_NE(r.raw.find(p.other), std::string::npos) << p.path;
         EXPECT_NE(r.raw.find("</html>"), std::string::npos) << p.path;
         // Served from the API's own origin, so nothing in it may run or load from elsewhere.
