@@ -19,7 +19,7 @@ function Named({ route }: ScreenProps) {
 
 function open() {
   const ref = createRef<NavigationActions>();
-  render(<StackNavigator ref={ref} screens={{ Welcome: WelcomeScreen, Verification: Named, MainTabs: Named, ForgotPassword: Named }} initialRouteName="Welcome" />);
+  render(<StackNavigator ref={ref} screens={{ Welcome: WelcomeScreen, Verification: Named, MainTabs: Named, ForgotPassword: Named, HelpSupport: Named }} initialRouteName="Welcome" />);
   return () => ref.current?.getState().routes.map((route) => route.name);
 }
 
@@ -58,6 +58,13 @@ describe('WelcomeScreen', () => {
     expect(screen.getByRole('heading', { name: 'Create your account' })).toBeTruthy();
     expect(screen.queryByText('Enter your email address')).toBeNull();
     expect(field('Password').placeholder).toBe('At least 8 characters');
+  });
+
+  it('opens Help & Support about signing in from the sign-in footer', () => {
+    const routes = open();
+    fireEvent.click(screen.getByRole('button', { name: 'Help & Support' }));
+    expect(routes()).toEqual(['Welcome', 'HelpSupport']);
+    expect(screen.getByText('screen HelpSupport {"topic":"Signing in"}')).toBeTruthy();
   });
 
   it('the mascot covers its eyes while the hidden password has focus, and says so', () => {

@@ -255,7 +255,19 @@ export function WelcomeScreen({ navigation }: ScreenProps<'Welcome'>) {
             .
           </p>
         ) : (
-          <p style={{ ...look.footer, fontSize: 14 }}>Trouble signing in? Reach out from Help &amp; Support.</p>
+          <p style={{ ...look.footer, fontSize: 14 }}>
+            Trouble signing in? Reach out from{' '}
+            <button
+              type="button"
+              style={look.link}
+              onClick={() => {
+                if (navigation.canOpen('HelpSupport')) navigation.navigate('HelpSupport', { topic: 'Signing in' });
+              }}
+            >
+              Help &amp; Support
+            </button>
+            .
+          </p>
         )}
       </div>
       <FeedbackSheet
