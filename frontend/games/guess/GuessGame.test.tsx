@@ -5,6 +5,7 @@ import { flushIo, useFakeClock } from '../../shell/testing/clock';
 import { COUNTRY_SOURCES } from '../data/countries';
 import type { ImageAsset } from '../data/imageAssets';
 import type { GameResult } from '../gameTypes';
+import { ThemeProvider } from '../../shell/theme/ThemeContext';
 import { GuessGame } from './GuessGame';
 import type { CarRecord } from './guessRules';
 
@@ -67,14 +68,27 @@ interface Setup {
   game?: 'country' | 'car';
   best?: number;
   store?: KeyValueStore;
+  /** The theme the system asks for; without one the game is drawn outside a theme (light). */
+  scheme?: 'light' | 'dark';
 }
 
-async function open({ game = 'car', best = 0, store = memoryStore() }: Setup = {}) {
+const NO_THEME_STORE = { getItem: () => Promise.resolve(null), setItem: () => Promise.resolve(), removeItem: () => Promise.resolve() };
+
+async function open({ game = 'car', best = 0, store = memoryStore(), scheme }: Setup = {}) {
   const record = vi.fn<(result: GameResult) => Promise<boolean>>(() => Promise.resolve(true));
   const onNewBest = vi.fn<(score: number) => void>();
   const onExit = vi.fn();
   const markBusy = vi.fn();
-  render(<GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />);
+  const shown = <GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />;
+  render(
+    scheme ? (
+      <ThemeProvider store={NO_THEME_STORE} colorScheme={{ isDark: () => scheme === 'dark', subscribe: () => () => undefined }}>
+        {shown}
+      </ThemeProvider>
+    ) : (
+      shown
+    ),
+  );
   await act(() => flushIo());
   return { record, onNewBest, onExit, markBusy };
 }
@@ -135,6 +149,39 @@ describe('GuessGame settings', () => {
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'Where in the world' })).getByRole('radio', { name: 'Africa' }));
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'How hard' })).getByRole('radio', { name: /Medium/ }));
     expect(JSON.parse(store.data.get('guess.country.settings') ?? '')).toEqual({ clue: 'flag', region: 'Africa', level: 'medium' });
+  });
+});
+
+/** The WCAG contrast ratio of two colours as the browser gives them ("rgb(r, g, b)"). */
+function contrast(first: string, second: string): number {
+  const luminance = (colour: string) => {
+    const [r = 0, g = 0, b = 0] = (/\d+, \d+, \d+/.exec(colour)?.[0] ?? '').split(', ').map((part) => {
+      const channel = Number(part) / 255;
+      return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a) as [number, number];
+  return (light + 0.05) / (dark + 0.05);
+}
+
+describe('GuessGame level cards', () => {
+  it.each([
+    ['country', 'light'],
+    ['country', 'dark'],
+    ['car', 'light'],
+    ['car', 'dark'],
+  ] as const)('every %s level reads at 4.5:1 on its card, chosen or not, in the %s theme', async (game, scheme) => {
+    await open({ game, scheme });
+    fireEvent.click(screen.getByRole('radio', { name: /^Medium/ }));
+    const cards = within(screen.getByRole('radiogroup', { name: 'How hard' })).getAllByRole('radio');
+    expect(cards.map((card) => card.getAttribute('aria-checked'))).toEqual(['false', 'true', 'false']);
+    for (const card of cards) {
+      const background = getComputedStyle(card).backgroundColor;
+      for (const text of [card.firstElementChild, within(card).getByTestId('level-note')]) {
+        expect(contrast(getComputedStyle(text as Element).color, background), `${text?.textContent ?? ''} on ${background}`).toBeGreaterThanOrEqual(4.5);
+      }
+    }
   });
 });
 

@@ -270,8 +270,10 @@ export function GuessGame({
                     cursor: 'pointer',
                   }}
                 >
-                  <span style={{ display: 'block', fontFamily: FONT.bold, fontSize: 15, color: on ? info.accent.strong : theme.text }}>{choice.label}</span>
-                  <span style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary }}>{choice.note[game]}</span>
+                  <span style={{ display: 'block', fontFamily: FONT.bold, fontSize: 15, color: on ? info.accent.ink : theme.text }}>{choice.label}</span>
+                  <span data-testid="level-note" style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: on ? info.accent.ink : theme.textSecondary }}>
+                    {choice.note[game]}
+                  </span>
                 </button>
               );
             })}
