@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { KeyValueStore } from '../../shell/storage/storage';
 import { flushIo, useFakeClock } from '../../shell/testing/clock';
-import { COUNTRY_SOURCES } from '../data/countries';
+import { PICTURE_SOURCES, sourcesLine } from '../data/pictureSources';
 import type { ImageAsset } from '../data/imageAssets';
 import type { GameResult } from '../gameTypes';
 import { ThemeProvider } from '../../shell/theme/ThemeContext';
@@ -277,14 +277,41 @@ describe('photo credits', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('the country set-up names its sources, each opened through the outside-link helper', async () => {
+  it('the country set-up names every source package and its licence, and opens the credits', async () => {
     await open({ game: 'country' });
     expect(screen.queryByRole('button', { name: 'Photo credits' })).toBeNull();
-    for (const source of COUNTRY_SOURCES) {
-      tap(source.name);
-      expect(openLink).toHaveBeenLastCalledWith(source.url, 'web');
+    const note = screen.getByText(/^Flags: /);
+    for (const source of PICTURE_SOURCES) expect(note.textContent).toContain(`${source.sourceName} (${source.licenceShort})`);
+    tap('Credits and licences');
+    const sheet = screen.getByRole('dialog', { name: 'Credits' });
+    expect(within(sheet).getAllByRole('region').map((region) => region.getAttribute('aria-label'))).toEqual(['Flags', 'Map outlines', 'Country facts']);
+    // Package names stay in the sources line; the rest is written for the student.
+    for (const region of within(sheet).getAllByRole('region')) {
+      for (const source of PICTURE_SOURCES) expect(region.textContent).not.toContain(source.packageName);
     }
-    expect(screen.getByText(/\(ODbL\)/)).toBeTruthy();
+    expect(within(sheet).getByText(/^Sources: /).textContent).toBe(`Sources: ${sourcesLine()}`);
+    expect(openLink).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['Read the MIT licence', 'MIT licence', /^The MIT License \(MIT\)$/],
+    ['Read the ISC licence', 'ISC licence', /^Copyright .* Michael Bostock$/],
+    ['Read the Open Database License', 'Open Database License', /^ODC Open Database License \(ODbL\)$/],
+  ])('"%s" shows that licence in the sheet, and the close request steps back before it closes', async (button, title, first) => {
+    // Loaded once beforehand, the licence's module answers within the fake clock's turns.
+    await Promise.all(PICTURE_SOURCES.map((source) => source.loadLicence()));
+    await open({ game: 'country' });
+    tap('Credits and licences');
+    tap(button);
+    await act(() => flushIo());
+    const sheet = screen.getByRole('dialog', { name: title });
+    expect(within(sheet).getByTestId('licence-text').firstElementChild?.textContent).toMatch(first);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getByRole('dialog', { name: 'Credits' })).toBeTruthy();
+    tap(button);
+    tap('Back to credits');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('the round reveals the car with its photo credit link', async () => {
