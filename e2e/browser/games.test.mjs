@@ -1,7 +1,9 @@
 // The games as a student plays them, in Chromium against the stand-in: Beat the Clock on
 // Mathematics to its result card and a new best, Survival until the first wrong answer, Brain
-// Ladder climbed to the top with "Remove 2", a flag round of ten with stars and points, and an
-// outline round played offline that reaches the account once when the network comes back.
+// Ladder climbed to the top with "Remove 2", a flag round of ten with stars and points, an
+// outline round played offline that reaches the account once when the network comes back, the
+// picture licences shipped with the build opened from the credits, and a subject whose name is
+// one long word kept inside the window.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -111,6 +113,33 @@ async function playGuessRound(page, clue, wrong = []) {
     }
   }
   return missed;
+}
+
+/**
+ * What text spills out of its box on the page: every shown element whose content is wider than it
+ * without being clipped, and every column that scrolls down but has been pushed to scroll
+ * sideways too. Rows meant to scroll sideways (they say so in their own style) are left out.
+ */
+function spilled() {
+  const sideways = (element) => {
+    for (let at = element; at; at = at.parentElement) if (at.style.overflowX === 'auto' || at.style.overflowX === 'scroll') return true;
+    return false;
+  };
+  const found = [];
+  for (const element of globalThis.document.querySelectorAll('body *')) {
+    // Texts are what spill; pictures may lean out of their box on purpose (the set-up's flag fan).
+    if (element.clientWidth === 0 || !(element.textContent ?? '').trim() || !element.checkVisibility() || sideways(element)) continue;
+    const { overflowX } = globalThis.getComputedStyle(element);
+    const clipsOnPurpose = overflowX === 'hidden' || overflowX === 'clip';
+    if (!clipsOnPurpose && element.scrollWidth > element.clientWidth + 1) {
+      found.push(`${element.tagName.toLowerCase()} "${(element.textContent ?? '').trim().slice(0, 40)}": ${String(element.scrollWidth)} px of content in ${String(element.clientWidth)}`);
+    }
+  }
+  return found;
+}
+
+async function assertNothingSpills(page, where) {
+  assert.deepEqual(await page.evaluate(spilled), [], `what runs out of its box on ${where}`);
 }
 
 describe('games', () => {
@@ -275,6 +304,69 @@ describe('games', () => {
     await reread;
     await countryCard.getByText(`🏆 ${outlineScore.toLocaleString('en-US')}`).waitFor();
     assert.deepEqual((await gameStats(account))['country-guess'], { played: 2, wins: 2, bestScore: outlineScore });
+    await page.context().close();
+  });
+
+  test('the credits open each picture licence shipped with the build, inside the window', async () => {
+    const account = await createAccount(stack.backend, { name: 'Tunde Credits' });
+    const page = await stack.page({ width: 1024, height: 640, colorScheme: 'dark' });
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Games', exact: true }).click();
+    await page.getByRole('button', { name: /^Guess the Country\. / }).click();
+    await page.getByText(/^Flags: flag-icons \(MIT\) · Map outlines: world-atlas, from Natural Earth \(ISC\) · Country facts: world-countries \(ODbL\)/).waitFor();
+    await page.getByRole('button', { name: 'Credits and licences' }).click();
+    const credits = page.getByRole('dialog', { name: 'Credits' });
+    await credits.getByText(/^Sources: /).waitFor();
+    await animationsSettled(page);
+    await assertNothingSpills(page, 'the credits');
+    // Each licence is its own file of the build, loaded when it is opened.
+    for (const [button, title, text] of [
+      ['Read the MIT licence', 'MIT licence', 'Permission is hereby granted, free of charge, to any person obtaining a copy'],
+      ['Read the ISC licence', 'ISC licence', 'Permission to use, copy, modify, and/or distribute this software for any purpose'],
+      ['Read the Open Database License', 'Open Database License', 'ODC Open Database License (ODbL)'],
+    ]) {
+      await credits.getByRole('button', { name: button }).click();
+      const sheet = page.getByRole('dialog', { name: title });
+      await sheet.getByTestId('licence-text').getByText(text).first().waitFor();
+      await assertNothingSpills(page, `the ${title}`);
+      await sheet.getByRole('button', { name: 'Back to credits' }).click();
+      await credits.waitFor();
+    }
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Play', exact: true }).waitFor();
+    assert.equal(await page.getByRole('dialog').count(), 0);
+    await page.context().close();
+  });
+
+  test('a subject whose name is one long word stays inside the window on the menu, the round and its result card', async () => {
+    const account = await createAccount(stack.backend, { name: 'Ngozi Long' });
+    const page = await stack.page({ width: 1024, height: 640 });
+    const long = `Mathematics${'X'.repeat(140)}`;
+    await page.route('**/api/subjects', async (route) => {
+      const response = await route.fetch();
+      const body = await response.json();
+      for (const subject of Array.isArray(body) ? body : (body.data ?? [])) if (subject.name === 'Mathematics') subject.name = long;
+      await route.fulfill({ response, json: body });
+    });
+    await page.clock.install();
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await page.locator(SIDE_NAV).getByRole('link', { name: 'Games', exact: true }).click();
+    const chip = page.getByRole('radiogroup', { name: 'Subject' }).getByRole('radio', { name: long });
+    await chip.click();
+    assert.ok((await chip.boundingBox()).width <= 261, 'the chip stops growing and ends in an ellipsis');
+    await assertNothingSpills(page, 'the games menu');
+
+    const loaded = page.waitForResponse((response) => response.url().includes('/api/games/questions?'));
+    await page.getByRole('button', { name: /^Beat the Clock, Mathematics/ }).click();
+    await loaded;
+    await page.getByRole('button', { name: 'Start the clock' }).waitFor();
+    await assertNothingSpills(page, 'the round\'s start');
+    await page.getByRole('button', { name: 'Start the clock' }).click();
+    await page.getByLabel('60 seconds left').waitFor();
+    await assertNothingSpills(page, 'the round');
+    await page.clock.fastForward(60_000);
+    await page.getByRole('region', { name: '0 right' }).getByRole('button', { name: `Practise ${long} properly` }).waitFor();
+    await assertNothingSpills(page, 'the result card');
     await page.context().close();
   });
 });

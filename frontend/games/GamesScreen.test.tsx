@@ -116,7 +116,10 @@ describe('GamesScreen subject choice', () => {
     const { services } = setUp({ subjectsFail: true, subjectId: 2 });
     await settle();
     expect((card(/^Survival\. /) as HTMLButtonElement).disabled).toBe(true);
-    fireEvent.click(screen.getByRole('button', { name: 'Subjects did not load. Tap to try again.' }));
+    const retry = screen.getByRole('button', { name: 'Subjects did not load. Tap to try again.' });
+    // A button does not take the page's font by itself; the row's text is in the app's own face.
+    expect(getComputedStyle(retry).fontFamily).toMatch(/^DMSans-/);
+    fireEvent.click(retry);
     await settle();
     expect(services.getSubjects).toHaveBeenCalledTimes(2);
     expect(checked()).toEqual(['Biology']);
@@ -207,7 +210,12 @@ describe('GamesScreen games', () => {
     await settle();
     const car = card(/^Guess the Car\. /) as HTMLButtonElement;
     expect(car.disabled).toBe(!isGuessGameAvailable('car'));
-    expect(car.getAttribute('aria-label')).toBe(isGuessGameAvailable('car') ? 'Guess the Car. From Camry to Bugatti' : 'Guess the Car. Not available in this build');
+    if (isGuessGameAvailable('car')) expect(car.getAttribute('aria-label')).toBe('Guess the Car. From Camry to Bugatti');
+    else {
+      // Said in a student's words, without the count of cars it cannot show.
+      expect(car.getAttribute('aria-label')).toBe("Guess the Car. Car pictures aren't included in this app. Try Guess the Country instead.");
+      expect(car.textContent).not.toMatch(/\d/);
+    }
     expect(screen.queryByRole('button', { name: 'Quiz duel: play another student live' })).toBeNull();
     fireEvent.click(card(/^Guess the Country\. /));
     expect(screen.getByText('guess country, best 0')).toBeTruthy();

@@ -21,6 +21,7 @@ import {
   type LadderAvailability,
   SUBJECT_KEY,
   chosenSubject,
+  guessCardLines,
   guessStat,
   ladderAvailability,
   ladderStat,
@@ -63,7 +64,8 @@ const GUESS_CARDS: readonly { key: GuessGameKey; line: string }[] = [
 ];
 
 const LADDER_BODY = 'Easy to hard. One "Remove 2" to help.';
-const NOT_IN_BUILD = 'Not available in this build';
+// A subject's chip stops growing here; a longer name ends in an ellipsis.
+const CHIP_MAX_WIDTH = 260;
 
 export interface GamesScreenProps extends ScreenProps<'Games'> {
   services?: GamesServices;
@@ -205,7 +207,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
       <p style={{ margin: 0, fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{note}</p>
     </div>
   );
-  const card: CSSProperties = { flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6, padding: 14, borderRadius: 18, border: `1px solid ${theme.border}`, background: theme.card, textAlign: 'left', font: 'inherit', cursor: 'pointer' };
+  const card: CSSProperties = { flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6, padding: 14, borderRadius: 18, border: `1px solid ${theme.border}`, background: theme.card, textAlign: 'left', fontFamily: FONT.regular, cursor: 'pointer' };
   const dimmed: CSSProperties = { opacity: 0.5, cursor: 'default' };
   const play = (color: string): ReactNode => <Icon name="play-circle" size={22} color={color} />;
 
@@ -240,24 +242,27 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
           {GUESS_CARDS.map(({ key, line }) => {
             const info = GUESS_GAMES[key];
             const available = isGuessGameAvailable(key);
-            const cardLine = available ? line : NOT_IN_BUILD;
+            const lines = guessCardLines(available, line, guessStat(stats, info.type, info.count));
             const picture = key === 'country' ? MENU_COUNTRY_FLAG : MENU_CAR.image;
+            // A game this app has no pictures for is drawn as a plain card that says so, in the
+            // theme's own text colours, rather than a faded one that is hard to read.
+            const look: CSSProperties = available ? { ...card, border: 'none', background: accentGradient(info.accent), color: '#FFFFFF' } : { ...card, cursor: 'default', color: theme.text };
             return (
               <button
                 key={key}
                 type="button"
-                aria-label={`${info.title}. ${cardLine}`}
+                aria-label={available ? `${info.title}. ${lines.line}` : `${info.title}. ${lines.line} ${lines.stat}`}
                 disabled={!available}
                 onClick={() => {
                   setOpen({ kind: 'guess', key });
                 }}
-                style={{ ...card, border: 'none', background: accentGradient(info.accent), color: '#FFFFFF', ...(available ? {} : dimmed) }}
+                style={look}
               >
                 <div style={{ height: 64, display: 'flex', alignItems: 'center' }}>
                   {picture ? (
                     <img src={picture.uri} alt="" style={key === 'country' ? { height: 40, width: 60, objectFit: 'cover', borderRadius: 4 } : { height: 64, maxWidth: '100%', objectFit: 'contain' }} />
                   ) : (
-                    <Icon name="car-sport-outline" size={44} color="#FFFFFF" />
+                    <Icon name="car-sport-outline" size={44} color={available ? '#FFFFFF' : theme.textSecondary} />
                   )}
                 </div>
                 <span style={{ fontFamily: FONT.bold, fontSize: 17, lineHeight: 1.2 }}>
@@ -265,9 +270,13 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
                   <br />
                   {info.title.replace(/^Guess the /, '')}
                 </span>
-                <span style={{ fontFamily: FONT.regular, fontSize: 12, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{cardLine}</span>
+                {available ? (
+                  <span style={{ fontFamily: FONT.regular, fontSize: 12, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>{lines.line}</span>
+                ) : (
+                  <span style={{ fontFamily: FONT.regular, fontSize: 13, lineHeight: 1.4, color: theme.textSecondary }}>{lines.line}</span>
+                )}
                 <span style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 6, fontFamily: FONT.semiBold, fontSize: 13 }}>
-                  {guessStat(stats, info.type, info.count)}
+                  {lines.stat}
                   {available && play('#FFFFFF')}
                 </span>
               </button>
@@ -284,7 +293,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
               setSubjects((current) => ({ ...current, state: 'loading' }));
               loadSubjects();
             }}
-            style={{ ...card, flexDirection: 'row', alignItems: 'center', gap: 8, color: theme.text }}
+            style={{ ...card, flexDirection: 'row', alignItems: 'center', gap: 8, fontFamily: FONT.medium, fontSize: 15, color: theme.text }}
           >
             <Icon name="refresh" size={18} color={theme.primary} />
             Subjects did not load. Tap to try again.
@@ -301,6 +310,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
                 onPress={() => {
                   chooseSubject(entry);
                 }}
+                style={{ maxWidth: CHIP_MAX_WIDTH, overflow: 'hidden', textOverflow: 'ellipsis', flexShrink: 0 }}
               />
             ))}
           </ScrollRow>

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { chosenSubject, guessStat, ladderAvailability, ladderStat, onlineText, revisionCardLabel, revisionStat, storedSubjectId } from './GamesScreenRules';
+import { chosenSubject, guessCardLines, guessStat, ladderAvailability, ladderStat, onlineText, revisionCardLabel, revisionStat, storedSubjectId } from './GamesScreenRules';
 import { defaultStats, type GameStats } from './gameTypes';
 
 const SUBJECTS = [{ id: 1, name: 'English' }, { id: 2, name: 'Biology' }, { id: 3, name: 'Physics' }];
@@ -54,6 +54,13 @@ describe('stat lines', () => {
     [stats({ 'country-guess': { played: 1, wins: 0, bestScore: 1250 } }), '\u{1F3C6} 1,250'],
   ])('guess %#', (given, line) => {
     expect(guessStat(given, 'country-guess', '197 countries')).toBe(line);
+  });
+
+  it.each([
+    ['a game with its pictures keeps its lines', true, { line: 'From Camry to Bugatti', stat: '114 cars' }],
+    ['a game without its pictures says so, with no count', false, { line: "Car pictures aren't included in this app.", stat: 'Try Guess the Country instead.' }],
+  ])('guess card: %s', (_, available, lines) => {
+    expect(guessCardLines(available, 'From Camry to Bugatti', '114 cars')).toEqual(lines);
   });
 
   it.each([[0, '0 students online'], [1, '1 student online'], [12, '12 students online']])('online %i', (online, text) => {

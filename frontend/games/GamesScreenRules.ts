@@ -43,6 +43,17 @@ export function guessStat(stats: GameStats | null, type: typeof GAME_TYPES.COUNT
   return best > 0 ? `\u{1F3C6} ${thousands(best)}` : countLine;
 }
 
+/** What a guess card says when this app has no pictures for its game: what is missing, and what to play instead. */
+export const PICTURES_MISSING = { line: "Car pictures aren't included in this app.", hint: 'Try Guess the Country instead.' } as const;
+
+/**
+ * A guess card's two lines: its card line and stat line, or for a game without its pictures what
+ * is missing and what to play instead (never a count of pictures it cannot show).
+ */
+export function guessCardLines(available: boolean, line: string, stat: string): { line: string; stat: string } {
+  return available ? { line, stat } : { line: PICTURES_MISSING.line, stat: PICTURES_MISSING.hint };
+}
+
 export const onlineText = (online: number) => (online === 1 ? '1 student online' : `${String(online)} students online`);
 
 /** A revision card's accessibility label: the title, the selected subject when there is one, the body. */

@@ -67,26 +67,3 @@ export const MENU_COUNTRY_FLAG: ImageAsset = flagOf('ng');
 
 /** The fanned flags of the country set-up, in drawing order. */
 export const SETUP_FAN_FLAGS: readonly ImageAsset[] = Object.freeze(['ng', 'br', 'jp', 'gh', 'ca', 'za'].map(flagOf));
-
-export interface DataSource {
-  /** What the source gave us, as the sources line names it. */
-  readonly part: string;
-  readonly name: string;
-  readonly license: string;
-  readonly url: string;
-}
-
-/** The credit for the country facts, which the ODbL asks to be shown with them. */
-export const COUNTRY_FACTS_CREDIT: DataSource = Object.freeze({
-  part: 'Country facts',
-  name: 'world-countries (mledoze/countries)',
-  license: 'ODbL',
-  url: 'https://github.com/mledoze/countries',
-});
-
-/** Where the country pictures and facts come from, as the country set-up names them. */
-export const COUNTRY_SOURCES: readonly DataSource[] = Object.freeze([
-  { part: 'Flags', name: 'flag-icons', license: 'MIT', url: 'https://github.com/lipis/flag-icons' },
-  { part: 'Map outlines', name: 'Natural Earth', license: 'public domain', url: 'https://www.naturalearthdata.com/' },
-  COUNTRY_FACTS_CREDIT,
-]);

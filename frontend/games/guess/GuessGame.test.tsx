@@ -2,9 +2,10 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { KeyValueStore } from '../../shell/storage/storage';
 import { flushIo, useFakeClock } from '../../shell/testing/clock';
-import { COUNTRY_SOURCES } from '../data/countries';
+import { PICTURE_SOURCES, sourcesLine } from '../data/pictureSources';
 import type { ImageAsset } from '../data/imageAssets';
 import type { GameResult } from '../gameTypes';
+import { ThemeProvider } from '../../shell/theme/ThemeContext';
 import { GuessGame } from './GuessGame';
 import type { CarRecord } from './guessRules';
 
@@ -67,14 +68,27 @@ interface Setup {
   game?: 'country' | 'car';
   best?: number;
   store?: KeyValueStore;
+  /** The theme the system asks for; without one the game is drawn outside a theme (light). */
+  scheme?: 'light' | 'dark';
 }
 
-async function open({ game = 'car', best = 0, store = memoryStore() }: Setup = {}) {
+const NO_THEME_STORE = { getItem: () => Promise.resolve(null), setItem: () => Promise.resolve(), removeItem: () => Promise.resolve() };
+
+async function open({ game = 'car', best = 0, store = memoryStore(), scheme }: Setup = {}) {
   const record = vi.fn<(result: GameResult) => Promise<boolean>>(() => Promise.resolve(true));
   const onNewBest = vi.fn<(score: number) => void>();
   const onExit = vi.fn();
   const markBusy = vi.fn();
-  render(<GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />);
+  const shown = <GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />;
+  render(
+    scheme ? (
+      <ThemeProvider store={NO_THEME_STORE} colorScheme={{ isDark: () => scheme === 'dark', subscribe: () => () => undefined }}>
+        {shown}
+      </ThemeProvider>
+    ) : (
+      shown
+    ),
+  );
   await act(() => flushIo());
   return { record, onNewBest, onExit, markBusy };
 }
@@ -135,6 +149,39 @@ describe('GuessGame settings', () => {
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'Where in the world' })).getByRole('radio', { name: 'Africa' }));
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'How hard' })).getByRole('radio', { name: /Medium/ }));
     expect(JSON.parse(store.data.get('guess.country.settings') ?? '')).toEqual({ clue: 'flag', region: 'Africa', level: 'medium' });
+  });
+});
+
+/** The WCAG contrast ratio of two colours as the browser gives them ("rgb(r, g, b)"). */
+function contrast(first: string, second: string): number {
+  const luminance = (colour: string) => {
+    const [r = 0, g = 0, b = 0] = (/\d+, \d+, \d+/.exec(colour)?.[0] ?? '').split(', ').map((part) => {
+      const channel = Number(part) / 255;
+      return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a) as [number, number];
+  return (light + 0.05) / (dark + 0.05);
+}
+
+describe('GuessGame level cards', () => {
+  it.each([
+    ['country', 'light'],
+    ['country', 'dark'],
+    ['car', 'light'],
+    ['car', 'dark'],
+  ] as const)('every %s level reads at 4.5:1 on its card, chosen or not, in the %s theme', async (game, scheme) => {
+    await open({ game, scheme });
+    fireEvent.click(screen.getByRole('radio', { name: /^Medium/ }));
+    const cards = within(screen.getByRole('radiogroup', { name: 'How hard' })).getAllByRole('radio');
+    expect(cards.map((card) => card.getAttribute('aria-checked'))).toEqual(['false', 'true', 'false']);
+    for (const card of cards) {
+      const background = getComputedStyle(card).backgroundColor;
+      for (const text of [card.firstElementChild, within(card).getByTestId('level-note')]) {
+        expect(contrast(getComputedStyle(text as Element).color, background), `${text?.textContent ?? ''} on ${background}`).toBeGreaterThanOrEqual(4.5);
+      }
+    }
   });
 });
 
@@ -230,14 +277,41 @@ describe('photo credits', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('the country set-up names its sources, each opened through the outside-link helper', async () => {
+  it('the country set-up names every source package and its licence, and opens the credits', async () => {
     await open({ game: 'country' });
     expect(screen.queryByRole('button', { name: 'Photo credits' })).toBeNull();
-    for (const source of COUNTRY_SOURCES) {
-      tap(source.name);
-      expect(openLink).toHaveBeenLastCalledWith(source.url, 'web');
+    const note = screen.getByText(/^Flags: /);
+    for (const source of PICTURE_SOURCES) expect(note.textContent).toContain(`${source.sourceName} (${source.licenceShort})`);
+    tap('Credits and licences');
+    const sheet = screen.getByRole('dialog', { name: 'Credits' });
+    expect(within(sheet).getAllByRole('region').map((region) => region.getAttribute('aria-label'))).toEqual(['Flags', 'Map outlines', 'Country facts']);
+    // Package names stay in the sources line; the rest is written for the student.
+    for (const region of within(sheet).getAllByRole('region')) {
+      for (const source of PICTURE_SOURCES) expect(region.textContent).not.toContain(source.packageName);
     }
-    expect(screen.getByText(/\(ODbL\)/)).toBeTruthy();
+    expect(within(sheet).getByText(/^Sources: /).textContent).toBe(`Sources: ${sourcesLine()}`);
+    expect(openLink).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['Read the MIT licence', 'MIT licence', /^The MIT License \(MIT\)$/],
+    ['Read the ISC licence', 'ISC licence', /^Copyright .* Michael Bostock$/],
+    ['Read the Open Database License', 'Open Database License', /^ODC Open Database License \(ODbL\)$/],
+  ])('"%s" shows that licence in the sheet, and the close request steps back before it closes', async (button, title, first) => {
+    // Loaded once beforehand, the licence's module answers within the fake clock's turns.
+    await Promise.all(PICTURE_SOURCES.map((source) => source.loadLicence()));
+    await open({ game: 'country' });
+    tap('Credits and licences');
+    tap(button);
+    await act(() => flushIo());
+    const sheet = screen.getByRole('dialog', { name: title });
+    expect(within(sheet).getByTestId('licence-text').firstElementChild?.textContent).toMatch(first);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getByRole('dialog', { name: 'Credits' })).toBeTruthy();
+    tap(button);
+    tap('Back to credits');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('the round reveals the car with its photo credit link', async () => {

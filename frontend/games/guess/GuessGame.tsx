@@ -1,13 +1,13 @@
 import { type CSSProperties, type ReactNode, useEffect, useState } from 'react';
 import { type BusyToken, setBusy } from '../../shell/session/presence';
-import { openLink } from '../../shell/outsideLinks';
 import { type KeyValueStore, storage } from '../../shell/storage/storage';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { thousands } from '../../shell/words';
-import { COUNTRY_SOURCES, SETUP_FAN_FLAGS } from '../data/countries';
+import { SETUP_FAN_FLAGS } from '../data/countries';
+import { sourcesLine } from '../data/pictureSources';
 import { gameService } from '../gameService';
 import type { GameResult } from '../gameTypes';
 import {
@@ -27,6 +27,7 @@ import { GuessResults } from './GuessResults';
 import { GuessRound } from './GuessRound';
 import { buildCarRound, buildCountryRound, CAR_GROUPS, type CarRecord, CARS, COUNTRY_CLUES, COUNTRY_REGIONS, type GuessQuestion, type GuessResult } from './guessRules';
 import { PhotoCredits } from './PhotoCredits';
+import { SourceCredits } from './SourceCredits';
 import { clampLines } from '../../shell/theme/clampLines';
 
 export interface GuessGameProps {
@@ -270,8 +271,10 @@ export function GuessGame({
                     cursor: 'pointer',
                   }}
                 >
-                  <span style={{ display: 'block', fontFamily: FONT.bold, fontSize: 15, color: on ? info.accent.strong : theme.text }}>{choice.label}</span>
-                  <span style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: theme.textSecondary }}>{choice.note[game]}</span>
+                  <span style={{ display: 'block', fontFamily: FONT.bold, fontSize: 15, color: on ? info.accent.ink : theme.text }}>{choice.label}</span>
+                  <span data-testid="level-note" style={{ ...clampLines(2), marginTop: 2, fontFamily: FONT.regular, fontSize: 12, color: on ? info.accent.ink : theme.textSecondary }}>
+                    {choice.note[game]}
+                  </span>
                 </button>
               );
             })}
@@ -291,12 +294,23 @@ export function GuessGame({
               onClick={() => {
                 setCreditsOpen(true);
               }}
-              style={{ marginTop: 14, padding: 0, border: 'none', background: 'none', fontFamily: FONT.semiBold, fontSize: 14, color: info.accent.strong, textDecoration: 'underline', cursor: 'pointer' }}
+              style={{ ...creditsLink, marginTop: 14, fontSize: 14, color: theme.primary }}
             >
               Photo credits
             </button>
           ) : (
-            <SourcesNote />
+            <p style={{ marginTop: 14, fontFamily: FONT.regular, fontSize: 12, lineHeight: 1.5, color: theme.textSecondary }}>
+              {`${sourcesLine()}. `}
+              <button
+                type="button"
+                onClick={() => {
+                  setCreditsOpen(true);
+                }}
+                style={{ ...creditsLink, color: theme.primary }}
+              >
+                Credits and licences
+              </button>
+            </p>
           )}
           {emptyRound && <p style={{ marginTop: 12, fontFamily: FONT.medium, fontSize: 14, color: '#DC2626' }}>No questions for this choice. Pick another.</p>}
         </div>
@@ -314,14 +328,21 @@ export function GuessGame({
         </div>
       </div>
 
-      {creditsOpen && (
-        <PhotoCredits
-          cars={cars}
-          onClose={() => {
-            setCreditsOpen(false);
-          }}
-        />
-      )}
+      {creditsOpen &&
+        (game === 'car' ? (
+          <PhotoCredits
+            cars={cars}
+            onClose={() => {
+              setCreditsOpen(false);
+            }}
+          />
+        ) : (
+          <SourceCredits
+            onClose={() => {
+              setCreditsOpen(false);
+            }}
+          />
+        ))}
     </div>
   );
 }
@@ -389,29 +410,5 @@ function CarPicture({ cars }: { cars: readonly CarRecord[] }) {
   return <img src={image.uri} alt="" style={{ height: 130, maxWidth: '100%', objectFit: 'contain' }} />;
 }
 
-/** Where the country pictures and facts come from, each source's page one tap away. */
-function SourcesNote() {
-  const { theme } = useTheme();
-  return (
-    <p style={{ marginTop: 14, fontFamily: FONT.regular, fontSize: 12, lineHeight: 1.5, color: theme.textSecondary }}>
-      {COUNTRY_SOURCES.map((source, at) => (
-        <span key={source.url}>
-          {at > 0 && ' · '}
-          {`${source.part}: `}
-          <button
-            type="button"
-            onClick={() => {
-              void openLink(source.url, 'web');
-            }}
-            style={{ padding: 0, border: 'none', background: 'none', font: 'inherit', color: 'inherit', textDecoration: 'underline', cursor: 'pointer' }}
-          >
-            {source.name}
-          </button>
-          {` (${source.license})`}
-        </span>
-      ))}
-    </p>
-  );
-}
-
 const chipRow: CSSProperties = { display: 'flex', flexWrap: 'wrap', gap: 8 };
+const creditsLink: CSSProperties = { padding: 0, border: 'none', background: 'none', fontFamily: FONT.semiBold, fontSize: 12, textDecoration: 'underline', cursor: 'pointer' };

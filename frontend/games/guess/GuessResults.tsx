@@ -188,7 +188,7 @@ export function GuessResults({ game, title, result, previousBest = 0, accent, on
             Play again
           </button>
           <div style={{ display: 'flex', gap: 10, marginTop: 10 }}>
-            <button type="button" onClick={onChangeMode} style={{ ...footerButton, flex: 1, background: accent.soft, color: accent.strong }}>
+            <button type="button" onClick={onChangeMode} style={{ ...footerButton, flex: 1, background: accent.soft, color: accent.ink }}>
               Change mode
             </button>
             <button type="button" onClick={onDone} style={{ ...footerButton, flex: 1, background: 'none', border: `1.5px solid ${theme.border}`, color: theme.text }}>

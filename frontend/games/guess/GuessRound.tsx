@@ -240,7 +240,7 @@ export function GuessRound({ game, questions, accent, onFinish, onQuit, now = Da
           </div>
           <div
             aria-label={`${thousands(tally.total)} points`}
-            style={{ position: 'relative', display: 'flex', alignItems: 'center', gap: 4, padding: '6px 12px', borderRadius: 999, background: accent.soft, color: accent.strong, fontFamily: FONT.bold, fontSize: 15 }}
+            style={{ position: 'relative', display: 'flex', alignItems: 'center', gap: 4, padding: '6px 12px', borderRadius: 999, background: accent.soft, color: accent.ink, fontFamily: FONT.bold, fontSize: 15 }}
           >
             <span aria-hidden="true">★</span>
             <span aria-hidden="true">{thousands(shownTotal)}</span>
@@ -405,7 +405,7 @@ function CluePicture({ question, base, accent }: { question: GuessQuestion; base
       <div style={{ width: base, boxSizing: 'border-box', padding: '24px 16px', borderRadius: 20, background: accent.soft, textAlign: 'center' }}>
         <Icon name="business" size={36} color={accent.strong} />
         <div style={{ fontFamily: FONT.bold, fontSize: capitalSize(country.capital, base), color: accent.strong, whiteSpace: 'nowrap', overflow: 'hidden' }}>{country.capital}</div>
-        <div style={{ fontFamily: FONT.medium, fontSize: 15, color: accent.strong, marginTop: 4 }}>is the capital city of…</div>
+        <div style={{ fontFamily: FONT.medium, fontSize: 15, color: accent.ink, marginTop: 4 }}>is the capital city of…</div>
       </div>
     );
   }

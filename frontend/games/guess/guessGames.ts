@@ -21,6 +21,11 @@ export type GuessGameKey = 'country' | 'car';
 export interface GuessAccent {
   strong: string;
   soft: string;
+  /**
+   * Small text on the soft colour: a deep shade of the accent that reads on it at 4.5:1 or more.
+   * The soft colour is the same in both themes, so this is too.
+   */
+  ink: string;
   /** The gradient's two ends, first to last. */
   gradient: readonly [string, string];
 }
@@ -41,7 +46,7 @@ export const GUESS_GAMES: Record<GuessGameKey, GuessGameInfo> = {
     type: GAME_TYPES.COUNTRY,
     title: 'Guess the Country',
     blurb: 'Flags, map shapes and capital cities from every corner of the world.',
-    accent: { strong: '#0284C7', soft: '#E0F2FE', gradient: ['#0EA5E9', '#2563EB'] },
+    accent: { strong: '#0284C7', soft: '#E0F2FE', ink: '#075985', gradient: ['#0EA5E9', '#2563EB'] },
     count: `${String(COUNTRIES.length)} countries`,
   },
   car: {
@@ -49,7 +54,7 @@ export const GUESS_GAMES: Record<GuessGameKey, GuessGameInfo> = {
     type: GAME_TYPES.CAR,
     title: 'Guess the Car',
     blurb: 'From the Camry on your street to the Bugatti on your poster.',
-    accent: { strong: '#EA580C', soft: '#FFEDD5', gradient: ['#F97316', '#DC2626'] },
+    accent: { strong: '#EA580C', soft: '#FFEDD5', ink: '#9A3412', gradient: ['#F97316', '#DC2626'] },
     count: `${String(CARS.length)} cars`,
   },
 };

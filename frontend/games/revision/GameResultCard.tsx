@@ -44,8 +44,10 @@ export function GameResultCard({ eyebrow, headline, detail, newBest = false, pre
     border: `1px solid ${theme.border}`,
     textAlign: 'center',
     margin: 'auto 0',
+    // The eyebrow, headline and practise button name the subject, which may be one long word.
+    overflowWrap: 'anywhere',
   };
-  const button: CSSProperties = { width: '100%', minHeight: 48, borderRadius: 14, fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' };
+  const button: CSSProperties = { width: '100%', minHeight: 48, borderRadius: 14, fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer', overflowWrap: 'anywhere' };
   return (
     <div style={page}>
       <section style={card} aria-label={headline}>

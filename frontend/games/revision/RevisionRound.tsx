@@ -38,6 +38,8 @@ export interface RevisionRoundProps {
   now?: () => number;
 }
 
+const oneLine: CSSProperties = { margin: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
+
 const optionText = (option: unknown): string => (isRecord(option) && typeof option.text === 'string' ? option.text : typeof option === 'string' ? option : '');
 
 /** Beat the Clock or Survival on one subject's bank questions, from the intro to the result card. */
@@ -53,7 +55,8 @@ export function RevisionRound({ gameType, subject, best = 0, onExit, onNewBest, 
     </button>
   );
   const primary: CSSProperties = { minHeight: 48, padding: '0 24px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' };
-  const paragraph: CSSProperties = { margin: 0, fontFamily: FONT.regular, fontSize: 15, lineHeight: 1.5, color: theme.textSecondary };
+  // Subject names come from the backend: a long one without spaces breaks rather than widening the screen.
+  const paragraph: CSSProperties = { margin: 0, minWidth: 0, maxWidth: '100%', fontFamily: FONT.regular, fontSize: 15, lineHeight: 1.5, color: theme.textSecondary, overflowWrap: 'anywhere' };
 
   if (phase === 'done' && result) {
     const texts = resultTexts(gameType, subject.name, result);
@@ -72,12 +75,12 @@ export function RevisionRound({ gameType, subject, best = 0, onExit, onNewBest, 
       <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, padding: 20, textAlign: 'center' }}>
         <div style={{ alignSelf: 'flex-start' }}>{closeButton('Back to games', onExit)}</div>
         <Icon name={game.icon} size={48} color={theme.primary} />
-        <p style={{ margin: 0, fontFamily: FONT.bold, fontSize: 12, letterSpacing: 1.2, color: theme.primary }}>{subject.name.toUpperCase()}</p>
+        <p style={{ margin: 0, maxWidth: '100%', fontFamily: FONT.bold, fontSize: 12, letterSpacing: 1.2, color: theme.primary, overflowWrap: 'anywhere' }}>{subject.name.toUpperCase()}</p>
         <h2 style={{ margin: 0, fontFamily: FONT.bold, fontSize: 26, color: theme.text }}>{game.title}</h2>
         <p style={paragraph}>{game.rule}</p>
         {best > 0 && <p style={{ ...paragraph, fontFamily: FONT.medium, color: theme.text }}>{`Your best: ${String(best)}`}</p>}
         {phase === 'loading' && (
-          <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
+          <div style={{ display: 'flex', alignItems: 'center', gap: 10, maxWidth: '100%' }}>
             <Spinner label={`Getting ${subject.name} questions`} color={theme.primary} />
             <p style={paragraph}>{`Getting ${subject.name} questions…`}</p>
           </div>
@@ -123,7 +126,7 @@ export function RevisionRound({ gameType, subject, best = 0, onExit, onNewBest, 
         })}
         <div style={{ flex: 1, minWidth: 0 }}>
           <p style={{ margin: 0, fontFamily: FONT.bold, fontSize: 17, color: theme.text }}>{game.title}</p>
-          <p style={{ margin: 0, fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{subject.name}</p>
+          <p style={{ ...oneLine, fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{subject.name}</p>
         </div>
         <div aria-label={`Score ${String(round.tally.right)}`} style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '6px 12px', borderRadius: 999, background: theme.tint }}>
           <Icon name={game.scoreIcon} size={18} color={theme.primary} />
