@@ -13,6 +13,7 @@ import { useReducedMotion } from '../../shell/reducedMotion';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
+import { QuestionText } from '../../shell/widgets/QuestionText';
 import { Spinner } from '../../shell/widgets/Spinner';
 import {
   canReport,
@@ -239,7 +240,8 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
                     <Mascot size={26} mood="happy" animate={false} />
                     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, minWidth: 0, alignItems: 'flex-start' }}>
                       <div data-from="vale" style={{ ...bubble, maxWidth: '100%', ...botBubble }}>
-                        {message.content}
+                        {/* Maths and science answers carry TeX, typeset as in every question. */}
+                        <QuestionText content={message.content} textColor={theme.text} fontSize={15} />
                       </div>
                       {canReport(message) && (
                         <ReportAiLink color={theme.textSecondary} onPress={() => { setReport(reportFor(messages, index)); }} />
