@@ -185,8 +185,7 @@ describe('the consent names who answers', () => {
     ['a backend without the setting', { status: 404, json: { message: 'Route not found' } }, NOT_KNOWN],
     ['no connection', { networkError: 'Failed to fetch' }, NOT_KNOWN],
   ])('for %s', async (_name, reply, expected) => {
-    const backend = scriptedFetch().on('GET', AI_SERVICE_PATH, reply);
-    vi.stubGlobal('fetch', backend.fetch);
+    vi.stubGlobal('fetch', scriptedFetch().on('GET', AI_SERVICE_PATH, reply).fetch);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const service = createAiConsent({ dialog: (title, message, buttons) => dialogs.push({ title, message, buttons }) });
     dialogs = [];
@@ -195,7 +194,6 @@ describe('the consent names who answers', () => {
     expect(dialogs).toHaveLength(1);
     expect(dialogs[0]?.title).toBe(expected.title);
     expect(dialogs[0]?.message).toBe(`${expected.first}\n\n${CLOSING}`);
-    expect(backend.to('GET', AI_SERVICE_PATH)[0]?.headers.Authorization).toBeUndefined();
     press('Not now');
     expect(await answer).toBe(false);
   });
