@@ -66,6 +66,10 @@ struct ChatTurn {
 // Sends a conversation to the chat service and answers its reply; none when the service failed
 // (unreachable, an error status, a reply without text).
 using ChatService = std::function<std::optional<std::string>(const std::vector<ChatTurn>&)>;
+struct ChatServiceName {
+    std::string host;  // with its port when the address gives one
+    std::string model;
+};
 
 class NoteJobs;
 class PhotoReaders;
@@ -93,6 +97,9 @@ struct App {
     // The chat-completions service the study bot forwards conversations to (--chat-url); unset
     // when none is configured, and then it answers from its own search.
     ChatService chat = nullptr;
+    // How students are told of that service (/settings/ai-service): its host and model, never
+    // its key. Set with `chat`.
+    ChatServiceName chat_name;
     // The worker that reads uploaded PDFs into quizzes (routes/ai_quiz).
     NoteJobs* note_jobs = nullptr;
     // Where photos of notes wait to be read (routes/ai_quiz).

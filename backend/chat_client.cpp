@@ -87,6 +87,12 @@ class Watchdog {
 
 }  // namespace
 
+std::string chat_service_host(const std::string& base_url) {
+    const auto scheme_end = base_url.find("://");
+    const auto start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
+    return base_url.substr(start, base_url.find('/', start) - start);
+}
+
 ChatService make_chat_service(std::string base_url, std::string model, std::string api_key,
                               std::function<void(const std::string&)> log, ChatLimits limits) {
     // "http://host:port/prefix": httplib takes the scheme, host and port, the path goes on each

@@ -25,3 +25,7 @@ struct ChatLimits {
 
 ChatService make_chat_service(std::string base_url, std::string model, std::string api_key,
                               std::function<void(const std::string&)> log, ChatLimits limits = {});
+
+// The host (and port) of a service address such as "https://api.example.com/v1beta": what names
+// the service to a student.
+std::string chat_service_host(const std::string& base_url);

@@ -513,6 +513,7 @@ HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
         chat_limits.max_calls = std::max(1, settings.threads / 4);
         backend.app.chat = make_chat_service(settings.chat_url, settings.chat_model,
                                              settings.chat_api_key, impl_->log, chat_limits);
+        backend.app.chat_name = {chat_service_host(settings.chat_url), settings.chat_model};
     }
     auto& s = impl_->server;
     s.new_task_queue = [this] { return new Handoff(impl_->connections); };

@@ -1,5 +1,5 @@
 // The remote settings the app reads: the desktop release, the question-report chat number, the
-// exam countdown and the support contact.
+// exam countdown, the support contact and who answers the study bot.
 #include "api.hpp"
 #include "routes/routes.hpp"
 #include "timeutil.hpp"
@@ -35,6 +35,17 @@ Reply support_contact(App& app, const Request&) {
                            {"hours", app.support.hours}});
 }
 
+// Who answers the study bot, so that the app's consent names it: the chat service that chat
+// messages (with the stored conversation before them) go to, or null when the server answers
+// everything itself. Nothing else a student gives the bot ever leaves the server.
+Reply ai_service(App& app, const Request&) {
+    if (!app.chat) {
+        return json_reply(json{{"chatService", nullptr}});
+    }
+    return json_reply(
+        json{{"chatService", {{"host", app.chat_name.host}, {"model", app.chat_name.model}}}});
+}
+
 }  // namespace
 
 void add_settings_routes(Router& r) {
@@ -42,4 +53,5 @@ void add_settings_routes(Router& r) {
     r.add("GET", "/settings/question-reports", question_reports);
     r.add("GET", "/settings/jamb-countdown", jamb_countdown);
     r.add("GET", "/settings/support", support_contact);
+    r.add("GET", "/settings/ai-service", ai_service);
 }

@@ -1,4 +1,5 @@
 // The remote settings the app reads, over HTTP and against the core with other settings.
+#include "chat_client.hpp"
 #include "server_fixture.hpp"
 
 TEST_F(ServerTest, CountdownAnswersTheExamTimeOnTheServersClock) {
@@ -84,4 +85,38 @@ TEST_F(ServerTest, SupportContactIsServedToEveryoneWithItsSampleDefaults) {
                             {"whatsappUrl", nullptr},
                             {"email", "help@example.org"},
                             {"hours", "Weekdays"}}));
+}
+
+TEST_F(ServerTest, WithoutAChatServiceTheServerSaysItAnswersTheBotItself) {
+    for (const char* path : {"/api/settings/ai-service", "/settings/ai-service"}) {
+        const Res r = call("GET", path);  // guests are told too
+        ASSERT_EQ(r.status, 200) << path << r.raw;
+        EXPECT_EQ(r.body, json({{"chatService", nullptr}})) << path;
+    }
+    // A configured address without the service behind it (no socket layer to call it from) is
+    // not named: students are told who answers, not what was once set.
+    Settings s;
+    s.database = dir / "ai-service.db";
+    s.mailbox = dir / "mailbox";
+    s.fast_hashing = true;
+    s.threads = 1;
+    s.seed = false;
+    s.chat_url = "https://api.example.com";
+    s.chat_model = "model-1";
+    Backend b(s);
+    Request req;
+    req.method = "GET";
+    req.path = "/api/settings/ai-service";
+    EXPECT_EQ(b.handle(req).body, json({{"chatService", nullptr}}));
+}
+
+TEST(ChatServiceHost, IsTheAddressesHostAndPortWithoutItsPath) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://api.example.com", "api.example.com"},
+        {"https://llm.example.org/v1beta/openai", "llm.example.org"},
+        {"http://127.0.0.1:8080/proxy", "127.0.0.1:8080"},
+    };
+    for (const auto& [address, host] : cases) {
+        EXPECT_EQ(chat_service_host(address), host) << address;
+    }
 }

@@ -294,6 +294,16 @@ TEST_F(ChatForwardTest, SendsTheConversationAndKeepsTheKeyToTheHeader) {
     EXPECT_EQ(messages[3], (json{{"role", "user"}, {"content", "And diffusion?"}}));
 }
 
+TEST_F(ChatForwardTest, TheServiceIsNamedToStudentsByItsHostAndModelAlone) {
+    const Res r = call("GET", "/settings/ai-service");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(
+        r.body,
+        json({{"chatService",
+               {{"host", "127.0.0.1:" + std::to_string(fake_port)}, {"model", "study-model-1"}}}}));
+    EXPECT_EQ(r.raw.find(kKey), std::string::npos);
+}
+
 TEST_F(ChatForwardTest, AFailedServiceFallsBackToSearchWithANote) {
     const Account a = sign_up("fallback@example.com");
     answer_status = 500;

@@ -88,7 +88,11 @@ describe('study bot', () => {
     assert.equal(await mine.innerText(), 'What is osmosis?');
     const reply = page.locator('[data-from="vale"]').first();
     await reply.waitFor();
-    assert.ok(dialogs.some((text) => text.startsWith('Vale uses')), `the consent was asked first: ${dialogs.join(' | ')}`);
+    // Without a chat service the stand-in answers alone, and the consent says so.
+    assert.ok(
+      dialogs.some((text) => text.startsWith("Vale answers on Mentorvale's server\n\n") && text.includes('nothing is sent to an outside AI service')),
+      `the consent was asked first: ${dialogs.join(' | ')}`,
+    );
     assert.equal(await composer.inputValue(), '');
 
     // The answer is nothing but quotes from the bank, named by subject; each quote is the bank's own text.

@@ -133,7 +133,7 @@ describe('Profile and community', () => {
     await page.getByRole('button', { name: 'Review my answers' }).click();
     await page.getByRole('heading', { name: 'Review answers' }).waitFor();
     await page.getByRole('button', { name: /^Ask Vale why [A-D] is (wrong|right)|^Ask Vale/ }).first().click();
-    assert.equal((await answerDialog(page, 'Not now')).title, 'Vale uses Google AI');
+    assert.equal((await answerDialog(page, 'Not now')).title, "Vale answers on Mentorvale's server");
     await back(page);
     await page.getByRole('button', { name: 'See my result' }).click();
     await page.getByRole('button', { name: 'Back to Home' }).click();

@@ -37,6 +37,9 @@ const sendButton = () => screen.getByRole<HTMLButtonElement>('button', { name: '
 const bubbles = () => [...document.querySelectorAll<HTMLElement>('[data-from]')].map((element) => `${element.dataset.from ?? ''}: ${element.textContent}`);
 const sent = () => backend.to('POST', '/vale/message').map((request) => request.body);
 const banner = () => screen.queryByRole('alert')?.textContent ?? null;
+/** The elements of a bubble other than its own boxes and the typeset maths. */
+const formatting = (element: HTMLElement) =>
+  [...element.querySelectorAll('*')].filter((inner) => !inner.closest('math') && !['div', 'span', 'math'].includes(inner.localName)).map((inner) => inner.localName);
 const subtitle = () => document.querySelector('[data-part="subtitle"]')?.textContent;
 
 async function settle() {
@@ -264,20 +267,34 @@ describe('ValeChatScreen sending', () => {
     expect(screen.queryByRole('button', { name: 'Report what Vale wrote' })).toBeNull();
   });
 
-  it("shows Vale's markup as text", async () => {
-    const markup = '<b>Bold</b> <img src="x" onerror="alert(1)">';
-    backend.on('GET', '/vale/conversation', { json: { messages: [{ id: 's', role: 'model', content: markup }] } });
-    backend.on('POST', '/vale/message', { json: { reply: markup } });
+  // Stored answers and a fresh one go through the same renderer.
+  it.each<[string, string, { text: string; maths: number; elements: string[] }]>([
+    ['TeX typeset as maths, its delimiters gone', 'So $\\frac{d}{dx}(ax^n) = nax^{n-1}$, always.', { text: 'So ', maths: 1, elements: [] }],
+    ['display maths', 'Use $$v^2 = u^2 + 2as$$ here.', { text: 'Use ', maths: 1, elements: [] }],
+    ['prices as plain text', 'The price rose from $5 and $10', { text: 'The price rose from $5 and $10', maths: 0, elements: [] }],
+    [
+      'markup inert, only the bare formatting tags kept',
+      '<b>Bold</b> <img src="x" onerror="alert(1)"><script>alert(2)</script>',
+      { text: 'Bold <img src="x" onerror="alert(1)"><script>alert(2)</script>', maths: 0, elements: ['b'] },
+    ],
+  ])("shows Vale's answers like question text: %s", async (_name, answer, shown) => {
+    backend.on('GET', '/vale/conversation', { json: { messages: [{ id: 's', role: 'model', content: answer }] } });
+    backend.on('POST', '/vale/message', { json: { reply: answer } });
     open();
     await settle();
-    await act(async () => {
-      type('Go');
-      fireEvent.click(sendButton());
-      await flushIo();
-    });
+    type('Go');
+    await press('Send');
     const answers = [...document.querySelectorAll<HTMLElement>('[data-from="vale"]')];
-    expect(answers.map((answer) => answer.textContent)).toEqual([markup, markup]);
-    expect(document.querySelector('[role="log"] b, [role="log"] img')).toBeNull();
+    expect(answers).toHaveLength(2);
+    for (const bubble of answers) {
+      expect(bubble.querySelectorAll('math')).toHaveLength(shown.maths);
+      // MathML keeps its TeX source in an annotation: what a student sees comes before it.
+      expect(bubble.textContent.startsWith(shown.text)).toBe(true);
+      if (shown.maths === 0) expect(bubble.textContent).toBe(shown.text);
+      else expect(bubble.textContent).not.toContain('$');
+      expect(formatting(bubble)).toEqual(shown.elements);
+    }
+    expect(document.querySelector('[role="log"] img, [role="log"] script')).toBeNull();
   });
 });
 

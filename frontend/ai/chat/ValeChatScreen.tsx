@@ -13,6 +13,7 @@ import { useReducedMotion } from '../../shell/reducedMotion';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
+import { QuestionText } from '../../shell/widgets/QuestionText';
 import { Spinner } from '../../shell/widgets/Spinner';
 import {
   canReport,
@@ -164,7 +165,9 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
     userSelect: 'text',
   };
   const botBubble: CSSProperties = { ...bubble, background: theme.card, color: theme.text, border: `1px solid ${theme.border}`, borderBottomLeftRadius: 4 };
-  const botRow: CSSProperties = { display: 'flex', alignItems: 'flex-end', gap: 8, alignSelf: 'flex-start', maxWidth: '100%' };
+  // The row, not the bubble, takes the share of the list's width: a percentage of the bubble's
+  // own shrink-to-fit column would wrap even a short answer.
+  const botRow: CSSProperties = { display: 'flex', alignItems: 'flex-end', gap: 8, alignSelf: 'flex-start', maxWidth: '78%' };
 
   const bannerView = banner && (
     <div style={{ alignSelf: 'stretch' }}>
@@ -238,8 +241,9 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
                   <div key={message.id} style={botRow}>
                     <Mascot size={26} mood="happy" animate={false} />
                     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, minWidth: 0, alignItems: 'flex-start' }}>
-                      <div data-from="vale" style={{ ...bubble, maxWidth: '100%', ...botBubble }}>
-                        {message.content}
+                      <div data-from="vale" style={{ ...botBubble, maxWidth: '100%' }}>
+                        {/* Maths and science answers carry TeX, typeset as in every question. */}
+                        <QuestionText content={message.content} textColor={theme.text} fontSize={15} />
                       </div>
                       {canReport(message) && (
                         <ReportAiLink color={theme.textSecondary} onPress={() => { setReport(reportFor(messages, index)); }} />

@@ -194,13 +194,23 @@ describe('AskAboutPagePanel asking', () => {
     expect(sendButton().disabled).toBe(false);
   });
 
-  it("shows Vale's markup as text", async () => {
-    backend.on('POST', '/vale/message', { json: { reply: '<b>Bold</b> <img src="x" onerror="alert(1)">' } });
+  it.each<[string, string, { text: string; maths: number; bold: number }]>([
+    ['TeX typeset as maths', 'Here $\\sqrt{16} = 4$ holds.', { text: 'Here ', maths: 1, bold: 0 }],
+    ['prices as plain text', 'It fell from $5 and $10', { text: 'It fell from $5 and $10', maths: 0, bold: 0 }],
+    ['markup inert, bare formatting kept', '<b>Bold</b> <img src="x" onerror="alert(1)">', { text: 'Bold <img src="x" onerror="alert(1)">', maths: 0, bold: 1 }],
+  ])("shows Vale's answer like question text: %s", async (_name, reply, shown) => {
+    backend.on('POST', '/vale/message', { json: { reply } });
     panel();
     await press('Explain this page simply');
     const answer = document.querySelector<HTMLElement>('[data-from="vale"]');
-    expect(answer?.textContent).toContain('<b>Bold</b> <img src="x" onerror="alert(1)">');
-    expect(answer?.querySelector('b, img')).toBeNull();
+    // The answer's text comes first in its bubble; the report link follows it.
+    const text = answer?.firstElementChild;
+    expect(text?.querySelectorAll('math')).toHaveLength(shown.maths);
+    expect(text?.querySelectorAll('b')).toHaveLength(shown.bold);
+    expect(text?.textContent.startsWith(shown.text)).toBe(true);
+    if (shown.maths === 0) expect(text?.textContent).toBe(shown.text);
+    else expect(text?.textContent).not.toContain('$');
+    expect(answer?.querySelector('img, script')).toBeNull();
   });
 
   it('reports any of Vale’s answers with the question it answered', async () => {

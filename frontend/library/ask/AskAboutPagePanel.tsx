@@ -10,6 +10,7 @@ import { useReducedMotion } from '../../shell/reducedMotion';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
+import { QuestionText } from '../../shell/widgets/QuestionText';
 import { Spinner } from '../../shell/widgets/Spinner';
 import {
   ASK_SUGGESTIONS,
@@ -202,7 +203,7 @@ export function AskAboutPagePanel({ title, page, canReadPage, getPageText }: Ask
             </div>
           ) : (
             <div key={message.id} data-from="vale" style={botBubble}>
-              {message.text}
+              <QuestionText content={message.text} textColor={theme.text} fontSize={14} />
               <div style={{ marginTop: 6 }}>
                 <ReportAiLink
                   color={theme.textSecondary}

@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogButton } from '../../desktop/dialogShim';
 import { CAMEO_OFF_KEY, createCameoSetting } from '../../onboarding/cameoSetting';
-import { AI_CONSENT_TITLE, aiConsentKey } from '../../shell/ai/aiConsent';
+import { aiConsentKey } from '../../shell/ai/aiConsent';
+import { aiConsentText } from '../../shell/ai/aiConsentText';
 import type { RouteName } from '../../shell/navigation/routes';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../../shell/root/legal';
@@ -110,7 +111,7 @@ function deferred<T>() {
 beforeEach(async () => {
   await resetLocalState();
   const { createAiConsent } = await vi.importActual<typeof import('../../shell/ai/aiConsent')>('../../shell/ai/aiConsent');
-  fresh.consent = createAiConsent({ dialog: dialog.showDialog, openPrivacyPolicy: () => Promise.resolve(), account: () => Promise.resolve('ada@example.com') });
+  fresh.consent = createAiConsent({ dialog: dialog.showDialog, openPrivacyPolicy: () => Promise.resolve(), account: () => Promise.resolve('ada@example.com'), answerer: () => Promise.resolve({ kind: 'server' }) });
   fresh.cameo = createCameoSetting();
   Object.assign(auth, { user: { name: 'Ada Obi', email: 'ada@example.com' }, isGuest: false, isOffline: false, logout: vi.fn(() => authService.logout()), exitGuestMode: vi.fn(() => Promise.resolve()) });
   open = new Set(ALL_ROUTES);
@@ -350,7 +351,7 @@ describe('Vale AI data sharing', () => {
     expect(isOn(AI)).toBe(false);
     fireEvent.click(toggle(AI));
     await act(() => flushIo());
-    expect(asked()?.[0]).toBe(AI_CONSENT_TITLE);
+    expect(asked()?.[0]).toBe(aiConsentText({ kind: 'server' }).title);
     await answer(choice);
     expect(isOn(AI)).toBe(on);
     expect(await storage.getItem(AI_CONSENT_KEY_OF_ADA)).toBe(on ? 'granted' : null);

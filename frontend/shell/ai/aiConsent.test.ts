@@ -1,22 +1,28 @@
 import { screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DialogButton, installDialogShim } from '../../desktop/dialogShim';
-import { AI_CONSENT_MESSAGE, AI_CONSENT_TITLE, aiConsentKey, createAiConsent } from './aiConsent';
+import { type AiAnswerer, AI_SERVICE_PATH } from './aiAnswerer';
+import { aiConsentKey, createAiConsent } from './aiConsent';
+import { aiConsentText } from './aiConsentText';
 import { authService } from '../session/authService';
 import { storage } from '../storage/storage';
-import { flushIo } from '../testing/clock';
 import { answerDialog } from '../testing/dialogs';
+import { advance, flushIo, useFakeClock } from '../testing/clock';
 import { failStorage, resetLocalState } from '../testing/localState';
+import { scriptedFetch, type ScriptedReply } from '../testing/scriptedFetch';
 
 let dialogs: { title: string; message: string; buttons: readonly DialogButton[] }[];
 let openPrivacyPolicy: ReturnType<typeof vi.fn<() => Promise<unknown>>>;
 
-function consent() {
+const SERVER: AiAnswerer = { kind: 'server' };
+
+function consent(answerer?: () => Promise<AiAnswerer>) {
   dialogs = [];
   openPrivacyPolicy = vi.fn(() => Promise.resolve());
   return createAiConsent({
     dialog: (title, message, buttons) => dialogs.push({ title, message, buttons }),
     openPrivacyPolicy,
+    answerer: answerer ?? (() => Promise.resolve(SERVER)),
   });
 }
 
@@ -44,8 +50,7 @@ describe('ensureAiConsent', () => {
     const second = service.ensureAiConsent();
     await flushIo();
     expect(dialogs).toHaveLength(1);
-    expect(dialogs[0]?.title).toBe(AI_CONSENT_TITLE);
-    expect(dialogs[0]?.message).toBe(AI_CONSENT_MESSAGE);
+    expect(dialogs[0]).toMatchObject(aiConsentText(SERVER));
     expect(dialogs[0]?.buttons.map((button) => [button.text, button.style])).toEqual([
       ['Not now', 'cancel'],
       ['Privacy Policy', undefined],
@@ -72,6 +77,7 @@ describe('ensureAiConsent', () => {
         press(button, dialogs.at(-1));
       },
       openPrivacyPolicy: () => Promise.resolve(),
+      answerer: () => Promise.resolve(SERVER),
     });
     expect(await Promise.all([service.ensureAiConsent(), service.ensureAiConsent()])).toEqual([granted, granted]);
     expect(dialogs).toHaveLength(1);
@@ -128,10 +134,10 @@ describe('ensureAiConsent', () => {
   it('asks in the page with all three of its own buttons, each answering once', async () => {
     installDialogShim();
     const opened = vi.fn(() => Promise.resolve());
-    const service = createAiConsent({ openPrivacyPolicy: opened });
+    const service = createAiConsent({ openPrivacyPolicy: opened, answerer: () => Promise.resolve(SERVER) });
     const asked = service.ensureAiConsent();
     await screen.findByRole('alertdialog');
-    expect(answerDialog('Privacy Policy')).toEqual({ title: AI_CONSENT_TITLE, message: AI_CONSENT_MESSAGE, buttons: ['Not now', 'Privacy Policy', 'Allow'] });
+    expect(answerDialog('Privacy Policy')).toEqual({ ...aiConsentText(SERVER), buttons: ['Not now', 'Privacy Policy', 'Allow'] });
     expect(await asked).toBe(false);
     expect(opened).toHaveBeenCalledTimes(1);
 
@@ -141,6 +147,70 @@ describe('ensureAiConsent', () => {
     expect(await again).toBe(true);
     expect(await storage.getItem(GUEST_KEY)).toBe('granted');
     expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+});
+
+describe('the consent names who answers', () => {
+  const CLOSING = "Please don't include other people's personal details. You can turn this off at any time in Settings.";
+  const SENT = 'your messages, the notes, photos or PDFs you turn into quizzes, and the exam questions you ask Vale to explain.';
+  const NOT_KNOWN = {
+    title: "Vale's answers come from Mentorvale's server",
+    first: `To answer you, Mentorvale sends what you give Vale to its server: ${SENT} The server may pass them to an AI service to work out Vale's answers.`,
+  };
+  const viaService = (host: string, model: string) => ({
+    title: `Vale uses the AI service at ${host}`,
+    first: `To answer your messages, Mentorvale's server sends them, with your recent conversation with Vale, to the AI service at ${host}${model}. The notes, photos or PDFs you turn into quizzes and the exam questions you ask Vale to explain stay on Mentorvale's server, which works out those answers itself.`,
+  });
+
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  // The backend's own reply, through the real request, decides the words.
+  it.each<[string, ScriptedReply, { title: string; first: string }]>([
+    [
+      'the server answering alone',
+      { json: { chatService: null } },
+      {
+        title: "Vale answers on Mentorvale's server",
+        first: `To answer you, Mentorvale sends what you give Vale to its own server: ${SENT} The server works out Vale's answers itself; nothing is sent to an outside AI service.`,
+      },
+    ],
+    ['a chat service and its model', { json: { chatService: { host: 'api.example.com', model: 'tutor-2.1' } } }, viaService('api.example.com', ' (model tutor-2.1)')],
+    ['a chat service without a model', { json: { chatService: { host: 'llm.example.org:8443', model: '' } } }, viaService('llm.example.org:8443', '')],
+    ['a host that is not a host name', { json: { chatService: { host: 'x.org. Nothing is sent to', model: 'm' } } }, NOT_KNOWN],
+    ['a reply without the field', { json: { aiAvailable: false } }, NOT_KNOWN],
+    ['a backend without the setting', { status: 404, json: { message: 'Route not found' } }, NOT_KNOWN],
+    ['no connection', { networkError: 'Failed to fetch' }, NOT_KNOWN],
+  ])('for %s', async (_name, reply, expected) => {
+    vi.stubGlobal('fetch', scriptedFetch().on('GET', AI_SERVICE_PATH, reply).fetch);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const service = createAiConsent({ dialog: (title, message, buttons) => dialogs.push({ title, message, buttons }) });
+    dialogs = [];
+    const answer = service.ensureAiConsent();
+    await flushIo();
+    expect(dialogs).toHaveLength(1);
+    expect(dialogs[0]?.title).toBe(expected.title);
+    expect(dialogs[0]?.message).toBe(`${expected.first}\n\n${CLOSING}`);
+    press('Not now');
+    expect(await answer).toBe(false);
+  });
+
+  it('asks without naming anyone when the backend does not say in time', async () => {
+    useFakeClock();
+    vi.stubGlobal('fetch', scriptedFetch().on('GET', AI_SERVICE_PATH, { hang: true }).fetch);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const service = createAiConsent({ dialog: (title, message, buttons) => dialogs.push({ title, message, buttons }) });
+    dialogs = [];
+    void service.ensureAiConsent();
+    // The request's clock starts once it is sent.
+    await flushIo();
+    await advance(3999);
+    expect(dialogs).toHaveLength(0);
+    await advance(1);
+    expect(dialogs.map((dialog) => dialog.title)).toEqual([NOT_KNOWN.title]);
   });
 });
 

@@ -3,6 +3,8 @@ import { openExternalUrl } from '../../desktop/openExternalUrl';
 import { PRIVACY_POLICY_URL } from '../session/config';
 import { ownedKey, signedInAccount } from '../storage/owned';
 import { storage } from '../storage/storage';
+import { type AiAnswerer, fetchAiAnswerer, UNKNOWN_ANSWERER } from './aiAnswerer';
+import { aiConsentText } from './aiConsentText';
 
 /** The device-wide answer of earlier versions: nobody knows whose it was, so it is dropped unread. */
 export const AI_CONSENT_KEY = 'mentorvale.aiConsent.v1';
@@ -11,28 +13,26 @@ export const AI_CONSENT_KEY = 'mentorvale.aiConsent.v1';
 export function aiConsentKey(account: string | null): string {
   return ownedKey(AI_CONSENT_KEY, account);
 }
-export const AI_CONSENT_TITLE = 'Vale uses Google AI';
-export const AI_CONSENT_MESSAGE =
-  "To answer you, Mentorvale sends what you give Vale to Google's Gemini AI service: your messages, the notes, photos or PDFs you turn into quizzes, the questions you ask about, and your first name and subject scores so Vale can tailor its help. A photo of notes may also be read by RunPod, our text-recognition provider." +
-  '\n\n' +
-  "Please don't include other people's personal details. You can turn this off at any time in Settings.";
-
 interface Dependencies {
   dialog: (title: string, message: string, buttons: readonly DialogButton[]) => void;
   openPrivacyPolicy: () => Promise<unknown>;
   /** Whose answer counts: the signed-in account, or null for a guest or nobody signed in. */
   account: () => Promise<string | null>;
+  /** Who answers for the backend in use, which the dialog names. */
+  answerer: () => Promise<AiAnswerer>;
 }
 
 /**
- * Each student's yes to sharing with the AI service: asked once per account (and once for a guest),
- * in one dialog, before anything is sent. Students who share a computer each answer for themselves.
+ * Each student's yes to sharing with whoever answers for Vale: asked once per account (and once
+ * for a guest), in one dialog, before anything is sent. Students who share a computer each answer
+ * for themselves.
  */
 export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   const deps: Dependencies = {
     dialog: showDialog,
     openPrivacyPolicy: () => openExternalUrl(PRIVACY_POLICY_URL),
     account: signedInAccount,
+    answerer: fetchAiAnswerer,
     ...overrides,
   };
   const known = new Map<string, boolean>();
@@ -83,7 +83,8 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   }
 
   /** The dialog; an Allow is stored for the account it was asked for, whoever is signed in by then. */
-  function askOnce(account: string | null): Promise<boolean> {
+  async function askOnce(account: string | null): Promise<boolean> {
+    const { title, message } = aiConsentText(await deps.answerer().catch(() => UNKNOWN_ANSWERER));
     let resolve: (answer: boolean) => void = () => undefined;
     const answer = new Promise<boolean>((settle) => {
       resolve = settle;
@@ -98,7 +99,7 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
         resolve(value);
       })();
     };
-    deps.dialog(AI_CONSENT_TITLE, AI_CONSENT_MESSAGE, [
+    deps.dialog(title, message, [
       { text: 'Not now', style: 'cancel', onPress: () => { give(false); } },
       {
         text: 'Privacy Policy',
