@@ -84,7 +84,7 @@ const ACCOUNT_ROWS: readonly ProfileRow[] = [
 ];
 
 const NEWS_ROW: ProfileRow = { key: 'news', icon: 'notifications-outline', title: 'News and offers', subtitle: 'Occasional Mentorvale news and offers by notification', kind: 'switch', setting: 'news', spoken: 'News and offers notifications' };
-const AI_ROW: ProfileRow = { key: 'aiSharing', icon: 'sparkles', title: 'Vale AI data sharing', subtitle: "Lets Vale send your messages, notes and scores to Google's Gemini AI", kind: 'switch', setting: 'aiSharing', spoken: 'Vale AI data sharing' };
+const AI_ROW: ProfileRow = { key: 'aiSharing', icon: 'sparkles', title: 'Vale AI data sharing', subtitle: 'Lets Vale use your messages and notes to answer you', kind: 'switch', setting: 'aiSharing', spoken: 'Vale AI data sharing' };
 const CAMEO_ROW: ProfileRow = { key: 'cameo', icon: 'flash-outline', title: 'Vale drops by', subtitle: 'Now and then Vale pops in for a little dance', kind: 'switch', setting: 'cameo', spoken: 'Vale drops by now and then' };
 const DARK_ROW: ProfileRow = { key: 'darkMode', icon: 'moon-outline', title: 'Dark mode', kind: 'switch', setting: 'darkMode', spoken: 'Dark mode' };
 
