@@ -45,6 +45,15 @@ describe('study library', () => {
       const points = Object.values(JSON.parse((await getStoredItem(page, await ownedKey(page, 'resume.media'))) ?? '{}'));
       return points.some((point) => point.kind === 'pdf' && point.position === 3);
     }, 'page 3 to be kept');
+
+    // A smaller window lays the pages out again to fit it, still at page 3.
+    await page.setViewportSize({ width: 1024, height: 640 });
+    await waitUntil(
+      () => frame.evaluate(() => [...globalThis.document.querySelectorAll('.slot')].every((slot) => slot.getBoundingClientRect().right <= globalThis.innerWidth && slot.getBoundingClientRect().left >= 0)),
+      'the pages to fit the narrower reader',
+    );
+    assert.match(await pages.textContent(), /^Page 3 of \d+$/);
+    await page.setViewportSize({ width: 1280, height: 860 });
     await back(page);
 
     // Reopened from the list, it opens at page 3 and says so.

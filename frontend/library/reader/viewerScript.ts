@@ -119,6 +119,33 @@ export const VIEWER_SCRIPT = `(function () {
     document.body.appendChild(container);
   }
 
+  function widthNow() {
+    return Math.max(SETTINGS.minWidth, Math.min(SETTINGS.maxWidth, (window.innerWidth || 0) - 16));
+  }
+
+  // A frame that changes width (the window resized, the panel shown or hidden) lays its pages out
+  // again at the new width, with the page being read still in view; pages drawn at the old width
+  // are drawn again.
+  function refit() {
+    var width = widthNow();
+    if (!doc || Math.abs(width - pageWidth) < 1) return;
+    var by = width / pageWidth;
+    pageWidth = width;
+    for (var n = 1; n <= total; n++) {
+      drop(n);
+      slots[n].style.width = width + "px";
+      slots[n].style.height = Math.round(parseFloat(slots[n].style.height) * by) + "px";
+    }
+    if (isPage(current)) slots[current].scrollIntoView();
+    keepAround(current);
+  }
+
+  var refitTimer = 0;
+  window.addEventListener("resize", function () {
+    clearTimeout(refitTimer);
+    refitTimer = setTimeout(refit, 150);
+  });
+
   function watch() {
     var observer = new IntersectionObserver(function (entries) {
       for (var i = 0; i < entries.length; i++) {
@@ -164,7 +191,7 @@ export const VIEWER_SCRIPT = `(function () {
       return;
     }
     lib.GlobalWorkerOptions.workerSrc = SETTINGS.pdfjs + "pdf.worker.min.js";
-    pageWidth = Math.max(SETTINGS.minWidth, Math.min(SETTINGS.maxWidth, (window.innerWidth || 0) - 16));
+    pageWidth = widthNow();
     var opened;
     try {
       // Font programs are interpreted, never compiled into script: the page allows no eval.
@@ -205,4 +232,4 @@ export const VIEWER_SCRIPT = `(function () {
 })();`;
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
-export const VIEWER_SCRIPT_HASH = "'sha256-iNBjF7kqzz+X/xizKaqWxPga/gzvWAMu1s6xbY3Osfc='";
+export const VIEWER_SCRIPT_HASH = "'sha256-ooNc+FsGL5O5fLy00AZk43Kx0kHljFGtvsPnIbj66pg='";
