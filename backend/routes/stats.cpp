@@ -165,11 +165,18 @@ json subject_summary(const SubjectAttempts& s) {
     for (const double a : s.accuracies) {
         best = std::max(best, a);
     }
-    return json{{"id", s.id},           {"name", s.name},
-                {"accuracy", accuracy}, {"questionsAnswered", s.answered},
-                {"attempts", n},        {"marksLost", std::llround(100.0 - accuracy)},
-                {"trend", trend},       {"trendDelta", delta},
-                {"history", history},   {"bestAccuracy", one_decimal(best)}};
+    // Accuracy counts the questions set, so the reply carries that count beside the answered one.
+    return json{{"id", s.id},
+                {"name", s.name},
+                {"accuracy", accuracy},
+                {"questionsAnswered", s.answered},
+                {"questionsSet", s.out_of},
+                {"attempts", n},
+                {"marksLost", std::llround(100.0 - accuracy)},
+                {"trend", trend},
+                {"trendDelta", delta},
+                {"history", history},
+                {"bestAccuracy", one_decimal(best)}};
 }
 
 // Every subject the account has answered, weakest first, from its submitted quizzes.
@@ -236,6 +243,7 @@ Reply subject_performance(App& app, const Request& r) {
                             {{"accuracy", out_of > 0 ? one_decimal(100.0 * right / out_of) : 0.0},
                              {"correctAnswers", right},
                              {"questionsAnswered", answered},
+                             {"questionsSet", out_of},
                              {"testsTaken", tests.size()},
                              {"subjectsTracked", subjects.size()},
                              {"strongest", strongest},

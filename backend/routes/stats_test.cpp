@@ -98,7 +98,7 @@ TEST_F(StatsTest, PerformanceIsEverySubjectWeakestFirstFromTheCallersOwnQuizzes)
     EXPECT_EQ(physics["history"].size(), 1u);
 
     EXPECT_EQ(p["overall"], json::parse(R"({"accuracy": 72.5, "correctAnswers": 29,
-        "questionsAnswered": 40, "testsTaken": 3, "subjectsTracked": 2,
+        "questionsAnswered": 40, "questionsSet": 40, "testsTaken": 3, "subjectsTracked": 2,
         "strongest": "Physics", "weakest": "Mathematics"})"));
 
     const json other = performance(bola.token);
@@ -234,10 +234,13 @@ TEST_F(StatsTest, QuestionsAnsweredCountOnlyTheAnsweredOnesAndAccuracyThePaper) 
     ASSERT_EQ(p["subjects"].size(), 1u);
     EXPECT_DOUBLE_EQ(p["subjects"][0]["accuracy"].get<double>(), 10.0);
     EXPECT_EQ(p["subjects"][0]["questionsAnswered"], 3);
+    EXPECT_EQ(p["subjects"][0]["questionsSet"], 10);
     EXPECT_EQ(p["subjects"][0]["marksLost"], 90);
     EXPECT_DOUBLE_EQ(p["overall"]["accuracy"].get<double>(), 10.0);
     EXPECT_EQ(p["overall"]["correctAnswers"], 1);
     EXPECT_EQ(p["overall"]["questionsAnswered"], 3);
+    // The percentage's own base: 1 right of the 10 set is the 10 %.
+    EXPECT_EQ(p["overall"]["questionsSet"], 10);
 
     EXPECT_EQ(get("/api/activity/progress", a.token)["cbt"]["questions"], 3);
 }

@@ -4,10 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } fr
 import type { BrowserOpener } from '../shell/session/googleAuth';
 import { type NavigationActions, type ScreenProps, StackNavigator } from '../shell/navigation/StackNavigator';
 import { GoogleSignInButton } from './GoogleSignInButton';
+import { DEVELOPER_WORDS } from '../shell/testing/developerWords';
 import { INVALID_SIGN_IN_URL, isOnSignInOrigin, POPUP_BLOCKED } from './googleSignIn';
 
 const google = vi.hoisted(() => ({ isAvailable: vi.fn(), signInWithDesktopBrowser: vi.fn() }));
-vi.mock('../shell/session/googleAuth', () => ({ googleAuth: google }));
+vi.mock('../shell/session/googleAuth', async (original) => ({ ...(await original<object>()), googleAuth: google }));
 const auth = vi.hoisted(() => ({ loginWithDesktopSession: vi.fn() }));
 vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => auth }));
 const toast = vi.hoisted(() => ({ showToast: vi.fn() }));
@@ -234,6 +235,13 @@ describe('GoogleSignInButton', () => {
     fireEvent.click(press());
     expect(openWindow).not.toHaveBeenCalled();
     expect(google.signInWithDesktopBrowser).not.toHaveBeenCalled();
-    expect(toast.showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Google sign-in is not ready', text2: 'The desktop Google client ID is missing from this build.', durationMs: 5000 });
+    expect(toast.showToast).toHaveBeenCalledWith({ type: 'info', text1: 'Google sign-in is not ready', text2: 'Google sign-in is not set up in this copy of Mentorvale. Sign in with your e-mail and password instead.', durationMs: 5000 });
+  });
+
+  it.each([
+    ['an address off Google', INVALID_SIGN_IN_URL],
+    ['a blocked pop-up', POPUP_BLOCKED],
+  ])('explains %s in a student\'s words', (_name, text) => {
+    expect(text).not.toMatch(DEVELOPER_WORDS);
   });
 });

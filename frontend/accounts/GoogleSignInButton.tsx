@@ -1,7 +1,7 @@
 import { type CSSProperties, useEffect, useRef, useState } from 'react';
 import { useAuth } from '../shell/session/AuthContext';
 import type { UserSession } from '../shell/session/authService';
-import { googleAuth } from '../shell/session/googleAuth';
+import { googleAuth, NOT_CONFIGURED } from '../shell/session/googleAuth';
 import { nonEmptyText } from '../shell/json';
 import { useIsFocused } from '../shell/navigation/StackNavigator';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -54,7 +54,7 @@ export function GoogleSignInButton({ onSuccess, label = 'Continue with Google', 
   const press = () => {
     if (running.current) return;
     if (!googleAuth.isAvailable()) {
-      showToast({ type: 'info', text1: 'Google sign-in is not ready', text2: 'The desktop Google client ID is missing from this build.', durationMs: 5000 });
+      showToast({ type: 'info', text1: 'Google sign-in is not ready', text2: NOT_CONFIGURED, durationMs: 5000 });
       return;
     }
     running.current = true;

@@ -6,7 +6,7 @@ export const DEFAULT_GOOGLE_SIGN_IN_ORIGIN = 'https://accounts.google.com';
 export const GOOGLE_SIGN_IN_ORIGIN = import.meta.env.MV_GOOGLE_SIGN_IN_ORIGIN?.trim() || DEFAULT_GOOGLE_SIGN_IN_ORIGIN;
 
 export const POPUP_BLOCKED = 'Allow pop-ups for Mentorvale, then try Google sign-in again.';
-export const INVALID_SIGN_IN_URL = 'The server returned an invalid Google sign-in URL.';
+export const INVALID_SIGN_IN_URL = "Google sign-in did not start: the page it gave was not Google's own. Please try again later, or use your e-mail.";
 
 function parse(url: string): URL | null {
   try {

@@ -45,7 +45,7 @@ describe('passwordChangeProblem', () => {
 describe('passwordChangeFailure', () => {
   it.each([
     ['a wrong current password, in the backend words', new ApiError('Your current password is incorrect.', 400, { message: 'Your current password is incorrect.' }), 'Your current password is incorrect.'],
-    ['a refusal without a body, by its own message', new ApiError('Bad Request', 400, null), 'Bad Request'],
+    ['a refusal without a body, in our own words and not the HTTP reason', new ApiError('Bad Request', 400, null), 'Failed to update password'],
     ['no answer at all, in our own words', new TypeError('Failed to fetch'), 'Your password was not changed: Mentorvale could not be reached. Check your data or Wi-Fi, then try again.'],
     ['a failure of our own without a status', new Error('disk says no'), 'Failed to update password'],
   ])('tells %s', (_case, error, text) => {

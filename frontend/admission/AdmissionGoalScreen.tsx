@@ -473,7 +473,7 @@ function GoalRow({ icon, label, value, onPress, first = false }: GoalRowProps) {
       <Icon name={icon} size={22} color={theme.primary} />
       <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
         <span style={{ fontFamily: FONT.regular, fontSize: 13, color: theme.textSecondary }}>{label}</span>
-        <span style={{ fontFamily: FONT.medium, fontSize: 15, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{value}</span>
+        <span title={value} style={{ fontFamily: FONT.medium, fontSize: 15, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{value}</span>
       </span>
       <Icon name="chevron-forward" size={18} color={theme.textSecondary} />
     </button>

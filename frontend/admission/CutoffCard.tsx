@@ -36,7 +36,7 @@ export function CutoffCard({ result, universityName, courseName, practiceAverage
   const card: CSSProperties = { borderRadius: 16, padding: 16, border: `1px solid ${theme.border}`, background: theme.card };
   const note: CSSProperties = { margin: 0, fontFamily: FONT.regular, fontSize: 14, lineHeight: 1.45, color: theme.textSecondary };
   const line = courseLine(courseName, universityName);
-  const heading = line === '' ? null : <p style={{ ...twoLines, margin: 0, fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{line}</p>;
+  const heading = line === '' ? null : <p title={line} style={{ ...twoLines, margin: 0, fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{line}</p>;
 
   if (!result) {
     return (

@@ -31,7 +31,7 @@ export function HomeHeader({ greeting, name, onHelp, onNotifications }: HomeHead
     <header style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '16px 20px 8px' }}>
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ color: theme.textSecondary, fontFamily: font('Medium'), fontSize: 14 }}>{greeting}</div>
-        <h1 style={{ margin: 0, fontFamily: font('Bold'), fontSize: 24, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{name === '' ? 'Welcome' : name}</h1>
+        <h1 title={name === '' ? undefined : name} style={{ margin: 0, fontFamily: font('Bold'), fontSize: 24, color: theme.text, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{name === '' ? 'Welcome' : name}</h1>
       </div>
       {onHelp && (
         <button type="button" aria-label="Help and support" title="Help and support" onClick={onHelp} style={iconButton}>

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { downloadRows, pendingText, pictureShare, readyToast, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
+import { downloadRows, pendingText, pictureShare, readyToast, refusedTitle, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
+import type { RefusedEntry } from './offlineQuizRules';
 import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack } from './packStore';
 
@@ -92,5 +93,34 @@ describe('the rows of the downloads screen', () => {
     expect(savedToast(1).text1).toBe('1 offline quiz saved to your account');
     expect(savedToast(2).text1).toBe('2 offline quizzes saved to your account');
     expect(savedToast(0)).toEqual({ type: 'info', text1: 'Not saved yet', text2: 'Connect to the internet and try again.' });
+  });
+});
+
+describe('the title of a refused quiz', () => {
+  const refused = (extra: Partial<RefusedEntry>): RefusedEntry => ({
+    clientQuizId: 'c-1',
+    account: '7',
+    mode: 'exam',
+    subjects: [
+      { subjectId: 1, year: null, numberOfQuestions: 40 },
+      { subjectId: 2, year: null, numberOfQuestions: 40 },
+    ],
+    questions: [],
+    answers: {},
+    startedAt: '2026-01-05T09:00:00.000Z',
+    endedAt: '2026-01-05T10:00:00.000Z',
+    durationInMinutes: 120,
+    timeSpentPerSubject: {},
+    names: { '1': 'Mathematics' },
+    reason: 'Already marked',
+    refusedAt: '2026-01-06T09:00:00.000Z',
+    ...extra,
+  });
+
+  it.each<[string, Partial<RefusedEntry>, string]>([
+    ['mode, names (its own first, else the stored pack) and the day it ended', {}, 'Mock exam · Mathematics, Stored 2 · 5 Jan 2026'],
+    ['practice, ended at a time that does not read', { mode: 'practice', endedAt: 'soon' }, 'Practice · Mathematics, Stored 2'],
+  ])('%s', (_name, extra, expected) => {
+    expect(refusedTitle(refused(extra), { '2': entry(2) })).toBe(expected);
   });
 });

@@ -1,4 +1,5 @@
 // The rules of the downloads screen: its rows and their states, and the texts it shows.
+import { dateText } from '../shell/dates';
 import { type Id, idText } from '../shell/ids';
 import { displaySubjectName } from '../shell/subjects';
 import type { RefusedEntry } from './offlineQuizRules';
@@ -130,8 +131,6 @@ export function unknownAccountText(count: number): string {
   return `${plural(count, 'offline quiz', 'offline quizzes')} ${one ? 'was' : 'were'} finished with no account signed in. ${one ? 'It stays' : 'They stay'} on this device and ${one ? 'is' : 'are'} not sent to any account.`;
 }
 
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-
 /** "Mock exam · Mathematics, Physics · 5 Jan 2026" for a refused quiz. */
 export function refusedTitle(entry: RefusedEntry, index: PackIndex): string {
   const names = (Array.isArray(entry.subjects) ? entry.subjects : []).map((subject) => {
@@ -139,7 +138,6 @@ export function refusedTitle(entry: RefusedEntry, index: PackIndex): string {
     return displaySubjectName(entry.names?.[key] ?? index[key]?.name ?? 'Subject');
   });
   const parts = [entry.mode === 'exam' ? 'Mock exam' : 'Practice', names.join(', ')];
-  const ended = new Date(entry.endedAt);
-  if (Number.isFinite(ended.getTime())) parts.push(`${String(ended.getDate())} ${MONTHS[ended.getMonth()] ?? ''} ${String(ended.getFullYear())}`);
+  parts.push(dateText(entry.endedAt));
   return parts.filter((part) => part !== '').join(' · ');
 }

@@ -115,7 +115,7 @@ export type QuizEvent =
 
 export const SELECT_OPTION_TOAST: ToastMessage = { type: 'info', text1: 'Select an Option', text2: 'Please select an answer to check.' };
 export const REPORT_THANKS_TOAST: ToastMessage = { type: 'success', text1: 'Thanks for reporting it', text2: 'Send the message in WhatsApp, then come back here.' };
-export const NO_QUIZ_ID_TOAST: ToastMessage = { type: 'error', text1: 'Error', text2: 'Quiz ID missing. Cannot submit results.' };
+export const NO_QUIZ_ID_TOAST: ToastMessage = { type: 'error', text1: 'Quiz not handed in', text2: 'Mentorvale has no record of this quiz starting, so it cannot be handed in. Go back and start it again.' };
 const nextSubjectToast = (name: string): ToastMessage => ({ type: 'info', text1: 'Next Subject', text2: `Switched to ${name}` });
 
 const NO_EFFECTS: readonly QuizEffect[] = [];

@@ -1,14 +1,18 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../shell/session/apiClient';
+import { DEVELOPER_WORDS } from '../shell/testing/developerWords';
+import { NO_QUIZ_ID_TOAST } from './quizEngine';
 import { normaliseQuestion } from './quizQuestion';
 import {
   buildSnapshot,
   clockStart,
   formatTime,
   localTally,
+  NO_QUESTIONS_MESSAGE,
   NOT_ENOUGH_MESSAGE,
   restoreSnapshot,
+  START_FALLBACK_MESSAGE,
   resultFigures,
   startFailureMessage,
   submitFailureMessage,
@@ -133,12 +137,19 @@ describe('startFailureMessage', () => {
   });
 });
 
+describe("a quiz's failure texts", () => {
+  it.each([NO_QUESTIONS_MESSAGE, NOT_ENOUGH_MESSAGE, START_FALLBACK_MESSAGE, NO_QUIZ_ID_TOAST.text2 ?? ''])('"%s" is in a student\'s words', (text) => {
+    expect(text).not.toMatch(DEVELOPER_WORDS);
+  });
+});
+
 describe('submitFailureMessage', () => {
   it.each<[string, unknown, string]>([
     ['the connection for a failure without an answer', new TypeError('Failed to fetch'), 'Failed to connect to server.'],
     ['the connection for a time-out', new DOMException('The operation was aborted.', 'AbortError'), 'Failed to connect to server.'],
     ["the backend's message for a refusal", new ApiError('Quiz already submitted', 409, { message: 'Quiz already submitted' }), 'Quiz already submitted'],
-    ['the fallback for an answer without a message', new ApiError('', 500, {}), 'Unknown error'],
+    ['the fallback for an answer without a message', new ApiError('', 500, {}), 'Please try again.'],
+    ['the fallback, not the HTTP reason, for an answer with no words of its own', new ApiError('Internal Server Error', 500, null), 'Please try again.'],
   ])('gives %s', (_name, error, message) => {
     expect(submitFailureMessage(error)).toBe(message);
   });

@@ -26,9 +26,9 @@ import type {
 } from './types';
 
 export const UNKNOWN_SUBJECT = 'Unknown';
-export const NO_QUESTIONS_MESSAGE = 'No questions returned from server (and no offline data).';
+export const NO_QUESTIONS_MESSAGE = 'This quiz came back with no questions, and none are saved on this device. Choose another subject or year and try again.';
 export const START_FALLBACK_MESSAGE = 'Failed to connect to server.';
-export const NOT_ENOUGH_MESSAGE = 'Not enough questions available for the selected configuration. Please try reducing the number of questions.';
+export const NOT_ENOUGH_MESSAGE = 'There are not enough questions for what you chose. Please try fewer questions or another year.';
 /** Under the result of an exam that the clock handed in. */
 export const TIME_UP_NOTE = 'The time was up, so the paper was handed in with the answers given by then.';
 export const WARNING_SECONDS = 300;
@@ -296,7 +296,7 @@ export function startFailureMessage(error: unknown): string {
 
 /** A submission that got no answer names the connection, not the platform's own error text. */
 export function submitFailureMessage(error: unknown): string {
-  return isOfflineError(error) ? START_FALLBACK_MESSAGE : getErrorMessage(error, 'Unknown error');
+  return isOfflineError(error) ? START_FALLBACK_MESSAGE : getErrorMessage(error, 'Please try again.');
 }
 
 export interface RestoredQuiz extends LoadedQuestions {

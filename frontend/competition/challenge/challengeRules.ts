@@ -1,3 +1,4 @@
+import { clockText, dayText, wallTime } from '../../shell/dates';
 import { idText, sameId } from '../../shell/ids';
 import { timeOf } from '../../shell/serverClock';
 import type { QuizSnapshot } from '../../shell/storage/resumeStore';
@@ -8,14 +9,12 @@ import type { Challenge, ChallengeAttempt, ChallengeStandings, StandingsRow } fr
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
-const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 const two = (n: number) => String(n).padStart(2, '0');
 
 /** "Mon 15 Dec, 18:00", in the device's time zone. */
 export function momentText(ms: number): string {
-  const d = new Date(ms);
-  return `${WEEKDAYS[d.getDay()] ?? ''} ${String(d.getDate())} ${MONTHS[d.getMonth()] ?? ''}, ${two(d.getHours())}:${two(d.getMinutes())}`;
+  const wall = wallTime(ms);
+  return wall === null ? '' : `${dayText(wall, { weekday: 'short', year: false })}, ${clockText(wall, '24h')}`;
 }
 
 /** The time left until `endsAt`: days from 48 hours, hours from one, else minutes (at least one). */

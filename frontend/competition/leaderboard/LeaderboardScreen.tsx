@@ -42,6 +42,7 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
       <span
         aria-label={entry.rank !== null ? `Rank ${rankText}` : undefined}
         style={{
+          flexShrink: 0,
           width: 30,
           height: 30,
           borderRadius: 15,
@@ -57,22 +58,25 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
         {rankText}
       </span>
       {entry.avatarUrl ? (
-        <img src={entry.avatarUrl} alt="" style={{ width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }} />
+        <img src={entry.avatarUrl} alt="" style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }} />
       ) : (
         <span
           aria-hidden
-          style={{ width: 36, height: 36, borderRadius: 18, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.tint, color: theme.primary, fontFamily: FONT.semiBold }}
+          style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.tint, color: theme.primary, fontFamily: FONT.semiBold }}
         >
           {initialOf(entry.name)}
         </span>
       )}
       <span style={{ flex: 1, minWidth: 0 }}>
-        <span style={{ display: 'block', color: theme.text, fontFamily: FONT.semiBold, fontSize: 15, whiteSpace: 'pre' }}>
+        <span
+          title={entry.name}
+          style={{ display: 'block', color: theme.text, fontFamily: FONT.semiBold, fontSize: 15, whiteSpace: 'pre', overflow: 'hidden', textOverflow: 'ellipsis' }}
+        >
           {own ? `${entry.name}  (You)` : entry.name}
         </span>
         <span style={{ display: 'block', color: rowMuted(theme, own), fontFamily: FONT.regular, fontSize: 13 }}>{metaLine(entry, view)}</span>
       </span>
-      <span style={{ textAlign: 'right' }}>
+      <span style={{ flexShrink: 0, textAlign: 'right' }}>
         <span style={{ display: 'block', color: theme.text, fontFamily: FONT.bold, fontSize: 16 }}>
           {view === 'points' ? String(entry.points) : `${String(entry.averageScore)}%`}
         </span>

@@ -200,22 +200,21 @@ export function BannerCarousel({
   const radius = 16;
   const several = count >= 2;
 
-  const arrow = (side: 'left' | 'right'): CSSProperties => ({
-    position: 'absolute',
-    top: '50%',
-    [side]: 8,
-    transform: 'translateY(-50%)',
-    width: 36,
-    height: 36,
-    borderRadius: 18,
-    border: 'none',
+  // The arrows sit in the row under the pictures, beside the dots: over a picture they would hide
+  // its words, which a narrow side column brings right to its edges.
+  const arrow: CSSProperties = {
+    flexShrink: 0,
+    width: 32,
+    height: 32,
+    borderRadius: 16,
+    border: `1px solid ${theme.border}`,
     padding: 0,
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
-    background: 'rgba(15, 23, 42, 0.45)',
+    background: theme.card,
     cursor: 'pointer',
-  });
+  };
 
   // The frame stays while its content changes, so the strip's width is measured on one element.
   if (!banners) {
@@ -227,52 +226,36 @@ export function BannerCarousel({
   }
   return (
     <div ref={frame}>
-      <div style={{ position: 'relative' }}>
-        <div
-          ref={scroller}
-          data-testid="banner-strip"
-          onScroll={onScroll}
-          style={{
-            display: 'flex',
-            overflowX: 'auto',
-            overflowY: 'hidden',
-            scrollSnapType: 'x mandatory',
-            scrollbarWidth: 'none',
-            overscrollBehaviorX: 'contain',
-            borderRadius: radius,
-          }}
-        >
-          {shown.map((banner) => (
-            <Slide key={banner.key} banner={banner} width={width} height={height} background={theme.tint} onTap={tap} />
-          ))}
-        </div>
-        {several ? (
-          <>
-            <button
-              type="button"
-              aria-label="Previous banner"
-              style={arrow('left')}
-              onClick={() => {
-                moveTo(current - 1);
-              }}
-            >
-              <Icon name="chevron-back" size={20} color="#FFFFFF" />
-            </button>
-            <button
-              type="button"
-              aria-label="Next banner"
-              style={arrow('right')}
-              onClick={() => {
-                moveTo(current + 1);
-              }}
-            >
-              <Icon name="chevron-forward" size={20} color="#FFFFFF" />
-            </button>
-          </>
-        ) : null}
+      <div
+        ref={scroller}
+        data-testid="banner-strip"
+        onScroll={onScroll}
+        style={{
+          display: 'flex',
+          overflowX: 'auto',
+          overflowY: 'hidden',
+          scrollSnapType: 'x mandatory',
+          scrollbarWidth: 'none',
+          overscrollBehaviorX: 'contain',
+          borderRadius: radius,
+        }}
+      >
+        {shown.map((banner) => (
+          <Slide key={banner.key} banner={banner} width={width} height={height} background={theme.tint} onTap={tap} />
+        ))}
       </div>
       {several ? (
-        <div style={{ display: 'flex', justifyContent: 'center', gap: 6, marginTop: 10 }}>
+        <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 6, marginTop: 8 }}>
+          <button
+            type="button"
+            aria-label="Previous banner"
+            style={{ ...arrow, marginRight: 6 }}
+            onClick={() => {
+              moveTo(current - 1);
+            }}
+          >
+            <Icon name="chevron-back" size={18} color={theme.text} />
+          </button>
           {shown.map((banner, at) => (
             <button
               key={banner.key}
@@ -294,6 +277,16 @@ export function BannerCarousel({
               }}
             />
           ))}
+          <button
+            type="button"
+            aria-label="Next banner"
+            style={{ ...arrow, marginLeft: 6 }}
+            onClick={() => {
+              moveTo(current + 1);
+            }}
+          >
+            <Icon name="chevron-forward" size={18} color={theme.text} />
+          </button>
         </div>
       ) : null}
     </div>

@@ -1,6 +1,7 @@
 // The rules of the Home cards, free of drawing: the continue suggestion and its texts, the week's
 // dots, the resume card's lines and the weekly challenge's one line. Replies from the dashboard and
 // the challenge service are read here without trusting their shape.
+import { dayText, wallTime, weekdayName } from '../../shell/dates';
 import { type Id, idText } from '../../shell/ids';
 import { isRecord, nonEmptyText, numberOrZero } from '../../shell/json';
 import { timeOf } from '../../shell/serverClock';
@@ -16,17 +17,6 @@ const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
 const modeOf = (value: unknown): StudyMode => (value === 'exam' ? 'exam' : 'practice');
-
-// Written out here rather than by the platform's formatter, whose short months vary ("Sept").
-const WEEKDAYS_FROM_SUNDAY = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-
-/** The parts of a date in British English, in the device's time zone. */
-function dateParts(ms: number): { weekday: string; shortWeekday: string; day: string; month: string } {
-  const date = new Date(ms);
-  const weekday = WEEKDAYS_FROM_SUNDAY[date.getDay()] ?? '';
-  return { weekday, shortWeekday: weekday.slice(0, 3), day: String(date.getDate()), month: MONTHS[date.getMonth()] ?? '' };
-}
 
 // ---------------------------------------------------------------------------------------------
 // Continue card
@@ -98,9 +88,9 @@ export function whenText(endedAt: string | null | undefined, now: number): strin
   const days = calendarDaysBetween(ended, now);
   if (days <= 0) return 'today';
   if (days === 1) return 'yesterday';
-  if (days <= 6) return `on ${dateParts(ended).weekday}`;
-  const { day, month } = dateParts(ended);
-  return `on ${day} ${month}`;
+  const wall = wallTime(ended);
+  if (wall === null) return '';
+  return days <= 6 ? `on ${weekdayName(wall)}` : `on ${dayText(wall, { year: false })}`;
 }
 
 /** The line under the label; without a known end it simply stops before the time. */
@@ -301,8 +291,8 @@ export interface ChallengeCardView {
 
 /** "Mon 15 Dec", in the device's time zone. */
 export function shortDay(ms: number): string {
-  const { shortWeekday: weekday, day, month } = dateParts(ms);
-  return `${weekday} ${day} ${month}`;
+  const wall = wallTime(ms);
+  return wall === null ? '' : dayText(wall, { weekday: 'short', year: false });
 }
 
 /** The challenge's state in a few words: when it opens, the time left, or "closed". */

@@ -1,5 +1,6 @@
 // The exam countdown's rules: reading the backend's settings, West Africa Time dates, the time
 // left, and everything the card draws, worked out from the settings and the backend's now.
+import { clockText, dateText, dayText, EXAM_TIME_ZONE, wallTime } from '../../shell/dates';
 import { isRecord, nonEmptyText } from '../../shell/json';
 import { timeOf } from '../../shell/serverClock';
 import { plural } from '../../shell/words';
@@ -65,34 +66,17 @@ export function calendarDaysBetween(a: number, b: number): number {
   return Math.floor((b + WAT_OFFSET_MS) / DAY_MS) - Math.floor((a + WAT_OFFSET_MS) / DAY_MS);
 }
 
-const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'] as const;
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
-
-/** The time as a UTC date shifted to West Africa Time; null for what is no time. */
-function watDate(time: string | number): Date | null {
-  const ms = timeOf(time);
-  if (ms === null) return null;
-  const date = new Date(ms + WAT_OFFSET_MS);
-  return Number.isNaN(date.getTime()) ? null : date;
-}
-
 const twoDigits = (n: number) => String(n).padStart(2, '0');
 
 /** "Sat 18 Apr 2026 · 8:00 AM" in West Africa Time; empty for what is no time. */
 export function formatExamTime(time: string | number): string {
-  const date = watDate(time);
-  if (!date) return '';
-  const hours = date.getUTCHours();
-  const hour12 = hours % 12 === 0 ? 12 : hours % 12;
-  const day = `${WEEKDAYS[date.getUTCDay()] ?? ''} ${String(date.getUTCDate())} ${MONTHS[date.getUTCMonth()] ?? ''} ${String(date.getUTCFullYear())}`;
-  return `${day} · ${String(hour12)}:${twoDigits(date.getUTCMinutes())} ${hours < 12 ? 'AM' : 'PM'}`;
+  const ms = timeOf(time);
+  const wall = ms === null ? null : wallTime(ms, { timeZone: EXAM_TIME_ZONE });
+  return wall === null ? '' : `${dayText(wall, { weekday: 'short' })} · ${clockText(wall, '12h')}`;
 }
 
 /** "18 Apr" in West Africa Time; empty for what is no time. */
-export function formatShortDate(time: string | number): string {
-  const date = watDate(time);
-  return date ? `${String(date.getUTCDate())} ${MONTHS[date.getUTCMonth()] ?? ''}` : '';
-}
+export const formatShortDate = (time: string | number): string => dateText(time, { timeZone: EXAM_TIME_ZONE, year: false });
 
 export interface TimeLeft {
   /** Milliseconds, never below 0. */

@@ -112,6 +112,29 @@ describe('PerformanceScreen', () => {
     expect(given.getProgress).toHaveBeenCalledTimes(2);
   });
 
+  it('shows a subject with nothing answered apart, unranked, and still opens it to practise', async () => {
+    const withBlank = performanceFrom({
+      subjects: [
+        { id: 9, name: 'Economics', accuracy: 0, questionsAnswered: 0, questionsSet: 20, attempts: 1, marksLost: 100, history: [{ accuracy: 0 }] },
+        { id: 4, name: 'Physics', accuracy: 15, questionsAnswered: 5, questionsSet: 20, attempts: 1, marksLost: 85, history: [{ accuracy: 15 }] },
+      ],
+      overall: { accuracy: 7.5, correctAnswers: 3, questionsAnswered: 5, questionsSet: 40, testsTaken: 1, subjectsTracked: 2, strongest: 'Physics', weakest: 'Economics' },
+    });
+    open(services(withBlank));
+    await settle();
+    expect(screen.getByText('3 of 40 right')).toBeTruthy();
+    expect(screen.getByText('Percentages count every question set, so one left blank counts as wrong.')).toBeTruthy();
+    expect(screen.queryByText('100 marks lost')).toBeNull();
+    expect(screen.queryByText(/weakest in Economics/)).toBeNull();
+    const ranked = screen.getAllByRole('button', { name: /percent, .* marks lost\. Practise it\.$/ });
+    expect(ranked.map((card) => card.getAttribute('aria-label'))).toEqual(['Physics, 15 percent, 85 marks lost. Practise it.']);
+    const apart = screen.getByRole('region', { name: 'Not started' });
+    const economics = within(apart).getByRole('button', { name: 'Economics, not started. Practise it.' });
+    expect(within(economics).getByText('20 questions left blank · 1 attempt')).toBeTruthy();
+    fireEvent.click(economics);
+    expect(screen.getByTestId('opened').textContent).toBe('ExamConfig {"selectedSubjects":[{"id":9,"name":"Economics"}]}');
+  });
+
   it('invites a student without results to start practising', async () => {
     open(services(EMPTY));
     await settle();

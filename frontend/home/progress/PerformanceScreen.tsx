@@ -15,11 +15,11 @@ import { MiniBarChart } from './MiniBarChart';
 import {
   accuracyBand,
   accuracyFill,
-  strengthLine,
+  notStartedText,
+  progressView,
   subjectCardText,
   type SubjectPerformance,
   type SubjectStat,
-  summaryTiles,
   trendLine,
 } from './performanceRules';
 import { getSubjectPerformance } from './performanceService';
@@ -163,37 +163,63 @@ interface FullViewProps {
 
 function FullView({ performance, onPractise }: FullViewProps) {
   const { theme } = useTheme();
-  const strength = strengthLine(performance.overall);
+  const { ranked, notStarted, tiles, strength, baseNote } = progressView(performance);
   const tile: CSSProperties = { minWidth: 0, background: theme.card, border: `1px solid ${theme.border}`, borderRadius: 14, padding: 12 };
   const muted: CSSProperties = { margin: 0, fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary };
+  const sectionLabel: CSSProperties = { margin: '20px 0 10px', fontFamily: SEMIBOLD, fontSize: 12, letterSpacing: 0.8, color: theme.textSecondary };
   return (
     <>
       <h2 style={{ margin: '24px 0 12px', fontFamily: BOLD, fontSize: 18, color: theme.text }}>Subject by subject</h2>
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, minmax(0, 1fr))', gap: 10 }}>
-        {summaryTiles(performance).map((entry) => (
+        {tiles.map((entry) => (
           <div key={entry.title} style={tile}>
             <p style={{ ...muted, fontSize: 12, fontFamily: MEDIUM }}>{entry.title}</p>
             <p style={{ margin: '4px 0 0', fontFamily: BOLD, fontSize: 22, color: theme.text }}>{entry.value}</p>
-            <p style={{ ...muted, fontSize: 12, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{entry.detail}</p>
+            <p title={entry.detail} style={{ ...muted, fontSize: 12, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+              {entry.detail}
+            </p>
           </div>
         ))}
       </div>
       {strength !== null && <p style={{ ...muted, margin: '12px 0 0', fontSize: 14 }}>{strength}</p>}
-      <p style={{ margin: '20px 0 10px', fontFamily: SEMIBOLD, fontSize: 12, letterSpacing: 0.8, color: theme.textSecondary }}>EVERY SUBJECT · WEAKEST FIRST</p>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-        {performance.subjects.map((subject, at) => (
-          <SubjectCard
-            key={`${String(subject.id)}:${String(at)}`}
-            subject={subject}
-            onPress={() => {
-              onPractise(subject);
-            }}
-          />
-        ))}
-      </div>
+      {ranked.length > 0 && (
+        <>
+          <p style={sectionLabel}>EVERY SUBJECT · WEAKEST FIRST</p>
+          <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+            {ranked.map((subject, at) => (
+              <SubjectCard
+                key={`${String(subject.id)}:${String(at)}`}
+                subject={subject}
+                onPress={() => {
+                  onPractise(subject);
+                }}
+              />
+            ))}
+          </div>
+        </>
+      )}
+      {notStarted.length > 0 && (
+        <section aria-labelledby="mv-not-started">
+          <p id="mv-not-started" style={{ ...sectionLabel, textTransform: 'uppercase' }}>
+            Not started
+          </p>
+          <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+            {notStarted.map((subject, at) => (
+              <NotStartedCard
+                key={`${String(subject.id)}:${String(at)}`}
+                subject={subject}
+                onPress={() => {
+                  onPractise(subject);
+                }}
+              />
+            ))}
+          </div>
+        </section>
+      )}
       <p style={{ ...muted, margin: '20px 0 0', fontSize: 12, lineHeight: 1.45 }}>
         Worked out from your own answers. Marks lost is out of the 100 each UTME subject carries — it is not a predicted exam score.
       </p>
+      {baseNote !== null && <p style={{ ...muted, margin: '6px 0 0', fontSize: 12, lineHeight: 1.45 }}>{baseNote}</p>}
     </>
   );
 }
@@ -218,7 +244,7 @@ function SubjectCard({ subject, onPress }: SubjectCardProps) {
     >
       <div style={{ display: 'flex', alignItems: 'flex-start', justifyContent: 'space-between', gap: 12 }}>
         <div style={{ minWidth: 0 }}>
-          <p style={{ margin: 0, fontFamily: SEMIBOLD, fontSize: 16, color: theme.text }}>{subject.name}</p>
+          <p style={{ margin: 0, fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflowWrap: 'anywhere' }}>{subject.name}</p>
           <p style={{ margin: '2px 0 0', fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{text.answered}</p>
         </div>
         <div style={{ textAlign: 'right', flexShrink: 0 }}>
@@ -247,6 +273,28 @@ function SubjectCard({ subject, onPress }: SubjectCardProps) {
           <span style={{ fontFamily: REGULAR, fontSize: 12, color: theme.textSecondary }}>{text.history}</span>
         </div>
       )}
+    </button>
+  );
+}
+
+/** A subject sat with nothing answered: not ranked, no figures, only the way back to it. */
+function NotStartedCard({ subject, onPress }: SubjectCardProps) {
+  const { theme } = useTheme();
+  const text = notStartedText(subject);
+  return (
+    <button
+      type="button"
+      aria-label={text.label}
+      onClick={onPress}
+      style={{ display: 'block', width: '100%', textAlign: 'left', padding: 16, borderRadius: 16, border: `1px dashed ${theme.border}`, background: theme.card, cursor: 'pointer' }}
+    >
+      <div style={{ display: 'flex', alignItems: 'flex-start', justifyContent: 'space-between', gap: 12 }}>
+        <div style={{ minWidth: 0 }}>
+          <p style={{ margin: 0, fontFamily: SEMIBOLD, fontSize: 16, color: theme.text, overflowWrap: 'anywhere' }}>{subject.name}</p>
+          <p style={{ margin: '2px 0 0', fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{text.detail}</p>
+        </div>
+        <span style={{ flexShrink: 0, fontFamily: MEDIUM, fontSize: 13, color: theme.textSecondary }}>Not started</span>
+      </div>
     </button>
   );
 }

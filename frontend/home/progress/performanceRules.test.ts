@@ -6,7 +6,10 @@ import {
   activityTiles,
   chartBars,
   gameRoundsLine,
+  notStartedText,
+  type OverallStat,
   performanceFrom,
+  progressView,
   progressFrom,
   recentRows,
   type RecentItem,
@@ -16,7 +19,6 @@ import {
   studyTime,
   subjectCardText,
   type SubjectStat,
-  summaryTiles,
   type Trend,
   trendLine,
   type WeekDay,
@@ -32,6 +34,7 @@ const subject = (extra: Partial<SubjectStat> = {}): SubjectStat => ({
   name: 'Physics',
   accuracy: 40,
   questionsAnswered: 120,
+  questionsSet: null,
   attempts: 4,
   marksLost: 60,
   trend: 'up',
@@ -63,15 +66,15 @@ describe('reading the performance reply', () => {
         { id: '7', name: 'Chemistry', accuracy: '62', attempts: 'many', trend: 'sideways', history: 'none' },
         { name: 'No id' },
         'junk',
-        { id: 2, name: 'Biology', accuracy: 81, trend: 'down', trendDelta: -3, history: [{ accuracy: 70 }, 'x', { accuracy: null }], bestAccuracy: 90 },
+        { id: 2, name: 'Biology', accuracy: 81, questionsSet: -4, trend: 'down', trendDelta: -3, history: [{ accuracy: 70 }, 'x', { accuracy: null }], bestAccuracy: 90 },
       ],
-      overall: { accuracy: 'n/a', strongest: 'Biology', weakest: '  ' },
+      overall: { accuracy: 'n/a', questionsSet: 40, strongest: 'Biology', weakest: '  ' },
     });
     expect(read.subjects).toEqual([
-      { id: '7', name: 'Chemistry', accuracy: 62, questionsAnswered: 0, attempts: 0, marksLost: 0, trend: null, trendDelta: 0, history: [], bestAccuracy: 0 },
-      { id: 2, name: 'Biology', accuracy: 81, questionsAnswered: 0, attempts: 0, marksLost: 0, trend: 'down', trendDelta: -3, history: [70, 0], bestAccuracy: 90 },
+      { id: '7', name: 'Chemistry', accuracy: 62, questionsAnswered: 0, questionsSet: null, attempts: 0, marksLost: 0, trend: null, trendDelta: 0, history: [], bestAccuracy: 0 },
+      { id: 2, name: 'Biology', accuracy: 81, questionsAnswered: 0, questionsSet: null, attempts: 0, marksLost: 0, trend: 'down', trendDelta: -3, history: [70, 0], bestAccuracy: 90 },
     ]);
-    expect(read.overall).toEqual({ accuracy: 0, correctAnswers: 0, questionsAnswered: 0, testsTaken: 0, subjectsTracked: 0, strongest: 'Biology', weakest: null });
+    expect(read.overall).toEqual({ accuracy: 0, correctAnswers: 0, questionsAnswered: 0, questionsSet: 40, testsTaken: 0, subjectsTracked: 0, strongest: 'Biology', weakest: null });
   });
 
   it.each([null, 'oops', [], { subjects: { a: 1 } }])('reads %j as no subjects', (reply) => {
@@ -145,20 +148,60 @@ describe('subject cards', () => {
     expect(once.accuracy).toBe('66.7%');
     expect(once.history).toBeNull();
   });
+
+  it.each<[number, number | null, string]>([
+    [12, 40, '12 of 40 answered · 4 attempts'],
+    [40, 40, '40 answered · 4 attempts'],
+    [12, null, '12 answered · 4 attempts'],
+  ])('%d answered of %s set reads "%s"', (questionsAnswered, questionsSet, text) => {
+    expect(subjectCardText(subject({ questionsAnswered, questionsSet })).answered).toBe(text);
+  });
+
+  it.each<[number | null, number, string]>([
+    [20, 1, '20 questions left blank · 1 attempt'],
+    [1, 2, '1 question left blank · 2 attempts'],
+    [null, 1, '1 attempt'],
+  ])('a subject not started with %s set over %d attempts reads "%s"', (questionsSet, attempts, detail) => {
+    expect(notStartedText(subject({ questionsAnswered: 0, questionsSet, attempts }))).toEqual({ detail, label: 'Physics, not started. Practise it.' });
+  });
 });
 
 describe('the summary above the cards', () => {
+  const overallOf = (extra: Partial<OverallStat> = {}): OverallStat => ({
+    accuracy: 58,
+    correctAnswers: 29,
+    questionsAnswered: 50,
+    questionsSet: null,
+    testsTaken: 5,
+    subjectsTracked: 3,
+    strongest: null,
+    weakest: null,
+    ...extra,
+  });
+
   it.each([
     [1, 1, 'Test', '1 subject'],
     [5, 3, 'Tests', '3 subjects'],
   ])('%d tests over %d subjects', (testsTaken, subjectsTracked, title, detail) => {
-    const overall = { accuracy: 58, correctAnswers: 29, questionsAnswered: 50, testsTaken, subjectsTracked, strongest: null, weakest: null };
-    const tiles = summaryTiles({ subjects: [subject(), subject({ name: 'Biology', marksLost: 10 })], overall });
+    const { tiles } = progressView({ subjects: [subject(), subject({ name: 'Biology', marksLost: 10 })], overall: overallOf({ testsTaken, subjectsTracked }) });
     expect(tiles).toEqual([
-      { title: 'Overall', value: '58%', detail: '29 of 50' },
+      { title: 'Overall', value: '58%', detail: '29 right · 50 answered' },
       { title, value: String(testsTaken), detail },
       { title: 'Marks lost', value: '60', detail: 'Physics' },
     ]);
+  });
+
+  // The percentage is right answers out of the questions set: its count says the same, never
+  // right answers out of those answered (15% beside "3 of 5").
+  it.each<[string, Partial<OverallStat>, string, string | null]>([
+    ['blanks among the questions set', { accuracy: 15, correctAnswers: 3, questionsAnswered: 5, questionsSet: 20 }, '3 of 20 right', 'Percentages count every question set, so one left blank counts as wrong.'],
+    ['every question answered', { accuracy: 58, correctAnswers: 29, questionsAnswered: 50, questionsSet: 50 }, '29 of 50 right', null],
+    ['a reply that does not say how many were set', { accuracy: 15, correctAnswers: 3, questionsAnswered: 5 }, '3 right · 5 answered', null],
+    ['none set yet', { accuracy: 0, correctAnswers: 0, questionsAnswered: 0, questionsSet: 0 }, '0 right · 0 answered', null],
+  ])('overall: %s', (_name, extra, detail, note) => {
+    const view = progressView({ subjects: [subject()], overall: overallOf(extra) });
+    expect(view.tiles[0]?.detail).toBe(detail);
+    expect(view.baseNote).toBe(note);
   });
 
   it.each<[string | null, string | null, string | null]>([
@@ -166,7 +209,51 @@ describe('the summary above the cards', () => {
     ['Physics', 'Physics', null],
     ['Biology', null, null],
   ])('strongest %s, weakest %s', (strongest, weakest, line) => {
-    expect(strengthLine({ accuracy: 0, correctAnswers: 0, questionsAnswered: 0, testsTaken: 0, subjectsTracked: 0, strongest, weakest })).toBe(line);
+    expect(strengthLine({ strongest, weakest })).toBe(line);
+  });
+});
+
+describe('subjects with nothing answered', () => {
+  const blank = (name: string) => subject({ name, accuracy: 0, questionsAnswered: 0, questionsSet: 20, marksLost: 100, trend: null, history: [0] });
+  const chemistry = subject({ id: 4, name: 'Chemistry', accuracy: 70, marksLost: 30 });
+  const biology = subject({ id: 5, name: 'Biology', accuracy: 85, marksLost: 15 });
+
+  it.each<[string, SubjectStat[], Partial<OverallStat>, string[], string[], [string, string], string | null]>([
+    [
+      'are not ranked weakest, and marks lost is the weakest answered subject',
+      [blank('Physics'), chemistry, biology],
+      { strongest: 'Biology', weakest: 'Physics' },
+      ['Chemistry', 'Biology'],
+      ['Physics'],
+      ['30', 'Chemistry'],
+      'Strongest in Biology, weakest in Chemistry.',
+    ],
+    [
+      'keep their place apart wherever the reply put them',
+      [chemistry, blank('Physics'), biology, blank('Economics')],
+      { strongest: 'Biology', weakest: 'Chemistry' },
+      ['Chemistry', 'Biology'],
+      ['Physics', 'Economics'],
+      ['30', 'Chemistry'],
+      'Strongest in Biology, weakest in Chemistry.',
+    ],
+    [
+      'leave no strength line when one subject is left to rank',
+      [blank('Physics'), chemistry],
+      { strongest: 'Chemistry', weakest: 'Physics' },
+      ['Chemistry'],
+      ['Physics'],
+      ['30', 'Chemistry'],
+      null,
+    ],
+    ['leave marks lost without a subject when none has answers', [blank('Physics'), blank('Economics')], { strongest: 'Economics', weakest: 'Physics' }, [], ['Physics', 'Economics'], ['–', 'Nothing answered yet'], null],
+  ])('%s', (_name, subjects, names, ranked, notStarted, [marks, marksDetail], strength) => {
+    const overall: OverallStat = { accuracy: 40, correctAnswers: 8, questionsAnswered: 20, questionsSet: 40, testsTaken: 1, subjectsTracked: subjects.length, strongest: null, weakest: null, ...names };
+    const view = progressView({ subjects, overall });
+    expect(view.ranked.map((entry) => entry.name)).toEqual(ranked);
+    expect(view.notStarted.map((entry) => entry.name)).toEqual(notStarted);
+    expect(view.tiles[2]).toEqual({ title: 'Marks lost', value: marks, detail: marksDetail });
+    expect(view.strength).toBe(strength);
   });
 });
 

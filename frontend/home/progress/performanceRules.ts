@@ -9,8 +9,11 @@ export type Trend = 'up' | 'down' | 'flat';
 export interface SubjectStat {
   id: Id;
   name: string;
+  /** Right answers out of every question set, in percent. */
   accuracy: number;
   questionsAnswered: number;
+  /** The questions set, answered or left blank; null when the reply does not say. */
+  questionsSet: number | null;
   attempts: number;
   marksLost: number;
   trend: Trend | null;
@@ -24,6 +27,7 @@ export interface OverallStat {
   accuracy: number;
   correctAnswers: number;
   questionsAnswered: number;
+  questionsSet: number | null;
   testsTaken: number;
   subjectsTracked: number;
   strongest: string | null;
@@ -68,6 +72,7 @@ const record = (value: unknown): Record<string, unknown> => (isRecord(value) ? v
 const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 const idOf = (value: unknown): Id | null => (typeof value === 'number' && Number.isFinite(value) ? value : (nonEmptyText(value) ?? null));
 const TRENDS: readonly unknown[] = ['up', 'down', 'flat'] satisfies Trend[];
+const countOrNull = (value: unknown): number | null => (typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : null);
 
 /** A subject the student can practise; one without an id cannot be opened, so it is left out. */
 function subjectFrom(value: unknown): SubjectStat | null {
@@ -79,6 +84,7 @@ function subjectFrom(value: unknown): SubjectStat | null {
     name: nonEmptyText(value.name) ?? '',
     accuracy: numberOrZero(value.accuracy),
     questionsAnswered: numberOrZero(value.questionsAnswered),
+    questionsSet: countOrNull(value.questionsSet),
     attempts: numberOrZero(value.attempts),
     marksLost: numberOrZero(value.marksLost),
     trend: TRENDS.includes(value.trend) ? (value.trend as Trend) : null,
@@ -100,6 +106,7 @@ export function performanceFrom(reply: unknown): SubjectPerformance {
       accuracy: numberOrZero(overall.accuracy),
       correctAnswers: numberOrZero(overall.correctAnswers),
       questionsAnswered: numberOrZero(overall.questionsAnswered),
+      questionsSet: countOrNull(overall.questionsSet),
       testsTaken: numberOrZero(overall.testsTaken),
       subjectsTracked: numberOrZero(overall.subjectsTracked),
       strongest: nonEmptyText(overall.strongest) ?? null,
@@ -199,6 +206,14 @@ export function trendLine(trend: Trend | null, delta: number): TrendLine {
   return { trend, text: label + change, color };
 }
 
+/** A subject with nothing answered has no accuracy to rank: it is shown apart, not as the weakest. */
+export const isStarted = (subject: SubjectStat): boolean => subject.questionsAnswered > 0;
+
+/** "12 answered", or "12 of 40 answered" when some of the questions set were left blank. */
+function answeredText(answered: number, set: number | null): string {
+  return set !== null && set > answered ? `${figure(answered)} of ${figure(set)} answered` : `${figure(answered)} answered`;
+}
+
 export interface SubjectCardText {
   answered: string;
   accuracy: string;
@@ -212,12 +227,23 @@ export function subjectCardText(subject: SubjectStat): SubjectCardText {
   const accuracy = figure(subject.accuracy);
   const marks = figure(subject.marksLost);
   return {
-    answered: `${figure(subject.questionsAnswered)} answered · ${plural(subject.attempts, 'attempt')}`,
+    answered: `${answeredText(subject.questionsAnswered, subject.questionsSet)} · ${plural(subject.attempts, 'attempt')}`,
     accuracy: `${accuracy}%`,
     marksLost: `${marks} marks lost`,
     label: `${subject.name}, ${accuracy} percent, ${marks} marks lost. Practise it.`,
     history: subject.history.length > 1 ? `last ${String(subject.history.length)} · best ${figure(subject.bestAccuracy)}%` : null,
   };
+}
+
+export interface NotStartedText {
+  detail: string;
+  label: string;
+}
+
+/** A subject sat but not answered: no accuracy, marks lost or trend, only the way to practise it. */
+export function notStartedText(subject: SubjectStat): NotStartedText {
+  const set = subject.questionsSet !== null && subject.questionsSet > 0 ? `${plural(subject.questionsSet, 'question')} left blank · ` : '';
+  return { detail: `${set}${plural(subject.attempts, 'attempt')}`, label: `${subject.name}, not started. Practise it.` };
 }
 
 export interface Tile {
@@ -226,17 +252,50 @@ export interface Tile {
   detail: string;
 }
 
-/** Overall, tests and marks lost; the weakest subject is the reply's first. */
-export function summaryTiles({ subjects, overall }: SubjectPerformance): Tile[] {
-  const weakest = subjects.at(0);
-  return [
-    { title: 'Overall', value: `${figure(overall.accuracy)}%`, detail: `${figure(overall.correctAnswers)} of ${figure(overall.questionsAnswered)}` },
-    { title: overall.testsTaken === 1 ? 'Test' : 'Tests', value: figure(overall.testsTaken), detail: plural(overall.subjectsTracked, 'subject') },
-    { title: 'Marks lost', value: figure(weakest?.marksLost ?? 0), detail: weakest?.name ?? '' },
-  ];
+export interface ProgressView {
+  /** The subjects with answers, weakest first as the backend ranks them. */
+  ranked: SubjectStat[];
+  /** Those with nothing answered, in the reply's order. */
+  notStarted: SubjectStat[];
+  tiles: Tile[];
+  strength: string | null;
+  /** Says what the percentages count when some questions were left blank; null otherwise. */
+  baseNote: string | null;
 }
 
-export function strengthLine({ strongest, weakest }: OverallStat): string | null {
+/**
+ * What the subject section shows. Every figure keeps one base: the overall percentage and its
+ * count are both right answers out of the questions set (when the reply gives that number;
+ * otherwise the two counts are named apart), and marks lost is the weakest subject that has answers.
+ */
+export function progressView({ subjects, overall }: SubjectPerformance): ProgressView {
+  const ranked = subjects.filter(isStarted);
+  const notStarted = subjects.filter((subject) => !isStarted(subject));
+  const weakest = ranked.at(0);
+  const right = figure(overall.correctAnswers);
+  const count =
+    overall.questionsSet !== null && overall.questionsSet > 0
+      ? `${right} of ${figure(overall.questionsSet)} right`
+      : `${right} right · ${figure(overall.questionsAnswered)} answered`;
+  const tiles: Tile[] = [
+    { title: 'Overall', value: `${figure(overall.accuracy)}%`, detail: count },
+    { title: overall.testsTaken === 1 ? 'Test' : 'Tests', value: figure(overall.testsTaken), detail: plural(overall.subjectsTracked, 'subject') },
+    weakest ? { title: 'Marks lost', value: figure(weakest.marksLost), detail: weakest.name } : { title: 'Marks lost', value: '–', detail: 'Nothing answered yet' },
+  ];
+  // A name the backend ranked from a subject with nothing answered gives way to the ranked list's own.
+  const unranked = new Set(notStarted.map((subject) => subject.name));
+  const strongestRanked = ranked.reduce<SubjectStat | undefined>((best, subject) => (best === undefined || subject.accuracy > best.accuracy ? subject : best), undefined);
+  const strength = strengthLine({
+    ...overall,
+    weakest: overall.weakest !== null && unranked.has(overall.weakest) ? (weakest?.name ?? null) : overall.weakest,
+    strongest: overall.strongest !== null && unranked.has(overall.strongest) ? (strongestRanked?.name ?? null) : overall.strongest,
+  });
+  const blanks = overall.questionsSet !== null && overall.questionsSet > overall.questionsAnswered;
+  const baseNote = blanks ? 'Percentages count every question set, so one left blank counts as wrong.' : null;
+  return { ranked, notStarted, tiles, strength, baseNote };
+}
+
+export function strengthLine({ strongest, weakest }: Pick<OverallStat, 'strongest' | 'weakest'>): string | null {
   return strongest !== null && weakest !== null && strongest !== weakest ? `Strongest in ${strongest}, weakest in ${weakest}.` : null;
 }
 

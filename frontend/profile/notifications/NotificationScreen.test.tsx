@@ -26,7 +26,7 @@ function Home() {
 /** Opens the list from a first screen, so the back button has somewhere to go. */
 async function openFromHome() {
   let stack: { navigate(name: 'Notification'): void } | null = null;
-  const Screen = (props: ScreenProps<'Notification'>) => <NotificationScreen {...props} dateFormat={{ locale: 'en-GB', timeZone: 'Africa/Lagos' }} />;
+  const Screen = (props: ScreenProps<'Notification'>) => <NotificationScreen {...props} dateFormat={{ timeZone: 'Africa/Lagos' }} />;
   render(
     <ThemeProvider store={NO_STORE} colorScheme={DARK}>
       <StackNavigator
@@ -74,7 +74,7 @@ describe('NotificationScreen', () => {
 
     expect(within(unread).getByText('Mock exam marked')).toBeTruthy();
     expect(within(unread).getByText('You scored 68% in Chemistry.')).toBeTruthy();
-    expect(within(unread).getByText('06/01/2026')).toBeTruthy();
+    expect(within(unread).getByText('6 Jan 2026')).toBeTruthy();
     expect(within(unread).getByRole('img', { name: 'Success' }).getAttribute('data-icon')).toBe('checkmark-circle');
     expect(within(unread).getByRole('img', { name: 'Success' }).style.backgroundColor).toBe('rgb(16, 185, 129)');
     expect(within(unread).getByRole('img', { name: 'Unread' })).toBeTruthy();

@@ -159,7 +159,7 @@ function NotificationRow({ item, dateFormat }: NotificationRowProps) {
       </span>
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-          <p style={{ margin: 0, flex: 1, minWidth: 0, fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{item.title}</p>
+          <p style={{ margin: 0, flex: 1, minWidth: 0, overflowWrap: 'anywhere', fontFamily: FONT.semiBold, fontSize: 15, color: theme.text }}>{item.title}</p>
           {!item.isRead && <span role="img" aria-label="Unread" style={{ flexShrink: 0, width: 8, height: 8, borderRadius: 4, background: theme.primary }} />}
         </div>
         {item.message !== '' && <p style={message}>{item.message}</p>}

@@ -31,13 +31,13 @@ describe('notificationsFrom', () => {
 describe('notificationDate', () => {
   it.each<[string | number | null, string]>([
     // Late evening in UTC is already the next day in Lagos.
-    ['2026-01-05T23:30:00Z', '06/01/2026'],
-    [Date.UTC(2025, 11, 31, 12), '31/12/2025'],
+    ['2026-01-05T23:30:00Z', '6 Jan 2026'],
+    [Date.UTC(2025, 11, 31, 12), '31 Dec 2025'],
     ['not a date', ''],
     ['', ''],
     [null, ''],
   ])('%j reads "%s"', (createdAt, expected) => {
-    expect(notificationDate(createdAt, { locale: 'en-GB', timeZone: 'Africa/Lagos' })).toBe(expected);
+    expect(notificationDate(createdAt, { timeZone: 'Africa/Lagos' })).toBe(expected);
   });
 });
 

@@ -1,3 +1,4 @@
+import { dateText, type ZoneOption } from '../../shell/dates';
 import { isRecord, nonEmptyText } from '../../shell/json';
 import type { IconName } from '../../shell/widgets/Icon';
 
@@ -45,19 +46,11 @@ export function notificationIcon(type: string): NotificationIcon {
   return type === 'success' ? SUCCESS : INFORMATION;
 }
 
-export interface DateFormat {
-  /** The locale whose date form is used; the runtime's own when absent. */
-  locale?: string;
-  timeZone?: string;
-}
+/** The zone the dates are read in; the student's own when absent. */
+export type DateFormat = ZoneOption;
 
-/** The day of `createdAt` in the locale's date form; nothing for a time that does not read as one. */
-export function notificationDate(createdAt: string | number | null, { locale, timeZone }: DateFormat = {}): string {
-  if (createdAt === null || createdAt === '') return '';
-  const date = new Date(createdAt);
-  if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleDateString(locale, timeZone === undefined ? undefined : { timeZone });
-}
+/** The day of `createdAt`, "17 Dec 2026"; nothing for a time that does not read as one. */
+export const notificationDate = (createdAt: string | number | null, zone: DateFormat = {}): string => dateText(createdAt, zone);
 
 export function allRead(list: readonly InAppNotification[]): InAppNotification[] {
   return list.map((entry) => (entry.isRead ? entry : { ...entry, isRead: true }));

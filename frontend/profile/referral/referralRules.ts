@@ -1,5 +1,6 @@
 // The referral programme's rules: the backend's reply read once into one shape, the money and
 // date formats, the texts each state shows and the limits of the three inputs.
+import { calendarDayOf, dayText } from '../../shell/dates';
 import { isRecord, nonEmptyText, numberOrZero } from '../../shell/json';
 
 export interface ReferralChannel {
@@ -180,20 +181,14 @@ export function naira(amount: unknown): string {
   return `${whole < 0 ? '-' : ''}₦${digits}`;
 }
 
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
-
 /**
- * "5 Mar" from "2026-03-05", built from local parts at noon so that no time zone moves it to
- * another day; a value that is not a real date is shown as it came.
+ * "5 Mar" from "2026-03-05": a day with no time of day, which no time zone moves; a value that is
+ * not a real date is shown as it came.
  */
 export function payoutDate(value: unknown): string {
   const given = typeof value === 'string' ? value : text(value);
-  const match = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(given.trim());
-  if (!match) return given;
-  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
-  const date = new Date(year, month - 1, day, 12);
-  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return given;
-  return `${String(day)} ${MONTHS[month - 1] ?? ''}`;
+  const day = calendarDayOf(given);
+  return day === null ? given : dayText(day, { year: false });
 }
 
 // Texts.

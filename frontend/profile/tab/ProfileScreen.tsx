@@ -221,8 +221,8 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
           {identity.initials}
         </span>
         <div style={{ flex: 1, minWidth: 0 }}>
-          <h1 style={{ margin: 0, fontFamily: FONT.bold, fontSize: 20, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{identity.name}</h1>
-          {identity.email !== '' && <div style={{ color: theme.textSecondary, fontSize: 14, marginTop: 2, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{identity.email}</div>}
+          <h1 title={identity.name} style={{ margin: 0, fontFamily: FONT.bold, fontSize: 20, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{identity.name}</h1>
+          {identity.email !== '' && <div title={identity.email} style={{ color: theme.textSecondary, fontSize: 14, marginTop: 2, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{identity.email}</div>}
         </div>
         {canOpen('EditProfile') && (
           <button

@@ -134,8 +134,11 @@ function SidebarRow({ item, selected, onPress }: { item: SidebarItem; selected: 
       onMouseEnter={() => { setHovered(true); }}
       onMouseLeave={() => { setHovered(false); }}
     >
-      {item.icon === 'mascot' ? <Mascot size={22} animate={false} /> : <Icon name={item.icon} size={20} color={color} />}
-      {item.label}
+      <span style={{ display: 'flex', flexShrink: 0 }}>{item.icon === 'mascot' ? <Mascot size={22} animate={false} /> : <Icon name={item.icon} size={20} color={color} />}</span>
+      {/* A long first name ends in an ellipsis; the whole label shows on hover. */}
+      <span title={item.label} style={{ minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+        {item.label}
+      </span>
     </button>
   );
 }

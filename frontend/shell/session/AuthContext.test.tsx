@@ -2,7 +2,7 @@ import { act, render, waitFor } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiClient } from './apiClient';
-import { AuthProvider, type AuthContextValue, useAuth } from './AuthContext';
+import { AuthProvider, type AuthContextValue, GOOGLE_SESSION_MISSING, useAuth } from './AuthContext';
 import { authService } from './authService';
 import { credentialStore } from './credentialStore';
 import { storage } from '../storage/storage';
@@ -136,8 +136,8 @@ describe('signing in', () => {
     ['login without a token', (value) => value.login('a@b.ng', 'pw'), 'Email sign-in did not return an access token.'],
     ['verification without data', (value) => value.completeVerification(null), 'Verification did not return an account session.'],
     ['verification without a token', (value) => value.completeVerification({ user: PROFILE }), 'Your email was verified, but the sign-in session was missing. Please sign in.'],
-    ['Google without data', (value) => value.loginWithGoogle('id-1'), 'Google sign-in did not return a session.'],
-    ['a desktop record without a token', (value) => value.loginWithDesktopSession({ accessToken: '', user: PROFILE }), 'Desktop sign-in did not return an access token.'],
+    ['Google without data', (value) => value.loginWithGoogle('id-1'), GOOGLE_SESSION_MISSING],
+    ['a desktop record without a token', (value) => value.loginWithDesktopSession({ accessToken: '', user: PROFILE }), GOOGLE_SESSION_MISSING],
   ])('refuses %s', async (_name, action, message) => {
     backend.on('POST', '/auth/login', { json: { user: PROFILE } }).on('POST', '/auth/google', { status: 204 });
     await mount();

@@ -8,6 +8,9 @@ import { pageVisibility } from '../pageVisibility';
 
 export const RETURN_REFRESH_GAP_MS = 30_000;
 
+/** Google accepted the student, but the backend's reply held no session to adopt. */
+export const GOOGLE_SESSION_MISSING = 'Google signed you in, but your session did not reach Mentorvale. Please try again.';
+
 export interface AuthContextValue {
   user: UserSession | null;
   isGuest: boolean;
@@ -129,9 +132,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const loginWithGoogle = useCallback(
     async (idToken: string): Promise<UserSession> => {
       const { data } = await googleAuth.exchangeToken(idToken);
-      if (!isRecord(data)) throw new Error('Google sign-in did not return a session.');
+      if (!isRecord(data)) throw new Error(GOOGLE_SESSION_MISSING);
       const token = replyToken(data);
-      if (!token) throw new Error('Google sign-in did not return an access token.');
+      if (!token) throw new Error(GOOGLE_SESSION_MISSING);
       const session = sessionFromReply(data, token);
       await adopt(session);
       return session;
@@ -142,7 +145,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const loginWithDesktopSession = useCallback(
     async (record: DesktopSession | null | undefined): Promise<UserSession> => {
       const token = nonEmptyText(record?.accessToken);
-      if (!record || !token) throw new Error('Desktop sign-in did not return an access token.');
+      if (!record || !token) throw new Error(GOOGLE_SESSION_MISSING);
       const profile = isRecord(record.user) ? record.user : {};
       const session: UserSession = { ...profile, token, refreshToken: nonEmptyText(record.refreshToken) ?? null };
       await adopt(session);

@@ -20,6 +20,10 @@ describe('getErrorMessage', () => {
     ['the fallback for a time-out', new DOMException('The operation was aborted.', 'AbortError'), 'Could not load subjects.'],
     ['a record shaped like an error', { message: 'Plain object' }, 'Plain object'],
     ['nothing usable', new Error(''), 'Could not load subjects.'],
+    ["the fallback, not the HTTP reason, for an answer without a message", new ApiError('Bad Gateway', 502, null), 'Could not load subjects.'],
+    ['the fallback, not the HTTP reason, in any letter case', new ApiError('NOT FOUND', 404, null), 'Could not load subjects.'],
+    ['a status error with words of its own', new ApiError('Quiz already submitted', 409, null), 'Quiz already submitted'],
+    ["the fallback, not the parser's words, for a reply that would not parse", new SyntaxError('Unexpected token < in JSON at position 0'), 'Could not load subjects.'],
   ])('%s', (_name, error, expected) => {
     expect(getErrorMessage(error, 'Could not load subjects.')).toBe(expected);
   });

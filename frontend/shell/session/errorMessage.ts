@@ -19,6 +19,10 @@ export function isConnectionFailure(error: unknown): boolean {
   return message !== undefined && (PLATFORM_FETCH_FAILURES as readonly string[]).includes(message.trim());
 }
 
+// The status texts an answer without a body message leaves as its error's message.
+const HTTP_REASON =
+  /^(bad request|unauthorized|payment required|forbidden|not found|method not allowed|not acceptable|request timeout|conflict|gone|payload too large|content too large|unsupported media type|unprocessable (entity|content)|too many requests|internal server error|not implemented|bad gateway|service unavailable|gateway timeout)$/i;
+
 /**
  * The text to show a student for any failure, with a fallback sentence for the action that failed.
  * A request that got no answer says the fallback, never the web engine's own words.
@@ -30,5 +34,11 @@ export function getErrorMessage(error: unknown, fallback = DEFAULT_ERROR_MESSAGE
   const fromBody = bodyMessage(fields.data);
   // The backend answers unknown paths so while a feature is still being rolled out.
   if (fields.status === 404 && fromBody?.trim().toLowerCase() === 'route not found') return ROUTE_NOT_FOUND_MESSAGE;
-  return fromBody ?? nonEmptyText(fields.message) ?? fallback;
+  if (fromBody !== undefined) return fromBody;
+  const own = nonEmptyText(fields.message);
+  // An answer without words of its own carries only the HTTP reason ("Bad Gateway") or its
+  // number, and a reply that would not parse only the parser's; the fallback says it for a student.
+  if (own === undefined || error instanceof SyntaxError) return fallback;
+  if (errorStatus(error) !== null && HTTP_REASON.test(own.trim())) return fallback;
+  return own;
 }

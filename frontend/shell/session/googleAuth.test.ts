@@ -1,6 +1,8 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from 'vitest';
 import type { ApiResponse } from './apiClient';
+import { DEVELOPER_WORDS } from '../testing/developerWords';
+import { GOOGLE_SESSION_MISSING } from './AuthContext';
 import { CANCELLED, createGoogleAuth, EXPIRED, NOT_CONFIGURED, NOT_STARTED, OPENER_REQUIRED, TIMED_OUT } from './googleAuth';
 
 const START = { status: 200, data: { sessionId: 's-1', authorizationUrl: 'https://accounts.example.com/o?state=1' } };
@@ -91,6 +93,11 @@ describe('desktop Google sign-in', () => {
     const post = vi.fn(() => Promise.resolve(startReply));
     const auth = createGoogleAuth({ clientId: 'client-1', post, ...overrides });
     await expect(auth.signInWithDesktopBrowser(givenOpener as () => void)).rejects.toThrow(message);
+  });
+
+  // Each of these reaches the student in the sign-in failure toast, as it is.
+  it.each([NOT_CONFIGURED, OPENER_REQUIRED, NOT_STARTED, CANCELLED, EXPIRED, TIMED_OUT, GOOGLE_SESSION_MISSING])('"%s" is in a student\'s words', (text) => {
+    expect(text).not.toMatch(DEVELOPER_WORDS);
   });
 
   it('reports whether it is configured', () => {

@@ -16,8 +16,8 @@ export const POLL_EVERY_MS = 1800;
 export const SIGN_IN_WINDOW_MS = 240_000;
 export const POLL_TIMEOUT_MS = 12_000;
 
-export const NOT_CONFIGURED = 'Google sign-in is not configured in this build.';
-export const OPENER_REQUIRED = 'A browser opener is required.';
+export const NOT_CONFIGURED = 'Google sign-in is not set up in this copy of Mentorvale. Sign in with your e-mail and password instead.';
+export const OPENER_REQUIRED = 'Mentorvale could not open your browser for Google sign-in. Please try again.';
 export const NOT_STARTED = 'The server did not start a Google sign-in session.';
 export const CANCELLED = 'Google sign-in was cancelled or could not be verified.';
 export const EXPIRED = 'The sign-in request expired. Please try again.';
