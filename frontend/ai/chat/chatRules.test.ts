@@ -40,7 +40,7 @@ describe('conversationOf', () => {
 describe('sendFailureText', () => {
   it.each<[string, unknown, string]>([
     ["the backend's message", new ApiError('Vale is resting', 503, { message: 'Vale is resting' }), 'Vale is resting'],
-    ['a status without a body', new ApiError('Request failed with status 500', 500, null), 'Request failed with status 500'],
+    ["a status without a body, not the client's own words", new ApiError('Request failed with status 500', 500, null), SEND_FALLBACK],
     ['no network', new TypeError('Failed to fetch'), SEND_FALLBACK],
     ['a time-out', new DOMException('The request took longer than 30000 ms.', 'TimeoutError'), SEND_FALLBACK],
     ['an unreadable answer', new SyntaxError('Unexpected token < in JSON at position 0'), SEND_FALLBACK],

@@ -22,6 +22,7 @@ describe('getErrorMessage', () => {
     ['nothing usable', new Error(''), 'Could not load subjects.'],
     ["the fallback, not the HTTP reason, for an answer without a message", new ApiError('Bad Gateway', 502, null), 'Could not load subjects.'],
     ['the fallback, not the HTTP reason, in any letter case', new ApiError('NOT FOUND', 404, null), 'Could not load subjects.'],
+    ["the fallback, not the client's own words for a status with no reason", new ApiError('Request failed with status 500', 500, null), 'Could not load subjects.'],
     ['a status error with words of its own', new ApiError('Quiz already submitted', 409, null), 'Quiz already submitted'],
     ["the fallback, not the parser's words, for a reply that would not parse", new SyntaxError('Unexpected token < in JSON at position 0'), 'Could not load subjects.'],
   ])('%s', (_name, error, expected) => {

@@ -19,9 +19,10 @@ export function isConnectionFailure(error: unknown): boolean {
   return message !== undefined && (PLATFORM_FETCH_FAILURES as readonly string[]).includes(message.trim());
 }
 
-// The status texts an answer without a body message leaves as its error's message.
+// The status texts an answer without a body message leaves as its error's message, and the REST
+// client's own words when the answer had no status text either.
 const HTTP_REASON =
-  /^(bad request|unauthorized|payment required|forbidden|not found|method not allowed|not acceptable|request timeout|conflict|gone|payload too large|content too large|unsupported media type|unprocessable (entity|content)|too many requests|internal server error|not implemented|bad gateway|service unavailable|gateway timeout)$/i;
+  /^(bad request|unauthorized|payment required|forbidden|not found|method not allowed|not acceptable|request timeout|conflict|gone|payload too large|content too large|unsupported media type|unprocessable (entity|content)|too many requests|internal server error|not implemented|bad gateway|service unavailable|gateway timeout|request failed with status \d{3})$/i;
 
 /**
  * The text to show a student for any failure, with a fallback sentence for the action that failed.
