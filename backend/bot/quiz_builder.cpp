@@ -294,20 +294,127 @@ std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
     return out;
 }
 
-std::string quiz_title(std::string_view text, std::string_view fallback) {
-    std::string first;
-    for (std::size_t at = 0; at < text.size() && first.empty();) {
+namespace {
+
+// A line of a text, trimmed, and whether it stands right under the line before (no blank line
+// between them).
+struct Line {
+    std::string text;
+    bool follows = false;
+};
+
+// The lines of a text that are not blank.
+std::vector<Line> lines_of(std::string_view text) {
+    std::vector<Line> out;
+    bool follows = false;
+    for (std::size_t at = 0; at < text.size();) {
         const auto end = std::min(text.find('\n', at), text.size());
-        std::string line(text.substr(at, end - at));
-        const auto a = line.find_first_not_of(" \t\r\f");
-        first =
-            a == std::string::npos ? "" : line.substr(a, line.find_last_not_of(" \t\r\f") - a + 1);
+        std::string line = trim(text.substr(at, end - at));
+        if (line.empty()) {
+            follows = false;
+        } else {
+            out.push_back({std::move(line), follows});
+            follows = true;
+        }
         at = end + 1;
     }
-    if (!first.empty() && first.size() <= 60 && word_count(first) <= 8 &&
-        first.find_first_of(".!?:$<>\\") == std::string::npos) {
-        return first;
+    return out;
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// A line that says nothing about the notes and so is never their title: a page number or
+// counter ("3", "1/4", "Page 2 of 9"), a date or time, a web address (a page printed from a
+// browser heads and foots itself with its address, "about:blank" when it has none), or a
+// placeholder name ("Untitled").
+bool filler(const std::string& line) {
+    if (std::none_of(line.begin(), line.end(),
+                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; })) {
+        return true;
     }
+    const std::string lower = lower_ascii(line);
+    const std::string first = lower.substr(0, lower.find_first_of(" \t"));
+    for (const char* address : {"about:", "http:", "https:", "file:", "www."}) {
+        if (first.rfind(address, 0) == 0) {
+            return true;
+        }
+    }
+    if (first.find("://") != std::string::npos || first.rfind("untitled", 0) == 0) {
+        return true;
+    }
+    // A date first ("5/3/24, 10:15 AM"): the header a browser prints.
+    const auto slash = first.find('/');
+    if (slash != std::string::npos && all_digits(first.substr(0, slash))) {
+        return true;
+    }
+    // "Page 2", "Page 2 of 9", "page 2/9".
+    if (first == "page") {
+        std::string rest = lower.substr(4);
+        for (const char* noise : {" of ", "/", " "}) {
+            for (auto at = rest.find(noise); at != std::string::npos; at = rest.find(noise)) {
+                rest.erase(at, std::string_view(noise).size());
+            }
+        }
+        return all_digits(rest);
+    }
+    return false;
+}
+
+// A line that reads as a heading: short, begun with a capital or a figure, without a
+// sentence's end, a label's closing colon or what the player would read as maths or markup.
+bool heading_like(const std::string& line) {
+    const unsigned char start = static_cast<unsigned char>(line.front());
+    return (std::isupper(start) || std::isdigit(start)) && text_length(line) <= 80 &&
+           word_count(line) <= 12 && std::string(".!?:;,").find(line.back()) == std::string::npos &&
+           line.find_first_of("$<>\\") == std::string::npos;
+}
+
+// Mostly capital letters: a kicker or a school's name over the real title, not the title.
+bool shouting(const std::string& line) {
+    std::size_t letters = 0, capitals = 0;
+    for (const char c : line) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            ++letters;
+            capitals += std::isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+        }
+    }
+    return letters > 0 && capitals * 3 >= letters * 2;
+}
+
+// The notes' first heading: of the heading lines they open with (fillers passed over), the
+// first that is not in capitals, else the first; "" when they open with a sentence. A heading
+// wrapped onto a second line (its rest begun in lower case right under it) is taken whole.
+std::string first_heading(std::string_view text) {
+    const auto lines = lines_of(text);
+    std::vector<std::string> opening;
+    for (std::size_t i = 0; i < lines.size() && opening.size() < 3; ++i) {
+        std::string line = lines[i].text;
+        if (filler(line)) {
+            continue;
+        }
+        while (i + 1 < lines.size() && lines[i + 1].follows &&
+               std::islower(static_cast<unsigned char>(lines[i + 1].text[0])) &&
+               heading_like(line + " " + lines[i + 1].text)) {
+            line += " " + lines[++i].text;
+        }
+        if (!heading_like(line)) {
+            break;
+        }
+        opening.push_back(line);
+    }
+    for (const auto& line : opening) {
+        if (!shouting(line)) {
+            return line;
+        }
+    }
+    return opening.empty() ? "" : opening.front();
+}
+
+std::string main_term_title(std::string_view text) {
     const auto terms = terms_of(sentences(headings_apart(text)));
     const Term* top = nullptr;
     for (const auto& [stem, t] : terms) {
@@ -315,12 +422,44 @@ std::string quiz_title(std::string_view text, std::string_view fallback) {
             top = &t;
         }
     }
-    if (top) {
-        std::string shown = top->shown;
-        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
-        return "Notes on " + shown;
+    if (!top) {
+        return "";
     }
-    return std::string(fallback);
+    std::string shown = top->shown;
+    shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+    return "Notes on " + shown;
+}
+
+}  // namespace
+
+std::string quiz_title(std::string_view text, std::string_view fallback) {
+    std::string title = first_heading(text);
+    if (title.empty()) {
+        title = main_term_title(text);
+    }
+    return title.empty() ? std::string(fallback) : title;
+}
+
+std::string pdf_quiz_title(std::string_view text, std::string_view file_name) {
+    std::string title = first_heading(text);
+    if (!title.empty()) {
+        return title;
+    }
+    // The name as the student knows it, without a folder or the ".pdf"; "my_notes" reads as
+    // "my notes".
+    std::string name(file_name.substr(file_name.find_last_of("/\\") + 1));
+    if (name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".pdf") {
+        name.erase(name.size() - 4);
+    }
+    std::replace(name.begin(), name.end(), '_', ' ');
+    name = trim(name);
+    const std::string lower = lower_ascii(name);
+    if (!name.empty() && !filler(name) && lower != "about blank" && lower != "about-blank" &&
+        lower != "document" && lower != "download") {
+        return name;
+    }
+    title = main_term_title(text);
+    return title.empty() ? "Your PDF" : title;
 }
 
 }  // namespace bot

@@ -22,8 +22,15 @@ struct QuizQuestion {
 // text has too few sentences or terms to ask about.
 std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count);
 
-// A title for a quiz on this text: its first line when that reads as a heading, else "Notes on"
-// and the term the text comes back to most, else `fallback`.
+// A title for a quiz on this text: its first heading (the first line, unless it is a page number,
+// a date, an address or a placeholder such as "Untitled"; of a few heading lines, the first not
+// in capitals), else "Notes on" and the term the text comes back to most, else `fallback`.
 std::string quiz_title(std::string_view text, std::string_view fallback);
+
+// A title for a quiz on a PDF's text: its first heading, else the file's name (without ".pdf"),
+// else "Notes on" its main term, else "Your PDF". Never the document's own title: what makers
+// write there ("about:blank", "Untitled", "Microsoft Word - Document1") is rarely what the
+// student would call it.
+std::string pdf_quiz_title(std::string_view text, std::string_view file_name);
 
 }  // namespace bot

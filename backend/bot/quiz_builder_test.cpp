@@ -202,7 +202,55 @@ TEST(QuizBuilder, TitlesFromAHeadingOrTheMainTerm) {
              Case{"Demand falls as price rises. Demand rises as price falls, other things equal.",
                   "Notes on Demand"},
              Case{"A short line of text that ends here.", "Your notes"},
+             Case{"Chapter 3: Photosynthesis\nGreen plants make food from light.",
+                  "Chapter 3: Photosynthesis"},
+             // A label, and a line that is only a number, are not headings.
+             Case{"Topics:\nDemand falls as price rises. Demand rises as price falls.",
+                  "Notes on Demand"},
+             Case{"1\nDemand and supply\nDemand falls as price rises.", "Demand and supply"},
          }) {
         EXPECT_EQ(bot::quiz_title(c.text, "Your notes"), c.title) << c.text;
+    }
+}
+
+TEST(QuizBuilder, APdfsTitleIsItsFirstHeadingElseItsFileName) {
+    const std::string body =
+        "The cell is the basic unit of life, and every cell comes from another cell.";
+    struct Case {
+        std::string text;
+        const char* file_name;
+        const char* title;
+    };
+    for (const Case& c : {
+             // What a browser prints around a page, and what a page counter or a maker leaves.
+             Case{"about:blank\n\nThe Cell\n" + body, "cells.pdf", "The Cell"},
+             Case{"5/3/24, 10:15 AM\nPhotosynthesis\n" + body, "cells.pdf", "Photosynthesis"},
+             Case{"https://notes.example.com/cell 1/2\nThe nucleus\n" + body, "x.pdf",
+                  "The nucleus"},
+             Case{"Untitled\nOsmosis and diffusion\n" + body, "x.pdf", "Osmosis and diffusion"},
+             Case{"3\nPage 1 of 4\nOsmosis and diffusion\n" + body, "x.pdf",
+                  "Osmosis and diffusion"},
+             // A school's name or a kicker in capitals over the title gives way to it; alone, it is
+             // the title.
+             Case{"LAGOS STATE MODEL COLLEGE\nBiology notes: the cell\n" + body, "x.pdf",
+                  "Biology notes: the cell"},
+             Case{"SS2 BIOLOGY NOTES\n\n" + body, "x.pdf", "SS2 BIOLOGY NOTES"},
+             // A heading wrapped onto a second line.
+             Case{"MENTORVALE STUDY LIBRARY · Biology\n\nBiology: the cell and its organelles "
+                  "—\nsummary notes\n\nThe cell theory\n" +
+                      body,
+                  "x.pdf", "Biology: the cell and its organelles — summary notes"},
+             // No heading: the file's name, as the student knows it.
+             Case{body, "bio_chapter_3.pdf", "bio chapter 3"},
+             Case{"about:blank 1/2\n" + body, "Week 2 notes.PDF", "Week 2 notes"},
+             Case{body, "C:\\Users\\ada\\Week 2.pdf", "Week 2"},
+             // A name that says nothing either: the main term, else a plain title.
+             Case{body, "about_blank.pdf", "Notes on Cell"},
+             Case{body, "Untitled.pdf", "Notes on Cell"},
+             Case{body, ".pdf", "Notes on Cell"},
+             Case{"A short line of text that ends here.", "", "Your PDF"},
+         }) {
+        EXPECT_EQ(bot::pdf_quiz_title(c.text, c.file_name), c.title)
+            << c.text << " / " << c.file_name;
     }
 }

@@ -17,7 +17,8 @@ inline cairo_status_t append(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Breaks text into lines of at most `width` characters at blanks.
+// Breaks text into lines of at most `width` characters at blanks; a line break in the text ends
+// a line (two leave an empty one between).
 inline std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
     std::vector<std::string> lines;
     std::string line, word;
@@ -37,6 +38,10 @@ inline std::vector<std::string> wrapped(const std::string& text, std::size_t wid
             flush_word();
         } else {
             word += c;
+        }
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
         }
     }
     flush_word();

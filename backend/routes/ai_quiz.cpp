@@ -33,26 +33,39 @@ json questions_json(const std::vector<bot::QuizQuestion>& questions) {
     return out;
 }
 
+// `requested` is the count the student asked for: notes too thin for it give fewer questions.
 std::int64_t store_quiz(db::Connection& c, std::int64_t account, const std::string& title,
-                        const std::string& source, const json& questions, std::int64_t now) {
+                        const std::string& source, const json& questions, std::int64_t requested,
+                        std::int64_t now) {
     db::execute(c,
                 "INSERT INTO ai_quizzes (account_id, title, source, questions, question_count, "
-                "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+                "requested_count, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {account, title, source, questions.dump(),
-                 static_cast<std::int64_t>(questions.size()), now});
+                 static_cast<std::int64_t>(questions.size()), requested, now});
     return c.last_insert_id();
 }
 
-json quiz_json(std::int64_t id, const std::string& title, const std::string& questions) {
-    return {{"id", std::to_string(id)}, {"title", title}, {"questions", json::parse(questions)}};
+// `requestedCount` beside the questions, so that the app can say why there are fewer than
+// asked for; a quiz kept before the count was has none.
+json quiz_json(std::int64_t id, const std::string& title, const std::string& questions,
+               std::optional<std::int64_t> requested) {
+    json quiz = {
+        {"id", std::to_string(id)}, {"title", title}, {"questions", json::parse(questions)}};
+    if (requested) {
+        quiz["requestedCount"] = *requested;
+    }
+    return quiz;
 }
 
 // The caller's quiz by id; 404 for another account's, as for one that does not exist.
 json owned_quiz(db::Connection& c, std::int64_t account, std::int64_t id) {
     std::optional<json> quiz;
-    db::for_each(c, "SELECT title, questions FROM ai_quizzes WHERE id = ? AND account_id = ?",
-                 {id, account},
-                 [&](const db::Statement& st) { quiz = quiz_json(id, st.text(0), st.text(1)); });
+    db::for_each(c,
+                 "SELECT title, questions, requested_count FROM ai_quizzes WHERE id = ? AND "
+                 "account_id = ?",
+                 {id, account}, [&](const db::Statement& st) {
+                     quiz = quiz_json(id, st.text(0), st.text(1), st.optional_integer(2));
+                 });
     if (!quiz) {
         throw ApiError(404, "Quiz not found", "NOT_FOUND");
     }
@@ -190,8 +203,8 @@ Reply create_quiz(App& app, const Request& r) {
         cut(bot::quiz_title(text, source == "photo" ? "Your photo of notes" : "Your notes"), 200);
     const json q = questions_json(questions);
     auto c = app.pool.acquire();
-    const auto id = store_quiz(*c, account, title, source, q, app.clock.now_ms());
-    return json_reply(json{{"quiz", quiz_json(id, title, q.dump())}}, 201);
+    const auto id = store_quiz(*c, account, title, source, q, count, app.clock.now_ms());
+    return json_reply(json{{"quiz", quiz_json(id, title, q.dump(), count)}}, 201);
 }
 
 Reply get_quiz(App& app, const Request& r) {
@@ -293,11 +306,8 @@ Reply start_pdf(App& app, const Request& r) {
         {caller.account_id, app.clock.now_ms()});
     const auto job = c->last_insert_id();
     // A file's name, without any folder a browser sent with it.
-    std::string name = pdf->filename.substr(pdf->filename.find_last_of("/\\") + 1);
-    if (name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".pdf") {
-        name.erase(name.size() - 4);
-    }
-    app.note_jobs->submit(job, caller.account_id, pdf->body, cut(trim(name), 120), n);
+    const std::string name = pdf->filename.substr(pdf->filename.find_last_of("/\\") + 1);
+    app.note_jobs->submit(job, caller.account_id, pdf->body, cut(trim(name), 124), n);
     return json_reply(json{{"job",
                             {{"id", std::to_string(job)},
                              {"status", "waiting"},
@@ -469,17 +479,11 @@ void NoteJobs::process(Work& w) {
     if (questions.empty()) {
         throw notes::NotesError(kNotEnoughText);
     }
-    // The document's own title when it has one; else a heading or term of its text, else the
-    // file's name.
-    std::string title = trim(pdf.title);
-    if (title.empty()) {
-        title = bot::quiz_title(text, w.name.empty() ? "Your PDF" : w.name);
-    }
-    title = cut(std::move(title), 200);
+    const std::string title = cut(bot::pdf_quiz_title(text, w.name), 200);
     auto c = app_.pool.acquire();
     db::Transaction t(*c);
-    const auto quiz =
-        store_quiz(*c, w.account, title, "pdf", questions_json(questions), app_.clock.now_ms());
+    const auto quiz = store_quiz(*c, w.account, title, "pdf", questions_json(questions), w.count,
+                                 app_.clock.now_ms());
     db::execute(*c, "UPDATE ai_quiz_jobs SET status = 'done', quiz_id = ? WHERE id = ?",
                 {quiz, w.job});
     t.commit();

@@ -220,6 +220,71 @@ TEST_F(AiQuizTest, TypedNotesBecomeAQuizThatIsKeptScoredAndDeleted) {
     EXPECT_EQ(call("GET", "/ai-quiz").status, 401);
 }
 
+TEST_F(AiQuizTest, NotesTooThinForTheCountAskedForSayHowManyWereAsked) {
+    const Account a = sign_up("thin@example.com");
+    // Enough for a few questions, not for ten.
+    const std::string thin = std::string(kCellNotes).substr(0, 330);
+    struct Case {
+        json body;
+        std::int64_t asked;
+    };
+    for (const Case& c : {Case{{{"text", thin}, {"count", 10}}, 10}, Case{{{"text", thin}}, 5},
+                          Case{{{"text", kCellNotes}, {"count", 3}}, 3}}) {
+        const Res r = call("POST", "/ai-quiz", c.body, a.token);
+        ASSERT_EQ(r.status, 201) << r.raw;
+        const json quiz = r.body["quiz"];
+        EXPECT_EQ(quiz["requestedCount"], c.asked) << c.body;
+        EXPECT_GE(quiz["questions"].size(), 1u);
+        EXPECT_LE(quiz["questions"].size(), static_cast<std::size_t>(c.asked));
+        // Kept with the quiz: opened again later, it still says so.
+        EXPECT_EQ(call("GET", "/ai-quiz/" + quiz["id"].get<std::string>(), nullptr, a.token)
+                      .body["quiz"]["requestedCount"],
+                  c.asked);
+    }
+    const json list = call("GET", "/ai-quiz", nullptr, a.token).body["quizzes"];
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_LT(list[2]["questionCount"], 10);
+    EXPECT_EQ(list[0]["questionCount"], 3);
+
+    // A PDF's quiz too, once its job is done.
+    const Res started = upload(a.token, test_documents::pdf({thin}), "20");
+    ASSERT_EQ(started.status, 202) << started.raw;
+    const json done = finished(a.token, started.body["job"]["id"]);
+    ASSERT_EQ(done["job"]["status"], "done") << done;
+    EXPECT_EQ(done["quiz"]["requestedCount"], 20);
+    EXPECT_LT(done["quiz"]["questions"].size(), 20u);
+}
+
+TEST_F(AiQuizTest, APdfsQuizIsTitledByItsFirstHeadingOrFileNameNotItsMetadata) {
+    const Account a = sign_up("titles@example.com");
+    const std::string notes = std::string(kCellNotes).substr(29);
+    struct Case {
+        std::string first_line;  // over the notes, on the first page
+        std::string metadata;    // the document's own title
+        std::string file_name;
+        const char* title;
+    };
+    for (const Case& c : {
+             Case{"Cell structure", "about:blank", "scan.pdf", "Cell structure"},
+             Case{"Cell structure", "Untitled", "scan.pdf", "Cell structure"},
+             Case{"Cell structure", "", "scan.pdf", "Cell structure"},
+             Case{"Cell structure", "Microsoft Word - Document1", "scan.pdf", "Cell structure"},
+             // A real title in the metadata is still not what the page shows.
+             Case{"Cell structure", "Biology SS2 notes", "scan.pdf", "Cell structure"},
+             // Printed from a browser: its header line, then the page.
+             Case{"about:blank 1/1", "about:blank", "Cells_week_3.pdf", "Cells week 3"},
+             Case{"", "about:blank", "Biology revision.pdf", "Biology revision"},
+             Case{"", "about:blank", "about_blank.pdf", "Notes on Cell"},
+         }) {
+        const std::string page = c.first_line.empty() ? notes : c.first_line + "\n" + notes;
+        const Res r = upload(a.token, test_documents::pdf({page}, c.metadata), "3", c.file_name);
+        ASSERT_EQ(r.status, 202) << r.raw;
+        const json done = finished(a.token, r.body["job"]["id"]);
+        ASSERT_EQ(done["job"]["status"], "done") << done;
+        EXPECT_EQ(done["quiz"]["title"], c.title) << c.first_line << " / " << c.metadata;
+    }
+}
+
 TEST_F(AiQuizTest, RefusesNotesOutsideTheLimits) {
     const Account a = sign_up("limits@example.com");
     auto repeated = [](const std::string& piece, std::size_t n) {

@@ -379,6 +379,11 @@ CREATE TABLE challenge_attempts (
 ALTER TABLE game_results ADD COLUMN client_result_id TEXT;
 CREATE UNIQUE INDEX game_results_client ON game_results(account_id, client_result_id);
 )sql",
+    // How many questions the student asked for when a quiz from notes was made, so that one with
+    // fewer can say so. Quizzes kept before have none.
+    R"sql(
+ALTER TABLE ai_quizzes ADD COLUMN requested_count INTEGER;
+)sql",
 };
 
 }  // namespace

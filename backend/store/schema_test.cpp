@@ -95,16 +95,18 @@ TEST(Schema, GameResultsStoredBeforeTheirIdsKeepCounting) {
         db::Connection c(dir / "old.db");
         migrate(c);
         const auto steps = count(c, "PRAGMA user_version");
-        // As the step before left it: results without the app's id.
+        // As the steps before left it: results without the app's id, quizzes from notes without
+        // the count asked for.
         c.exec_script(
             "DROP INDEX game_results_client;"
             "ALTER TABLE game_results DROP COLUMN client_result_id;"
+            "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
             "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
             "('old@example.com', 'Old', 'x', 0);"
             "INSERT INTO game_results (account_id, game_type, score, total_questions, won, at_ms) "
             "VALUES (1, 'survival', 4, 5, 1, 0), (1, 'survival', 4, 5, 1, 0);"
             "PRAGMA user_version = " +
-            std::to_string(steps - 1) + ";");
+            std::to_string(steps - 2) + ";");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results WHERE client_result_id IS NULL"), 2);
@@ -118,6 +120,28 @@ TEST(Schema, GameResultsStoredBeforeTheirIdsKeepCounting) {
                                    "'survival', 1, 2, 0, 0, 'r-1');"),
                      std::exception);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results"), 4);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Schema, QuizzesFromNotesKeptBeforeTheirAskedCountStayWithoutOne) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-schema-" + crypto::random_id());
+    fs::create_directories(dir);
+    {
+        db::Connection c(dir / "old.db");
+        migrate(c);
+        const auto steps = count(c, "PRAGMA user_version");
+        c.exec_script(
+            "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
+            "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
+            "('old@example.com', 'Old', 'x', 0);"
+            "INSERT INTO ai_quizzes (account_id, title, source, questions, question_count, "
+            "created_at) VALUES (1, 'Cells', 'text', '[]', 2, 0);"
+            "PRAGMA user_version = " +
+            std::to_string(steps - 1) + ";");
+        migrate(c);
+        EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM ai_quizzes WHERE requested_count IS NULL"), 1);
     }
     fs::remove_all(dir);
 }

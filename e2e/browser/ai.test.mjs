@@ -206,9 +206,23 @@ describe('study bot', () => {
     await row.waitFor();
     assert.match(await row.innerText(), new RegExp(`10 questions · best ${Math.max(first.right, second.right)}/10`));
 
+    // Notes too thin for the ten asked for: the player says how many they gave, and why.
+    const thin = notes.split(/(?<=\.) /).slice(0, 4).join(' ');
+    await page.getByRole('tab', { name: 'Type' }).click();
+    await box.fill(thin);
+    await make.click();
+    const shortNote = page.getByRole('note');
+    await shortNote.waitFor();
+    const [, gave] = /^Your notes gave enough for (\d) questions?, not 10\. Add more of your notes to get more questions\.$/.exec(await shortNote.innerText()) ?? [];
+    assert.ok(gave, await shortNote.innerText());
+    await page.getByText(`Question 1 of ${gave}`, { exact: true }).waitFor();
+    await page.getByRole('button', { name: /^(Back|Go back)$/ }).first().click();
+    await page.getByRole('button', { name: new RegExp(`, ${gave} questions?$`) }).waitFor();
+
     // A PDF of two pages: the job's progress shows on the button, then its quiz opens.
     const paragraphs = (await readFile(path.join(FIXTURE, 'notes-digestion.txt'), 'utf8')).trim().split(/\n\s*\n/);
-    const pdf = notesPdf('Digestion in humans', [paragraphs.slice(0, 2), paragraphs.slice(2)]);
+    // Its heading on the page; its own title is what a browser's print leaves there.
+    const pdf = notesPdf('about:blank', [['Digestion in humans', ...paragraphs.slice(0, 2)], paragraphs.slice(2)]);
     await page.getByRole('tab', { name: 'PDF' }).click();
     const chooser = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: /Choose a PDF/ }).click();

@@ -247,6 +247,74 @@ describe('the page interface', () => {
     }
   });
 
+  test('answers a file input with a chooser that hands the page its file and gives the page its focus back, so the next click is the page\'s', async () => {
+    const dir = tempDir('mv-chooser-');
+    cleanups.push(() => rmSync(dir, { recursive: true, force: true }));
+    const file = path.join(dir, 'biology-notes.pdf');
+    writeFileSync(file, '%PDF-1.4\n');
+    // As the app's pickers do: a control whose click opens a hidden input's chooser (one that
+    // takes no focus, so that no key meant for the chooser can open another); and a second control
+    // that counts the clicks it gets.
+    await agent.value(`
+      const area = document.createElement('div');
+      area.id = 'mv-chooser-test';
+      area.style.cssText = 'position: fixed; inset: 0; z-index: 10; background: #fff';
+      const choose = document.createElement('div');
+      choose.style.cssText = 'position: absolute; left: 40px; top: 40px; width: 300px; height: 120px';
+      window.__mvPicks = [];
+      choose.addEventListener('click', () => {
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.accept = 'application/pdf';
+        input.style.display = 'none';
+        input.addEventListener('change', () => { window.__mvPicks.push(input.files[0]?.name ?? 'none'); input.remove(); });
+        input.addEventListener('cancel', () => { window.__mvPicks.push('cancelled'); input.remove(); });
+        area.append(input);
+        input.click();
+      });
+      const counter = document.createElement('button');
+      counter.style.cssText = 'position: absolute; left: 600px; top: 300px; width: 300px; height: 200px';
+      window.__mvCounted = 0;
+      counter.addEventListener('click', () => { window.__mvCounted += 1; });
+      area.append(choose, counter);
+      document.body.append(area);
+      return true;`);
+    const main = await host.window();
+    const click = async (left, top) => {
+      await x(screen.display, 'xdotool', ['mousemove', '--window', main, String(left), String(top), 'click', '1']);
+    };
+    const visible = async () => (await x(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '.']).catch(() => '')).split('\n').filter(Boolean);
+    const others = await visible();
+    // Picked by typing its path and Return; cancelled with Escape.
+    for (const [path_, key, picked] of [[file, 'Return', 'biology-notes.pdf'], [null, 'Escape', 'cancelled']]) {
+      const picks = (await agent.value('return window.__mvPicks.length;')) + 1;
+      const counted = await agent.value('return window.__mvCounted;');
+      await x(screen.display, 'xdotool', ['windowactivate', '--sync', main]).catch(() => undefined);
+      await click(190, 100);
+      const chooser = await waitFor('the file chooser', async () => (await visible()).find((id) => !others.includes(id)) ?? null);
+      assert.equal((await x(screen.display, 'xdotool', ['getwindowname', chooser])).trim(), 'Select File');
+      await x(screen.display, 'xdotool', ['windowactivate', '--sync', chooser]).catch(() => undefined);
+      await waitFor('the chooser to hold the focus', async () => Number(await x(screen.display, 'xdotool', ['getwindowfocus'])) === Number(chooser));
+      if (path_) {
+        await x(screen.display, 'xdotool', ['key', 'ctrl+l']);
+        await x(screen.display, 'xdotool', ['type', '--delay', '20', path_]);
+      }
+      // The chooser may still be taking in what was typed: the key goes again, to the chooser
+      // only, until it has closed.
+      await waitFor('the chooser to close', async () => {
+        if (!(await visible()).includes(chooser)) return true;
+        if (Number(await x(screen.display, 'xdotool', ['getwindowfocus'])) === Number(chooser)) await x(screen.display, 'xdotool', ['key', key]);
+        return false;
+      }, { everyMs: 500 });
+      assert.equal(await waitFor('the page to hear of the chooser', async () => ((await agent.value('return window.__mvPicks.length;')) >= picks ? agent.value('return window.__mvPicks.at(-1);') : null)), picked);
+      // The page has its focus back with no click, and the one click that follows is its own.
+      await waitFor('the page to have the focus', () => agent.value('return document.hasFocus();'));
+      await click(750, 400);
+      await waitFor('the first click on the page', async () => (await agent.value('return window.__mvCounted;')) === counted + 1);
+    }
+    await agent.value("document.getElementById('mv-chooser-test').remove(); return true;");
+  });
+
   test('cannot be reached from a frame inside the page', async () => {
     const result = await agent.value(`
       const frame = document.createElement('iframe');

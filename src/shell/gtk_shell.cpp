@@ -205,7 +205,10 @@ void close_window(WindowState* state) {
         g_source_remove(state->close_deadline);
         state->close_deadline = 0;
     }
-    gtk_widget_destroy(state->window);
+    if (state->window != nullptr) {
+        gtk_widget_destroy(state->window);
+        state->window = nullptr;
+    }
 }
 
 gboolean on_close_deadline(gpointer data) {
@@ -292,6 +295,61 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
         webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(GTK_ENTRY(entry)));
     }
     gtk_widget_destroy(box);
+    return TRUE;
+}
+
+// The page's file inputs are answered by the window's own chooser, modal to the window. When it
+// closes, the window is brought to the front and the web view takes the keyboard focus at once,
+// with the chooser's own event time (which the window manager accepts as the student's doing), so
+// that the next click goes to the page instead of to giving the window its focus back.
+struct PendingChooser {
+    WindowState* state;
+    WebKitFileChooserRequest* request;  // a reference of its own
+};
+
+void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
+    if (response == GTK_RESPONSE_ACCEPT) {
+        GSList* chosen = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        std::vector<const gchar*> names;
+        for (GSList* item = chosen; item != nullptr; item = item->next) {
+            names.push_back(static_cast<const gchar*>(item->data));
+        }
+        names.push_back(nullptr);
+        if (names.size() > 1) {
+            webkit_file_chooser_request_select_files(pending->request, names.data());
+        } else {
+            webkit_file_chooser_request_cancel(pending->request);
+        }
+        g_slist_free_full(chosen, g_free);
+    } else {
+        webkit_file_chooser_request_cancel(pending->request);
+    }
+    g_object_unref(pending->request);
+    WindowState* state = pending->state;
+    if (state->window != nullptr && !state->page_leaving) {
+        gtk_window_present_with_time(GTK_WINDOW(state->window), gtk_get_current_event_time());
+        gtk_widget_grab_focus(GTK_WIDGET(state->view));
+    }
+    g_object_unref(dialog);
+}
+
+gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    const bool many = webkit_file_chooser_request_get_select_multiple(request) != FALSE;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        many ? "Select Files" : "Select File", GTK_WINDOW(state->window),
+        GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), many ? TRUE : FALSE);
+    // The input's accept list ("application/pdf", "image/*").
+    if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    auto* pending = new PendingChooser{state, request};
+    g_object_ref(request);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     return TRUE;
 }
 
@@ -399,6 +457,7 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     state.window = window;
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &state);
     g_signal_connect(view, "close", G_CALLBACK(on_page_closed), &state);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &state);
 
     state.context = &context;
     state.queries.attach(GTK_WINDOW(window));

@@ -85,6 +85,24 @@ describe('AiQuizScreen', () => {
     expect(navigate).toHaveBeenCalledWith('MakeQuiz');
   });
 
+  it('says before the first question that the notes gave fewer questions than asked for, and why', async () => {
+    const note = 'Your notes gave enough for 2 questions, not 5. Add more of your notes to get more questions.';
+    backend.on('GET', '/ai-quiz/quiz%201', { json: { quiz: { ...QUIZ, requestedCount: 5 } } });
+    open({ id: 'quiz 1' });
+    await act(() => flushIo());
+    expect(screen.getByRole('note').textContent).toBe(note);
+    fireEvent.click(tile('B'));
+    expect(screen.getByRole('note').textContent).toBe(note);
+    press('Next question');
+    expect(screen.queryByRole('note')).toBeNull();
+  });
+
+  it('says nothing of the count when the quiz has all that was asked for', () => {
+    open({ quiz: { ...QUIZ, requestedCount: 2 } });
+    expect(screen.getByText('Powerhouse of the cell?')).toBeTruthy();
+    expect(screen.queryByRole('note')).toBeNull();
+  });
+
   it('fetches a kept quiz by id, and says so when it cannot be opened', async () => {
     backend.on('GET', '/ai-quiz/quiz%201', { json: { quiz: QUIZ } });
     const first = open({ id: 'quiz 1' });

@@ -7,6 +7,7 @@ import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { AnswerTile } from '../../shell/widgets/AnswerTile';
+import { Icon } from '../../shell/widgets/Icon';
 import { QuestionText } from '../../shell/widgets/QuestionText';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
@@ -23,6 +24,7 @@ import {
   reportContent,
   retryRound,
   type Round,
+  shortfallNote,
   tileState,
   verdictText,
 } from './aiQuizPlayerRules';
@@ -177,6 +179,8 @@ export function AiQuizScreen({ navigation, route, service = aiQuizService, rando
   const picked = round.picked;
   const last = round.position >= total - 1;
   const share = progressShare(round.position, picked !== null, total);
+  // Said once, before the first question: a quiz shorter than asked for is no fault of the player.
+  const shortfall = round.position === 0 ? shortfallNote(quiz) : null;
 
   const finish = () => {
     setRound({ ...round, finished: true });
@@ -199,6 +203,12 @@ export function AiQuizScreen({ navigation, route, service = aiQuizService, rando
         <div style={{ width: `${String(share * 100)}%`, height: '100%', background: theme.primary, transition: 'width 200ms ease-out' }} />
       </div>
       <div style={body}>
+        {shortfall !== null && (
+          <p role="note" style={{ margin: 0, display: 'flex', alignItems: 'flex-start', gap: 10, padding: '12px 14px', borderRadius: 14, background: theme.tint, fontFamily: FONT.medium, fontSize: 14, lineHeight: 1.5, color: theme.text }}>
+            <Icon name="information-circle-outline" size={20} color={theme.primary} />
+            <span>{shortfall}</span>
+          </p>
+        )}
         <QuestionText content={question.question} fontSize={18} textColor={theme.text} />
         <div role="group" aria-label="Options" style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
           {question.options.map((option, index) => (

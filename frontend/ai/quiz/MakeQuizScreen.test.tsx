@@ -107,7 +107,8 @@ describe('typed notes', () => {
     reply.release({ json: { quiz: QUIZ } });
     await act(() => flushIo());
     expect(routes(ref)).toEqual(['MainTabs', 'MakeQuiz', 'AiQuiz']);
-    expect(ref.current?.getState().routes.at(-1)?.params).toEqual({ quiz: QUIZ });
+    // With the count asked for, so that the player can say when the notes gave fewer.
+    expect(ref.current?.getState().routes.at(-1)?.params).toEqual({ quiz: { ...QUIZ, requestedCount: 10 } });
     // What was made from is dropped.
     act(() => { ref.current?.goBack(); });
     await act(() => flushIo());
@@ -229,6 +230,7 @@ describe('a PDF', () => {
     expect(screen.getByText('Reading page 2 of 3…')).toBeTruthy();
     await advance(2000);
     expect(routes(ref)).toEqual(['MainTabs', 'MakeQuiz', 'AiQuiz']);
+    expect(ref.current?.getState().routes.at(-1)?.params).toEqual({ quiz: { ...QUIZ, requestedCount: 5 } });
   });
 
   it('shows the job\'s own failure even when the student switched tabs meanwhile', async () => {

@@ -26,6 +26,7 @@ import {
   sourceIcon,
   summaryLine,
   TEXTS,
+  withRequestedCount,
 } from './makeQuizRules';
 import { runPdfJob } from './pdfJob';
 import { type PickedPdf, type PickedPhoto, PickerError, pickPdf, pickPhoto, releasePdf } from './pickers';
@@ -189,7 +190,7 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
         dropPdf();
         setNotes('');
         // Done while the student is elsewhere: the quiz waits under "My quizzes".
-        if (navigation.isFocused()) navigation.navigate('AiQuiz', { quiz });
+        if (navigation.isFocused()) navigation.navigate('AiQuiz', { quiz: withRequestedCount(quiz, count) });
         else loadList();
       },
       (failure: unknown) => {

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { AiQuizRecord } from './aiQuizRecord';
-import { bandForScore, firstRound, guestNote, nextQuestion, pick, progressShare, reportContent, retryRound, scorePercent, tileState } from './aiQuizPlayerRules';
+import { bandForScore, firstRound, guestNote, nextQuestion, pick, progressShare, reportContent, retryRound, scorePercent, shortfallNote, tileState } from './aiQuizPlayerRules';
 
 describe('reaction bands', () => {
   it.each([
@@ -71,4 +71,18 @@ it('reports a question with its lettered options, and notes a guest question\'s 
   expect(reportContent(QUIZ.questions[1] as never)).toBe('Plant cells have a…\nA. Wall\nB. Tail');
   expect(guestNote(QUIZ.questions[1] as never)).toBe("Past question · 2019. You're practising as a guest: your score is not saved.");
   expect(guestNote(QUIZ.questions[0] as never)).toBe("Past question. You're practising as a guest: your score is not saved.");
+});
+
+describe('a quiz shorter than asked for', () => {
+  it.each([
+    ['three of five', 5, 3, 'Your notes gave enough for 3 questions, not 5. Add more of your notes to get more questions.'],
+    ['one of five', 5, 1, 'Your notes gave enough for 1 question, not 5. Add more of your notes to get more questions.'],
+    ['as many as asked', 3, 3, null],
+    ['more than asked', 2, 3, null],
+    ['no count asked for', undefined, 3, null],
+    ['nothing to play', 5, 0, null],
+  ])('%s: %j', (_case, requestedCount, made, note) => {
+    const quiz: AiQuizRecord = { ...QUIZ, questions: QUIZ.questions.slice(0, made), ...(requestedCount === undefined ? {} : { requestedCount }) };
+    expect(shortfallNote(quiz)).toBe(note);
+  });
 });

@@ -2,6 +2,7 @@
 // text and the round's steps, kept pure so the screen only draws them.
 import { shuffled } from '../../offline/offlineQuizRules';
 import type { AnswerTileState } from '../../shell/widgets/AnswerTile';
+import { plural } from '../../shell/words';
 import { type AiQuizQuestion, type AiQuizRecord, OPTION_LETTERS } from './aiQuizRecord';
 
 export interface ReactionBand {
@@ -70,6 +71,17 @@ export function progressShare(position: number, answered: boolean, total: number
 
 export const verdictText = (question: AiQuizQuestion, picked: number): string =>
   picked === question.answer ? PLAYER_TEXTS.right : `It's ${optionLetter(question.answer)}.`;
+
+/**
+ * Why a quiz has fewer questions than the student asked for, in their words; null when it has
+ * as many (or none to play, or nobody said how many were asked for).
+ */
+export function shortfallNote(quiz: AiQuizRecord): string | null {
+  const made = quiz.questions.length;
+  const asked = quiz.requestedCount;
+  if (asked === undefined || made === 0 || made >= asked) return null;
+  return `Your notes gave enough for ${plural(made, 'question')}, not ${String(asked)}. Add more of your notes to get more questions.`;
+}
 
 export function guestNote(question: AiQuizQuestion): string {
   return `Past question${question.year ? ` · ${question.year}` : ''}. You're practising as a guest: your score is not saved.`;

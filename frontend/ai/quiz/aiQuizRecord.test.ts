@@ -22,6 +22,17 @@ describe('quiz records', () => {
     expect(quiz).toEqual({ id: '7', title: 'Physics: try it', subject: 'Physics', questions: [{ question: 'True?', options: ['Yes', 'No'], answer: 0, explanation: '', year: '2019' }] });
   });
 
+  it.each([
+    [5, 5],
+    [0, undefined],
+    [-3, undefined],
+    [2.5, undefined],
+    ['5', undefined],
+    [null, undefined],
+  ])('reads a requested count of %j as %j', (requestedCount, expected) => {
+    expect(quizRecord({ id: 'q', title: 'T', questions: [good], requestedCount })?.requestedCount).toBe(expected);
+  });
+
   it('reads a record without questions as a quiz with none, and a non-record as none', () => {
     expect(quizRecord({ id: 'q', title: 'T' })?.questions).toEqual([]);
     expect(quizRecord(null)).toBeNull();

@@ -20,6 +20,8 @@ export interface AiQuizRecord {
   title: string;
   subject?: string;
   questions: AiQuizQuestion[];
+  /** How many questions the student asked for; notes too thin for it give fewer. */
+  requestedCount?: number;
 }
 
 export interface AiQuizSummary {
@@ -67,7 +69,9 @@ export function quizRecord(value: unknown): AiQuizRecord | null {
   if (!isRecord(value)) return null;
   const questions = Array.isArray(value.questions) ? (value.questions as unknown[]).map(playableQuestion).filter((question) => question !== null) : [];
   const subject = text(value.subject).trim();
-  return { id: text(value.id), title: text(value.title), ...(subject ? { subject } : {}), questions };
+  const requested = value.requestedCount;
+  const requestedCount = typeof requested === 'number' && Number.isInteger(requested) && requested > 0 ? requested : null;
+  return { id: text(value.id), title: text(value.title), ...(subject ? { subject } : {}), questions, ...(requestedCount !== null ? { requestedCount } : {}) };
 }
 
 function summary(value: unknown): AiQuizSummary | null {

@@ -15,6 +15,7 @@ import {
   pdfTooLargeMessage,
   PdfJobError,
   summaryLine,
+  withRequestedCount,
 } from './makeQuizRules';
 
 describe('photo size', () => {
@@ -105,4 +106,14 @@ it('a kept quiz scored 0 shows its best, one never taken says so', () => {
   const row = { id: 'q', title: 'Cells', questionCount: 10, source: 'photo' };
   expect(summaryLine({ ...row, bestScore: 0 })).toBe('10 questions · best 0/10');
   expect(summaryLine({ ...row, bestScore: null })).toBe('10 questions · not taken yet');
+});
+
+describe('the made quiz handed to the player', () => {
+  const quiz = { id: 'q', title: 'Cells', questions: [] };
+  it.each([
+    ['the count asked for, when the backend did not say', quiz, 10, 10],
+    ["the backend's own count, when it said", { ...quiz, requestedCount: 5 }, 10, 5],
+  ])('carries %s', (_case, made, asked, expected) => {
+    expect(withRequestedCount(made, asked).requestedCount).toBe(expected);
+  });
 });

@@ -2,7 +2,7 @@
 import { bodyMessage, errorStatus } from '../../shell/session/apiClient';
 import { getErrorMessage } from '../../shell/session/errorMessage';
 import type { IconName } from '../../shell/widgets/Icon';
-import type { AiQuizJob, AiQuizSummary } from './aiQuizRecord';
+import type { AiQuizJob, AiQuizRecord, AiQuizSummary } from './aiQuizRecord';
 
 export type MakeMode = 'photo' | 'pdf' | 'text';
 
@@ -154,3 +154,6 @@ export function inputReady(mode: MakeMode, chosen: { photo: unknown; pdf: unknow
   if (mode === 'pdf') return chosen.pdf !== null && chosen.pdf !== undefined;
   return notesReady(chosen.notes);
 }
+
+/** The made quiz as the player gets it: with the count asked for, when the backend did not say it. */
+export const withRequestedCount = (quiz: AiQuizRecord, count: number): AiQuizRecord => (quiz.requestedCount === undefined ? { ...quiz, requestedCount: count } : quiz);
