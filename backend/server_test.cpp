@@ -4,45 +4,52 @@
 
 TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
     const Account a = sign_up("errors@example.com");
+    // `field` is what the reply names for the app; `message_part` tells the refusals of one
+    // field apart.
     struct Case {
         std::string method, path, body, token;
         int status;
-        std::string message_part;
+        std::string code, field, message_part;
     };
     const std::vector<Case> cases = {
-        {"GET", "/api/no/such/path", "", "", 404, "Route not found"},
-        {"GET", "/nowhere", "", "", 404, "Route not found"},
-        {"GET", "/api/users/profile", "", "", 401, ""},
-        {"GET", "/api/users/profile", "", std::string(64, 'a'), 401, ""},
-        {"GET", "/api/users/profile", "", "short", 401, ""},
+        {"GET", "/api/no/such/path", "", "", 404, "", "", "Route not found"},
+        {"GET", "/nowhere", "", "", 404, "", "", "Route not found"},
+        {"GET", "/api/users/profile", "", "", 401, "UNAUTHORIZED", "", ""},
+        {"GET", "/api/users/profile", "", std::string(64, 'a'), 401, "UNAUTHORIZED", "", ""},
+        {"GET", "/api/users/profile", "", "short", 401, "UNAUTHORIZED", "", ""},
         // The session is checked before the body.
-        {"POST", "/api/quiz/start", "{\"mode\": ", "", 401, ""},
-        {"PUT", "/api/users/profile", "{\"pushOptOut\": 1}", "", 401, ""},
-        {"POST", "/api/auth/login", "{\"email\": ", "", 400, "not valid JSON"},
-        {"POST", "/api/auth/login", "[1, 2]", "", 400, "JSON object"},
-        {"POST", "/api/auth/login", "{\"password\": \"x\"}", "", 400, "email is required"},
+        {"POST", "/api/quiz/start", "{\"mode\": ", "", 401, "UNAUTHORIZED", "", ""},
+        {"PUT", "/api/users/profile", "{\"pushOptOut\": 1}", "", 401, "UNAUTHORIZED", "", ""},
+        {"POST", "/api/auth/login", "{\"email\": ", "", 400, "INVALID_JSON", "", ""},
+        {"POST", "/api/auth/login", "[1, 2]", "", 400, "INVALID_JSON", "", ""},
+        {"POST", "/api/auth/login", "{\"password\": \"x\"}", "", 400, "VALIDATION_ERROR", "email",
+         "Enter your email"},
         {"POST", "/api/auth/login", "{\"email\": 5, \"password\": \"x\"}", "", 400,
-         "email must be a string"},
+         "VALIDATION_ERROR", "email", "couldn't read your email"},
         {"POST", "/api/auth/register", "{\"name\": \"A\", \"email\": \"a@b.co\"}", "", 400,
-         "password is required"},
-        {"PUT", "/api/users/profile", "{\"pushOptOut\": \"yes\"}", a.token, 400, "pushOptOut"},
+         "VALIDATION_ERROR", "password", "Enter your password"},
+        {"PUT", "/api/users/profile", "{\"pushOptOut\": \"yes\"}", a.token, 400, "VALIDATION_ERROR",
+         "pushOptOut", ""},
         {"PUT", "/api/users/profile", "{\"valeCharacter\": \"pirate\"}", a.token, 400,
-         "valeCharacter"},
-        {"POST", "/api/quiz/start", "{\"mode\": \"exam\"}", a.token, 400, "subjects is required"},
+         "VALIDATION_ERROR", "valeCharacter", ""},
+        {"POST", "/api/quiz/start", "{\"mode\": \"exam\"}", a.token, 400, "VALIDATION_ERROR",
+         "subjects", "Choose your subjects"},
         {"POST", "/api/quiz/start", "{\"mode\": \"exam\", \"subjects\": [{\"subjectId\": 1}]}",
-         a.token, 400, "subjects[0].numberOfQuestions"},
+         a.token, 400, "VALIDATION_ERROR", "subjects[0].numberOfQuestions", ""},
         {"POST", "/api/quiz/start",
          "{\"mode\": \"test\", \"subjects\": [{\"subjectId\": 1, \"numberOfQuestions\": 2}]}",
-         a.token, 400, "mode"},
+         a.token, 400, "VALIDATION_ERROR", "mode", ""},
         {"POST", "/api/quiz/start",
          "{\"mode\": \"exam\", \"subjects\": [{\"subjectId\": 2, \"year\": 2021, \"paperModel\": "
          "1, \"numberOfQuestions\": 90}]}",
-         a.token, 400, "available for subject Mathematics"},
+         a.token, 400, "NOT_ENOUGH_QUESTIONS", "", "available for subject Mathematics"},
         {"POST", "/api/activity", "{\"events\": {\"kind\": \"pdf\"}}", a.token, 400,
-         "events must be a list"},
-        {"POST", "/api/duels/presence", "{\"status\": 1}", a.token, 400, "status"},
-        {"GET", "/api/admission/universities?limit=many", "", "", 400, "limit"},
-        {"DELETE", "/api/subjects", "", "", 405, ""},
+         "VALIDATION_ERROR", "events", "couldn't read your study activity"},
+        {"POST", "/api/duels/presence", "{\"status\": 1}", a.token, 400, "VALIDATION_ERROR",
+         "status", ""},
+        {"GET", "/api/admission/universities?limit=many", "", "", 400, "VALIDATION_ERROR", "limit",
+         ""},
+        {"DELETE", "/api/subjects", "", "", 405, "", "", ""},
     };
     for (const auto& c : cases) {
         httplib::Headers h;
@@ -55,6 +62,8 @@ TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
         const std::string message = r.body.value("message", "");
         EXPECT_FALSE(message.empty()) << c.path;
         EXPECT_NE(message.find(c.message_part), std::string::npos) << c.path << ": " << message;
+        EXPECT_EQ(r.body.value("code", ""), c.code) << c.path << " " << c.body;
+        EXPECT_EQ(r.body.value("field", ""), c.field) << c.path << " " << c.body;
     }
     // A bad field changes nothing, even beside good ones.
     EXPECT_EQ(
