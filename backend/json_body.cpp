@@ -348,8 +348,13 @@ ApiError field_missing(std::string_view field) {
 }
 
 ApiError field_unreadable(std::string_view field) {
-    return field_error(field, "We couldn't read " + std::string(field_words(field).noun) +
-                                  ". Please update Mentorvale and try again.");
+    // What was sent is read as that one: "a subject" to choose, but "the subject" sent.
+    std::string noun(field_words(field).noun);
+    if (noun.rfind("a ", 0) == 0) {
+        noun = "the " + noun.substr(2);
+    }
+    return field_error(field,
+                       "We couldn't read " + noun + ". Please update Mentorvale and try again.");
 }
 
 ApiError field_too_long(std::string_view field, std::size_t max_characters) {

@@ -32,7 +32,7 @@ TEST(JsonBody, BodiesMustBeJsonObjects) {
 TEST(JsonBody, FailuresNameTheFieldAndTellTheStudentWhatToDo) {
     const json b =
         json::parse(R"({"phone": 3, "score": 2.5, "email": null, "answers": [1], "name": "  ",)"
-                    R"( "zebraStripes": 1})");
+                    R"( "zebraStripes": 1, "courseId": "x1"})");
     Request limit;
     limit.query.emplace("limit", "0");
     const std::string update = ". Please update Mentorvale and try again.";
@@ -53,6 +53,8 @@ TEST(JsonBody, FailuresNameTheFieldAndTellTheStudentWhatToDo) {
          "We couldn't read the score" + update},
         {"a list for an object", [&] { require_object(b, "answers"); }, "answers",
          "We couldn't read your answers" + update},
+        {"what was chosen, as sent", [&] { require_id(b, "courseId"); }, "courseId",
+         "We couldn't read the course" + update},
         {"a number for true or false", [&] { optional_bool(b, "phone"); }, "phone",
          "We couldn't read your phone number" + update},
         {"a field without words of its own is never named",

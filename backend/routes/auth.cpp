@@ -249,7 +249,7 @@ Reply login(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const auto account = find_account(*c, email);
     if (!account) {
-        throw ApiError(404, "No account uses that email. User not found.", "USER_NOT_FOUND");
+        throw ApiError(404, "No account uses that email.", "USER_NOT_FOUND");
     }
     // A try is taken before the password is checked, so that concurrent guesses cannot take
     // more; the fifth wrong one in 15 minutes locks sign-in until the window ends.
