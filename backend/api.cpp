@@ -83,20 +83,17 @@ Reply Router::dispatch(App& app, Request request) const {
             continue;
         }
         if (!request.body.empty() && !body_type_taken(request, route.takes)) {
-            return error_reply(415,
-                               "The request body must be JSON, sent with Content-Type: "
-                               "application/json.",
-                               "UNSUPPORTED_MEDIA_TYPE");
+            return error_reply(415, kUnreadableForm, "UNSUPPORTED_MEDIA_TYPE");
         }
         request.params = std::move(params);
         try {
             return route.handler(app, request);
         } catch (const ApiError& e) {
-            return error_reply(e.status, e.what(), e.code);
+            return error_reply(e.status, e.what(), e.code, e.field);
         }
     }
     if (path_known) {
-        return error_reply(405, "Method not allowed");
+        return error_reply(405, "That can't be done here. Please update Mentorvale and try again.");
     }
     return error_reply(404, "Route not found");
 }
@@ -108,12 +105,16 @@ Reply json_reply(json body, int status) {
     return r;
 }
 
-Reply error_reply(int status, const std::string& message, const std::string& code) {
+Reply error_reply(int status, const std::string& message, const std::string& code,
+                  const std::string& field) {
     Reply r;
     r.status = status;
     r.body = json{{"message", message}};
     if (!code.empty()) {
         r.body["code"] = code;
+    }
+    if (!field.empty()) {
+        r.body["field"] = field;
     }
     return r;
 }

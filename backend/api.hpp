@@ -46,11 +46,17 @@ struct Reply {
 };
 
 // A failure answered to the caller: status outside 2xx, `message` and an optional `code`.
+// The message is what the student reads; `field`, when set, names the request field that was
+// refused (as the request spells it), for the app and for whoever reads the reply.
 struct ApiError : std::runtime_error {
-    ApiError(int status, std::string message, std::string code = {})
-        : std::runtime_error(std::move(message)), status(status), code(std::move(code)) {}
+    ApiError(int status, std::string message, std::string code = {}, std::string field = {})
+        : std::runtime_error(std::move(message)),
+          status(status),
+          code(std::move(code)),
+          field(std::move(field)) {}
     int status;
     std::string code;
+    std::string field;
 };
 
 struct Clock {
@@ -129,5 +135,10 @@ class Router {
     std::vector<Route> routes_;
 };
 
+// A body in a form the server does not take (415): only an old or broken app sends one.
+inline constexpr const char* kUnreadableForm =
+    "Mentorvale sent this in a form the server can't read. Please update the app and try again.";
+
 Reply json_reply(json body, int status = 200);
-Reply error_reply(int status, const std::string& message, const std::string& code = {});
+Reply error_reply(int status, const std::string& message, const std::string& code = {},
+                  const std::string& field = {});

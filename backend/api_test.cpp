@@ -88,8 +88,7 @@ TEST_F(RouterTest, BodiesMustBeJsonUnlessARouteTakesUploads) {
         EXPECT_EQ(runs - before, c.status == 200 ? 1 : 0) << c.path << " " << c.content_type;
         if (c.status == 415) {
             EXPECT_EQ(r.body["code"], "UNSUPPORTED_MEDIA_TYPE");
-            EXPECT_NE(r.body["message"].get<std::string>().find("application/json"),
-                      std::string::npos);
+            EXPECT_EQ(r.body["message"], kUnreadableForm);
         }
     }
     EXPECT_EQ(send("/nowhere", "a=1", "text/plain").status, 404);

@@ -169,10 +169,15 @@ class Handoff : public httplib::TaskQueue {
     Connections& c_;
 };
 
+// What a student reads when a body passes its limit, or arrives cut short, corrupt or too slowly.
+constexpr const char* kTooLargeToSend = "That is too large to send. Please send something smaller.";
+constexpr const char* kNotReadWhole =
+    "What was sent didn't arrive whole. Please check your connection and try again.";
+
 // The answer to a request head past the limits, written by Connections before it closes.
 std::string head_refusal() {
     const std::string body =
-        json{{"message", "The request's headers are too large or too many"}}.dump();
+        json{{"message", "That request was too large to read. Please try again."}}.dump();
     return "HTTP/1.1 431 Request Header Fields Too Large\r\n"
            "Content-Type: application/json; charset=utf-8\r\n"
            "Content-Length: " +
@@ -428,7 +433,7 @@ struct HttpServer::Impl {
         if (!coding.empty() && lower_ascii(coding) != "identity") {
             decoder = BodyDecoder::make(coding, limit);
             if (!decoder) {
-                refuse(req, res, 415, "The request body's Content-Encoding is not supported");
+                refuse(req, res, 415, kUnreadableForm);
                 return;
             }
             // Inflated here, within the limit; httplib would inflate all of it. The request is
@@ -473,9 +478,9 @@ struct HttpServer::Impl {
             headers.emplace("Content-Type", *upload_type);
         }
         if (state == BodyDecoder::Result::too_large) {
-            refuse(req, res, 413, "The request body is too large");
+            refuse(req, res, 413, kTooLargeToSend);
         } else if (!complete || state != BodyDecoder::Result::ok) {
-            refuse(req, res, 400, "The request could not be read");
+            refuse(req, res, 400, kNotReadWhole);
         } else {
             answer(req, std::move(body), res);
         }
@@ -489,10 +494,10 @@ struct HttpServer::Impl {
                 answer(req, {}, res);
                 break;
             case Body::too_large:
-                refuse(req, res, 413, "The request body is too large");
+                refuse(req, res, 413, kTooLargeToSend);
                 break;
             case Body::unreadable:
-                refuse(req, res, 400, "The request could not be read");
+                refuse(req, res, 400, kNotReadWhole);
                 break;
             case Body::read:
                 read_body(req, res, read);
@@ -546,8 +551,7 @@ HttpServer::HttpServer(Backend& backend, LogSink log, ConnectionLimits limits)
         if (res.body.empty()) {
             impl_->cors(req, res);
             res.set_header("Connection", "close");
-            const std::string message = res.status == 413 ? "The request body is too large"
-                                                          : "The request could not be read";
+            const std::string message = res.status == 413 ? kTooLargeToSend : kNotReadWhole;
             res.set_content(json{{"message", message}}.dump(), "application/json; charset=utf-8");
         }
     });

@@ -187,9 +187,9 @@ TEST_F(HttpServerTest, HeadsPastTheLimitsAreAnsweredBeforeTheConnectionCloses) {
         EXPECT_EQ(status_of(reply), c.status) << c.name << ": " << reply.substr(0, 100);
         if (c.status == 431) {
             EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << c.name;
-            EXPECT_NE(
-                reply.find(R"({"message":"The request's headers are too large or too many"})"),
-                std::string::npos)
+            EXPECT_NE(reply.find(
+                          R"({"message":"That request was too large to read. Please try again."})"),
+                      std::string::npos)
                 << c.name;
             EXPECT_TRUE(closed_within(fd, 3000)) << c.name;
         }
@@ -215,7 +215,7 @@ TEST_F(PatientLingerTest, AClientThatSendsAllOfAnOversizedBodyBeforeReadingGetsT
     const std::string reply = read_until_quiet(fd);
     ::close(fd);
     EXPECT_EQ(status_of(reply), 413) << reply.substr(0, 200);
-    EXPECT_NE(reply.find("The request body is too large"), std::string::npos);
+    EXPECT_NE(reply.find("That is too large to send."), std::string::npos);
 }
 
 TEST_F(HttpServerTest, OversizedBodiesAreRefusedWithoutBeingHeld) {
@@ -254,7 +254,7 @@ TEST_F(HttpServerTest, OversizedBodiesAreRefusedWithoutBeingHeld) {
     for (const auto& c : cases) {
         const std::string reply = stream_request(port, c.head, kPieces, c.piece);
         EXPECT_EQ(status_of(reply), 413) << c.name << ": " << reply.substr(0, 200);
-        EXPECT_NE(reply.find("The request body is too large"), std::string::npos) << c.name;
+        EXPECT_NE(reply.find("That is too large to send."), std::string::npos) << c.name;
         EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.name;
     }
     // Each body was dropped as it passed the limit: nothing near its 64 MiB was ever held.

@@ -5,9 +5,146 @@
 
 namespace {
 
-[[noreturn]] void bad(std::string_view field, std::string_view what) {
-    throw ApiError(400, std::string(field) + " " + std::string(what), "VALIDATION_ERROR");
+// How a student gives a field: typed in, chosen on screen, or sent by the app on its own. It
+// decides what a refusal asks them to do.
+enum class Given { typed, chosen, sent };
+
+// A field's words for the student: the noun phrase a message names it by ("your phone number"),
+// how it is given, whether it is plural ("your notes are"), and whether it is an amount the
+// student sees (a range is worth telling then; for an id it is not).
+struct FieldWords {
+    std::string_view field;
+    std::string_view noun;
+    Given given;
+    bool plural = false;
+    bool amount = false;
+};
+
+// Every field a route reads through these helpers; a field missing here is named "one of the
+// details sent", never by its own name.
+constexpr FieldWords kFieldWords[] = {
+    {"email", "your email address", Given::typed},
+    {"password", "your password", Given::typed},
+    {"newPassword", "your new password", Given::typed},
+    {"currentPassword", "your current password", Given::typed},
+    {"name", "your name", Given::typed},
+    {"fullName", "your name", Given::typed},
+    {"otp", "the code from your email", Given::typed},
+    {"code", "the code", Given::typed},
+    {"referralCode", "the referral code", Given::typed},
+    {"message", "your message", Given::typed},
+    {"text", "your notes", Given::typed, true},
+    {"phone", "your phone number", Given::typed},
+    {"note", "your note", Given::typed},
+    {"q", "your search", Given::typed},
+    {"subjectId", "a subject", Given::chosen},
+    {"subjectIds", "your subjects", Given::chosen, true},
+    {"subjects", "your subjects", Given::chosen, true},
+    {"weakSubjects", "your weak subjects", Given::chosen, true},
+    {"year", "the year", Given::chosen, false, true},
+    {"targetYear", "the year you're aiming for", Given::chosen, false, true},
+    {"paperModel", "the paper", Given::chosen},
+    {"numberOfQuestions", "the number of questions", Given::chosen, false, true},
+    {"count", "the number of questions", Given::chosen, false, true},
+    {"limit", "the number to show", Given::chosen, false, true},
+    {"page", "the page number", Given::chosen, false, true},
+    {"universityId", "a university", Given::chosen},
+    {"courseId", "a course", Given::chosen},
+    {"state", "your state", Given::chosen},
+    {"topicId", "a topic", Given::chosen},
+    {"mode", "the quiz mode", Given::chosen},
+    {"character", "Vale's voice", Given::chosen},
+    {"valeCharacter", "Vale's voice", Given::chosen},
+    {"channel", "how you'll share Mentorvale", Given::chosen},
+    {"answer", "your answer", Given::chosen},
+    {"chosenAnswer", "your answer", Given::chosen},
+    {"reason", "a reason", Given::chosen},
+    {"kind", "what you're reporting", Given::chosen},
+    {"accept", "whether you accept the terms", Given::chosen},
+    {"pushOptOut", "your notification setting", Given::chosen},
+    {"studyMotivation", "your reason for studying", Given::chosen},
+    {"universityName", "the university's name", Given::sent},
+    {"courseName", "the course's name", Given::sent},
+    {"questionId", "the question", Given::sent},
+    {"quizId", "the quiz", Given::sent},
+    {"answers", "your answers", Given::sent, true},
+    {"timeSpentPerSubject", "the time spent on each subject", Given::sent},
+    {"durationInMinutes", "the quiz's time", Given::sent, false, true},
+    {"sessions", "your saved quizzes", Given::sent, true},
+    {"questions", "the questions", Given::sent, true},
+    {"startedAt", "when the quiz started", Given::sent},
+    {"endedAt", "when the quiz ended", Given::sent},
+    {"events", "your study activity", Given::sent},
+    {"ids", "the banners seen", Given::sent, true},
+    {"score", "the score", Given::sent, false, true},
+    {"totalQuestions", "the number of questions", Given::sent, false, true},
+    {"won", "whether you won", Given::sent},
+    {"durationSeconds", "the round's time", Given::sent},
+    {"gameType", "the game", Given::sent},
+    {"clientResultId", "the game result", Given::sent},
+    {"round", "the question number", Given::sent, false, true},
+    {"status", "your status", Given::sent},
+    {"reading", "the page you're reading", Given::sent},
+    {"title", "the title", Given::sent},
+    {"image", "the photo", Given::sent},
+    {"mimeType", "the photo's type", Given::sent},
+    {"base64", "the photo", Given::sent},
+    {"content", "the reply you're reporting", Given::sent},
+    {"prompt", "what you asked", Given::sent},
+    {"token", "this device's notification details", Given::sent, true},
+    {"onboardingCompletedAt", "when you finished setting up", Given::sent},
+};
+constexpr FieldWords kSomeDetail{"", "one of the details sent", Given::sent};
+
+// The words of a field, as a path names it: by its last part ("subjects[0].year" is a year),
+// else by its first ("answers.12" is one of the answers); an index in brackets is dropped.
+const FieldWords& field_words(std::string_view field) {
+    const auto named = [](std::string_view part) -> const FieldWords* {
+        part = part.substr(0, part.find('['));
+        for (const auto& w : kFieldWords) {
+            if (w.field == part) {
+                return &w;
+            }
+        }
+        return nullptr;
+    };
+    const auto dot = field.find_last_of('.');
+    if (const FieldWords* w =
+            named(dot == std::string_view::npos ? field : field.substr(dot + 1))) {
+        return *w;
+    }
+    const FieldWords* first = named(field.substr(0, field.find('.')));
+    return first ? *first : kSomeDetail;
 }
+
+// The noun at the start of a sentence.
+std::string sentence_start(const FieldWords& w) {
+    std::string out(w.noun);
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') {
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    }
+    return out;
+}
+
+// 12000 as "12,000", as a student reads a large number; years and the like stay "2100".
+std::string with_commas(std::int64_t n) {
+    std::string text = std::to_string(n);
+    if (n < 10000) {
+        return text;
+    }
+    for (std::size_t at = text.size(); at > 3; at -= 3) {
+        text.insert(at - 3, 1, ',');
+    }
+    return text;
+}
+
+[[noreturn]] void bad(ApiError e) {
+    throw std::move(e);
+}
+
+// A body that is not a JSON object: only an old or broken app sends one.
+constexpr const char* kUnreadableBody =
+    "We couldn't read what was sent. Please update Mentorvale and try again.";
 
 const json* find(const json& o, std::string_view field) {
     const auto it = o.find(std::string(field));
@@ -35,10 +172,10 @@ json parse_object(const std::string& body) {
     }
     json parsed = json::parse(body, nullptr, false);
     if (parsed.is_discarded()) {
-        throw ApiError(400, "The request body is not valid JSON", "INVALID_JSON");
+        throw ApiError(400, kUnreadableBody, "INVALID_JSON");
     }
     if (!parsed.is_object()) {
-        throw ApiError(400, "The request body must be a JSON object", "INVALID_JSON");
+        throw ApiError(400, kUnreadableBody, "INVALID_JSON");
     }
     return parsed;
 }
@@ -46,10 +183,10 @@ json parse_object(const std::string& body) {
 std::string require_string(const json& o, std::string_view field) {
     const json* v = find(o, field);
     if (!v) {
-        bad(field, "is required");
+        bad(field_missing(field));
     }
     if (!v->is_string()) {
-        bad(field, "must be a string");
+        bad(field_unreadable(field));
     }
     return v->get<std::string>();
 }
@@ -60,7 +197,7 @@ std::optional<std::string> optional_string(const json& o, std::string_view field
         return std::nullopt;
     }
     if (!v->is_string()) {
-        bad(field, "must be a string");
+        bad(field_unreadable(field));
     }
     return v->get<std::string>();
 }
@@ -68,7 +205,7 @@ std::optional<std::string> optional_string(const json& o, std::string_view field
 std::string require_text(const json& o, std::string_view field) {
     auto text = trim(require_string(o, field));
     if (text.empty()) {
-        bad(field, "must not be empty");
+        bad(field_missing(field));
     }
     return text;
 }
@@ -76,7 +213,7 @@ std::string require_text(const json& o, std::string_view field) {
 std::int64_t require_integer(const json& o, std::string_view field) {
     const auto v = optional_integer(o, field);
     if (!v) {
-        bad(field, "is required");
+        bad(field_missing(field));
     }
     return *v;
 }
@@ -95,7 +232,7 @@ std::optional<std::int64_t> optional_integer(const json& o, std::string_view fie
             return static_cast<std::int64_t>(d);
         }
     }
-    bad(field, "must be a whole number");
+    bad(field_unreadable(field));
 }
 
 std::optional<double> optional_number(const json& o, std::string_view field) {
@@ -104,7 +241,7 @@ std::optional<double> optional_number(const json& o, std::string_view field) {
         return std::nullopt;
     }
     if (!v->is_number()) {
-        bad(field, "must be a number");
+        bad(field_unreadable(field));
     }
     return v->get<double>();
 }
@@ -115,7 +252,7 @@ std::optional<bool> optional_bool(const json& o, std::string_view field) {
         return std::nullopt;
     }
     if (!v->is_boolean()) {
-        bad(field, "must be true or false");
+        bad(field_unreadable(field));
     }
     return v->get<bool>();
 }
@@ -123,10 +260,10 @@ std::optional<bool> optional_bool(const json& o, std::string_view field) {
 const json& require_array(const json& o, std::string_view field) {
     const json* v = find(o, field);
     if (!v) {
-        bad(field, "is required");
+        bad(field_missing(field));
     }
     if (!v->is_array()) {
-        bad(field, "must be a list");
+        bad(field_unreadable(field));
     }
     return *v;
 }
@@ -134,10 +271,10 @@ const json& require_array(const json& o, std::string_view field) {
 const json& require_object(const json& o, std::string_view field) {
     const json* v = find(o, field);
     if (!v) {
-        bad(field, "is required");
+        bad(field_missing(field));
     }
     if (!v->is_object()) {
-        bad(field, "must be an object");
+        bad(field_unreadable(field));
     }
     return *v;
 }
@@ -162,11 +299,11 @@ std::optional<std::int64_t> id_value(const json& v) {
 std::int64_t require_id(const json& o, std::string_view field) {
     const json* v = find(o, field);
     if (!v) {
-        bad(field, "is required");
+        bad(field_missing(field));
     }
     const auto id = id_value(*v);
     if (!id) {
-        bad(field, "must be a whole number or its decimal text");
+        bad(field_unreadable(field));
     }
     return *id;
 }
@@ -179,8 +316,7 @@ std::int64_t query_integer(const Request& r, const std::string& name, std::int64
     }
     const auto v = parse_decimal(trim(*text));
     if (!v || *v < low || *v > high) {
-        bad(name,
-            "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+        bad(field_out_of_range(name, low, high));
     }
     return *v;
 }
@@ -192,6 +328,49 @@ std::int64_t path_id(const Request& r, const std::string& name, const std::strin
         throw ApiError(404, not_found, "NOT_FOUND");
     }
     return *v;
+}
+
+ApiError field_error(std::string_view field, std::string message) {
+    return ApiError(400, std::move(message), "VALIDATION_ERROR", std::string(field));
+}
+
+ApiError field_missing(std::string_view field) {
+    const FieldWords& w = field_words(field);
+    switch (w.given) {
+        case Given::typed:
+            return field_error(field, "Enter " + std::string(w.noun) + ".");
+        case Given::chosen:
+            return field_error(field, "Choose " + std::string(w.noun) + ".");
+        case Given::sent:
+            break;
+    }
+    return field_error(field, sentence_start(w) + " didn't come through. Please try again.");
+}
+
+ApiError field_unreadable(std::string_view field) {
+    // What was sent is read as that one: "a subject" to choose, but "the subject" sent.
+    std::string noun(field_words(field).noun);
+    if (noun.rfind("a ", 0) == 0) {
+        noun = "the " + noun.substr(2);
+    }
+    return field_error(field,
+                       "We couldn't read " + noun + ". Please update Mentorvale and try again.");
+}
+
+ApiError field_too_long(std::string_view field, std::size_t max_characters) {
+    const FieldWords& w = field_words(field);
+    return field_error(field,
+                       sentence_start(w) + (w.plural ? " are" : " is") + " too long. Use at most " +
+                           with_commas(static_cast<std::int64_t>(max_characters)) + " characters.");
+}
+
+ApiError field_out_of_range(std::string_view field, std::int64_t low, std::int64_t high) {
+    const FieldWords& w = field_words(field);
+    if (!w.amount) {
+        return w.given == Given::sent ? field_unreadable(field) : field_missing(field);
+    }
+    return field_error(field, sentence_start(w) + (w.plural ? " need" : " needs") + " to be from " +
+                                  with_commas(low) + " to " + with_commas(high) + ".");
 }
 
 std::string trim(std::string_view text) {
@@ -256,7 +435,7 @@ std::string normalise_email(const json& o, std::string_view field) {
     if (email.empty() || email.size() > 254 || blank || at == 0 || at == std::string::npos ||
         email.find('@', at + 1) != std::string::npos ||
         email.find('.', at + 2) == std::string::npos || email.back() == '.') {
-        bad(field, "must be an e-mail address");
+        bad(field_error(field, "That email address doesn't look right. Check it and try again."));
     }
     return email;
 }

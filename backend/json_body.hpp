@@ -1,4 +1,5 @@
-// Reading request bodies and query values: every failure is an ApiError 400 that names the field.
+// Reading request bodies and query values: every failure is an ApiError 400 whose message is
+// written for the student and whose `field` names the field as the request spells it.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,15 @@ std::int64_t query_integer(const Request& r, const std::string& name, std::int64
                            std::int64_t low, std::int64_t high);
 // A path parameter that must be a positive whole number; otherwise 404 with the message.
 std::int64_t path_id(const Request& r, const std::string& name, const std::string& not_found);
+
+// Refusals of one field, worded for the student from the field's own words (json_body.cpp):
+// what to do when it is missing, unreadable (only an old or broken app sends that), too long or
+// out of range, or a message of the route's own. All 400 VALIDATION_ERROR naming the field.
+ApiError field_error(std::string_view field, std::string message);
+ApiError field_missing(std::string_view field);
+ApiError field_unreadable(std::string_view field);
+ApiError field_too_long(std::string_view field, std::size_t max_characters);
+ApiError field_out_of_range(std::string_view field, std::int64_t low, std::int64_t high);
 
 std::string trim(std::string_view text);
 // Cuts text to at most `max` bytes without splitting a UTF-8 sequence.

@@ -1,48 +1,56 @@
 // The server as a whole over HTTP: failures, hostile input, ownership, secrets, CORS and races.
 #include "routes/referral.hpp"
 #include "server_fixture.hpp"
+#include "student_text.hpp"
 
 TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
     const Account a = sign_up("errors@example.com");
+    // `field` is what the reply names for the app; `message_part` tells the refusals of one
+    // field apart.
     struct Case {
         std::string method, path, body, token;
         int status;
-        std::string message_part;
+        std::string code, field, message_part;
     };
     const std::vector<Case> cases = {
-        {"GET", "/api/no/such/path", "", "", 404, "Route not found"},
-        {"GET", "/nowhere", "", "", 404, "Route not found"},
-        {"GET", "/api/users/profile", "", "", 401, ""},
-        {"GET", "/api/users/profile", "", std::string(64, 'a'), 401, ""},
-        {"GET", "/api/users/profile", "", "short", 401, ""},
+        {"GET", "/api/no/such/path", "", "", 404, "", "", "Route not found"},
+        {"GET", "/nowhere", "", "", 404, "", "", "Route not found"},
+        {"GET", "/api/users/profile", "", "", 401, "UNAUTHORIZED", "", ""},
+        {"GET", "/api/users/profile", "", std::string(64, 'a'), 401, "UNAUTHORIZED", "", ""},
+        {"GET", "/api/users/profile", "", "short", 401, "UNAUTHORIZED", "", ""},
         // The session is checked before the body.
-        {"POST", "/api/quiz/start", "{\"mode\": ", "", 401, ""},
-        {"PUT", "/api/users/profile", "{\"pushOptOut\": 1}", "", 401, ""},
-        {"POST", "/api/auth/login", "{\"email\": ", "", 400, "not valid JSON"},
-        {"POST", "/api/auth/login", "[1, 2]", "", 400, "JSON object"},
-        {"POST", "/api/auth/login", "{\"password\": \"x\"}", "", 400, "email is required"},
+        {"POST", "/api/quiz/start", "{\"mode\": ", "", 401, "UNAUTHORIZED", "", ""},
+        {"PUT", "/api/users/profile", "{\"pushOptOut\": 1}", "", 401, "UNAUTHORIZED", "", ""},
+        {"POST", "/api/auth/login", "{\"email\": ", "", 400, "INVALID_JSON", "", ""},
+        {"POST", "/api/auth/login", "[1, 2]", "", 400, "INVALID_JSON", "", ""},
+        {"POST", "/api/auth/login", "{\"password\": \"x\"}", "", 400, "VALIDATION_ERROR", "email",
+         "Enter your email"},
         {"POST", "/api/auth/login", "{\"email\": 5, \"password\": \"x\"}", "", 400,
-         "email must be a string"},
+         "VALIDATION_ERROR", "email", "couldn't read your email"},
         {"POST", "/api/auth/register", "{\"name\": \"A\", \"email\": \"a@b.co\"}", "", 400,
-         "password is required"},
-        {"PUT", "/api/users/profile", "{\"pushOptOut\": \"yes\"}", a.token, 400, "pushOptOut"},
+         "VALIDATION_ERROR", "password", "Enter your password"},
+        {"PUT", "/api/users/profile", "{\"pushOptOut\": \"yes\"}", a.token, 400, "VALIDATION_ERROR",
+         "pushOptOut", ""},
         {"PUT", "/api/users/profile", "{\"valeCharacter\": \"pirate\"}", a.token, 400,
-         "valeCharacter"},
-        {"POST", "/api/quiz/start", "{\"mode\": \"exam\"}", a.token, 400, "subjects is required"},
+         "VALIDATION_ERROR", "valeCharacter", ""},
+        {"POST", "/api/quiz/start", "{\"mode\": \"exam\"}", a.token, 400, "VALIDATION_ERROR",
+         "subjects", "Choose your subjects"},
         {"POST", "/api/quiz/start", "{\"mode\": \"exam\", \"subjects\": [{\"subjectId\": 1}]}",
-         a.token, 400, "subjects[0].numberOfQuestions"},
+         a.token, 400, "VALIDATION_ERROR", "subjects[0].numberOfQuestions", ""},
         {"POST", "/api/quiz/start",
          "{\"mode\": \"test\", \"subjects\": [{\"subjectId\": 1, \"numberOfQuestions\": 2}]}",
-         a.token, 400, "mode"},
+         a.token, 400, "VALIDATION_ERROR", "mode", ""},
         {"POST", "/api/quiz/start",
          "{\"mode\": \"exam\", \"subjects\": [{\"subjectId\": 2, \"year\": 2021, \"paperModel\": "
          "1, \"numberOfQuestions\": 90}]}",
-         a.token, 400, "available for subject Mathematics"},
+         a.token, 400, "NOT_ENOUGH_QUESTIONS", "", "available for subject Mathematics"},
         {"POST", "/api/activity", "{\"events\": {\"kind\": \"pdf\"}}", a.token, 400,
-         "events must be a list"},
-        {"POST", "/api/duels/presence", "{\"status\": 1}", a.token, 400, "status"},
-        {"GET", "/api/admission/universities?limit=many", "", "", 400, "limit"},
-        {"DELETE", "/api/subjects", "", "", 405, ""},
+         "VALIDATION_ERROR", "events", "couldn't read your study activity"},
+        {"POST", "/api/duels/presence", "{\"status\": 1}", a.token, 400, "VALIDATION_ERROR",
+         "status", ""},
+        {"GET", "/api/admission/universities?limit=many", "", "", 400, "VALIDATION_ERROR", "limit",
+         ""},
+        {"DELETE", "/api/subjects", "", "", 405, "", "", ""},
     };
     for (const auto& c : cases) {
         httplib::Headers h;
@@ -55,6 +63,8 @@ TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
         const std::string message = r.body.value("message", "");
         EXPECT_FALSE(message.empty()) << c.path;
         EXPECT_NE(message.find(c.message_part), std::string::npos) << c.path << ": " << message;
+        EXPECT_EQ(r.body.value("code", ""), c.code) << c.path << " " << c.body;
+        EXPECT_EQ(r.body.value("field", ""), c.field) << c.path << " " << c.body;
     }
     // A bad field changes nothing, even beside good ones.
     EXPECT_EQ(
@@ -62,6 +72,328 @@ TEST_F(ServerTest, FailuresAnswerJsonWithAMessage) {
             .status,
         400);
     EXPECT_EQ(call("GET", "/api/users/profile", nullptr, a.token).body["name"], "Student");
+}
+
+// What the app shows of a refusal is its message: on every route, bad input is answered in plain
+// words for the student, never with the request's field names or the words of the data format.
+TEST_F(ServerTest, EveryRefusalIsWrittenForTheStudent) {
+    const Account a = sign_up("words@example.com");
+    const std::string long_text(12001, 'a');
+    const std::string notes =
+        "Osmosis is the movement of water across a membrane. Cells take water in by osmosis.";
+    auto png_of = [](const std::string& bytes) {
+        return json{{"image", {{"mimeType", "image/png"}, {"base64", bytes}}}};
+    };
+    struct Case {
+        std::string method, path;
+        json body;
+        bool signed_in;
+        int status;
+        std::string field;
+    };
+    const std::vector<Case> cases = {
+        // Accounts.
+        {"POST",
+         "/auth/register",
+         {{"name", "Ada"}, {"email", "ada@"}, {"password", "long-enough"}},
+         false,
+         400,
+         "email"},
+        {"POST",
+         "/auth/register",
+         {{"name", "Ada"}, {"email", "ada@example.com"}, {"password", "short"}},
+         false,
+         400,
+         "password"},
+        {"POST",
+         "/auth/register",
+         {{"name", std::string(201, 'n')},
+          {"email", "ada@example.com"},
+          {"password", "long-enough"}},
+         false,
+         400,
+         "name"},
+        {"POST",
+         "/auth/register",
+         {{"name", "Ada"}, {"email", "ada@example.com"}, {"password", std::string(1025, 'p')}},
+         false,
+         400,
+         "password"},
+        {"POST", "/auth/verify", {{"email", "ada@example.com"}}, false, 400, "otp"},
+        {"POST", "/auth/request-otp", json::object(), false, 400, "email"},
+        {"POST", "/auth/forgot-password", {{"email", 5}}, false, 400, "email"},
+        {"POST",
+         "/auth/reset-password",
+         {{"email", a.email}, {"otp", "123456"}},
+         false,
+         400,
+         "newPassword"},
+        {"POST",
+         "/auth/login",
+         {{"email", "nobody@example.com"}, {"password", "x"}},
+         false,
+         404,
+         ""},
+        {"POST", "/auth/change-password", {{"currentPassword", "x"}}, true, 400, "newPassword"},
+        {"POST",
+         "/auth/change-password",
+         {{"currentPassword", "not-it-at-all"}, {"newPassword", "long-enough"}},
+         true,
+         400,
+         ""},
+        {"POST", "/auth/google", json::object(), false, 503, ""},
+        {"PUT", "/users/profile", {{"phone", std::string(41, '1')}}, true, 400, "phone"},
+        {"PUT",
+         "/users/profile",
+         {{"studyMotivation", std::string(101, 'm')}},
+         true,
+         400,
+         "studyMotivation"},
+        {"PUT", "/users/profile", {{"weakSubjects", {1}}}, true, 400, "weakSubjects"},
+        {"PUT",
+         "/users/profile",
+         {{"weakSubjects", json(std::vector<std::string>(51, "Physics"))}},
+         true,
+         400,
+         "weakSubjects"},
+        {"PUT", "/users/profile", {{"fullName", " "}}, true, 400, "fullName"},
+        // The bank and quizzes.
+        {"GET", "/questions/available-years?subjectIds=1,x", nullptr, true, 400, "subjectIds"},
+        {"GET", "/questions/guest-sample?subjectId=x", nullptr, false, 400, "subjectId"},
+        {"GET", "/questions/guest-sample?subjectId=999", nullptr, false, 404, ""},
+        {"GET", "/questions/offline-pack/999", nullptr, true, 404, ""},
+        {"GET", "/media/nothing.svg", nullptr, false, 404, ""},
+        {"POST",
+         "/quiz/start",
+         {{"mode", "exam"}, {"subjects", json::array()}},
+         true,
+         400,
+         "subjects"},
+        {"POST", "/quiz/start", {{"mode", "exam"}, {"subjects", {1}}}, true, 400, "subjects[0]"},
+        {"POST",
+         "/quiz/start",
+         {{"mode", "exam"}, {"subjects", {{{"subjectId", 999}, {"numberOfQuestions", 2}}}}},
+         true,
+         400,
+         "subjects[0].subjectId"},
+        {"POST",
+         "/quiz/start",
+         {{"mode", "exam"},
+          {"subjects",
+           {{{"subjectId", 1}, {"numberOfQuestions", 2}},
+            {{"subjectId", 1}, {"numberOfQuestions", 2}}}}},
+         true,
+         400,
+         "subjects[1].subjectId"},
+        {"POST",
+         "/quiz/start",
+         {{"mode", "exam"}, {"subjects", {{{"subjectId", 1}, {"numberOfQuestions", 0}}}}},
+         true,
+         400,
+         "subjects[0].numberOfQuestions"},
+        {"POST",
+         "/quiz/start",
+         {{"mode", "exam"},
+          {"durationInMinutes", 601},
+          {"subjects", {{{"subjectId", 1}, {"numberOfQuestions", 2}}}}},
+         true,
+         400,
+         "durationInMinutes"},
+        {"POST", "/quiz/nope/submit", {{"answers", json::object()}}, true, 404, ""},
+        {"POST", "/quiz/nope/submit", {{"answers", {{"a", "b"}}}}, true, 400, "answers.a"},
+        {"POST",
+         "/quiz/nope/submit",
+         {{"answers", json::object()}, {"timeSpentPerSubject", {{"1", "x"}}}},
+         true,
+         400,
+         "timeSpentPerSubject.1"},
+        {"POST", "/quiz/sync", {{"sessions", 5}}, true, 400, "sessions"},
+        // Admission.
+        {"GET", "/admission/universities?q=" + std::string(101, 'q'), nullptr, false, 400, "q"},
+        {"GET", "/admission/universities?limit=0", nullptr, false, 400, "limit"},
+        {"GET", "/admission/universities/999/courses", nullptr, false, 404, ""},
+        {"GET", "/admission/universities/x/courses", nullptr, false, 404, ""},
+        {"GET", "/admission/cutoff?universityId=1", nullptr, false, 400, "courseId"},
+        {"GET", "/admission/cutoff?universityId=1&courseId=1&year=3000", nullptr, false, 400,
+         "year"},
+        {"PUT", "/admission/goal", {{"targetYear", 1999}}, true, 400, "targetYear"},
+        {"PUT",
+         "/admission/goal",
+         {{"courseName", std::string(201, 'c')}},
+         true,
+         400,
+         "courseName"},
+        // Study activity.
+        {"POST", "/activity", {{"events", {{{"kind", "notes"}}}}}, true, 400, ""},
+        {"POST", "/activity", {{"events", json(std::vector<int>(301, 1))}}, true, 400, "events"},
+        // Duels.
+        {"POST", "/duels", {{"subjectId", "x"}}, true, 400, "subjectId"},
+        {"POST", "/duels", {{"subjectId", 999}}, true, 404, ""},
+        {"POST", "/duels/invite", json::object(), true, 400, "subjectId"},
+        {"POST", "/duels/join", {{"code", 5}}, true, 400, "code"},
+        {"POST", "/duels/join", {{"code", "ZZZZZZ"}}, true, 404, ""},
+        {"GET", "/duels/999", nullptr, true, 404, ""},
+        {"POST", "/duels/999/answer", {{"round", 0}, {"answer", "a"}}, true, 404, ""},
+        {"POST", "/duels/presence", {{"status", "away"}}, true, 400, "status"},
+        // The study bot.
+        {"PUT", "/vale/character", {{"character", "pirate"}}, true, 400, "character"},
+        {"POST", "/vale/explain", {{"questionId", "x"}}, true, 400, "questionId"},
+        {"POST", "/vale/explain", {{"questionId", 99999999}}, true, 404, ""},
+        {"POST", "/vale/message", {{"message", " "}}, true, 400, "message"},
+        {"POST", "/vale/message", {{"message", std::string(8001, 'm')}}, true, 400, "message"},
+        {"POST",
+         "/vale/message",
+         {{"message", "Explain"}, {"reading", {{"text", std::string(3001, 't')}, {"page", 1}}}},
+         true,
+         400,
+         "reading.text"},
+        {"POST",
+         "/vale/message",
+         {{"message", "Explain"}, {"reading", {{"title", std::string(201, 't')}, {"page", 1}}}},
+         true,
+         400,
+         "reading.title"},
+        {"POST",
+         "/vale/message",
+         {{"message", "Explain"}, {"reading", {{"page", 0}}}},
+         true,
+         400,
+         "reading.page"},
+        {"POST", "/vale/report", {{"kind", "poem"}, {"reason", "wrong"}}, true, 400, "kind"},
+        {"POST", "/vale/report", {{"kind", "chat"}, {"reason", "boring"}}, true, 400, "reason"},
+        // Quizzes from notes.
+        {"POST", "/ai-quiz", json::object(), true, 400, "text"},
+        {"POST", "/ai-quiz", {{"text", "Too short."}}, true, 400, "text"},
+        {"POST", "/ai-quiz", {{"text", long_text}}, true, 400, "text"},
+        {"POST", "/ai-quiz", {{"text", notes}, {"count", 31}}, true, 400, "count"},
+        {"POST",
+         "/ai-quiz",
+         {{"image", {{"mimeType", "image/gif"}, {"base64", "R0lG"}}}},
+         true,
+         400,
+         "image.mimeType"},
+        {"POST", "/ai-quiz", png_of("!!!"), true, 400, "image.base64"},
+        {"POST", "/ai-quiz", png_of("aGVsbG8="), true, 400, "image.base64"},
+        {"GET", "/ai-quiz/x", nullptr, true, 400, "id"},
+        {"GET", "/ai-quiz/999", nullptr, true, 404, ""},
+        {"POST", "/ai-quiz/999/result", {{"score", 1}}, true, 404, ""},
+        {"GET", "/ai-quiz/jobs/999", nullptr, true, 404, ""},
+        // The library and videos.
+        {"GET", "/study-materials?categoryId=x", nullptr, false, 400, "categoryId"},
+        {"GET", "/literature-texts/sections", nullptr, false, 400, "literatureTextId"},
+        {"GET", "/literature-texts/sections?literatureTextId=999", nullptr, false, 404, ""},
+        {"GET", "/video-topics", nullptr, false, 400, "subjectId"},
+        {"GET", "/video-topics?subjectId=999", nullptr, false, 404, ""},
+        {"GET", "/video-tutorials?topicId=x", nullptr, false, 400, "topicId"},
+        {"GET", "/video-tutorials?topicId=999", nullptr, false, 404, ""},
+        {"GET", "/subjects/x/topics", nullptr, false, 404, ""},
+        {"GET", "/video-subjects/999/library", nullptr, false, 404, ""},
+        // Home, competition and community.
+        {"POST", "/banners/seen", {{"ids", {true}}}, false, 400, "ids"},
+        {"POST", "/banners/nothing/click", json::object(), false, 404, ""},
+        {"POST", "/challenges/week-1999-01-04/start", nullptr, true, 404, ""},
+        {"GET", "/leaderboard?period=year", nullptr, true, 400, ""},
+        {"GET", "/leaderboard?sort=name", nullptr, true, 400, ""},
+        {"GET", "/leaderboard?limit=0", nullptr, true, 400, ""},
+        {"GET", "/games/questions?subjectId=x", nullptr, true, 400, "subjectId"},
+        {"GET", "/games/questions?subjectId=1&count=0", nullptr, true, 400, "count"},
+        {"GET", "/games/questions?subjectId=999", nullptr, true, 404, ""},
+        {"POST", "/games/results", {{"gameType", "chess"}}, true, 400, "gameType"},
+        {"POST", "/notifications/register-fcm", {{"token", " "}}, true, 400, "token"},
+        {"POST",
+         "/notifications/register-fcm",
+         {{"token", std::string(4097, 't')}},
+         true,
+         400,
+         "token"},
+        {"POST", "/study-groups/999/open", json::object(), true, 404, ""},
+        {"POST", "/crash-reports", json::object(), false, 400, "message"},
+        // The referral programme.
+        {"POST",
+         "/referral/apply",
+         {{"accept", false}, {"channel", "whatsapp"}},
+         true,
+         400,
+         "accept"},
+        {"POST", "/referral/apply", {{"accept", true}, {"channel", "fax"}}, true, 400, "channel"},
+        {"POST",
+         "/referral/apply",
+         {{"accept", true}, {"channel", "whatsapp"}, {"phone", "080-1"}},
+         true,
+         400,
+         "phone"},
+        {"POST",
+         "/referral/apply",
+         {{"accept", true}, {"channel", "whatsapp"}, {"note", std::string(601, 'n')}},
+         true,
+         400,
+         "note"},
+        {"POST", "/referral/activate", json::object(), true, 400, "code"},
+        {"POST", "/referral/activate", {{"code", "ABCDEFGH"}}, true, 404, ""},
+        {"POST", "/referral/use-code", {{"code", "NOPE123"}}, true, 404, ""},
+    };
+    for (const auto& c : cases) {
+        const Res r = call(c.method, "/api" + c.path, c.body, c.signed_in ? a.token : "");
+        const std::string what = c.method + " " + c.path + " " + c.body.dump().substr(0, 80);
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.raw.substr(0, 200);
+        ASSERT_TRUE(r.body.is_object()) << what << ": " << r.raw.substr(0, 200);
+        const std::string message = r.body.value("message", "");
+        EXPECT_EQ(developer_words(message), std::vector<std::string>{}) << what << ": " << message;
+        EXPECT_EQ(r.body.value("field", ""), c.field) << what << ": " << message;
+    }
+
+    // Each refused quiz of a sync says why in its own message.
+    const json subject = {{{"subjectId", 1}}};
+    const json sessions = {
+        json::object(),
+        {{"clientQuizId", "gone-subject"},
+         {"mode", "exam"},
+         {"subjects", {{{"subjectId", 999}}}},
+         {"questions", json::array()},
+         {"answers", json::object()}},
+        {{"clientQuizId", "no-questions"},
+         {"mode", "exam"},
+         {"subjects", subject},
+         {"questions", json::array()},
+         {"answers", json::object()}},
+        {{"clientQuizId", "odd-mode"}, {"mode", "drill"}},
+    };
+    const Res synced = call("POST", "/api/quiz/sync", {{"sessions", sessions}}, a.token);
+    ASSERT_EQ(synced.status, 200) << synced.raw;
+    ASSERT_EQ(synced.body["rejected"].size(), sessions.size()) << synced.raw;
+    for (const auto& refusal : synced.body["rejected"]) {
+        const std::string message = refusal.value("message", "");
+        EXPECT_EQ(developer_words(message), std::vector<std::string>{}) << refusal;
+        EXPECT_FALSE(refusal.value("field", "").empty()) << refusal;
+    }
+
+    // Bodies the server cannot take at all, and an upload without its file.
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + a.token}};
+    std::vector<std::pair<std::string, httplib::Result>> raw;
+    raw.emplace_back("a plain form", client.Post("/api/auth/login", "a=1", "text/plain"));
+    raw.emplace_back("broken JSON",
+                     client.Post("/api/auth/login", "{\"email\": ", "application/json"));
+    raw.emplace_back(
+        "a coding it cannot read",
+        client.Post("/api/auth/login", {{"Content-Encoding", "zstd"}}, "{}", "application/json"));
+    raw.emplace_back("a form without the file",
+                     client.Post("/api/ai-quiz/pdf", auth,
+                                 httplib::MultipartFormDataItems{{"count", "5", "", ""}}));
+    raw.emplace_back("a file that is not a PDF",
+                     client.Post("/api/ai-quiz/pdf", auth,
+                                 httplib::MultipartFormDataItems{
+                                     {"pdf", "plain words", "notes.pdf", "application/pdf"}}));
+    raw.emplace_back("a form that is not one",
+                     client.Post("/api/ai-quiz/pdf", auth, "--x--", "multipart/form-data"));
+    raw.emplace_back("a method the path does not take", client.Delete("/api/subjects"));
+    for (const auto& [name, result] : raw) {
+        ASSERT_TRUE(result) << name;
+        EXPECT_GE(result->status, 400) << name;
+        const json body = json::parse(result->body, nullptr, false);
+        const std::string message = body.is_object() ? body.value("message", "") : "";
+        EXPECT_EQ(developer_words(message), std::vector<std::string>{}) << name << ": " << message;
+    }
 }
 
 TEST_F(ServerTest, OneAccountCannotReachAnothersRecords) {

@@ -650,8 +650,8 @@ bool Ocr::available() const {
 std::string Ocr::text(const std::string& bytes) const {
     if (!available()) {
         throw NotesError(
-            "This server cannot read photos: text recognition (Tesseract, with its English "
-            "data) is not installed. Type or paste your notes, or upload a PDF.");
+            "Vale can't read photos here: text recognition isn't installed. Type or paste your "
+            "notes, or upload a PDF.");
     }
     if (!image_size(bytes)) {
         throw NotesError("Vale could not open that photo: it is not a JPEG or PNG image.");

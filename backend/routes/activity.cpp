@@ -188,7 +188,9 @@ Reply post_activity(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const json& events = require_array(b, "events");
     if (events.size() > kMaxEvents) {
-        throw ApiError(400, "events must hold at most 300 records", "VALIDATION_ERROR");
+        throw field_error("events",
+                          "That is more study activity than can be saved at once. "
+                          "Please try again.");
     }
     std::vector<Event> good;
     json rejected = json::array();
@@ -204,7 +206,10 @@ Reply post_activity(App& app, const Request& r) {
         }
     }
     if (!rejected.empty()) {
-        json refusal = {{"message", rejected[0]["reason"]}, {"code", "VALIDATION_ERROR"}};
+        // The reasons are for the app, which drops the events they name; the message is for
+        // whoever reads the reply.
+        json refusal = {{"message", "Some of your study activity couldn't be saved."},
+                        {"code", "VALIDATION_ERROR"}};
         refusal["rejected"] = std::move(rejected);
         return json_reply(std::move(refusal), 400);
     }

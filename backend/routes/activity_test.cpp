@@ -55,7 +55,8 @@ TEST_F(ServerTest, ABadEventRefusesItsBatchAndNamesEveryRefusedOne) {
     Res r = call("POST", "/api/activity", {{"events", events}}, a.token);
     ASSERT_EQ(r.status, 400) << r.raw;
     EXPECT_EQ(r.body["code"], "VALIDATION_ERROR");
-    EXPECT_EQ(r.body["message"], std::get<2>(bad[0]));
+    // The reasons are the app's; the message is the student's.
+    EXPECT_EQ(r.body["message"], "Some of your study activity couldn't be saved.");
     ASSERT_EQ(r.body["rejected"].size(), bad.size()) << r.raw;
     for (std::size_t i = 0; i < bad.size(); ++i) {
         const json& refusal = r.body["rejected"][i];
@@ -164,7 +165,8 @@ TEST_F(ServerTest, EveryFieldOfAnActivityEventHasItsTypeAndRange) {
         }
         const Res r = call("POST", "/api/activity", {{"events", {good, event}}}, a.token);
         EXPECT_EQ(r.status, 400) << field << " = " << value.dump().substr(0, 60) << ": " << r.raw;
-        EXPECT_EQ(r.body.value("message", "").rfind("events[1]." + reason, 0), 0u)
+        ASSERT_EQ(r.body["rejected"].size(), 1u) << r.raw.substr(0, 200);
+        EXPECT_EQ(r.body["rejected"][0].value("reason", "").rfind("events[1]." + reason, 0), 0u)
             << field << " = " << value.dump().substr(0, 60) << ": " << r.raw.substr(0, 200);
     }
     EXPECT_EQ(call("GET", "/api/activity/progress", nullptr, a.token).body["pdf"]["items"], 0);

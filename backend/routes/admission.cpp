@@ -11,10 +11,12 @@ json university_row(const db::Statement& st) {
                 {"state", st.text(3)}, {"city", st.text(4)}, {"ownership", st.text(5)}};
 }
 
+constexpr const char* kNoSuchUniversity = "We couldn't find that university.";
+
 std::string search_text(const Request& r) {
     const std::string q = trim(r.query_value("q").value_or(""));
     if (q.size() > 100) {
-        throw ApiError(400, "q must be at most 100 characters long", "VALIDATION_ERROR");
+        throw field_too_long("q", 100);
     }
     return q;
 }
@@ -38,7 +40,7 @@ Reply universities(App& app, const Request& r) {
 }
 
 Reply courses(App& app, const Request& r) {
-    const auto id = path_id(r, "id", "University not found");
+    const auto id = path_id(r, "id", kNoSuchUniversity);
     const std::string q = search_text(r);
     const auto limit = query_integer(r, "limit", 300, 1, 1000);
     auto c = app.pool.acquire();
@@ -46,7 +48,7 @@ Reply courses(App& app, const Request& r) {
     db::for_each(*c, "SELECT 1 FROM universities WHERE id = ?", {id},
                  [&](const db::Statement&) { exists = true; });
     if (!exists) {
-        throw ApiError(404, "University not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchUniversity, "NOT_FOUND");
     }
     json rows = json::array();
     db::for_each(*c,
@@ -69,9 +71,7 @@ Reply cutoff(App& app, const Request& r) {
     const auto course = query_integer(r, "courseId", 0, 1, 1000000000);
     const auto year = query_integer(r, "year", 0, 1900, 2100);
     if (university == 0 || course == 0) {
-        throw ApiError(400,
-                       std::string(university == 0 ? "universityId" : "courseId") + " is required",
-                       "VALIDATION_ERROR");
+        throw field_missing(university == 0 ? "universityId" : "courseId");
     }
     auto c = app.pool.acquire();
     json data;
@@ -138,14 +138,14 @@ Reply put_goal(App& app, const Request& r) {
     auto text = [&](const char* field) -> db::Value {
         const auto v = optional_string(b, field);
         if (v && v->size() > 200) {
-            throw ApiError(400, std::string(field) + " is too long", "VALIDATION_ERROR");
+            throw field_too_long(field, 200);
         }
         return v && !trim(*v).empty() ? db::Value(trim(*v)) : db::Value(nullptr);
     };
     auto number = [&](const char* field, std::int64_t low, std::int64_t high) -> db::Value {
         const auto v = optional_integer(b, field);
         if (v && (*v < low || *v > high)) {
-            throw ApiError(400, std::string(field) + " is out of range", "VALIDATION_ERROR");
+            throw field_out_of_range(field, low, high);
         }
         return v ? db::Value(*v) : db::Value(nullptr);
     };

@@ -18,6 +18,10 @@
 
 namespace {
 
+const char* const kNoSuchQuiz = "We couldn't find that quiz. It may have been deleted.";
+const char* const kNoSuchJob = "We couldn't find that PDF. Please upload it again.";
+const char* const kQuestionCount = "Choose from 1 to 30 questions.";
+
 const char* const kNotEnoughText =
     "Vale could not find enough full sentences in these notes to ask about. Add more of your "
     "notes, written as sentences, and try again.";
@@ -67,18 +71,18 @@ json owned_quiz(db::Connection& c, std::int64_t account, std::int64_t id) {
                      quiz = quiz_json(id, st.text(0), st.text(1), st.optional_integer(2));
                  });
     if (!quiz) {
-        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchQuiz, "NOT_FOUND");
     }
     return *quiz;
 }
 
-// A path id must be a whole number from 1.
-std::int64_t id_in_path(const Request& r, const std::string& what) {
+// A path id must be a whole number from 1; otherwise 400 with the message of its kind.
+std::int64_t id_in_path(const Request& r, const char* not_found) {
     const std::string& text = r.params.at("id");
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v <= 0) {
-        throw ApiError(400, what + " id must be a whole number from 1", "VALIDATION_ERROR");
+        throw ApiError(400, not_found, "VALIDATION_ERROR", "id");
     }
     return v;
 }
@@ -86,7 +90,7 @@ std::int64_t id_in_path(const Request& r, const std::string& what) {
 std::int64_t question_count(std::optional<std::int64_t> count) {
     const std::int64_t n = count.value_or(5);
     if (n < 1 || n > kMaxQuizQuestions) {
-        throw ApiError(400, "count must be a whole number from 1 to 30", "VALIDATION_ERROR");
+        throw field_error("count", kQuestionCount);
     }
     return n;
 }
@@ -127,20 +131,18 @@ std::pair<std::string, std::string> notes_of(App& app, const json& b) {
         const json& image = require_object(b, "image");
         const std::string type = lower_ascii(trim(require_string(image, "mimeType")));
         if (type != "image/jpeg" && type != "image/png") {
-            throw ApiError(400, "image.mimeType must be image/jpeg or image/png",
-                           "VALIDATION_ERROR");
+            throw field_error("image.mimeType", "Send the photo as a JPEG or PNG image.");
         }
         const auto bytes = crypto::decode_base64(require_string(image, "base64"));
         if (!bytes || bytes->empty()) {
-            throw ApiError(400, "image.base64 must be the image's bytes in Base64",
-                           "VALIDATION_ERROR");
+            throw field_unreadable("image.base64");
         }
         // What reading costs is the decoded picture, so its size is checked from the header
         // before anything decodes it.
         const auto size = notes::image_size(*bytes);
         if (!size) {
-            throw ApiError(400, "image.base64 must be a JPEG or PNG image whose size can be read",
-                           "VALIDATION_ERROR");
+            throw field_error("image.base64",
+                              "We couldn't read that photo. Send a JPEG or PNG image.");
         }
         const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
         if (pixels > notes::kMaxPhotoPixels) {
@@ -153,8 +155,8 @@ std::pair<std::string, std::string> notes_of(App& app, const json& b) {
         }
         if (!app.photo_readers->available()) {
             throw ApiError(503,
-                           "This server cannot read photos: text recognition (Tesseract) is not "
-                           "installed. Type or paste your notes, or upload a PDF.",
+                           "Vale can't read photos here: text recognition isn't installed. Type "
+                           "or paste your notes, or upload a PDF.",
                            "OCR_UNAVAILABLE");
         }
         std::string text;
@@ -172,15 +174,16 @@ std::pair<std::string, std::string> notes_of(App& app, const json& b) {
         return {text, "photo"};
     }
     if (!b.contains("text")) {
-        throw ApiError(400, "text or image is required", "VALIDATION_ERROR");
+        throw field_error("text", "Type or paste your notes, or add a photo of them.");
     }
     const std::string text = require_string(b, "text");
     const std::size_t length = text_length(text);
     if (length > kMaxNotesCharacters) {
-        throw ApiError(400, "text must be at most 12000 characters long", "VALIDATION_ERROR");
+        throw field_too_long("text", kMaxNotesCharacters);
     }
     if (text_length(trim(text)) < kMinNotesCharacters) {
-        throw ApiError(400, "text must hold at least 60 characters", "VALIDATION_ERROR");
+        throw field_error("text", "Your notes are too short. Write at least " +
+                                      std::to_string(kMinNotesCharacters) + " characters.");
     }
     return {text, "text"};
 }
@@ -210,16 +213,17 @@ Reply create_quiz(App& app, const Request& r) {
 Reply get_quiz(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    return json_reply(json{{"quiz", owned_quiz(*c, caller.account_id, id_in_path(r, "quiz"))}});
+    return json_reply(
+        json{{"quiz", owned_quiz(*c, caller.account_id, id_in_path(r, kNoSuchQuiz))}});
 }
 
 Reply delete_quiz(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    const auto id = id_in_path(r, "quiz");
+    const auto id = id_in_path(r, kNoSuchQuiz);
     if (db::execute(*c, "DELETE FROM ai_quizzes WHERE id = ? AND account_id = ?",
                     {id, caller.account_id}) == 0) {
-        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchQuiz, "NOT_FOUND");
     }
     return json_reply(json{{"message", "Quiz deleted."}});
 }
@@ -227,7 +231,7 @@ Reply delete_quiz(App& app, const Request& r) {
 Reply save_result(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    const auto id = id_in_path(r, "quiz");
+    const auto id = id_in_path(r, kNoSuchQuiz);
     const json b = parse_object(r.body);
     const auto score = require_integer(b, "score");
     std::optional<std::int64_t> total, best;
@@ -238,11 +242,10 @@ Reply save_result(App& app, const Request& r) {
             best = st.optional_integer(1);
         });
     if (!total) {
-        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchQuiz, "NOT_FOUND");
     }
     if (score < 0 || score > *total) {
-        throw ApiError(400, "score must be a whole number from 0 to " + std::to_string(*total),
-                       "VALIDATION_ERROR");
+        throw field_out_of_range("score", 0, *total);
     }
     db::execute(*c,
                 "UPDATE ai_quizzes SET best_score = MAX(COALESCE(best_score, -1), ?) WHERE id = ?",
@@ -255,9 +258,8 @@ Reply start_pdf(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const auto parts = parse_multipart(r.header("content-type"), r.body);
     if (!parts) {
-        throw ApiError(400,
-                       "Send the PDF as multipart/form-data with the file in the field \"pdf\"",
-                       "VALIDATION_ERROR");
+        throw ApiError(400, "We couldn't read that upload. Choose the PDF and try again.",
+                       "VALIDATION_ERROR", "pdf");
     }
     const FormPart* pdf = nullptr;
     std::optional<std::int64_t> count;
@@ -269,15 +271,13 @@ Reply start_pdf(App& app, const Request& r) {
             std::int64_t v = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
             if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-                throw ApiError(400, "count must be a whole number from 1 to 30",
-                               "VALIDATION_ERROR");
+                throw field_error("count", kQuestionCount);
             }
             count = v;
         }
     }
     if (!pdf) {
-        throw ApiError(400, "pdf is required: the file in the form field \"pdf\"",
-                       "VALIDATION_ERROR");
+        throw ApiError(400, "Choose a PDF to upload.", "VALIDATION_ERROR", "pdf");
     }
     const std::int64_t n = question_count(count);
     if (pdf->body.size() > kMaxPdfBytes) {
@@ -288,7 +288,8 @@ Reply start_pdf(App& app, const Request& r) {
                        "PDF_TOO_LARGE");
     }
     if (pdf->body.rfind("%PDF-", 0) != 0) {
-        throw ApiError(400, "pdf must be a PDF file", "VALIDATION_ERROR");
+        throw ApiError(400, "That file is not a PDF. Choose a PDF file.", "VALIDATION_ERROR",
+                       "pdf");
     }
     std::int64_t open = 0;
     db::for_each(*c,
@@ -319,7 +320,7 @@ Reply start_pdf(App& app, const Request& r) {
 Reply get_job(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
-    const auto id = id_in_path(r, "job");
+    const auto id = id_in_path(r, kNoSuchJob);
     std::optional<json> job;
     std::optional<std::int64_t> quiz;
     db::for_each(*c,
@@ -330,7 +331,7 @@ Reply get_job(App& app, const Request& r) {
                      quiz = st.optional_integer(5);
                  });
     if (!job) {
-        throw ApiError(404, "Job not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchJob, "NOT_FOUND");
     }
     json out = {{"job", *job}};
     if ((*job)["status"] == "done" && quiz) {

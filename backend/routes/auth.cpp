@@ -61,12 +61,13 @@ ApiError sign_in_locked() {
 
 void check_password_rule(const std::string& password, std::string_view field) {
     if (password.size() < 8) {
-        throw ApiError(400, std::string(field) + " must be at least 8 characters long",
-                       "WEAK_PASSWORD");
+        throw ApiError(400,
+                       std::string(field == "newPassword" ? "Your new password" : "Your password") +
+                           " needs at least 8 characters.",
+                       "WEAK_PASSWORD", std::string(field));
     }
     if (password.size() > 1024) {
-        throw ApiError(400, std::string(field) + " must be at most 1024 characters long",
-                       "VALIDATION_ERROR");
+        throw field_too_long(field, 1024);
     }
 }
 
@@ -169,7 +170,7 @@ Reply register_account(App& app, const Request& r) {
     const auto referral = optional_string(b, "referralCode");
     check_password_rule(password, "password");
     if (name.size() > 200) {
-        throw ApiError(400, "name must be at most 200 characters long", "VALIDATION_ERROR");
+        throw field_too_long("name", 200);
     }
     auto c = app.pool.acquire();
     if (find_account(*c, email)) {
@@ -248,7 +249,7 @@ Reply login(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const auto account = find_account(*c, email);
     if (!account) {
-        throw ApiError(404, "No account uses that email. User not found.", "USER_NOT_FOUND");
+        throw ApiError(404, "No account uses that email.", "USER_NOT_FOUND");
     }
     // A try is taken before the password is checked, so that concurrent guesses cannot take
     // more; the fifth wrong one in 15 minutes locks sign-in until the window ends.
@@ -343,8 +344,8 @@ Reply change_password(App& app, const Request& r) {
 
 Reply google_unavailable(App&, const Request&) {
     throw ApiError(503,
-                   "Google sign-in is not configured on this server. Sign in with your email "
-                   "and password.",
+                   "Google sign-in isn't available here yet. Sign in with your email and "
+                   "password.",
                    "GOOGLE_NOT_CONFIGURED");
 }
 

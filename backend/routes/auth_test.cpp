@@ -181,7 +181,9 @@ TEST_F(ServerTest, PasswordResetEndsOldSessions) {
     Res r = call("POST", "/api/auth/reset-password",
                  {{"email", a.email}, {"otp", code}, {"newPassword", "short"}});
     EXPECT_EQ(r.status, 400);
-    EXPECT_NE(r.body.value("message", "").find("newPassword"), std::string::npos);
+    EXPECT_EQ(r.body["code"], "WEAK_PASSWORD");
+    EXPECT_EQ(r.body["field"], "newPassword");
+    EXPECT_EQ(r.body["message"], "Your new password needs at least 8 characters.");
     r = call("POST", "/api/auth/reset-password",
              {{"email", a.email}, {"otp", code}, {"newPassword", "password-9"}});
     ASSERT_EQ(r.status, 200) << r.raw;

@@ -79,7 +79,7 @@ std::vector<std::string> seen_ids(const Banners& banners, const json& body) {
         } else if (item.is_number_integer()) {
             id = item.dump();
         } else {
-            throw ApiError(400, "ids must be a list of banner ids", "VALIDATION_ERROR");
+            throw field_unreadable("ids");
         }
         if (banners.ids.count(id) && taken.insert(id).second) {
             out.push_back(id);
@@ -106,7 +106,7 @@ void add_banner_routes(Router& r) {
         parse_object(req.body);
         const std::string& id = req.params.at("id");
         if (!banners->ids.count(id)) {
-            throw ApiError(404, "Banner not found", "NOT_FOUND");
+            throw ApiError(404, "We couldn't find that banner.", "NOT_FOUND");
         }
         record(app, req, {id}, "click");
         return json_reply(json{{"ok", true}});

@@ -232,7 +232,7 @@ Reply current_challenge(App& app, const Request& r) {
 Week require_week(App& app, const Request& r, std::int64_t now) {
     auto w = week_named(app.bank, r.params.at("id"), now);
     if (!w || w->groups.empty()) {
-        throw ApiError(404, "Challenge not found", "NOT_FOUND");
+        throw ApiError(404, "We couldn't find that challenge.", "NOT_FOUND");
     }
     return std::move(*w);
 }

@@ -465,19 +465,21 @@ void mark_seen(Duel& d, std::int64_t account_id, std::int64_t now) {
     }
 }
 
+constexpr const char* kNoSuchDuel = "We couldn't find that duel.";
+
 // The duel of the path, moved on to now and seen by the caller, who must play in it (or, with
 // `asked_too`, be the student it asks).
 Duel duel_for(db::Connection& c, const Request& r, std::int64_t caller, std::int64_t now,
               bool asked_too = false) {
-    const auto id = path_id(r, "id", "Duel not found");
+    const auto id = path_id(r, "id", kNoSuchDuel);
     auto found = duels_where(c, "id = ?", {id});
     if (found.empty()) {
-        throw ApiError(404, "Duel not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchDuel, "NOT_FOUND");
     }
     Duel d = std::move(found.front());
     const bool asked = std::find(d.asked.begin(), d.asked.end(), caller) != d.asked.end();
     if (!plays_in(d, caller) && !(asked_too && asked)) {
-        throw ApiError(404, "Duel not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchDuel, "NOT_FOUND");
     }
     advance(c, d, now);
     mark_seen(d, caller, now);
@@ -494,7 +496,7 @@ std::vector<std::int64_t> draw_questions(const App& app, const json& body) {
     const auto subject_id = require_id(body, "subjectId");
     const Subject* s = app.bank.subject(subject_id);
     if (!s) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchSubject, "NOT_FOUND");
     }
     std::vector<const Question*> pool;
     for (const auto i : s->questions) {
@@ -503,7 +505,8 @@ std::vector<std::int64_t> draw_questions(const App& app, const json& body) {
         }
     }
     if (pool.size() < kRounds) {
-        throw ApiError(409, "This subject has too few questions for a duel yet",
+        throw ApiError(409,
+                       "This subject has too few questions for a duel yet. Choose another one.",
                        "NOT_ENOUGH_QUESTIONS");
     }
     std::mt19937_64 rng(crypto::random_u64());
@@ -672,7 +675,7 @@ Reply accept(App& app, const Request& r) {
     return on_duel(app, r, true,
                    [&](db::Connection& c, Duel& d, std::int64_t caller, std::int64_t now) {
                        if (d.status != "searching" || d.asking_id != caller) {
-                           throw ApiError(409, "That duel has gone", "DUEL_GONE");
+                           throw ApiError(409, "That duel has gone.", "DUEL_GONE");
                        }
                        begin(d, caller, now);
                        return state_reply(app, c, d, caller, now);
@@ -703,12 +706,12 @@ Reply answer(App& app, const Request& r) {
                                  round < kRounds && current_round(d, now) == round &&
                                  now >= round_start(d, static_cast<int>(round));
             if (!running) {
-                throw ApiError(409, "That question is closed", "ROUND_CLOSED");
+                throw ApiError(409, "That question has closed.", "ROUND_CLOSED");
             }
             const Question* q = app.bank.question(d.questions[static_cast<std::size_t>(round)]);
             const auto chosen = key.size() == 1 ? key[0] - 'a' : -1;
             if (!q || chosen < 0 || chosen >= static_cast<int>(q->options.size())) {
-                throw ApiError(400, "answer must be the letter of an option", "VALIDATION_ERROR");
+                throw field_error("answer", "Choose one of the options.");
             }
             const bool correct = chosen == q->correct;
             const auto left = round_start(d, static_cast<int>(round)) + kRoundMs - now;
@@ -722,7 +725,7 @@ Reply answer(App& app, const Request& r) {
                             "answer_key, correct, points, at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
                             {d.id, caller, round, key, std::int64_t{correct ? 1 : 0}, points, now});
             if (added == 0) {
-                throw ApiError(409, "You have already answered this question", "ALREADY_ANSWERED");
+                throw ApiError(409, "You have already answered this question.", "ALREADY_ANSWERED");
             }
             return json_reply(
                 json{{"state", state_of(app, c, d, caller, now)}, {"serverNow", iso_time(now)}});
@@ -750,7 +753,7 @@ Reply presence(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string status = require_string(b, "status");
     if (status != "available" && status != "busy") {
-        throw ApiError(400, "status must be \"available\" or \"busy\"", "VALIDATION_ERROR");
+        throw field_unreadable("status");
     }
     const auto now = app.clock.now_ms();
     db::Transaction t(*c);

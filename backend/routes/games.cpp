@@ -65,8 +65,9 @@ std::int64_t most_points(std::int64_t right) {
 constexpr std::int64_t kRightToWin = 7;
 constexpr std::int64_t kLeastPoints = 100;
 
-[[noreturn]] void invalid(const std::string& message) {
-    throw ApiError(400, message, "VALIDATION_ERROR");
+// A result that play cannot give is not saved: the student is told so, the reply names the field.
+[[noreturn]] void invalid(std::string_view field, const std::string& why) {
+    throw field_error(field, why + ", so this result wasn't saved.");
 }
 
 Reply bank_round(App& app, const Request& r) {
@@ -75,12 +76,12 @@ Reply bank_round(App& app, const Request& r) {
     const auto text = r.query_value("subjectId");
     const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
     if (!id || *id <= 0) {
-        invalid("subjectId must be a subject id");
+        throw field_missing("subjectId");
     }
     const auto count = query_integer(r, "count", 60, 1, kMaxRoundQuestions);
     const Subject* s = app.bank.subject(*id);
     if (!s) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchSubject, "NOT_FOUND");
     }
     std::vector<const Question*> pool;
     for (const auto i : s->questions) {
@@ -175,59 +176,54 @@ GameResult read_game_result(const json& b) {
     g.game_type = require_string(b, "gameType");
     const GameRules* game = rules_of(g.game_type);
     if (!game) {
-        invalid(
-            "gameType must be millionaire, country-guess, car-guess, beat-the-clock or survival");
+        invalid("gameType", "We couldn't tell which game this was");
     }
-    const std::string in = " in " + g.game_type;
     g.total_questions = require_integer(b, "totalQuestions");
     if (g.total_questions < 1 || g.total_questions > game->questions) {
-        invalid("totalQuestions must be a whole number from 1 to " +
-                std::to_string(game->questions) + in);
+        invalid("totalQuestions",
+                "A round of this game asks 1 to " + std::to_string(game->questions) + " questions");
     }
     g.score = require_integer(b, "score");
     if (game->points) {
         const std::int64_t most = most_points(g.total_questions);
         if (g.score < 0 || g.score > most || g.score % 5 != 0) {
-            invalid("score must be a multiple of 5 from 0 to " + std::to_string(most) +
-                    ", the most " + std::to_string(g.total_questions) + " guesses earn");
+            invalid("score", "That score isn't one " + std::to_string(g.total_questions) +
+                                 " guesses can earn");
         }
     } else {
         // A streak in Survival ends at its first wrong answer, the last one answered.
         const std::int64_t least = g.game_type == "survival" ? g.total_questions - 1 : 0;
         if (g.score < least || g.score > g.total_questions) {
-            invalid("score must be a whole number from " + std::to_string(least) + " to " +
-                    std::to_string(g.total_questions) + ", the right answers of those answered" +
-                    in);
+            invalid("score", "That score isn't one " + std::to_string(g.total_questions) +
+                                 " questions can give");
         }
     }
     const auto won = optional_bool(b, "won");
     if (!won) {
-        invalid("won is required");
+        invalid("won", "We couldn't tell whether you won");
     }
     g.won = *won;
     if (g.game_type == "millionaire") {
         // A climb is won by answering every rung, and only so.
         if (g.won != (g.score == g.total_questions)) {
-            invalid("won must be true exactly when score equals totalQuestions in millionaire");
+            invalid("won", "A climb is won by answering every question, and only so");
         }
     } else if (game->points) {
         if (g.won && (g.total_questions < kRightToWin || g.score < kRightToWin * kLeastPoints)) {
-            invalid(
-                "won must be false below 700 points or seven questions: a win takes seven "
-                "right guesses");
+            invalid("won", "A win takes seven right guesses");
         }
         if (!g.won && g.score > most_points(kRightToWin - 1)) {
-            invalid("won must be true above " + std::to_string(most_points(kRightToWin - 1)) +
-                    " points: seven right guesses win");
+            invalid("won", "A score above " + std::to_string(most_points(kRightToWin - 1)) +
+                               " points is a win");
         }
     } else if (g.won && g.score == 0) {
         // Won is a new best, which a round without a right answer never is.
-        invalid("won must be false when score is 0");
+        invalid("won", "A round without a right answer is not a win");
     }
     if (const auto d = optional_number(b, "durationSeconds")) {
         if (!std::isfinite(*d) || *d < 0 || *d > static_cast<double>(game->max_seconds)) {
-            invalid("durationSeconds must be a number from 0 to " +
-                    std::to_string(game->max_seconds) + in);
+            invalid("durationSeconds", "A round of this game lasts at most " +
+                                           std::to_string(game->max_seconds) + " seconds");
         }
         g.duration_seconds = std::llround(*d);
     }
@@ -237,8 +233,7 @@ GameResult read_game_result(const json& b) {
                    (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
         });
         if (id->empty() || id->size() > kMaxResultIdLength || !plain) {
-            invalid("clientResultId must be 1 to " + std::to_string(kMaxResultIdLength) +
-                    " letters, digits, '-' or '_'");
+            throw field_unreadable("clientResultId");
         }
         g.client_result_id = std::move(*id);
     }

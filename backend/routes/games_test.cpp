@@ -6,6 +6,7 @@
 #include "routes/games.hpp"
 #include "seed/general_knowledge.hpp"
 #include "server_fixture.hpp"
+#include "student_text.hpp"
 
 namespace {
 
@@ -306,43 +307,57 @@ TEST_F(ServerTest, AResultThatCannotBeRightIsRefusedAndNotCounted) {
         return body;
     };
     const json missing(json::value_t::discarded);
-    const std::vector<std::pair<json, std::string>> cases = {
-        {with("gameType", "duel"), "gameType must be"},
-        {with("gameType", missing), "gameType is required"},
-        {with("gameType", 3), "gameType must be a string"},
-        {with("score", -1), "score must be a whole number from 4 to 5"},
-        {with("score", 6), "score must be a whole number from 4 to 5"},
-        {with("score", 2.5), "score must be a whole number"},
-        {with("score", "4"), "score must be a whole number"},
-        {with("score", missing), "score is required"},
-        {with("totalQuestions", 0), "totalQuestions must be a whole number from 1 to 60"},
-        {with("totalQuestions", 61), "totalQuestions must be a whole number from 1 to 60"},
-        {with("won", "yes"), "won must be true or false"},
-        {with("won", missing), "won is required"},
-        {with("durationSeconds", -5), "durationSeconds must be a number from 0 to 86400"},
-        {with("durationSeconds", 86401), "durationSeconds must be a number from 0 to 86400"},
-        {with("durationSeconds", "60"), "durationSeconds must be a number"},
+    // The field the reply names, and the words of its refusal.
+    struct Case {
+        json body;
+        std::string field, message;
+    };
+    const std::string game = "We couldn't tell which game this was";
+    const std::string score = "That score isn't one 5 questions can give";
+    const std::string total = "A round of this game asks 1 to 60 questions";
+    const std::string lasts = "A round of this game lasts at most 86400 seconds";
+    const std::string unread = "We couldn't read ";
+    const std::vector<Case> cases = {
+        {with("gameType", "duel"), "gameType", game},
+        {with("gameType", missing), "gameType", "The game didn't come through"},
+        {with("gameType", 3), "gameType", unread + "the game"},
+        {with("score", -1), "score", score},
+        {with("score", 6), "score", score},
+        {with("score", 2.5), "score", unread + "the score"},
+        {with("score", "4"), "score", unread + "the score"},
+        {with("score", missing), "score", "The score didn't come through"},
+        {with("totalQuestions", 0), "totalQuestions", total},
+        {with("totalQuestions", 61), "totalQuestions", total},
+        {with("won", "yes"), "won", unread + "whether you won"},
+        {with("won", missing), "won", "We couldn't tell whether you won"},
+        {with("durationSeconds", -5), "durationSeconds", lasts},
+        {with("durationSeconds", 86401), "durationSeconds", lasts},
+        {with("durationSeconds", "60"), "durationSeconds", unread + "the round's time"},
         {json({{"gameType", "country-guess"},
                {"score", 3005},
                {"totalQuestions", 10},
                {"won", true}}),
-         "score must be a multiple of 5 from 0 to 2550"},
+         "score", "That score isn't one 10 guesses can earn"},
         {json({{"gameType", "millionaire"}, {"score", 10}, {"totalQuestions", 10}, {"won", false}}),
-         "won must be true exactly when"},
+         "won", "A climb is won by answering every question"},
         {json({{"gameType", "millionaire"}, {"score", 9}, {"totalQuestions", 10}, {"won", true}}),
-         "won must be true exactly when"},
-        {with("clientResultId", ""), "clientResultId must be 1 to 64 letters, digits"},
-        {with("clientResultId", std::string(65, 'a')), "clientResultId must be 1 to 64"},
-        {with("clientResultId", "r 1"), "clientResultId must be 1 to 64"},
-        {with("clientResultId", "r'1"), "clientResultId must be 1 to 64"},
-        {with("clientResultId", "r\u00e9"), "clientResultId must be 1 to 64"},
-        {with("clientResultId", 17), "clientResultId must be a string"},
+         "won", "A climb is won by answering every question"},
+        {with("clientResultId", ""), "clientResultId", unread + "the game result"},
+        {with("clientResultId", std::string(65, 'a')), "clientResultId",
+         unread + "the game result"},
+        {with("clientResultId", "r 1"), "clientResultId", unread + "the game result"},
+        {with("clientResultId", "r'1"), "clientResultId", unread + "the game result"},
+        {with("clientResultId", "r\u00e9"), "clientResultId", unread + "the game result"},
+        {with("clientResultId", 17), "clientResultId", unread + "the game result"},
     };
-    for (const auto& [body, message] : cases) {
-        const Res r = call("POST", "/api/games/results", body, a.token);
-        EXPECT_EQ(r.status, 400) << body;
-        EXPECT_NE(r.body.value("message", "").find(message), std::string::npos)
-            << body << " gave " << r.raw;
+    for (const auto& c : cases) {
+        const Res r = call("POST", "/api/games/results", c.body, a.token);
+        EXPECT_EQ(r.status, 400) << c.body;
+        EXPECT_EQ(r.body.value("field", ""), c.field) << c.body << " gave " << r.raw;
+        EXPECT_EQ(r.body.value("message", "").rfind(c.message, 0), 0u)
+            << c.body << " gave " << r.raw;
+        EXPECT_EQ(developer_words(r.body.value("message", "")), std::vector<std::string>{})
+            << r.raw;
     }
     EXPECT_EQ(call("POST", "/api/games/results", nullptr, a.token).status, 400);
     const Res stats = call("GET", "/api/games/stats", nullptr, a.token);
@@ -404,62 +419,67 @@ TEST(GameResults, EachGameTakesWhatARoundCanGiveAndNothingMore) {
         }
         return body;
     };
-    // A round at the edge of what play can give is taken (""); one past it is refused with its
-    // reason.
-    const std::vector<std::pair<json, std::string>> cases = {
+    // A round at the edge of what play can give is taken (no field); one past it is refused,
+    // naming the field, with its reason.
+    struct Case {
+        json body;
+        std::string field, reason;
+    };
+    const std::string asks = "A round of this game asks 1 to ";
+    const std::vector<Case> cases = {
         // Brain Ladder: a climb of ten rungs, won only at the top.
-        {round("millionaire", 10, 10, true), ""},
-        {round("millionaire", 0, 10, false), ""},
-        {round("millionaire", 7, 7, true), ""},
-        {round("millionaire", 11, 11, true),
-         "totalQuestions must be a whole number from 1 to 10 in millionaire"},
-        {round("millionaire", 11, 10, true), "score must be a whole number from 0 to 10"},
+        {round("millionaire", 10, 10, true), "", ""},
+        {round("millionaire", 0, 10, false), "", ""},
+        {round("millionaire", 7, 7, true), "", ""},
+        {round("millionaire", 11, 11, true), "totalQuestions", asks + "10 questions"},
+        {round("millionaire", 11, 10, true), "score", "That score isn't one 10 questions can give"},
         // The guess games: ten pictures; 150, 225 or 300 points a right guess as a run grows, in
         // fives; a win takes seven right guesses.
-        {round("country-guess", 2550, 10, true, 150), ""},
-        {round("country-guess", 2545, 10, true), ""},
-        {round("country-guess", 2555, 10, true),
-         "score must be a multiple of 5 from 0 to 2550, the most 10 guesses earn"},
-        {round("country-guess", 1252, 10, true), "score must be a multiple of 5"},
-        {round("country-guess", 100, 11, false),
-         "totalQuestions must be a whole number from 1 to 10 in country-guess"},
-        {round("country-guess", 700, 10, true), ""},
-        {round("country-guess", 695, 10, true), "won must be false below 700 points"},
-        {round("country-guess", 1350, 10, false), ""},
-        {round("country-guess", 1355, 10, false), "won must be true above 1350 points"},
-        {round("car-guess", 1050, 5, false), ""},
-        {round("car-guess", 1055, 5, false), "score must be a multiple of 5 from 0 to 1050"},
-        {round("car-guess", 1050, 5, true), "won must be false below 700 points or seven"},
-        {round("car-guess", 0, 1, false, 86400), ""},
+        {round("country-guess", 2550, 10, true, 150), "", ""},
+        {round("country-guess", 2545, 10, true), "", ""},
+        {round("country-guess", 2555, 10, true), "score",
+         "That score isn't one 10 guesses can earn"},
+        {round("country-guess", 1252, 10, true), "score",
+         "That score isn't one 10 guesses can earn"},
+        {round("country-guess", 100, 11, false), "totalQuestions", asks + "10 questions"},
+        {round("country-guess", 700, 10, true), "", ""},
+        {round("country-guess", 695, 10, true), "won", "A win takes seven right guesses"},
+        {round("country-guess", 1350, 10, false), "", ""},
+        {round("country-guess", 1355, 10, false), "won", "A score above 1350 points is a win"},
+        {round("car-guess", 1050, 5, false), "", ""},
+        {round("car-guess", 1055, 5, false), "score", "That score isn't one 5 guesses can earn"},
+        {round("car-guess", 1050, 5, true), "won", "A win takes seven right guesses"},
+        {round("car-guess", 0, 1, false, 86400), "", ""},
         // Beat the Clock: sixty questions drawn, one minute.
-        {round("beat-the-clock", 60, 60, true, 60), ""},
-        {round("beat-the-clock", 61, 61, true, 60),
-         "totalQuestions must be a whole number from 1 to 60 in beat-the-clock"},
-        {round("beat-the-clock", 61, 60, true, 60), "score must be a whole number from 0 to 60"},
-        {round("beat-the-clock", 14, 17, false, 61),
-         "durationSeconds must be a number from 0 to 60 in beat-the-clock"},
-        {round("beat-the-clock", 0, 5, true, 60), "won must be false when score is 0"},
-        {round("beat-the-clock", 0, 5, false, 60), ""},
+        {round("beat-the-clock", 60, 60, true, 60), "", ""},
+        {round("beat-the-clock", 61, 61, true, 60), "totalQuestions", asks + "60 questions"},
+        {round("beat-the-clock", 61, 60, true, 60), "score",
+         "That score isn't one 60 questions can give"},
+        {round("beat-the-clock", 14, 17, false, 61), "durationSeconds",
+         "A round of this game lasts at most 60 seconds"},
+        {round("beat-the-clock", 0, 5, true, 60), "won",
+         "A round without a right answer is not a win"},
+        {round("beat-the-clock", 0, 5, false, 60), "", ""},
         // Survival: the same sixty, until the first wrong answer; no clock.
-        {round("survival", 60, 60, true), ""},
-        {round("survival", 59, 60, false, 86400), ""},
-        {round("survival", 58, 60, false), "score must be a whole number from 59 to 60"},
-        {round("survival", 0, 1, false), ""},
-        {round("survival", 0, 1, true), "won must be false when score is 0"},
-        {round("survival", 61, 61, true),
-         "totalQuestions must be a whole number from 1 to 60 in survival"},
-        {round("survival", 6, 7, true, 86401), "durationSeconds must be a number from 0 to 86400"},
+        {round("survival", 60, 60, true), "", ""},
+        {round("survival", 59, 60, false, 86400), "", ""},
+        {round("survival", 58, 60, false), "score", "That score isn't one 60 questions can give"},
+        {round("survival", 0, 1, false), "", ""},
+        {round("survival", 0, 1, true), "won", "A round without a right answer is not a win"},
+        {round("survival", 61, 61, true), "totalQuestions", asks + "60 questions"},
+        {round("survival", 6, 7, true, 86401), "durationSeconds",
+         "A round of this game lasts at most 86400 seconds"},
     };
-    for (const auto& [body, refusal] : cases) {
+    for (const auto& c : cases) {
         try {
-            const GameResult g = read_game_result(body);
-            EXPECT_EQ(refusal, "") << body << " was taken";
-            EXPECT_EQ(g.score, body["score"]);
-            EXPECT_EQ(g.total_questions, body["totalQuestions"]);
+            const GameResult g = read_game_result(c.body);
+            EXPECT_EQ(c.field, "") << c.body << " was taken";
+            EXPECT_EQ(g.score, c.body["score"]);
+            EXPECT_EQ(g.total_questions, c.body["totalQuestions"]);
         } catch (const ApiError& e) {
             EXPECT_EQ(e.status, 400);
-            EXPECT_NE(refusal, "") << body << " was refused: " << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind(refusal, 0), 0u) << body << ": " << e.what();
+            EXPECT_EQ(e.field, c.field) << c.body << " was refused: " << e.what();
+            EXPECT_EQ(std::string(e.what()), c.reason + ", so this result wasn't saved.") << c.body;
         }
     }
 }

@@ -52,6 +52,8 @@ std::optional<std::int64_t> period_start(const std::string& period, std::int64_t
     return std::nullopt;
 }
 
+constexpr const char* kLeaderboardLimit = "Choose how many students to show: at least 1.";
+
 std::int64_t limit_of(const Request& r) {
     const auto text = r.query_value("limit");
     if (!text || text->empty()) {
@@ -61,11 +63,11 @@ std::int64_t limit_of(const Request& r) {
         std::size_t used = 0;
         const long long n = std::stoll(*text, &used);
         if (used != text->size() || n < 1) {
-            throw ApiError(400, "limit must be a whole number from 1");
+            throw ApiError(400, kLeaderboardLimit);
         }
         return std::min<std::int64_t>(n, kMaxLimit);
     } catch (const std::logic_error&) {
-        throw ApiError(400, "limit must be a whole number from 1");
+        throw ApiError(400, kLeaderboardLimit);
     }
 }
 
@@ -87,11 +89,11 @@ Reply leaderboard(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const std::string period = r.query_value("period").value_or("week");
     if (period != "week" && period != "month" && period != "all") {
-        throw ApiError(400, "period must be week, month or all");
+        throw ApiError(400, "Choose this week, this month or all time.");
     }
     const std::string sort = r.query_value("sort").value_or("points");
     if (sort != "points" && sort != "average") {
-        throw ApiError(400, "sort must be points or average");
+        throw ApiError(400, "Choose to rank by points or by average score.");
     }
     const std::int64_t limit = limit_of(r);
     const auto from = period_start(period, app.clock.now_ms());

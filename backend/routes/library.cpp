@@ -24,7 +24,7 @@ std::string size_text(std::int64_t bytes) {
     return std::to_string((bytes + 1023) / 1024) + " KB";
 }
 
-// A query id that must be a positive whole number; else 400 with the message.
+// A query id: a positive whole number, or none.
 std::optional<std::int64_t> query_id(const Request& r, const std::string& name) {
     const auto text = r.query_value(name);
     if (!text) {
@@ -50,8 +50,7 @@ Reply categories(const Library& library, App& app) {
 Reply materials(const Library& library, App& app, const Request& r) {
     const auto id = query_id(r, "categoryId");
     if (!id || !library.category(*id)) {
-        throw ApiError(400, "categoryId must be the id of a study-material category",
-                       "VALIDATION_ERROR");
+        throw field_error("categoryId", "Choose a study-material category.");
     }
     const auto sizes = stored_sizes(app);
     json out = json::array();
@@ -71,7 +70,7 @@ Reply materials(const Library& library, App& app, const Request& r) {
 
 Reply literature_sections(const std::vector<LiteratureText>& texts, const Request& r) {
     if (!r.query_value("literatureTextId")) {
-        throw ApiError(400, "literatureTextId is required", "VALIDATION_ERROR");
+        throw field_error("literatureTextId", "Choose a literature text.");
     }
     const auto id = query_id(r, "literatureTextId");
     for (const auto& t : texts) {
@@ -84,7 +83,7 @@ Reply literature_sections(const std::vector<LiteratureText>& texts, const Reques
             return json_reply(json{{"sections", sections}});
         }
     }
-    throw ApiError(404, "Literature text not found", "NOT_FOUND");
+    throw ApiError(404, "We couldn't find that literature text.", "NOT_FOUND");
 }
 
 }  // namespace

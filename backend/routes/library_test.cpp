@@ -141,9 +141,8 @@ TEST_F(LibraryTest, AnUnknownCategoryIsRefused) {
                                     "?categoryId=-1", "?categoryId=999", "?categoryId=1.5"}) {
         const Res r = call("GET", "/study-materials" + query);
         EXPECT_EQ(r.status, 400) << query;
-        EXPECT_EQ(r.body.value("message", ""),
-                  "categoryId must be the id of a study-material category")
-            << query;
+        EXPECT_EQ(r.body.value("field", ""), "categoryId") << query;
+        EXPECT_EQ(r.body.value("message", ""), "Choose a study-material category.") << query;
     }
 }
 

@@ -58,7 +58,7 @@ Reply register_push_token(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const std::string token = require_text(parse_object(r.body), "token");
     if (text_length(token) > kTokenLength) {
-        throw ApiError(400, "token must be at most 4096 characters long", "VALIDATION_ERROR");
+        throw field_too_long("token", 4096);
     }
     db::execute(*c,
                 "INSERT INTO push_tokens (account_id, token, updated_at) VALUES (?, ?, ?) "

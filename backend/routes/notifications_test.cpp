@@ -134,7 +134,7 @@ TEST_F(NotificationsTest, PushTokensAreCheckedAndReplacedOnRepeat) {
         if (status == 200) {
             EXPECT_EQ(r.body, json({{"ok", true}}));
         } else {
-            EXPECT_NE(r.body.value("message", "").find("token"), std::string::npos) << r.raw;
+            EXPECT_EQ(r.body.value("field", ""), "token") << r.raw;
         }
     }
     EXPECT_EQ(call("POST", "/api/notifications/register-fcm", {{"token", "x"}}).status, 401);

@@ -31,7 +31,7 @@ Reply put_profile(App& app, const Request& r) {
     }
     if (name) {
         if (name->size() > 200) {
-            throw ApiError(400, "name must be at most 200 characters long", "VALIDATION_ERROR");
+            throw field_too_long("name", 200);
         }
         sets.emplace_back("name", *name);
     }
@@ -41,7 +41,7 @@ Reply put_profile(App& app, const Request& r) {
         }
         const auto v = optional_string(b, field);
         if (v && v->size() > max) {
-            throw ApiError(400, std::string(field) + " is too long", "VALIDATION_ERROR");
+            throw field_too_long(field, max);
         }
         sets.emplace_back(column, v ? db::Value(trim(*v)) : db::Value(nullptr));
     };
@@ -51,8 +51,7 @@ Reply put_profile(App& app, const Request& r) {
     if (b.contains("valeCharacter")) {
         const auto v = optional_string(b, "valeCharacter");
         if (v && !is_voice(*v)) {
-            throw ApiError(400, "valeCharacter must be one of the study bot's voices",
-                           "VALIDATION_ERROR");
+            throw field_error("valeCharacter", "Choose one of Vale's voices.");
         }
         sets.emplace_back("vale_character", v ? db::Value(*v) : db::Value(nullptr));
     }
@@ -63,13 +62,12 @@ Reply put_profile(App& app, const Request& r) {
         json list = json::array();
         for (const auto& item : require_array(b, "weakSubjects")) {
             if (!item.is_string() || item.get<std::string>().size() > 100) {
-                throw ApiError(400, "weakSubjects must be a list of subject names",
-                               "VALIDATION_ERROR");
+                throw field_unreadable("weakSubjects");
             }
             list.push_back(item);
         }
         if (list.size() > 50) {
-            throw ApiError(400, "weakSubjects must hold at most 50 names", "VALIDATION_ERROR");
+            throw field_error("weakSubjects", "Choose at most 50 weak subjects.");
         }
         sets.emplace_back("weak_subjects", list.dump());
     }

@@ -30,8 +30,7 @@ Reply available_years(App& app, const Request& r) {
     while (std::getline(ids, part, ',')) {
         const auto id = id_value(json(trim(part)));
         if (!id) {
-            throw ApiError(400, "subjectIds must be subject ids joined by commas",
-                           "VALIDATION_ERROR");
+            throw field_unreadable("subjectIds");
         }
         if (!seen.insert(*id).second) {
             continue;
@@ -59,9 +58,9 @@ Reply offline_packs(App& app, const Request& r) {
 Reply offline_pack(App& app, const Request& r) {
     auto c = app.pool.acquire();
     require_caller(app, *c, r);
-    const Subject* s = app.bank.subject(path_id(r, "subjectId", "Subject not found"));
+    const Subject* s = app.bank.subject(path_id(r, "subjectId", kNoSuchSubject));
     if (!s) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchSubject, "NOT_FOUND");
     }
     json questions = json::array();
     for (const auto i : s->questions) {
@@ -82,11 +81,11 @@ Reply guest_sample(App& app, const Request& r) {
     const auto text = r.query_value("subjectId");
     const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
     if (!id || *id <= 0) {
-        throw ApiError(400, "subjectId must be a subject id", "VALIDATION_ERROR");
+        throw field_missing("subjectId");
     }
     const Subject* s = app.bank.subject(*id);
     if (!s) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchSubject, "NOT_FOUND");
     }
     std::vector<const Question*> plain;
     for (const auto i : s->questions) {
@@ -134,7 +133,7 @@ Reply media(App& app, const Request& r) {
                      found = true;
                  });
     if (!found) {
-        throw ApiError(404, "Picture not found", "NOT_FOUND");
+        throw ApiError(404, "We couldn't find that picture.", "NOT_FOUND");
     }
     return out;
 }

@@ -17,7 +17,7 @@ namespace {
 std::optional<int> optional_small(const json& o, std::string_view field) {
     const auto v = optional_integer(o, field);
     if (v && (*v < 1 || *v > 100000)) {
-        throw ApiError(400, std::string(field) + " is out of range", "VALIDATION_ERROR");
+        throw field_out_of_range(field, 1, 100000);
     }
     return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
 }
@@ -27,7 +27,8 @@ std::optional<int> optional_small(const json& o, std::string_view field) {
 std::optional<std::int64_t> read_duration(const json& b) {
     const auto v = optional_integer(b, "durationInMinutes");
     if (v && (*v < 0 || *v > 600)) {
-        throw ApiError(400, "durationInMinutes must be from 0 to 600", "VALIDATION_ERROR");
+        throw field_error("durationInMinutes",
+                          "The quiz's time needs to be from 0 to 600 minutes.");
     }
     return v;
 }
@@ -35,7 +36,7 @@ std::optional<std::int64_t> read_duration(const json& b) {
 std::string require_mode(const json& b) {
     const std::string mode = require_string(b, "mode");
     if (mode != "exam" && mode != "practice") {
-        throw ApiError(400, "mode must be \"exam\" or \"practice\"", "VALIDATION_ERROR");
+        throw field_error("mode", "Choose practice or exam mode.");
     }
     return mode;
 }
@@ -48,8 +49,7 @@ std::map<std::int64_t, std::int64_t> read_seconds(const json& b) {
     for (const auto& [key, value] : require_object(b, "timeSpentPerSubject").items()) {
         const auto id = id_value(json(key));
         if (!id || !value.is_number() || value.get<double>() < 0 || value.get<double>() > 864000) {
-            throw ApiError(400, "timeSpentPerSubject." + key + " must be a number of seconds",
-                           "VALIDATION_ERROR");
+            throw field_unreadable("timeSpentPerSubject." + key);
         }
         out[*id] = static_cast<std::int64_t>(value.get<double>());
     }
@@ -61,13 +61,13 @@ std::map<std::int64_t, std::string> read_answers(const json& b) {
     for (const auto& [key, value] : require_object(b, "answers").items()) {
         const auto id = id_value(json(key));
         if (!id) {
-            throw ApiError(400, "answers." + key + " is not a question id", "VALIDATION_ERROR");
+            throw field_unreadable("answers." + key);
         }
         if (value.is_null()) {
             continue;
         }
         if (!value.is_string()) {
-            throw ApiError(400, "answers." + key + " must be a string", "VALIDATION_ERROR");
+            throw field_unreadable("answers." + key);
         }
         out[*id] = value.get<std::string>();
     }
@@ -105,17 +105,16 @@ Reply start_quiz(App& app, const Request& r) {
     const std::string mode = require_mode(b);
     const json& list = require_array(b, "subjects");
     if (list.empty()) {
-        throw ApiError(400, "subjects must hold at least one subject", "VALIDATION_ERROR");
+        throw field_error("subjects", "Choose at least one subject.");
     }
     const auto duration = read_duration(b).value_or(0);
     std::vector<std::pair<SubjectRequest, const Subject*>> asked;
     std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string at = "subjects[" + std::to_string(i) + "].";
+        const std::string at = "subjects[" + std::to_string(i) + "]";
         const json& item = list[i];
         if (!item.is_object()) {
-            throw ApiError(400, "subjects[" + std::to_string(i) + "] must be an object",
-                           "VALIDATION_ERROR");
+            throw field_unreadable(at);
         }
         SubjectRequest req;
         try {
@@ -124,18 +123,21 @@ Reply start_quiz(App& app, const Request& r) {
             req.paper = optional_small(item, "paperModel");
             const auto n = optional_small(item, "numberOfQuestions");
             if (!n) {
-                throw ApiError(400, "numberOfQuestions is required", "VALIDATION_ERROR");
+                throw field_missing("numberOfQuestions");
             }
             req.count = *n;
         } catch (const ApiError& e) {
-            throw ApiError(400, at + e.what(), e.code);
+            throw ApiError(400, e.what(), e.code, at + "." + e.field);
         }
         const Subject* s = app.bank.subject(req.subject_id);
         if (!s) {
-            throw ApiError(400, at + "subjectId names no subject", "VALIDATION_ERROR");
+            throw field_error(
+                at + ".subjectId",
+                "We couldn't find one of the subjects you chose. Please choose again.");
         }
         if (!seen.insert(s->id).second) {
-            throw ApiError(400, at + "subjectId is listed twice", "VALIDATION_ERROR");
+            throw field_error(at + ".subjectId",
+                              "You chose the same subject twice. Choose each subject once.");
         }
         asked.emplace_back(req, s);
     }
@@ -145,9 +147,9 @@ Reply start_quiz(App& app, const Request& r) {
         auto pool = matching_questions(app.bank, req);
         if (pool.size() < static_cast<std::size_t>(req.count)) {
             throw ApiError(400,
-                           "Not enough questions available for subject " + s->name + ": " +
-                               std::to_string(req.count) + " asked, " +
-                               std::to_string(pool.size()) + " in the bank for that choice.",
+                           "Not enough questions available for subject " + s->name +
+                               ": you asked for " + std::to_string(req.count) + ", and there are " +
+                               std::to_string(pool.size()) + " for that choice.",
                            "NOT_ENOUGH_QUESTIONS");
         }
         drawn.emplace_back(s, draw(std::move(pool), static_cast<std::size_t>(req.count), rng));
@@ -240,7 +242,7 @@ Reply submit_quiz(App& app, const Request& r) {
                      questions = st.text(2);
                  });
     if (!mode) {
-        throw ApiError(404, "Quiz not found", "NOT_FOUND");
+        throw ApiError(404, "We couldn't find that quiz.", "NOT_FOUND");
     }
     const auto already = [] {
         return ApiError(409, "This quiz has already been submitted.", "QUIZ_ALREADY_SUBMITTED");
@@ -272,13 +274,14 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
     in.mode = mode;
     for (const auto& item : require_array(s, "subjects")) {
         if (!item.is_object()) {
-            throw ApiError(400, "subjects must hold objects", "VALIDATION_ERROR");
+            throw field_unreadable("subjects");
         }
         const auto sid = require_id(item, "subjectId");
         const Subject* subject = app.bank.subject(sid);
         if (!subject) {
-            throw ApiError(400, "subjectId " + std::to_string(sid) + " names no subject",
-                           "VALIDATION_ERROR");
+            throw field_error("subjectId",
+                              "One of this quiz's subjects isn't available any more, so "
+                              "its result couldn't be counted.");
         }
         if (!subject_at.count(sid)) {
             subject_at[sid] = in.subjects.size();
@@ -290,15 +293,17 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
         const auto id = id_value(qid);
         const Question* q = id ? app.bank.question(*id) : nullptr;
         if (!q || !subject_at.count(q->subject_id)) {
-            throw ApiError(400, "questions lists a question that is not in its subjects",
-                           "VALIDATION_ERROR");
+            throw field_error("questions",
+                              "One of this quiz's questions isn't available any more, "
+                              "so its result couldn't be counted.");
         }
         if (seen.insert(q->id).second) {
             in.subjects[subject_at[q->subject_id]].questions.push_back(q);
         }
     }
     if (seen.empty()) {
-        throw ApiError(400, "questions must list at least one question", "VALIDATION_ERROR");
+        throw field_error("questions",
+                          "This quiz has no questions, so its result couldn't be counted.");
     }
     std::erase_if(in.subjects, [](const MarkSubject& m) { return m.questions.empty(); });
     in.answers = read_answers(s);
@@ -390,7 +395,8 @@ Reply sync_quizzes(App& app, const Request& r) {
             rejected.push_back(
                 {{"clientQuizId", client_id.empty() ? json(nullptr) : json(client_id)},
                  {"permanent", true},
-                 {"message", "clientQuizId is required"}});
+                 {"message", "We couldn't read this saved quiz, so it wasn't sent."},
+                 {"field", "clientQuizId"}});
             continue;
         }
         db::Transaction t(*c);
@@ -422,8 +428,11 @@ Reply sync_quizzes(App& app, const Request& r) {
             t.commit();
             results.push_back({{"clientQuizId", client_id}, {"quizId", id}, {"result", result}});
         } catch (const ApiError& e) {
-            rejected.push_back(
-                {{"clientQuizId", client_id}, {"permanent", true}, {"message", e.what()}});
+            json refusal{{"clientQuizId", client_id}, {"permanent", true}, {"message", e.what()}};
+            if (!e.field.empty()) {
+                refusal["field"] = e.field;
+            }
+            rejected.push_back(std::move(refusal));
         }
     }
     return json_reply(json{{"results", results}, {"rejected", rejected}});

@@ -174,10 +174,11 @@ TEST_F(ServerTest, DurationsAreCheckedAlikeAtStartAndInSync) {
         EXPECT_EQ(synced.body["results"].size(), fine ? 1u : 0u) << minutes;
         if (!fine) {
             ASSERT_EQ(synced.body["rejected"].size(), 1u) << minutes;
-            const std::string message = synced.body["rejected"][0]["message"];
-            EXPECT_NE(message.find("durationInMinutes"), std::string::npos) << message;
-            EXPECT_NE(started.body.value("message", "").find("durationInMinutes"),
-                      std::string::npos);
+            // The same refusal both ways, naming the field.
+            const json& refusal = synced.body["rejected"][0];
+            EXPECT_EQ(refusal["field"], "durationInMinutes") << refusal;
+            EXPECT_EQ(started.body["field"], "durationInMinutes") << started.raw;
+            EXPECT_EQ(refusal["message"], started.body["message"]) << minutes;
         }
     }
 }
@@ -264,6 +265,8 @@ TEST_F(ServerTest, AStartedQuizMarkedOnTheDeviceSyncsAsItself) {
     odd["quizId"] = 7;
     r = sync(a, odd);
     ASSERT_EQ(r["rejected"].size(), 1u) << r;
-    EXPECT_EQ(r["rejected"][0]["message"], "quizId must be a string");
+    EXPECT_EQ(r["rejected"][0]["field"], "quizId");
+    EXPECT_EQ(r["rejected"][0]["message"],
+              "We couldn't read the quiz. Please update Mentorvale and try again.");
     EXPECT_EQ(taken(a), 3);
 }

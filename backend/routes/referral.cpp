@@ -173,24 +173,22 @@ Reply apply(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     if (optional_bool(b, "accept") != true) {
-        throw ApiError(400, "accept must be true: the programme's terms must be accepted",
-                       "VALIDATION_ERROR");
+        throw field_error("accept", "Tick the box to agree to the referral program's terms.");
     }
     const std::string channel = require_string(b, "channel");
     const bool known = std::any_of(kChannels.begin(), kChannels.end(),
                                    [&](const Channel& ch) { return channel == ch.key; });
     if (!known) {
-        throw ApiError(400, "channel must be one of whatsapp, instagram, tiktok, school, other",
-                       "VALIDATION_ERROR");
+        throw field_missing("channel");
     }
     const auto note = optional_trimmed(b, "note");
     if (note && text_length(*note) > kNoteLength) {
-        throw ApiError(400, "note must be at most 600 characters long", "VALIDATION_ERROR");
+        throw field_too_long("note", kNoteLength);
     }
     const auto phone = optional_trimmed(b, "phone");
     if (phone && !phone_text(*phone)) {
-        throw ApiError(400, "phone must be a telephone number: digits, blanks and +, at most 20",
-                       "VALIDATION_ERROR");
+        throw field_error("phone", "Enter a phone number using digits, spaces and + only (up to " +
+                                       std::to_string(kPhoneLength) + " characters).");
     }
     std::string email;
     db::for_each(*c, "SELECT email FROM accounts WHERE id = ?", {caller.account_id},

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "server_fixture.hpp"
+#include "student_text.hpp"
 
 namespace {
 
@@ -233,8 +234,14 @@ TEST_F(ReferralTest, ApplicationsAreChecked) {
     for (const auto& [body, field] : refused) {
         const Res r = call("POST", "/api/referral/apply", body, a.token);
         EXPECT_EQ(r.status, 400) << body.dump();
-        EXPECT_NE(r.body.value("message", "").find(field), std::string::npos) << r.raw;
+        EXPECT_EQ(r.body.value("field", ""), field) << r.raw;
+        EXPECT_EQ(developer_words(r.body.value("message", "")), std::vector<std::string>{})
+            << r.raw;
     }
+    // The screen shows the message as it is.
+    EXPECT_EQ(call("POST", "/api/referral/apply", with("phone", "0803-123-4567"), a.token)
+                  .body.value("message", ""),
+              "Enter a phone number using digits, spaces and + only (up to 20 characters).");
     EXPECT_EQ(call("POST", "/api/referral/apply", kApplication).status, 401);
     EXPECT_TRUE(state(a)["partner"].is_null());
 

@@ -5,6 +5,9 @@
 
 Router build_router();
 
+// The answer to a subject id that names none, wherever a route takes one.
+inline constexpr const char* kNoSuchSubject = "We couldn't find that subject.";
+
 void add_auth_routes(Router& r);
 void add_profile_routes(Router& r);
 void add_questions_routes(Router& r);

@@ -69,6 +69,8 @@ StudyGroups load_study_groups() {
     return out;
 }
 
+constexpr const char* kNoSuchGroup = "We couldn't find that study group.";
+
 }  // namespace
 
 void add_study_group_routes(Router& r) {
@@ -82,9 +84,9 @@ void add_study_group_routes(Router& r) {
         auto c = app.pool.acquire();
         const Caller caller = require_caller(app, *c, req);
         parse_object(req.body);
-        const auto id = path_id(req, "id", "Study group not found");
+        const auto id = path_id(req, "id", kNoSuchGroup);
         if (!list->ids.count(id)) {
-            throw ApiError(404, "Study group not found", "NOT_FOUND");
+            throw ApiError(404, kNoSuchGroup, "NOT_FOUND");
         }
         db::execute(*c,
                     "INSERT INTO study_group_opens (group_id, account_id, at_ms) VALUES (?, ?, ?)",

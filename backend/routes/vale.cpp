@@ -75,7 +75,7 @@ Reply set_character(App& app, const Request& r) {
     const json b = parse_object(r.body);
     const std::string key = require_string(b, "character");
     if (!is_voice(key)) {
-        throw ApiError(400, "character must be one of the study bot's voices", "VALIDATION_ERROR");
+        throw field_error("character", "Choose one of Vale's voices.");
     }
     db::execute(*c, "UPDATE accounts SET vale_character = ? WHERE id = ?",
                 {key, caller.account_id});
@@ -107,7 +107,7 @@ Reply explain(App& app, const Request& r) {
     const std::string chosen = optional_string(b, "chosenAnswer").value_or("");
     const Question* q = app.bank.question(id);
     if (!q) {
-        throw ApiError(404, "Question not found", "NOT_FOUND");
+        throw ApiError(404, "We couldn't find that question.", "NOT_FOUND");
     }
     const int picked = chosen_from(*q, chosen);
     const std::string right =
@@ -208,17 +208,17 @@ std::optional<bot::Reading> reading_of(const json& b) {
     bot::Reading out;
     out.text = optional_string(reading, "text").value_or("");
     if (text_length(out.text) > 3000) {
-        throw ApiError(400, "reading.text must be at most 3000 characters long",
-                       "VALIDATION_ERROR");
+        throw field_error("reading.text",
+                          "There is too much text on this page for Vale: at most 3000 characters.");
     }
     out.title = trim(optional_string(reading, "title").value_or(""));
     if (text_length(out.title) > 200) {
-        throw ApiError(400, "reading.title must be at most 200 characters long",
-                       "VALIDATION_ERROR");
+        throw field_too_long("reading.title", 200);
     }
     const auto page = optional_integer(reading, "page");
     if (!page || *page < 1) {
-        throw ApiError(400, "reading.page must be a whole number from 1", "VALIDATION_ERROR");
+        throw field_error("reading.page",
+                          "We couldn't tell which page you're on. Please try again.");
     }
     out.page = *page;
     if (trim(out.text).empty()) {
@@ -234,7 +234,7 @@ Reply post_message(App& app, const Request& r) {
     const std::string message = require_text(b, "message");
     // Characters, as the app counts them: 4,000 of Yoruba with its marks run past 8,000 bytes.
     if (text_length(message) > 8000) {
-        throw ApiError(400, "message must be at most 8000 characters long", "VALIDATION_ERROR");
+        throw field_too_long("message", 8000);
     }
     const auto reading = reading_of(b);
     std::string reply;
@@ -279,11 +279,11 @@ Reply post_report(App& app, const Request& r) {
     static const std::set<std::string> kinds = {"chat", "quiz", "explain"};
     static const std::set<std::string> reasons = {"offensive", "inappropriate", "wrong", "other"};
     if (!kinds.count(kind)) {
-        throw ApiError(400, "kind must be chat, quiz or explain", "VALIDATION_ERROR");
+        throw field_missing("kind");
     }
     if (!reasons.count(reason)) {
-        throw ApiError(400, "reason must be offensive, inappropriate, wrong or other",
-                       "VALIDATION_ERROR");
+        throw field_error("reason",
+                          "Choose a reason: offensive, inappropriate, wrong or something else.");
     }
     const std::string content = cut(optional_string(b, "content").value_or(""), kMaxKept);
     const std::string prompt = cut(optional_string(b, "prompt").value_or(""), 8000);

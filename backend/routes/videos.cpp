@@ -12,12 +12,12 @@ namespace {
 
 using Catalogue = std::shared_ptr<const VideoCatalogue>;
 
-// A query id that must be a positive whole number; 400 naming the parameter otherwise.
+// A query id that must be a positive whole number; 400 asking for the choice otherwise.
 std::int64_t required_query_id(const Request& r, const std::string& name) {
     const auto text = r.query_value(name);
     const auto id = text ? id_value(json(trim(*text))) : std::nullopt;
     if (!id || *id <= 0) {
-        throw ApiError(400, name + " must be a positive whole number", "VALIDATION_ERROR");
+        throw field_missing(name);
     }
     return *id;
 }
@@ -26,7 +26,7 @@ const VideoSubjectEntry& subject_lessons(const VideoCatalogue& videos, App& app,
     const Subject* s = app.bank.subject(id);
     const VideoSubjectEntry* entry = s ? videos.subject(s->name) : nullptr;
     if (!entry) {
-        throw ApiError(404, "Subject not found", "NOT_FOUND");
+        throw ApiError(404, kNoSuchSubject, "NOT_FOUND");
     }
     return *entry;
 }
@@ -76,10 +76,10 @@ Reply video_subjects(const VideoCatalogue& videos, App& app) {
 }
 
 Reply library(const VideoCatalogue& videos, App& app, const Request& r) {
-    const auto id = path_id(r, "subjectId", "Subject not found");
+    const auto id = path_id(r, "subjectId", kNoSuchSubject);
     if (!app.video_library) {
         // Switched off to serve as a backend without the one-request library.
-        throw ApiError(404, "Not found", "NOT_FOUND");
+        throw ApiError(404, "This video library isn't available.", "NOT_FOUND");
     }
     const auto& entry = subject_lessons(videos, app, id);
     json topics = json::array();
@@ -101,14 +101,14 @@ Reply video_topics(const VideoCatalogue& videos, App& app, const Request& r) {
 Reply video_tutorials(const VideoCatalogue& videos, const Request& r) {
     const VideoTopicEntry* t = videos.topic(required_query_id(r, "topicId"));
     if (!t) {
-        throw ApiError(404, "Topic not found", "NOT_FOUND");
+        throw ApiError(404, "We couldn't find that topic.", "NOT_FOUND");
     }
     return json_reply(topic_json(*t, true)["videos"]);
 }
 
 // A subject's topics, each with the address of its first lesson that has a video.
 Reply subject_topics(const VideoCatalogue& videos, App& app, const Request& r) {
-    const auto& entry = subject_lessons(videos, app, path_id(r, "subjectId", "Subject not found"));
+    const auto& entry = subject_lessons(videos, app, path_id(r, "subjectId", kNoSuchSubject));
     json out = json::array();
     for (const auto& t : entry.topics) {
         std::string url;

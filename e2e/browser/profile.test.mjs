@@ -180,7 +180,15 @@ describe('Profile and community', () => {
     // The referral programme: apply, approved by staff, activated with the mailed code.
     await row(page, 'Earn with Mentorvale').click();
     await page.getByRole('button', { name: 'Join the referral program' }).waitFor();
+    // A phone number the stand-in cannot take is refused in words the student can act on, and
+    // the form keeps what they wrote.
+    const phone = page.getByRole('textbox', { name: 'Phone (WhatsApp), optional' });
+    await phone.fill('0803-123-4567');
     await page.getByRole('checkbox').click();
+    await page.getByRole('button', { name: 'Join the referral program' }).click();
+    await page.locator('[data-sonner-toast]').filter({ hasText: 'Enter a phone number using digits, spaces and + only (up to 20 characters).' }).waitFor();
+    assert.equal(await phone.inputValue(), '0803-123-4567');
+    await phone.fill('0803 123 4567');
     await page.getByRole('button', { name: 'Join the referral program' }).click();
     await page.getByText('Application received').waitFor();
     await staffCommand(['--approve-referral', account.email]);

@@ -163,7 +163,7 @@ describe('WelcomeScreen', () => {
   });
 
   it('a refused sign-up shows the backend reason in the notice', async () => {
-    vi.spyOn(authService, 'register').mockRejectedValue(new ApiError('name must be at most 200 characters long', 400, { message: 'name must be at most 200 characters long' }));
+    vi.spyOn(authService, 'register').mockRejectedValue(new ApiError('Your name is too long. Use at most 200 characters.', 400, { message: 'Your name is too long. Use at most 200 characters.' }));
     open();
     fireEvent.click(screen.getByRole('tab', { name: 'Sign Up' }));
     type('Full name', 'Ada');
@@ -172,7 +172,7 @@ describe('WelcomeScreen', () => {
     await submit('Create account');
     const notice = screen.getByRole('alert');
     expect(notice.textContent).toContain("Couldn't create your account");
-    expect(notice.textContent).toContain('name must be at most 200 characters long');
+    expect(notice.textContent).toContain('Your name is too long. Use at most 200 characters.');
   });
 
   it('an address that already has an account: "Sign in to that account" turns to the sign-in tab with it', async () => {

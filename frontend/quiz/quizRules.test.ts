@@ -128,8 +128,8 @@ describe('the clock', () => {
 
 describe('startFailureMessage', () => {
   it.each<[string, unknown, string]>([
-    ['the hint for a 400 about the bank', new ApiError('Not enough questions available for subject Physics: 40 asked.', 400, {}), NOT_ENOUGH_MESSAGE],
-    ['the message of another 400', new ApiError('mode must be "exam" or "practice"', 400, {}), 'mode must be "exam" or "practice"'],
+    ['the hint for a 400 about the bank', new ApiError('Not enough questions available for subject Physics: you asked for 40, and there are 12 for that choice.', 400, {}), NOT_ENOUGH_MESSAGE],
+    ['the message of another 400', new ApiError('Choose practice or exam mode.', 400, {}), 'Choose practice or exam mode.'],
     ['the message of a 500 that mentions the bank', new ApiError('Not enough questions available for subject X', 500, {}), 'Not enough questions available for subject X'],
     ['the fallback without a message', {}, 'Failed to connect to server.'],
   ])('gives %s', (_name, error, message) => {

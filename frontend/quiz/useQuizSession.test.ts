@@ -179,7 +179,7 @@ describe('starting', () => {
   });
 
   it.each<[string, object, string]>([
-    ['a 400 about the bank', { status: 400, json: { message: 'Not enough questions available for subject English: 40 asked, 12 in the bank for that choice.' } }, NOT_ENOUGH_MESSAGE],
+    ['a 400 about the bank', { status: 400, json: { message: 'Not enough questions available for subject English: you asked for 40, and there are 12 for that choice.' } }, NOT_ENOUGH_MESSAGE],
     ['another failure, with its message', { status: 500, json: { message: 'Database is locked' } }, 'Database is locked'],
     ['a quiz without groups', { json: { quiz: { ...QUIZ, groupedQuestions: [] } } }, NO_QUESTIONS_MESSAGE],
   ])('fails the start for %s and goes back', async (_name, reply, message) => {

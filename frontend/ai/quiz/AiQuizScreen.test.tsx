@@ -111,7 +111,7 @@ describe('AiQuizScreen', () => {
     expect(screen.getByText('Powerhouse of the cell?')).toBeTruthy();
     first.unmount();
 
-    backend.on('GET', '/ai-quiz/gone', { status: 404, json: { message: 'Quiz not found' } });
+    backend.on('GET', '/ai-quiz/gone', { status: 404, json: { message: "We couldn't find that quiz. It may have been deleted." } });
     open({ id: 'gone' });
     await act(() => flushIo());
     expect(screen.getByText('This quiz could not be opened. Go back and try again.')).toBeTruthy();

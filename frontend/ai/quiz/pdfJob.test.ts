@@ -100,7 +100,7 @@ describe('the PDF job', () => {
   });
 
   it('lets a poll without an answer go, and ends on one the backend refuses', async () => {
-    const refused = new ApiError('Job not found', 404, { message: 'Job not found' });
+    const refused = new ApiError("We couldn't find that PDF. Please upload it again.", 404, { message: "We couldn't find that PDF. Please upload it again." });
     const given = service([new TypeError('Failed to fetch'), new DOMException('timed out', 'TimeoutError'), job('reading'), refused]);
     const { outcome } = start(given);
     await vi.advanceTimersByTimeAsync(6000);

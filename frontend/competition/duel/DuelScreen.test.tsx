@@ -170,11 +170,11 @@ describe('the lobby', () => {
   });
 
   it('shows why a failed start did not happen, from the backend or the fallback', async () => {
-    duels.queue('start', new ApiError('refused', 409, { message: 'This subject has too few questions for a duel.' }), new TypeError('Failed to fetch'));
+    duels.queue('start', new ApiError('refused', 409, { message: 'This subject has too few questions for a duel yet. Choose another one.' }), new TypeError('Failed to fetch'));
     open();
     await settle();
     await press('Find an opponent in Mathematics');
-    expect(screen.getByRole('alert').textContent).toBe('This subject has too few questions for a duel.');
+    expect(screen.getByRole('alert').textContent).toBe('This subject has too few questions for a duel yet. Choose another one.');
     await press('Find an opponent in Mathematics');
     expect(screen.getByRole('alert').textContent).toBe('Could not start a duel. Check your connection and try again.');
   });
@@ -206,11 +206,11 @@ describe('join codes', () => {
   });
 
   it('joins a code from a link as it is, and a refusal returns to the lobby with its reason', async () => {
-    duels.queue('join', new ApiError('gone', 410, { message: 'That invite has run out.' }));
+    duels.queue('join', new ApiError('gone', 410, { message: 'That invite has run out or been used.' }));
     open({ joinCode: 'abcdef123456' });
     await settle();
     expect(duels.of('join')).toEqual([['ABCDEF123456']]);
-    expect(screen.getByRole('alert').textContent).toBe('That invite has run out.');
+    expect(screen.getByRole('alert').textContent).toBe('That invite has run out or been used.');
     expect(screen.getByText('Battle someone on a subject')).toBeTruthy();
   });
 

@@ -126,7 +126,7 @@ describe('DuelInviteOverlay', () => {
   });
 
   it.each([
-    ['a refusal', new ApiError('That duel has gone', 409, {}), 'That duel has gone', 'Someone else took it, or it timed out.'],
+    ['a refusal', new ApiError('That duel has gone.', 409, {}), 'That duel has gone', 'Someone else took it, or it timed out.'],
     ['no answer at all', new TypeError('Failed to fetch'), 'Could not reach the duel', 'Check your connection and try again.'],
   ])('closes the card after %s and says why', async (_case, error, text1, text2) => {
     const { deliver } = setup(() => Promise.reject(error));

@@ -164,7 +164,7 @@ describe('VideoTopicsScreen list', () => {
 
   it('loads each topic\u2019s lessons when the subject has no library path', async () => {
     backend
-      .on('GET', LIBRARY, { status: 404, json: { message: 'Not found' } })
+      .on('GET', LIBRARY, { status: 404, json: { message: "This video library isn't available." } })
       .on('GET', '/video-topics', { json: [{ id: 't1', title: 'Units' }, { id: 't2', title: 'Motion' }] })
       .on('GET', '/video-tutorials', (request) => ({ json: request.query === 'topicId=t2' ? MOTION.videos : { none: true } }));
     open();

@@ -51,7 +51,7 @@ describe('a subject’s topics', () => {
   it('fall back on a 404 to the topic list and every topic’s lessons at once', async () => {
     const first = held();
     const second = held();
-    backend.on('GET', LIBRARY, { status: 404, json: { message: 'Not found' } });
+    backend.on('GET', LIBRARY, { status: 404, json: { message: "This video library isn't available." } });
     backend.on('GET', '/video-topics', { json: [{ id: 't1', title: 'Motion' }, { id: 't2', title: 'Waves', description: 'Sound and light' }] });
     backend.on('GET', '/video-tutorials', async (request) => {
       await (request.query === 'topicId=t1' ? first : second).gate;

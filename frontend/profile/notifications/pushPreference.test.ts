@@ -35,9 +35,9 @@ describe('setPushMarketingOptIn', () => {
   });
 
   it('rejects with the ApiError when the backend refuses', async () => {
-    backend.on('PUT', '/users/profile', { status: 400, json: { message: 'pushOptOut must be true or false' } });
+    backend.on('PUT', '/users/profile', { status: 400, json: { message: "We couldn't read your notification setting. Please update Mentorvale and try again." } });
     const failure = setPushMarketingOptIn(false);
     await expect(failure).rejects.toBeInstanceOf(ApiError);
-    await expect(failure).rejects.toMatchObject({ status: 400, message: 'pushOptOut must be true or false' });
+    await expect(failure).rejects.toMatchObject({ status: 400, message: "We couldn't read your notification setting. Please update Mentorvale and try again." });
   });
 });

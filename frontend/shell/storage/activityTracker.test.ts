@@ -149,7 +149,7 @@ describe('uploading', () => {
     await storage.setItem('activity.queue', JSON.stringify([queueOf(1)[0], bad, queueOf(1, 2)[0]]));
     // As the backend does: one event it cannot take refuses the batch.
     backend.on('POST', '/activity', (request) =>
-      (request.body as { events: { kind: string }[] }).events.some((e) => e.kind === 'notes') ? { status: 400, json: { message: 'events[1].kind must be pdf, video, flashcards or game' } } : { json: {} },
+      (request.body as { events: { kind: string }[] }).events.some((e) => e.kind === 'notes') ? { status: 400, json: { message: "Some of your study activity couldn't be saved.", rejected: [{ index: 1, reason: 'events[1].kind must be pdf, video, flashcards or game' }] } } : { json: {} },
     );
     await createActivityTracker().flushActivity();
     expect(sentIds()).toEqual([['0', '2']]);
