@@ -134,7 +134,14 @@ function SidebarRow({ item, selected, onPress }: { item: SidebarItem; selected: 
       onMouseEnter={() => { setHovered(true); }}
       onMouseLeave={() => { setHovered(false); }}
     >
-      {item.icon === 'mascot' ? <Mascot size={22} animate={false} /> : <Icon name={item.icon} size={20} color={color} />}
+      {item.icon === 'mascot' ? (
+        // The figure stands in for an icon: the item's name is its label alone.
+        <span aria-hidden="true" style={{ display: 'flex' }}>
+          <Mascot size={22} animate={false} />
+        </span>
+      ) : (
+        <Icon name={item.icon} size={20} color={color} />
+      )}
       {item.label}
     </button>
   );
