@@ -107,7 +107,8 @@ function SidebarRow({ item, selected, onPress }: { item: SidebarItem; selected: 
   const { theme } = useTheme();
   const [hovered, setHovered] = useState(false);
   const hover = theme.mode === 'light' ? '#F8FAFC' : theme.border;
-  const color = selected ? theme.primaryDark : theme.text;
+  // The darker primary on the tint, as far as the theme lets it read.
+  const color = selected ? theme.primaryOnTint : theme.text;
   const row: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
