@@ -75,11 +75,8 @@ async function settled(page, where) {
   await animationsSettled(page);
 }
 
-/**
- * The sweep of one theme. `exclusions` are axe selectors left out of the checks, each for a
- * reason given where it is listed.
- */
-export function sweepScreens(colorScheme, { exclusions = [] } = {}) {
+/** The sweep of one theme: "light" or "dark", as the system's colour scheme. */
+export function sweepScreens(colorScheme) {
   let stack;
   let page;
 
@@ -112,23 +109,29 @@ export function sweepScreens(colorScheme, { exclusions = [] } = {}) {
 
       before(async () => {
         await page.setViewportSize(size);
+        // The last size's switches leave their toasts, which would lie over this size's first screens.
+        await waitFor('the toasts to go', async () => (await page.locator('[data-sonner-toast]').count()) === 0);
       });
 
       /**
-       * Presses `control` (a locator, from the screen shown now), then waits for `target` and
-       * checks what it shows; answers the faults found as lines.
+       * Presses `control` (a locator, from the screen shown now), then waits for `target` (and
+       * what it `shows`) and checks the screen; answers the faults found as lines.
        */
       async function pressAndCheck(name, control, target) {
-        const before = await page.evaluate(shownState);
-        assert.ok(!reached(before, target), `${name}: its target is not shown before it is pressed (${describeState(before)})`);
+        const was = await page.evaluate(shownState);
+        assert.ok(!reached(was, target), `${name}: its target is not shown before it is pressed (${describeState(was)})`);
         await control.click();
-        let state = before;
+        let state = was;
         try {
           await waitFor(`${name} to open its screen`, async () => reached((state = await page.evaluate(shownState)), target), { everyMs: 200 });
         } catch {
           return [`${name} opened nothing it names: still ${describeState(state)}`];
         }
         const key = describeState(state);
+        if (target.shows) {
+          const shown = await target.shows(page).waitFor().then(() => true, () => false);
+          if (!shown) return [`${name} opened ${key}, but not as it names`];
+        }
         try {
           await settled(page, key);
         } catch (error) {
@@ -145,7 +148,7 @@ export function sweepScreens(colorScheme, { exclusions = [] } = {}) {
         } catch (error) {
           faults.push(error.message);
         }
-        for (const fault of await accessibilityFaults(page, { exclude: exclusions })) faults.push(`${key}: ${fault}`);
+        for (const fault of await accessibilityFaults(page)) faults.push(`${key}: ${fault}`);
         return faults;
       }
 
@@ -183,22 +186,27 @@ export function sweepScreens(colorScheme, { exclusions = [] } = {}) {
 
       test('each Profile row opens its screen or question, and each switch switches', async () => {
         const faults = [];
-        for (const [name, target] of PROFILE_ROWS) {
+        for (const [group, name, target] of PROFILE_ROWS) {
           await openTab(/Settings$/, 'Profile');
-          const row = profile().getByRole('button', { name: new RegExp(`^${name}`) }).first();
+          // A row is named by its title and subtitle; the identity's pencil by its label alone.
+          const row = group === null ? profile().getByRole('button', { name, exact: true }) : profile().getByRole('region', { name: group }).getByRole('button', { name: new RegExp(`^${name}`) });
+          const what = `the Profile's "${name}"`;
           if (target.popup) {
             const [opened] = await Promise.all([page.waitForEvent('popup'), row.click()]);
-            await opened.waitForURL(target.popup).catch(() => faults.push(`the Profile row "${name}" opened ${opened.url()}`));
+            await opened.waitForURL(target.popup).catch(() => faults.push(`${what} opened ${opened.url()}`));
             await opened.close();
             continue;
           }
-          faults.push(...(await pressAndCheck(`the Profile row "${name}"`, row, target)));
+          faults.push(...(await pressAndCheck(what, row, target)));
           if (target.dialog) {
             const dialog = page.getByRole('alertdialog');
             await dialog.getByRole('button', { name: target.cancel, exact: true }).click();
             await dialog.waitFor({ state: 'detached' });
           }
         }
+        // What is only said, not done, is no control.
+        await profile().getByText(/^Mentorvale UTME · version /).waitFor();
+        if ((await profile().getByRole('button', { name: /^About/ }).count()) > 0) faults.push('the Profile\'s "About" is drawn as a control');
         for (const [name, consent] of PROFILE_SWITCHES) {
           await openTab(/Settings$/, 'Profile');
           const toggle = profile().getByRole('switch', { name, exact: true });
@@ -221,11 +229,15 @@ export function sweepScreens(colorScheme, { exclusions = [] } = {}) {
   }
 }
 
-// The side navigation's entries and what each opens.
+// The test set-up opened in the mode named.
+const inMode = (mode) => (page) => page.locator('[data-route="ExamConfig"]').getByRole('radiogroup', { name: 'Mode' }).getByRole('radio', { name: mode, exact: true, checked: true });
+
+// The side navigation's entries and what each opens (and, where one screen serves two, what
+// shows that it opened as named).
 const SIDE_ENTRIES = [
   ['Home', { tab: 'Home' }],
-  ['Practice', { route: 'ExamConfig' }],
-  ['Mock exam (CBT)', { route: 'ExamConfig' }],
+  ['Practice', { route: 'ExamConfig', shows: inMode('Practice') }],
+  ['Mock exam (CBT)', { route: 'ExamConfig', shows: inMode('Mock exam') }],
   ['Notes', { tab: 'Study' }],
   ['Video lessons', { tab: 'Videos' }],
   ['Flashcards', { route: 'FlashCard' }],
@@ -255,28 +267,30 @@ const HOME_CONTROLS = [
   ['My progress', { route: 'Performance' }],
   ['Help and support', { route: 'HelpSupport' }],
   ['Notifications', { route: 'Notification' }],
-  ['Start mock exam', { route: 'ExamConfig' }],
-  ['Practice instead', { route: 'ExamConfig' }],
+  ['Start mock exam', { route: 'ExamConfig', shows: inMode('Mock exam') }],
+  ['Practice instead', { route: 'ExamConfig', shows: inMode('Practice') }],
   ['Quiz duel: battle a friend with an invite link, or anyone online', { route: 'Duel' }],
   ['Games: Beat the Clock, Survival and more', { route: 'Games' }],
   ['Study groups: join students in your field on WhatsApp', { route: 'StudyGroups' }],
 ];
 
-// The Profile tab's pressable rows and what each opens; a question is answered with its cancel.
+// The Profile tab's pressable rows by group (null: the identity at the top) and what each opens;
+// a question is answered with its cancel.
 const PROFILE_ROWS = [
-  ['My performance', { route: 'Performance' }],
-  ['My admission goal', { route: 'AdmissionGoal' }],
-  ['How Vale talks to you', { route: 'ValeCharacter' }],
-  ['Offline downloads', { route: 'OfflineDownloads' }],
-  ['Study groups', { route: 'StudyGroups' }],
-  ['Earn with Mentorvale', { route: 'ReferralProgram' }],
-  ['Edit profile', { route: 'EditProfile' }],
-  ['Change password', { route: 'ChangePassword' }],
-  ['Delete my account', { dialog: /^Delete your account\?$/, cancel: 'Cancel' }],
-  ['Privacy Policy', { popup: /\/privacy$/ }],
-  ['Terms of Use', { popup: /\/terms$/ }],
-  ['Help & support', { route: 'HelpSupport' }],
-  ['Sign out', { dialog: /^Sign out$/, cancel: 'Cancel' }],
+  [null, 'Edit profile', { route: 'EditProfile' }],
+  ['STUDY', 'My performance', { route: 'Performance' }],
+  ['STUDY', 'My admission goal', { route: 'AdmissionGoal' }],
+  ['STUDY', 'How Vale talks to you', { route: 'ValeCharacter' }],
+  ['STUDY', 'Offline downloads', { route: 'OfflineDownloads' }],
+  ['STUDY', 'Study groups', { route: 'StudyGroups' }],
+  ['STUDY', 'Earn with Mentorvale', { route: 'ReferralProgram' }],
+  ['ACCOUNT', 'Edit profile', { route: 'EditProfile' }],
+  ['ACCOUNT', 'Change password', { route: 'ChangePassword' }],
+  ['ACCOUNT', 'Delete my account', { dialog: /^Delete your account\?$/, cancel: 'Cancel' }],
+  ['SUPPORT', 'Privacy Policy', { popup: /\/privacy$/ }],
+  ['SUPPORT', 'Terms of Use', { popup: /\/terms$/ }],
+  ['SUPPORT', 'Help & support', { route: 'HelpSupport' }],
+  [null, 'Sign out', { dialog: /^Sign out$/, cancel: 'Cancel' }],
 ];
 
 // The Profile tab's switches; the AI one asks for consent before it turns on.
