@@ -8,7 +8,7 @@ import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from '../budget.mjs';
-import { accessibilityFaults, serveAxe } from './a11ySteps.mjs';
+import { accessibilityFaultsThroughout, serveAxe } from './a11ySteps.mjs';
 import { createAccount, onboardingDone, signInThroughLogin } from './accountSteps.mjs';
 import { animationsSettled, ARTIFACTS, startApp, startStack } from './harness.mjs';
 import { assertRowsWhole, backToSideNav, SIDE_NAV } from './layoutSteps.mjs';
@@ -148,7 +148,7 @@ export function sweepScreens(colorScheme) {
         } catch (error) {
           faults.push(error.message);
         }
-        for (const fault of await accessibilityFaults(page)) faults.push(`${key}: ${fault}`);
+        for (const fault of await accessibilityFaultsThroughout(page)) faults.push(`${key}: ${fault}`);
         return faults;
       }
 

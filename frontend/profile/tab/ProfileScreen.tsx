@@ -11,7 +11,7 @@ import { useAuth } from '../../shell/session/AuthContext';
 import { authService } from '../../shell/session/authService';
 import { APP_VERSION, STORE_LISTING_URL } from '../../shell/session/config';
 import { getErrorMessage } from '../../shell/session/errorMessage';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, statusColours } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useToastClearance } from '../../shell/toastClearance';
@@ -34,7 +34,6 @@ import {
 import { plainButton, RowGroupView, RowView, Switch } from './ProfileRows';
 import { useNewsAndOffers } from './useNewsAndOffers';
 
-const DANGER = '#DC2626';
 
 const DELETION_TEXTS: DeletionTexts = {
   failureTitle: 'Could not delete account',
@@ -243,7 +242,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
         </div>
       )}
       {groupViews}
-      <button type="button" onClick={signOut} style={{ ...wideButton, border: `1px solid ${DANGER}`, background: 'transparent', color: DANGER }}>
+      <button type="button" onClick={signOut} style={{ ...wideButton, border: `1px solid ${statusColours(theme).danger}`, background: 'transparent', color: statusColours(theme).danger }}>
         Sign out
       </button>
       {notice}
