@@ -5,16 +5,15 @@
 // the drawn heights are what is checked.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { waitFor } from '../budget.mjs';
 import { createAccount, signInThroughLogin } from './accountSteps.mjs';
 import { startStack } from './harness.mjs';
+import { assertRowsWhole, SIDE_NAV, sideLink } from './layoutSteps.mjs';
 import { answer, startMathematics } from './quizSteps.mjs';
 
 const SIZES = [
   { width: 1280, height: 820 },
   { width: 1024, height: 640 },
 ];
-const SIDE_NAV = 'nav[aria-label="Main"]';
 
 let stack;
 let account;
@@ -27,62 +26,6 @@ before(async () => {
 after(async () => {
   await stack?.stop();
 });
-
-/**
- * Every shown element that scrolls sideways but not down, with its drawn inner height, its
- * content's height and its tallest child's. A column that scrolls down computes a sideways
- * overflow of "auto" too: what the element itself declares tells the two apart.
- */
-function sidewaysRows() {
-  const scrolling = new Set(['auto', 'scroll']);
-  const nameOf = (element) => {
-    const labelledBy = element.getAttribute('aria-labelledby');
-    const label = element.getAttribute('aria-label') ?? (labelledBy ? globalThis.document.getElementById(labelledBy)?.textContent : null);
-    return label ? `"${label}"` : `the row starting "${(element.textContent ?? '').trim().slice(0, 24)}"`;
-  };
-  const rows = [];
-  for (const element of globalThis.document.querySelectorAll('body *')) {
-    const computed = globalThis.getComputedStyle(element);
-    // Content that the browser skips drawing (off screen under content-visibility) has no size yet.
-    if (!scrolling.has(computed.overflowX) || !element.checkVisibility({ contentVisibilityAuto: true })) continue;
-    const own = element.style;
-    const scrollsDown = own.overflowX ? scrolling.has(own.overflowY) : scrolling.has(computed.overflowY);
-    if (scrollsDown) continue;
-    const children = [...element.children].filter((child) => child.checkVisibility({ contentVisibilityAuto: true }));
-    rows.push({
-      name: nameOf(element),
-      drawn: element.clientHeight,
-      content: element.scrollHeight,
-      tallestChild: Math.max(0, ...children.map((child) => Math.round(child.getBoundingClientRect().height))),
-    });
-  }
-  return rows;
-}
-
-/** Fails naming each row on the page drawn shorter than what it holds; answers the rows' names. */
-async function assertRowsWhole(page, where) {
-  const rows = await page.evaluate(sidewaysRows);
-  const squashed = rows.filter((row) => row.content > row.drawn + 1 || row.tallestChild > row.drawn + 1);
-  assert.deepEqual(
-    squashed.map((row) => `${row.name}: drawn ${String(row.drawn)} px high for ${String(Math.max(row.content, row.tallestChild))} px of content`),
-    [],
-    `rows squashed in ${where}`,
-  );
-  return rows.map((row) => row.name);
-}
-
-/** Goes back screen by screen until the side navigation shows, then follows its link. */
-async function sideLink(page, name) {
-  const nav = page.locator(SIDE_NAV);
-  await waitFor('the side navigation', async () => {
-    if (await nav.isVisible()) return true;
-    // Screens under the top one keep their own back buttons, hidden.
-    const back = page.getByRole('button', { name: /^(Back|Go back|Back to games)$/ }).filter({ visible: true }).first();
-    if ((await back.count()) > 0) await back.click();
-    return false;
-  });
-  await nav.getByRole('link', { name, exact: true }).click();
-}
 
 // Each screen: how to reach it (from the one before, or through the side navigation), and the
 // rows it must hold, so that a row drawn with no height at all still counts.

@@ -100,7 +100,7 @@ export function AuthMascotSheet({ visible, title, message, mood = 'thinking', ac
               key={action.id}
               type="button"
               onClick={() => onAction?.(action)}
-              style={{ ...base, display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', padding: '14px 16px', border: 'none', background: theme.primary, color: '#FFFFFF' }}
+              style={{ ...base, display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', padding: '14px 16px', border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}
             >
               {action.label}
               <span aria-hidden="true" style={{ display: 'inline-flex', transform: 'rotate(180deg)' }}>

@@ -60,7 +60,7 @@ export function ChangePasswordScreen({ navigation }: ScreenProps<'ChangePassword
           form="change-password"
           disabled={busy}
           aria-label="Update Password"
-          style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', width: '100%', height: 52, border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer', opacity: busy ? 0.7 : 1 }}
+          style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', width: '100%', height: 52, border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer', opacity: busy ? 0.7 : 1 }}
         >
           {busy ? <Spinner label="Updating the password" /> : 'Update Password'}
         </button>

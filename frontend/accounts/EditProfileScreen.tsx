@@ -3,6 +3,7 @@ import { showDialog } from '../desktop/dialogShim';
 import { useAuth } from '../shell/session/AuthContext';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
+import { statusColours } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
@@ -108,7 +109,7 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
       <ScreenHeader title="Edit Profile" showBack onBack={() => { navigation.goBack(); }} />
       <div style={{ flex: 1, overflowY: 'auto', padding: '20px 20px 24px' }}>
         <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 8, marginBottom: 24 }}>
-          <div aria-hidden="true" style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 88, height: 88, borderRadius: 44, background: theme.primary, color: '#FFFFFF', fontSize: 36, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>
+          <div aria-hidden="true" style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 88, height: 88, borderRadius: 44, background: theme.primaryFill, color: '#FFFFFF', fontSize: 36, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>
             {avatarLetter(name)}
           </div>
           <span style={{ color: theme.primary, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 14 }}>Change Photo</span>
@@ -119,14 +120,14 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
         <ProfileField label="Phone Number" value={phone} onChangeText={(text) => { edited.current.phone = true; setPhone(text); }} placeholder="Enter your phone number" type="tel" inputMode="tel" autoComplete="tel" />
 
         <section aria-label="Danger Zone" style={{ marginTop: 28, padding: 16, borderRadius: 14, border: '1px solid #FECACA', background: theme.mode === 'light' ? '#FEF2F2' : 'transparent' }}>
-          <h2 style={{ margin: '0 0 12px', color: DANGER, fontSize: 15, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>Danger Zone</h2>
+          <h2 style={{ margin: '0 0 12px', color: statusColours(theme).danger, fontSize: 15, fontFamily: 'DMSans-Bold, system-ui, sans-serif' }}>Danger Zone</h2>
           <button type="button" onClick={confirmDeletion} disabled={busy} style={{ ...button, height: 46, background: DANGER, opacity: busy ? 0.6 : 1 }}>
             {deleting ? <Spinner label="Deleting the account" /> : 'Delete My Account'}
           </button>
         </section>
       </div>
       <footer style={{ padding: '12px 20px 20px', borderTop: `1px solid ${theme.border}`, background: theme.card }}>
-        <button type="button" onClick={() => void save()} disabled={busy} aria-label="Save Changes" style={{ ...button, background: theme.primary, opacity: busy ? 0.7 : 1 }}>
+        <button type="button" onClick={() => void save()} disabled={busy} aria-label="Save Changes" style={{ ...button, background: theme.primaryFill, opacity: busy ? 0.7 : 1 }}>
           {saving ? <Spinner label="Saving" /> : 'Save Changes'}
         </button>
       </footer>

@@ -91,7 +91,7 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
     marginTop: 8,
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: 'DMSans-Bold, system-ui, sans-serif',
     fontSize: 16,

@@ -212,7 +212,7 @@ export function VerificationScreen({ navigation, route }: ScreenProps<'Verificat
     marginTop: 10,
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: 'DMSans-Bold, system-ui, sans-serif',
     fontSize: 16,

@@ -23,7 +23,7 @@ export function authLayout(theme: ThemePalette) {
     marginTop: 4,
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
     fontSize: 16,

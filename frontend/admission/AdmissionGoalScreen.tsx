@@ -310,7 +310,7 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
     padding: '14px 20px',
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: FONT.semiBold,
     fontSize: 16,

@@ -133,7 +133,7 @@ export function SearchableListPicker<Row>({
                   )}
                 </span>
                 {badge !== undefined && badge !== null && badge !== '' && (
-                  <span style={{ padding: '2px 8px', borderRadius: 999, background: theme.tint, color: theme.primary, fontFamily: FONT.semiBold, fontSize: 12, whiteSpace: 'nowrap' }}>{badge}</span>
+                  <span style={{ padding: '2px 8px', borderRadius: 999, background: theme.tint, color: theme.primaryOnTint, fontFamily: FONT.semiBold, fontSize: 12, whiteSpace: 'nowrap' }}>{badge}</span>
                 )}
                 <Icon name={on ? 'checkmark-circle' : 'ellipse-outline'} size={22} color={on ? theme.primary : theme.border} />
               </button>

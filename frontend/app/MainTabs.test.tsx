@@ -84,6 +84,14 @@ describe('MainTabs', () => {
     expect(screen.getByText('COMPETE')).toBeTruthy();
   });
 
+  it('names each item by its label alone, the one drawn with the mascot too', () => {
+    setWidth(1280);
+    const ref = createRef<NavigationActions>();
+    render(<StackNavigator ref={ref} screens={{ MainTabs, ValeChat: Named }} initialRouteName="MainTabs" />);
+    fireEvent.click(screen.getByRole('link', { name: 'Ask Vale' }));
+    expect(ref.current?.getState().routes.map((route) => route.name)).toEqual(['MainTabs', 'ValeChat']);
+  });
+
   it.each([
     [{ name: 'Ada Okafor' }, 'Ada · Settings'],
     [{}, 'Settings'],

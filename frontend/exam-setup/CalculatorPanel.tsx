@@ -41,7 +41,7 @@ const KEYS: readonly { key: CalculatorKey; area: string }[] = [
 
 function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string; border: string } {
   if (key === 'C') return { color: RED, background: `${RED}1F`, border: 'none' };
-  if (key === '=') return { color: '#FFFFFF', background: theme.primary, border: 'none' };
+  if (key === '=') return { color: '#FFFFFF', background: theme.primaryFill, border: 'none' };
   if (isOperator(key)) return { color: theme.primary, background: `${theme.primary}1A`, border: 'none' };
   // The background colour can be the card's own, so a faint edge shows where the key is.
   return { color: theme.text, background: theme.background, border: `1px solid ${theme.border}` };

@@ -15,7 +15,7 @@ const ROWS: readonly (readonly CalculatorKey[])[] = [
 
 function keyColours(key: CalculatorKey, theme: ThemePalette): { color: string; background: string; border: string } {
   if (key === 'C' || key === '±' || key === '%') return { color: '#000000', background: '#D1D5DB', border: 'none' };
-  if (key === '=' || isOperator(key)) return { color: '#FFFFFF', background: theme.primary, border: 'none' };
+  if (key === '=' || isOperator(key)) return { color: '#FFFFFF', background: theme.primaryFill, border: 'none' };
   // The card colour can be the screen's own, so a faint edge shows where the key is.
   return { color: theme.text, background: theme.card, border: `1px solid ${theme.border}` };
 }

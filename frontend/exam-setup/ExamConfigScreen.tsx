@@ -53,7 +53,7 @@ function chipStyle(theme: ThemePalette, on: boolean, dimmed = false): CSSPropert
     padding: '8px 14px',
     borderRadius: 999,
     border: `1.5px solid ${on ? theme.primary : theme.border}`,
-    background: on ? theme.primary : theme.card,
+    background: on ? theme.primaryFill : theme.card,
     color: on ? '#FFFFFF' : theme.text,
     fontFamily: FONT.medium,
     fontSize: 14,
@@ -77,7 +77,7 @@ function Section({ number, title, right, hint, children }: { number: number; tit
   return (
     <section aria-label={title} style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: '16px 20px' }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
-        <span aria-hidden="true" style={{ width: 24, height: 24, borderRadius: 12, background: theme.tint, color: theme.primary, display: 'flex', alignItems: 'center', justifyContent: 'center', fontFamily: FONT.bold, fontSize: 13 }}>
+        <span aria-hidden="true" style={{ width: 24, height: 24, borderRadius: 12, background: theme.tint, color: theme.primaryOnTint, display: 'flex', alignItems: 'center', justifyContent: 'center', fontFamily: FONT.bold, fontSize: 13 }}>
           {number}
         </span>
         <h2 style={{ margin: 0, flex: 1, fontFamily: FONT.bold, fontSize: 17 }}>{title}</h2>
@@ -154,7 +154,7 @@ export function ExamConfigScreen({ navigation, route }: ScreenProps<'ExamConfig'
             padding: '12px 18px',
             borderRadius: 14,
             border: 'none',
-            background: startable && ready ? theme.primary : '#94A3B8',
+            background: startable && ready ? theme.primaryFill : '#94A3B8',
             color: '#FFFFFF',
             fontFamily: FONT.bold,
             fontSize: 15,
@@ -328,7 +328,7 @@ function SubjectCard({ plan, setup }: { plan: SubjectPlan; setup: ExamConfigStat
   return (
     <article aria-label={`${subject.name}: ${meta}`} style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: 14, borderRadius: 16, border: `1px solid ${theme.border}`, background: theme.card }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
-        <span aria-hidden="true" style={{ width: 40, height: 40, borderRadius: 12, display: 'flex', alignItems: 'center', justifyContent: 'center', background: `${colour}1F`, color: colour, fontFamily: FONT.bold, fontSize: 15 }}>
+        <span aria-hidden="true" style={{ width: 40, height: 40, borderRadius: 12, display: 'flex', alignItems: 'center', justifyContent: 'center', background: `${colour}1F`, color: theme.text, fontFamily: FONT.bold, fontSize: 15 }}>
           {badgeText(subject.name)}
         </span>
         <div style={{ flex: 1, minWidth: 0 }}>

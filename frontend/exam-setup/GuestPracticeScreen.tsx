@@ -91,7 +91,7 @@ export function GuestPracticeScreen({ navigation, service = guestPracticeService
     padding: '14px 18px',
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: FONT.semiBold,
     fontSize: 16,

@@ -65,7 +65,7 @@ export function SubjectSelectionScreen({ navigation }: ScreenProps<'SubjectSelec
                   }}
                   style={{ flex: 1, display: 'flex', alignItems: 'center', gap: 12, padding: 0, border: 'none', background: 'transparent', color: theme.text, textAlign: 'left', cursor: 'pointer', fontSize: 16, fontFamily: on ? BOLD : 'DMSans-Regular, system-ui, sans-serif' }}
                 >
-                  <span aria-hidden="true" style={{ width: 22, height: 22, borderRadius: 6, display: 'flex', alignItems: 'center', justifyContent: 'center', border: `2px solid ${on ? theme.primary : theme.textSecondary}`, background: on ? theme.primary : 'transparent' }}>
+                  <span aria-hidden="true" style={{ width: 22, height: 22, borderRadius: 6, display: 'flex', alignItems: 'center', justifyContent: 'center', border: `2px solid ${on ? theme.primaryFill : theme.textSecondary}`, background: on ? theme.primaryFill : 'transparent' }}>
                     {on && <Icon name="checkmark" size={16} color="#FFFFFF" />}
                   </span>
                   {subject.name}
@@ -95,7 +95,7 @@ export function SubjectSelectionScreen({ navigation }: ScreenProps<'SubjectSelec
           onClick={() => {
             navigation.navigate('ExamConfig', configParams(picks));
           }}
-          style={{ width: '100%', display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, padding: 14, borderRadius: 14, border: 'none', background: count === 0 ? '#94A3B8' : theme.primary, color: '#FFFFFF', fontFamily: BOLD, fontSize: 16, cursor: count === 0 ? 'default' : 'pointer', opacity: count === 0 ? 0.7 : 1 }}
+          style={{ width: '100%', display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, padding: 14, borderRadius: 14, border: 'none', background: count === 0 ? '#94A3B8' : theme.primaryFill, color: '#FFFFFF', fontFamily: BOLD, fontSize: 16, cursor: count === 0 ? 'default' : 'pointer', opacity: count === 0 ? 0.7 : 1 }}
         >
           {`Start Practice (${String(count)})`}
           <Icon name="arrow-back" size={18} color="#FFFFFF" style={{ transform: 'rotate(180deg)' }} />

@@ -225,7 +225,7 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
             style={{ ...card, flexDirection: 'row', alignItems: 'center', background: theme.tint }}
           >
             <div style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: 6 }}>
-              <span style={{ fontFamily: FONT.bold, fontSize: 12, letterSpacing: 1.2, color: theme.primary }}>QUIZ DUEL · LIVE</span>
+              <span style={{ fontFamily: FONT.bold, fontSize: 12, letterSpacing: 1.2, color: theme.primaryOnTint }}>QUIZ DUEL · LIVE</span>
               <span style={{ fontFamily: FONT.bold, fontSize: 18, color: theme.text }}>Battle another student</span>
               <span style={{ fontFamily: FONT.regular, fontSize: 14, color: theme.textSecondary }}>Same questions, same moment. Fastest right answer wins.</span>
               <span style={{ display: 'inline-flex', alignItems: 'center', gap: 6, alignSelf: 'flex-start', padding: '4px 10px', borderRadius: 999, background: theme.card, fontFamily: FONT.medium, fontSize: 12, color: theme.text }}>

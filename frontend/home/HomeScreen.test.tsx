@@ -179,6 +179,12 @@ describe('HomeScreen', () => {
     expect(screen.queryByRole('button', { name: 'See all' })).toBeNull();
   });
 
+  it('names each tool by its title alone, the one drawn with the mascot too', async () => {
+    await openHome(fakeData({ dashboard: dashboard(), quiz: null, hidden: null }), { built: ['ValeChat'] });
+    fireEvent.click(within(screen.getByRole('region', { name: 'Study tools' })).getByRole('button', { name: 'Ask Vale' }));
+    expect(opened.at(-1)?.name).toBe('ValeChat');
+  });
+
   it('reopens the saved quiz with its own params and the snapshot, and starts fresh in its mode', async () => {
     const saved = snapshot();
     const data = fakeData({ dashboard: dashboard(), quiz: saved, hidden: null });

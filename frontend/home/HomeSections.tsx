@@ -119,7 +119,14 @@ export function StudyTools({ tools, wide, showAll, isGuest, onToggle, onPress }:
         {listed.map((tool) => (
           <button key={tool.key} type="button" onClick={() => { onPress(tool); }} style={tile} data-tool={tool.key}>
             <span style={{ width: 44, height: 44, borderRadius: 14, background: theme.tint, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
-              {tool.key === 'vale' ? <Mascot size={36} animate={false} /> : <Icon name={TOOL_ICONS[tool.key]} size={22} color={theme.primary} />}
+              {tool.key === 'vale' ? (
+                // The figure stands in for the tool's icon: the tile's name is its title alone.
+                <span aria-hidden="true" style={{ display: 'flex' }}>
+                  <Mascot size={36} animate={false} />
+                </span>
+              ) : (
+                <Icon name={TOOL_ICONS[tool.key]} size={22} color={theme.primary} />
+              )}
             </span>
             <span
               style={{ fontFamily: font('SemiBold'), fontSize: 13, color: theme.text, lineHeight: '16px', maxHeight: wide ? 32 : 16, overflow: 'hidden', wordBreak: 'break-word', ...(wide ? {} : { whiteSpace: 'nowrap', textOverflow: 'ellipsis', maxWidth: '100%' }) }}

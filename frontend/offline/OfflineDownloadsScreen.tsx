@@ -158,7 +158,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
             navigation.goBack();
           }}
         />
-        <section style={{ margin: '0 16px', borderRadius: 16, padding: 18, background: theme.primary, color: '#FFFFFF' }}>
+        <section style={{ margin: '0 16px', borderRadius: 16, padding: 18, background: theme.primaryFill, color: '#FFFFFF' }}>
           <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
             <Icon name={online ? 'cloud-done-outline' : 'cloud-offline-outline'} size={26} />
             <span style={{ fontFamily: BOLD, fontSize: 18 }}>{online ? "You're online" : "You're offline"}</span>
@@ -312,7 +312,7 @@ function SubjectRow({ row, first, online, progress, onDownload, onRemove }: Subj
           onClick={() => {
             onDownload(row);
           }}
-          style={{ padding: '8px 14px', border: 'none', borderRadius: 10, background: theme.primary, color: '#FFFFFF', fontFamily: MEDIUM, fontSize: 14, opacity: online ? 1 : 0.45, cursor: online ? 'pointer' : 'default' }}
+          style={{ padding: '8px 14px', border: 'none', borderRadius: 10, background: theme.primaryFill, color: '#FFFFFF', fontFamily: MEDIUM, fontSize: 14, opacity: online ? 1 : 0.45, cursor: online ? 'pointer' : 'default' }}
         >
           {action}
         </button>

@@ -307,7 +307,7 @@ export function OnboardingScreen({ navigation, services = SERVICES }: Onboarding
                     type="button"
                     aria-pressed={on}
                     onClick={() => { dispatch({ type: 'toggleSubject', key: subject.key }); }}
-                    style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: '8px 14px', borderRadius: 999, border: `1px solid ${on ? theme.primary : theme.border}`, background: on ? theme.primary : theme.card, color: on ? '#FFFFFF' : theme.text, fontFamily: FONT.medium, fontSize: 14, cursor: 'pointer' }}
+                    style={{ display: 'inline-flex', alignItems: 'center', gap: 6, padding: '8px 14px', borderRadius: 999, border: `1px solid ${on ? theme.primaryFill : theme.border}`, background: on ? theme.primaryFill : theme.card, color: on ? '#FFFFFF' : theme.text, fontFamily: FONT.medium, fontSize: 14, cursor: 'pointer' }}
                   >
                     <Icon name={subject.icon} size={16} />
                     {subject.key}
@@ -509,7 +509,7 @@ function PrimaryButton({ label, onPress, disabled = false, busy = false, quiet =
         padding: '14px 18px',
         borderRadius: 14,
         border: quiet ? `1px solid ${theme.border}` : 'none',
-        background: quiet ? theme.card : theme.primary,
+        background: quiet ? theme.card : theme.primaryFill,
         color: quiet ? theme.text : '#FFFFFF',
         opacity: disabled && !busy ? 0.5 : 1,
         fontFamily: FONT.semiBold,

@@ -260,7 +260,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
             onClick={() => {
               close(visit.action);
             }}
-            style={{ ...button, fontFamily: FONT.semiBold, border: 'none', background: theme.primary, color: '#FFFFFF' }}
+            style={{ ...button, fontFamily: FONT.semiBold, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}
           >
             {visit.label}
           </button>

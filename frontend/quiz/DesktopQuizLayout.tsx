@@ -331,7 +331,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
                     style={{ display: 'flex', alignItems: 'center', gap: 14, padding: chosen || right || wrong ? '11px 13px' : '12px 14px', borderRadius: 12, border, background: ground, color: theme.text, textAlign: 'left', fontFamily: FONT, cursor: submitted ? 'default' : 'pointer' }}
                   >
                     {letter !== undefined && (
-                      <span aria-hidden="true" style={{ display: 'inline-flex', alignItems: 'center', justifyContent: 'center', width: 30, height: 30, flexShrink: 0, borderRadius: 15, border: `1px solid ${chosen ? theme.primary : theme.border}`, background: chosen ? theme.primary : 'transparent', color: chosen ? '#FFFFFF' : theme.text, fontFamily: BOLD, fontSize: 14 }}>
+                      <span aria-hidden="true" style={{ display: 'inline-flex', alignItems: 'center', justifyContent: 'center', width: 30, height: 30, flexShrink: 0, borderRadius: 15, border: `1px solid ${chosen ? theme.primaryFill : theme.border}`, background: chosen ? theme.primaryFill : 'transparent', color: chosen ? '#FFFFFF' : theme.text, fontFamily: BOLD, fontSize: 14 }}>
                         {letter.toUpperCase()}
                       </span>
                     )}
@@ -363,7 +363,7 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
                 Previous
                 <KeyCap theme={theme}>P</KeyCap>
               </button>
-              <button type="button" onClick={onNext} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
+              <button type="button" onClick={onNext} style={{ ...button, border: 'none', background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD }}>
                 <KeyCap dark theme={theme}>N</KeyCap>
                 {nextText}
                 <Icon name="arrow-back" size={16} style={{ transform: 'rotate(180deg)' }} />

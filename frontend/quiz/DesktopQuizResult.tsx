@@ -79,7 +79,7 @@ export function DesktopQuizResult({ finalScore, finalTotal, subjects, topics, to
             </p>
           )}
           <div style={{ display: 'flex', gap: 10, marginTop: 20 }}>
-            <button type="button" onClick={onReview} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF' }}>
+            <button type="button" onClick={onReview} style={{ ...button, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}>
               Review my answers
             </button>
             <button type="button" onClick={onHome} style={{ ...button, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text }}>

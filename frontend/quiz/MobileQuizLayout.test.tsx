@@ -105,7 +105,7 @@ describe('MobileQuizLayout', () => {
   });
 
   it.each<[number, string, string]>([
-    [301, 'time', lightTheme.primary],
+    [301, 'time', lightTheme.primaryOnTint],
     [300, 'alarm', '#D97706'],
     [60, 'alarm', '#DC2626'],
   ])('the timer at %i seconds', (timeLeft, icon, color) => {

@@ -265,8 +265,8 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
   );
 }
 
-function headerButton(theme: { primary: string }, busy: boolean): CSSProperties {
-  return { height: 36, padding: '0 14px', border: 'none', borderRadius: 18, background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 14, opacity: busy ? 0.6 : 1, cursor: busy ? 'default' : 'pointer' };
+function headerButton(theme: { primaryFill: string }, busy: boolean): CSSProperties {
+  return { height: 36, padding: '0 14px', border: 'none', borderRadius: 18, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 14, opacity: busy ? 0.6 : 1, cursor: busy ? 'default' : 'pointer' };
 }
 
 /** A picture of the question; one that fails to load leaves its place blank. */

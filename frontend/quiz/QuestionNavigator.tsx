@@ -92,7 +92,7 @@ export function QuestionNavigator({ questions, currentIndex, answers, isFlagged,
               </span>
             )}
           </button>
-          <button type="button" onClick={onNext} style={{ ...control, minWidth: 96, border: 'none', background: theme.primary, color: '#FFFFFF' }}>
+          <button type="button" onClick={onNext} style={{ ...control, minWidth: 96, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}>
             {nextLabel}
             <Icon name="chevron-forward" size={18} />
           </button>
@@ -183,7 +183,7 @@ function GridSheet({ questions, currentIndex, answered, answeredHere, flaggedCou
 
       {onSubmit && (
         <>
-          <button type="button" onClick={onSubmit} style={{ width: '100%', height: 50, marginTop: 18, border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 16, cursor: 'pointer' }}>
+          <button type="button" onClick={onSubmit} style={{ width: '100%', height: 50, marginTop: 18, border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 16, cursor: 'pointer' }}>
             Submit quiz
           </button>
           {lines.warning !== null && <p style={{ margin: '10px 0 0', textAlign: 'center', color: AMBER, fontSize: 14 }}>{lines.warning}</p>}

@@ -4,6 +4,7 @@ import { Icon } from '../shell/widgets/Icon';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { ReasonRadioGroup } from '../shell/widgets/ReasonRadioGroup';
 import { Spinner } from '../shell/widgets/Spinner';
+import { WHATSAPP_FILL } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { buildReportMessage, getReportNumber, type QuestionReport, REPORT_REASONS, type ReportReason, sendReport } from './questionReport';
 
@@ -18,7 +19,6 @@ export interface QuestionReportSheetProps {
 
 export const NOT_SET_UP = "Reporting isn't set up yet. The question is flagged, so you can find it again.";
 export const OPEN_FAILED = "WhatsApp didn't open. Is it installed on this phone?";
-const WHATSAPP_GREEN = '#25D366';
 /** The question preview and the reasons can outgrow a short window: the panel scrolls. */
 const LONG_PANEL: CSSProperties = { maxHeight: '86%', overflowY: 'auto', boxSizing: 'border-box' };
 
@@ -136,7 +136,7 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
       {state.number === null && (
         <>
           <p style={{ margin: '16px 0 0', fontSize: 15, lineHeight: 1.45 }}>{NOT_SET_UP}</p>
-          <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer' }}>
+          <button type="button" onClick={onClose} style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: 'pointer' }}>
             OK
           </button>
         </>
@@ -164,7 +164,7 @@ export function QuestionReportSheet({ visible, report, timed = false, onClose, o
             disabled={state.sending}
             aria-busy={state.sending}
             onClick={send}
-            style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: WHATSAPP_GREEN, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
+            style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: WHATSAPP_FILL, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
           >
             {state.sending ? (
               <Spinner color="#FFFFFF" track="#FFFFFF55" label="Sending" />

@@ -49,7 +49,7 @@ export function QuizResultView({ finalScore, finalTotal, correct, total, answere
   return (
     <div style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, background: theme.background, color: theme.text, fontFamily: FONT }}>
       <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
-        <section aria-label="Your score" style={{ background: theme.primary, color: '#FFFFFF', padding: '22px 20px 26px' }}>
+        <section aria-label="Your score" style={{ background: theme.primaryFill, color: '#FFFFFF', padding: '22px 20px 26px' }}>
           <div style={{ ...column, display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
             <div style={{ display: 'flex', alignItems: 'center', gap: 14, alignSelf: 'stretch' }}>
               {/* Vale is drawn in the primary colour: a light disc keeps it apart from the band. */}
@@ -123,7 +123,7 @@ export function QuizResultView({ finalScore, finalTotal, correct, total, answere
             <Icon name="reader-outline" size={20} />
             Review answers
           </button>
-          <button type="button" onClick={onHome} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF' }}>
+          <button type="button" onClick={onHome} style={{ ...button, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}>
             <Icon name="home" size={20} />
             Home
           </button>

@@ -120,7 +120,7 @@ function NoQuestions({ onBack }: { onBack: () => void }) {
       <Icon name="alert-circle" size={56} color={theme.textSecondary} />
       <h1 style={{ margin: 0, fontFamily: 'DMSans-Bold, system-ui, sans-serif', fontSize: 22 }}>No Questions Available</h1>
       <p style={{ margin: 0, color: theme.textSecondary, fontSize: 15 }}>{"We couldn't load any questions for this subject/year combination."}</p>
-      <button type="button" onClick={onBack} style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
+      <button type="button" onClick={onBack} style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 15, cursor: 'pointer' }}>
         Go Back
       </button>
     </div>

@@ -142,7 +142,7 @@ export function gridCellLook({ answered, flagged, current }: GridCellState, them
   const base = flagged
     ? { background: '#FEF3C7', borderColor: '#D97706', color: '#92400E' }
     : answered
-      ? { background: theme.primary, borderColor: theme.primary, color: '#FFFFFF' }
+      ? { background: theme.primaryFill, borderColor: theme.primaryFill, color: '#FFFFFF' }
       : { background: theme.card, borderColor: theme.border, color: theme.text };
   return current ? { ...base, borderColor: theme.text, borderWidth: 2.5 } : { ...base, borderWidth: 1 };
 }

@@ -32,7 +32,7 @@ describe('mobileNextLabel', () => {
 
 describe('timerChipLook', () => {
   it.each<[number, string, string, string]>([
-    [301, lightTheme.primary, lightTheme.tint, 'time'],
+    [301, lightTheme.primaryOnTint, lightTheme.tint, 'time'],
     [300, '#D97706', 'rgba(217, 119, 6, 0.1)', 'alarm'],
     [61, '#D97706', 'rgba(217, 119, 6, 0.1)', 'alarm'],
     [60, '#DC2626', 'rgba(220, 38, 38, 0.1)', 'alarm'],
@@ -42,7 +42,7 @@ describe('timerChipLook', () => {
   });
 
   it('takes the primary colour of the theme in use', () => {
-    expect(timerChipLook(1800, darkTheme)).toEqual({ color: darkTheme.primary, background: darkTheme.tint, icon: 'time' });
+    expect(timerChipLook(1800, darkTheme)).toEqual({ color: darkTheme.primaryOnTint, background: darkTheme.tint, icon: 'time' });
   });
 });
 
@@ -86,11 +86,11 @@ describe('question blocks', () => {
   const block = (state: Partial<BlockState>): BlockState => ({ number: 3, answered: false, current: false, flagged: false, ...state });
   it.each<[string, Partial<BlockState>, { background: string; color: string; borderColor: string; borderWidth: number; dot: boolean }, string]>([
     ['plain', {}, { background: lightTheme.card, color: lightTheme.text, borderColor: lightTheme.border, borderWidth: 1, dot: false }, 'Question 3, not answered'],
-    ['answered', { answered: true }, { background: lightTheme.primary, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 1, dot: false }, 'Question 3, answered'],
-    ['current, not answered', { current: true }, { background: lightTheme.tint, color: lightTheme.primary, borderColor: lightTheme.primary, borderWidth: 2, dot: false }, 'Question 3, not answered'],
-    ['current and answered stays filled', { current: true, answered: true }, { background: lightTheme.primary, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 2, dot: false }, 'Question 3, answered'],
+    ['answered', { answered: true }, { background: lightTheme.primaryFill, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 1, dot: false }, 'Question 3, answered'],
+    ['current, not answered', { current: true }, { background: lightTheme.tint, color: lightTheme.primaryOnTint, borderColor: lightTheme.primary, borderWidth: 2, dot: false }, 'Question 3, not answered'],
+    ['current and answered stays filled', { current: true, answered: true }, { background: lightTheme.primaryFill, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 2, dot: false }, 'Question 3, answered'],
     ['flagged keeps its fill and gets the dot', { flagged: true }, { background: lightTheme.card, color: lightTheme.text, borderColor: lightTheme.border, borderWidth: 1, dot: true }, 'Question 3, not answered, flagged for review'],
-    ['answered and flagged', { answered: true, flagged: true }, { background: lightTheme.primary, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 1, dot: true }, 'Question 3, answered, flagged for review'],
+    ['answered and flagged', { answered: true, flagged: true }, { background: lightTheme.primaryFill, color: '#FFFFFF', borderColor: lightTheme.primary, borderWidth: 1, dot: true }, 'Question 3, answered, flagged for review'],
   ])('%s', (_case, state, look, label) => {
     expect(blockLook(block(state), lightTheme)).toEqual(look);
     expect(blockLabel(block(state))).toBe(label);

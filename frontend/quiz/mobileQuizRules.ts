@@ -23,7 +23,7 @@ export interface TimerChipLook {
 export function timerChipLook(secondsLeft: number, theme: ThemePalette): TimerChipLook {
   if (secondsLeft <= TIMER_RED_AT) return { color: '#DC2626', background: 'rgba(220, 38, 38, 0.1)', icon: 'alarm' };
   if (secondsLeft <= TIMER_AMBER_AT) return { color: '#D97706', background: 'rgba(217, 119, 6, 0.1)', icon: 'alarm' };
-  return { color: theme.primary, background: theme.tint, icon: 'time' };
+  return { color: theme.primaryOnTint, background: theme.tint, icon: 'time' };
 }
 
 export interface SubmitConfirmCopy {
@@ -81,9 +81,9 @@ export const FLAG_DOT = '#F59E0B';
 
 export function blockLook({ answered, current, flagged }: BlockState, theme: ThemePalette): BlockLook {
   const fill = answered
-    ? { background: theme.primary, color: '#FFFFFF' }
+    ? { background: theme.primaryFill, color: '#FFFFFF' }
     : current
-      ? { background: theme.tint, color: theme.primary }
+      ? { background: theme.tint, color: theme.primaryOnTint }
       : { background: theme.card, color: theme.text };
   const borderColor = answered || current ? theme.primary : theme.border;
   return { ...fill, borderColor, borderWidth: current ? 2 : 1, dot: flagged };

@@ -128,7 +128,7 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
                     <span
                       data-part="icon"
                       data-icon={voiceIcon(character.key)}
-                      style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, background: chosen ? theme.primary : theme.tint }}
+                      style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, background: chosen ? theme.primaryFill : theme.tint }}
                     >
                       <Icon name={voiceIcon(character.key)} size={22} color={chosen ? '#FFFFFF' : theme.primary} />
                     </span>

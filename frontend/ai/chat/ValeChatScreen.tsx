@@ -224,7 +224,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
                       type="button"
                       disabled={waiting}
                       onClick={() => { send(suggestion); }}
-                      style={{ padding: '9px 14px', borderRadius: 999, border: `1px solid ${theme.border}`, background: theme.tint, color: theme.primary, fontFamily: MEDIUM, fontSize: 14, cursor: waiting ? 'default' : 'pointer' }}
+                      style={{ padding: '9px 14px', borderRadius: 999, border: `1px solid ${theme.border}`, background: theme.tint, color: theme.primaryOnTint, fontFamily: MEDIUM, fontSize: 14, cursor: waiting ? 'default' : 'pointer' }}
                     >
                       {suggestion}
                     </button>
@@ -234,7 +234,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
             ) : (
               messages.map((message, index) =>
                 message.role === 'user' ? (
-                  <div key={message.id} data-from="student" style={{ ...bubble, alignSelf: 'flex-end', background: theme.primary, color: '#FFFFFF', borderBottomRightRadius: 4 }}>
+                  <div key={message.id} data-from="student" style={{ ...bubble, alignSelf: 'flex-end', background: theme.primaryFill, color: '#FFFFFF', borderBottomRightRadius: 4 }}>
                     {message.content}
                   </div>
                 ) : (
@@ -281,7 +281,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
           aria-label="Send"
           disabled={sendDisabled}
           onClick={() => { send(); }}
-          style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 42, height: 42, flexShrink: 0, borderRadius: 21, border: 'none', background: theme.primary, opacity: sendDisabled ? 0.5 : 1, cursor: sendDisabled ? 'default' : 'pointer' }}
+          style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 42, height: 42, flexShrink: 0, borderRadius: 21, border: 'none', background: theme.primaryFill, opacity: sendDisabled ? 0.5 : 1, cursor: sendDisabled ? 'default' : 'pointer' }}
         >
           <Icon name="arrow-up" size={22} color="#FFFFFF" />
         </button>

@@ -106,7 +106,7 @@ export function AiQuizScreen({ navigation, route, service = aiQuizService, rando
     padding: '14px 18px',
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: FONT.semiBold,
     fontSize: 16,

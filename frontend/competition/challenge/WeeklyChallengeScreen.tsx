@@ -75,7 +75,7 @@ function ChallengeCard({ current, challenge, now, starting, onStart }: { current
       {challenge.subjects.length > 0 && (
         <ul aria-label="Subjects" style={{ listStyle: 'none', margin: 0, padding: 0, display: 'flex', flexWrap: 'wrap', gap: 6 }}>
           {challenge.subjects.map((subject) => (
-            <li key={String(subject.id)} style={{ padding: '4px 10px', borderRadius: 14, background: theme.tint, color: theme.primary, fontFamily: FONT.medium, fontSize: 13 }}>
+            <li key={String(subject.id)} style={{ padding: '4px 10px', borderRadius: 14, background: theme.tint, color: theme.primaryOnTint, fontFamily: FONT.medium, fontSize: 13 }}>
               {subject.name}
             </li>
           ))}
@@ -106,7 +106,7 @@ function ChallengeCard({ current, challenge, now, starting, onStart }: { current
             onClick={onStart}
             disabled={starting}
             aria-busy={starting}
-            style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', minHeight: 48, border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: starting ? 'default' : 'pointer' }}
+            style={{ display: 'flex', justifyContent: 'center', alignItems: 'center', minHeight: 48, border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: starting ? 'default' : 'pointer' }}
           >
             {starting ? <Spinner label={panel.action} /> : panel.action}
           </button>
@@ -195,7 +195,7 @@ export function WeeklyChallengeScreen({ navigation, service = challengeService, 
     body = (
       <div style={centred}>
         <p style={{ margin: 0, color: theme.text, fontFamily: FONT.regular, fontSize: 15 }}>The challenge did not load. Check your connection.</p>
-        <button type="button" onClick={() => { setState('loading'); load(); }} style={{ padding: '10px 20px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}>
+        <button type="button" onClick={() => { setState('loading'); load(); }} style={{ padding: '10px 20px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}>
           Try again
         </button>
       </div>

@@ -4,7 +4,7 @@ import type { Id } from '../../shell/ids';
 import { Mascot, type MascotHandle } from '../../shell/mascot/Mascot';
 import { useReducedMotion } from '../../shell/reducedMotion';
 import type { Subject } from '../../shell/subjects';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, statusColours } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { AnswerTile } from '../../shell/widgets/AnswerTile';
 import { Chip } from '../../shell/widgets/Chip';
@@ -43,7 +43,6 @@ import {
 } from './duelRules';
 
 const ORANGE = '#EA580C';
-const RED = '#DC2626';
 const GREEN = '#16A34A';
 
 const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: 14, padding: '16px 16px 32px', maxWidth: 640, width: '100%', boxSizing: 'border-box', margin: '0 auto' };
@@ -61,7 +60,7 @@ function usePrimaryButton() {
     padding: '12px 16px',
     border: 'none',
     borderRadius: 12,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     opacity: disabled ? 0.5 : 1,
     fontFamily: FONT.semiBold,
@@ -156,7 +155,7 @@ export function LobbyView(props: LobbyProps) {
         <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6 }}>
           <h2 style={{ margin: 0, color: theme.text, fontFamily: FONT.bold, fontSize: 19 }}>Battle someone on a subject</h2>
           <Text>Same questions, same moment. The faster right answer wins the point.</Text>
-          <span style={{ display: 'flex', alignItems: 'center', gap: 6, color: GREEN, fontFamily: FONT.semiBold, fontSize: 14 }}>
+          <span style={{ display: 'flex', alignItems: 'center', gap: 6, color: statusColours(theme).success, fontFamily: FONT.semiBold, fontSize: 14 }}>
             <span aria-hidden style={{ width: 8, height: 8, borderRadius: 4, background: GREEN }} />
             {props.online}
           </span>
@@ -192,7 +191,7 @@ export function LobbyView(props: LobbyProps) {
         </p>
       )}
       {props.error && !codeError && (
-        <p role="alert" style={{ margin: 0, color: RED, fontFamily: FONT.medium, fontSize: 14 }}>
+        <p role="alert" style={{ margin: 0, color: statusColours(theme).danger, fontFamily: FONT.medium, fontSize: 14 }}>
           {props.error}
         </p>
       )}
@@ -229,13 +228,13 @@ export function LobbyView(props: LobbyProps) {
           <button
             type="submit"
             disabled={!joinReady}
-            style={{ padding: '0 20px', borderRadius: 10, border: 'none', background: theme.primary, color: '#FFFFFF', opacity: joinReady && codeComplete ? 1 : 0.5, fontFamily: FONT.semiBold, fontSize: 15, cursor: joinReady ? 'pointer' : 'default' }}
+            style={{ padding: '0 20px', borderRadius: 10, border: 'none', background: theme.primaryFill, color: '#FFFFFF', opacity: joinReady && codeComplete ? 1 : 0.5, fontFamily: FONT.semiBold, fontSize: 15, cursor: joinReady ? 'pointer' : 'default' }}
           >
             Join
           </button>
         </div>
         {codeError && (
-          <p role="alert" style={{ margin: 0, color: RED, fontFamily: FONT.medium, fontSize: 14 }}>
+          <p role="alert" style={{ margin: 0, color: statusColours(theme).danger, fontFamily: FONT.medium, fontSize: 14 }}>
             {props.error}
           </p>
         )}
@@ -428,7 +427,7 @@ function ScoreBar({ state }: { state: DuelState }) {
       </span>
       <span
         aria-label={`${opponentName(state)}: ${String(state.opponent?.score ?? 0)} points`}
-        style={{ flex: 1, minWidth: 0, display: 'flex', alignItems: 'center', justifyContent: 'flex-end', gap: 8, color: ORANGE, fontFamily: FONT.bold, fontSize: 16 }}
+        style={{ flex: 1, minWidth: 0, display: 'flex', alignItems: 'center', justifyContent: 'flex-end', gap: 8, color: statusColours(theme).caution, fontFamily: FONT.bold, fontSize: 16 }}
       >
         <span style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{opponentName(state)}</span>
         <span style={{ fontSize: 20 }}>{state.opponent?.score ?? 0}</span>
@@ -493,7 +492,7 @@ function RoundTimer({ index, endsAt, now, clock }: { index: number; endsAt: stri
     element.style.transform = 'scaleX(0)';
   }, [index, endsAt, clock]);
   const seconds = secondsLeft(endsAt, now);
-  const colour = isUrgent(seconds) ? RED : theme.primary;
+  const colour = isUrgent(seconds) ? statusColours(theme).danger : theme.primary;
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
       <div style={{ flex: 1, height: 8, borderRadius: 4, overflow: 'hidden', background: theme.border }}>
@@ -539,7 +538,7 @@ function Question({ state, pending, now, clock, onAnswer }: MatchProps) {
         );
       })}
       {answer && (
-        <p role="status" style={{ margin: 0, color: answer.correct ? GREEN : theme.textSecondary, fontFamily: FONT.bold, fontSize: 17 }}>
+        <p role="status" style={{ margin: 0, color: answer.correct ? statusColours(theme).success : theme.textSecondary, fontFamily: FONT.bold, fontSize: 17 }}>
           {answer.correct ? `Right! +${String(answer.points)}` : 'Not this one'}
         </p>
       )}

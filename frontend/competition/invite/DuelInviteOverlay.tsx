@@ -186,7 +186,7 @@ function InviteCard({ invite, onAccept, onDecline }: InviteCardProps) {
           <button type="button" onClick={onDecline} style={{ ...button, background: 'transparent', color: theme.text, border: `1px solid ${theme.border}` }}>
             Not now
           </button>
-          <button type="button" onClick={onAccept} style={{ ...button, background: theme.primary, color: '#FFFFFF', border: 'none' }}>
+          <button type="button" onClick={onAccept} style={{ ...button, background: theme.primaryFill, color: '#FFFFFF', border: 'none' }}>
             Accept
           </button>
         </div>

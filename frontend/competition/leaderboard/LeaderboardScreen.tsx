@@ -62,7 +62,7 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
       ) : (
         <span
           aria-hidden
-          style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.tint, color: theme.primary, fontFamily: FONT.semiBold }}
+          style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, display: 'flex', alignItems: 'center', justifyContent: 'center', background: theme.tint, color: theme.primaryOnTint, fontFamily: FONT.semiBold }}
         >
           {initialOf(entry.name)}
         </span>
@@ -192,7 +192,7 @@ export function LeaderboardScreen({ navigation, service = leaderboardService }: 
                   onClick={() => {
                     navigation.navigate('ExamCategory');
                   }}
-                  style={{ padding: '10px 18px', borderRadius: 10, border: 'none', background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
+                  style={{ padding: '10px 18px', borderRadius: 10, border: 'none', background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
                 >
                   Take a practice quiz
                 </button>

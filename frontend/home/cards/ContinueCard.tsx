@@ -83,7 +83,7 @@ export function ContinueCard({ navigation, session, onDismiss, now = Date.now }:
         onClick={() => {
           navigation.navigate('ExamConfig', { selectedSubjects: subjects, initialMode: mode, suggestedQuestionCount: session.questionCount });
         }}
-        style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', padding: '12px 16px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.bold, fontSize: 15, cursor: 'pointer' }}
+        style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, width: '100%', padding: '12px 16px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.bold, fontSize: 15, cursor: 'pointer' }}
       >
         Continue
         <Icon name="arrow-forward" size={18} />

@@ -68,7 +68,7 @@ function QuizBlock({ quiz, onResume, onDiscard, onCancel, button }: QuizBlockPro
         </button>
       </div>
       <div style={{ display: 'flex', gap: 8, flexWrap: 'wrap' }}>
-        <button type="button" onClick={onResume} style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF' }}>
+        <button type="button" onClick={onResume} style={{ ...button, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }}>
           Carry on
         </button>
         {!challenge && (

@@ -19,7 +19,7 @@ function dotLook(dot: WeekDot, theme: ThemePalette): CSSProperties {
   const base: CSSProperties = { display: 'flex', alignItems: 'center', justifyContent: 'center', width: DOT, height: DOT, boxSizing: 'border-box', borderRadius: DOT / 2 };
   switch (dot.state) {
     case 'done':
-      return { ...base, background: theme.primary, color: '#FFFFFF' };
+      return { ...base, background: theme.primaryFill, color: '#FFFFFF' };
     case 'today':
       return { ...base, border: `2px solid ${theme.primary}`, color: theme.primary, fontFamily: FONT.bold, fontSize: 12 };
     case 'future':

@@ -320,7 +320,7 @@ function CalendarLook({ view, theme }: { view: Look<'calendar'>; theme: ThemePal
       >
         <BinderRing side="left" theme={theme} />
         <BinderRing side="right" theme={theme} />
-        <span style={{ display: 'block', padding: '9px 4px 5px', borderRadius: '11px 11px 0 0', background: theme.primary, color: '#FFFFFF', textAlign: 'center', fontFamily: BOLD, fontSize: 10, letterSpacing: 1 }}>
+        <span style={{ display: 'block', padding: '9px 4px 5px', borderRadius: '11px 11px 0 0', background: theme.primaryFill, color: '#FFFFFF', textAlign: 'center', fontFamily: BOLD, fontSize: 10, letterSpacing: 1 }}>
           {view.pageHead}
         </span>
         <span style={{ display: 'block', padding: '6px 4px 10px', textAlign: 'center' }}>

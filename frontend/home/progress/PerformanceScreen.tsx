@@ -147,7 +147,7 @@ function EmptyView({ failed, animate, onStart }: EmptyViewProps) {
         <button
           type="button"
           onClick={onStart}
-          style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
+          style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
         >
           Start practising
         </button>
@@ -231,9 +231,9 @@ interface SubjectCardProps {
 
 function SubjectCard({ subject, onPress }: SubjectCardProps) {
   const { theme } = useTheme();
-  const band = accuracyBand(subject.accuracy, theme.primary);
+  const band = accuracyBand(subject.accuracy, theme);
   const text = subjectCardText(subject);
-  const trend = trendLine(subject.trend, subject.trendDelta);
+  const trend = trendLine(subject.trend, subject.trendDelta, theme);
   const trendColor = trend.color ?? theme.textSecondary;
   return (
     <button

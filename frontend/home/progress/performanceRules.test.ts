@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
+import { darkTheme, lightTheme, statusColours } from '../../shell/theme/theme';
 import {
   accuracyBand,
   accuracyFill,
@@ -27,7 +28,9 @@ import {
   weekTotal,
 } from './performanceRules';
 
-const PRIMARY = '#2563EB';
+const PRIMARY = lightTheme.primary;
+const LIGHT = statusColours(lightTheme);
+const DARK = statusColours(darkTheme);
 
 const subject = (extra: Partial<SubjectStat> = {}): SubjectStat => ({
   id: 3,
@@ -112,27 +115,31 @@ describe('reading the activity reply', () => {
 
 describe('subject cards', () => {
   it.each<[number, string, string, number]>([
-    [100, 'Solid', '#10B981', 100],
-    [75, 'Solid', '#10B981', 75],
+    [100, 'Solid', LIGHT.success, 100],
+    [75, 'Solid', LIGHT.success, 75],
     [74.9, 'Getting there', PRIMARY, 74.9],
     [50, 'Getting there', PRIMARY, 50],
-    [49, 'Needs work', '#F59E0B', 49],
-    [0, 'Needs work', '#F59E0B', 2],
-    [130, 'Solid', '#10B981', 100],
+    [49, 'Needs work', LIGHT.warning, 49],
+    [0, 'Needs work', LIGHT.warning, 2],
+    [130, 'Solid', LIGHT.success, 100],
   ])('%d%% is "%s" in %s, its bar filled to %d%%', (accuracy, label, color, fill) => {
-    expect(accuracyBand(accuracy, PRIMARY)).toEqual({ label, color });
+    expect(accuracyBand(accuracy, lightTheme)).toEqual({ label, color });
     expect(accuracyFill(accuracy)).toBe(fill);
   });
 
+  it('draws the bands in the dark theme in its own readable shades', () => {
+    expect([90, 60, 10].map((accuracy) => accuracyBand(accuracy, darkTheme).color)).toEqual([DARK.success, darkTheme.primary, DARK.warning]);
+  });
+
   it.each<[Trend | null, number, string, string | null]>([
-    ['up', 0, 'improving', '#059669'],
-    ['up', 4, 'improving +4 pts', '#059669'],
-    ['up', 2.25, 'improving +2.3 pts', '#059669'],
-    ['down', -6, 'slipping -6 pts', '#DC2626'],
-    ['flat', 3, 'holding steady', '#64748B'],
+    ['up', 0, 'improving', LIGHT.success],
+    ['up', 4, 'improving +4 pts', LIGHT.success],
+    ['up', 2.25, 'improving +2.3 pts', LIGHT.success],
+    ['down', -6, 'slipping -6 pts', LIGHT.danger],
+    ['flat', 3, 'holding steady', null],
     [null, 0, 'One attempt so far — no trend yet', null],
   ])('trend %s with delta %d reads "%s"', (trend, delta, text, color) => {
-    expect(trendLine(trend, delta)).toEqual({ trend, text, color });
+    expect(trendLine(trend, delta, lightTheme)).toEqual({ trend, text, color });
   });
 
   it('writes the card and its label, with a chart only for more than one attempt', () => {

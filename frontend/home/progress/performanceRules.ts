@@ -2,6 +2,7 @@
 // colour and bar size the screen and its activity panel draw.
 import type { Id } from '../../shell/ids';
 import { isRecord, nonEmptyText, numberOrZero } from '../../shell/json';
+import { type StatusColours, statusColours, type ThemePalette } from '../../shell/theme/theme';
 import { plural } from '../../shell/words';
 
 export type Trend = 'up' | 'down' | 'flat';
@@ -168,18 +169,16 @@ export function studyTime(minutes: number): string {
 
 // ---- Subjects
 
-export const SOLID = '#10B981';
-export const NEEDS_WORK = '#F59E0B';
-
 export interface Band {
   label: string;
   color: string;
 }
 
-export function accuracyBand(accuracy: number, primary: string): Band {
-  if (accuracy >= 75) return { label: 'Solid', color: SOLID };
-  if (accuracy >= 50) return { label: 'Getting there', color: primary };
-  return { label: 'Needs work', color: NEEDS_WORK };
+export function accuracyBand(accuracy: number, theme: Pick<ThemePalette, 'mode' | 'primary'>): Band {
+  const status = statusColours(theme);
+  if (accuracy >= 75) return { label: 'Solid', color: status.success };
+  if (accuracy >= 50) return { label: 'Getting there', color: theme.primary };
+  return { label: 'Needs work', color: status.warning };
 }
 
 /** The accuracy bar's fill in percent: a sliver even at 0, never past full. */
@@ -192,15 +191,16 @@ export interface TrendLine {
   color: string | null;
 }
 
-const TREND_LOOK: Record<Trend, { label: string; color: string }> = {
-  up: { label: 'improving', color: '#059669' },
-  down: { label: 'slipping', color: '#DC2626' },
-  flat: { label: 'holding steady', color: '#64748B' },
+const TREND_LOOK: Record<Trend, { label: string; status: keyof StatusColours | null }> = {
+  up: { label: 'improving', status: 'success' },
+  down: { label: 'slipping', status: 'danger' },
+  flat: { label: 'holding steady', status: null },
 };
 
-export function trendLine(trend: Trend | null, delta: number): TrendLine {
+export function trendLine(trend: Trend | null, delta: number, theme: Pick<ThemePalette, 'mode'>): TrendLine {
   if (trend === null) return { trend, text: 'One attempt so far — no trend yet', color: null };
-  const { label, color } = TREND_LOOK[trend];
+  const { label, status } = TREND_LOOK[trend];
+  const color = status === null ? null : statusColours(theme)[status];
   const shown = Math.round(delta * 10) / 10;
   const change = trend === 'flat' || shown === 0 ? '' : shown > 0 ? ` +${figure(shown)} pts` : ` ${figure(shown)} pts`;
   return { trend, text: label + change, color };

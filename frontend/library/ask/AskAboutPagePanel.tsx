@@ -188,14 +188,14 @@ export function AskAboutPagePanel({ title, page, canReadPage, getPageText }: Ask
               key={suggestion}
               type="button"
               onClick={() => { ask(suggestion); }}
-              style={{ alignSelf: 'flex-start', padding: '9px 14px', borderRadius: 999, border: `1px solid ${theme.border}`, background: theme.tint, color: theme.primary, fontFamily: font.medium, fontSize: 14, textAlign: 'left', cursor: 'pointer' }}
+              style={{ alignSelf: 'flex-start', padding: '9px 14px', borderRadius: 999, border: `1px solid ${theme.border}`, background: theme.tint, color: theme.primaryOnTint, fontFamily: font.medium, fontSize: 14, textAlign: 'left', cursor: 'pointer' }}
             >
               {suggestion}
             </button>
           ))}
         {messages.map((message) =>
           message.mine ? (
-            <div key={message.id} data-from="student" style={{ ...bubble, alignSelf: 'flex-end', background: theme.primary, color: '#FFFFFF', borderBottomRightRadius: 4 }}>
+            <div key={message.id} data-from="student" style={{ ...bubble, alignSelf: 'flex-end', background: theme.primaryFill, color: '#FFFFFF', borderBottomRightRadius: 4 }}>
               {message.page !== undefined && message.page > 0 && (
                 <div style={{ marginBottom: 4, fontFamily: font.semiBold, fontSize: 11, opacity: 0.85 }}>{`Page ${String(message.page)}`}</div>
               )}
@@ -242,7 +242,7 @@ export function AskAboutPagePanel({ title, page, canReadPage, getPageText }: Ask
           aria-label="Send"
           disabled={sendDisabled}
           onClick={() => { ask(); }}
-          style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, border: 'none', background: theme.primary, opacity: sendDisabled ? 0.5 : 1, cursor: sendDisabled ? 'default' : 'pointer' }}
+          style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, border: 'none', background: theme.primaryFill, opacity: sendDisabled ? 0.5 : 1, cursor: sendDisabled ? 'default' : 'pointer' }}
         >
           <Icon name="arrow-forward" size={20} color="#FFFFFF" />
         </button>

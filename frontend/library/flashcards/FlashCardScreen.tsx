@@ -3,7 +3,7 @@ import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { apiClient } from '../../shell/session/apiClient';
 import { offlineStore } from '../../shell/storage/offlineStore';
 import { trackActivity } from '../../shell/storage/activityTracker';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, statusColours } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -40,8 +40,8 @@ import {
 import { haptic } from '../../shell/haptics';
 
 const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
-const KNOWN = '#16A34A';
-const AGAIN = '#EA580C';
+// The green of a known card as a fill under white text.
+const KNOWN_FILL = '#15803D';
 const FLY_MS = 260;
 const SPRING = 'cubic-bezier(0.34, 1.56, 0.64, 1)';
 
@@ -83,6 +83,7 @@ interface Drag {
 /** The flashcard deck: flip a card, then rate it by button, swipe or arrow key. */
 export function FlashCardScreen({ navigation, sources = defaultSources, random = Math.random }: FlashCardScreenProps) {
   const { theme } = useTheme();
+  const { success: KNOWN, caution: AGAIN } = statusColours(theme);
   const window_ = useWindowSize();
   const [deck, setDeck] = useState<Flashcard[] | null>(null);
   const [mastered, setMastered] = useState<MasteredMarks>({});
@@ -293,8 +294,8 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
     fontSize: 16,
     cursor: 'pointer',
   });
-  const bar = (value: number, colour: string) => (
-    <div style={{ height: 8, borderRadius: 4, background: theme.border, overflow: 'hidden' }} role="progressbar" aria-valuenow={value} aria-valuemin={0} aria-valuemax={100}>
+  const bar = (value: number, colour: string, label: string) => (
+    <div style={{ height: 8, borderRadius: 4, background: theme.border, overflow: 'hidden' }} role="progressbar" aria-label={label} aria-valuenow={value} aria-valuemin={0} aria-valuemax={100}>
       <div style={{ width: `${String(value)}%`, height: '100%', background: colour, transition: 'width 300ms ease' }} />
     </div>
   );
@@ -313,17 +314,17 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
             <span style={{ fontFamily: BOLD, fontSize: 28, color: theme.text }}>
               {counts.mastered} <span style={{ fontFamily: MEDIUM, fontSize: 16, color: theme.textSecondary }}>{`of ${String(counts.deckSize)}`}</span>
             </span>
-            {bar(counts.masteredPercent, KNOWN)}
+            {bar(counts.masteredPercent, KNOWN, 'Mastered')}
           </div>
           <div style={{ width: '100%', maxWidth: 360, display: 'flex', flexDirection: 'column', gap: 10 }}>
             {learning > 0 && (
-              <button type="button" style={button(theme.primary, '#FFFFFF')} onClick={() => { startOver(deck, mastered, [...run.again]); }}>
+              <button type="button" style={button(theme.primaryFill, '#FFFFFF')} onClick={() => { startOver(deck, mastered, [...run.again]); }}>
                 {`Go over the ${String(learning)} you found hard`}
               </button>
             )}
             <button
               type="button"
-              style={learning > 0 ? button('transparent', theme.primary, theme.primary) : button(theme.primary, '#FFFFFF')}
+              style={learning > 0 ? button('transparent', theme.primary, theme.primary) : button(theme.primaryFill, '#FFFFFF')}
               onClick={() => { startOver(deck, mastered); }}
             >
               Shuffle and go again
@@ -404,7 +405,7 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
       <ScreenHeader title="Flashcards" subtitle={headerSubtitle(offline, counts)} showBack onBack={back} />
       <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', display: 'flex', flexDirection: 'column', alignItems: 'center', padding: '16px 20px 24px', gap: 18 }}>
         <div style={{ width: '100%', maxWidth: 560, display: 'flex', flexDirection: 'column', gap: 8 }}>
-          {bar(counts.progress, theme.primary)}
+          {bar(counts.progress, theme.primary, 'Cards done')}
           <div style={{ display: 'flex', justifyContent: 'space-between', fontFamily: MEDIUM, fontSize: 13 }}>
             <span style={{ color: theme.textSecondary }}>{`${String(counts.toGo)} to go`}</span>
             <span style={{ color: KNOWN }}>{`✓ ${String(counts.known)} known`}</span>
@@ -458,12 +459,12 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
               <button type="button" style={button('transparent', AGAIN, AGAIN)} onClick={() => { rate('again'); }}>
                 Still learning
               </button>
-              <button type="button" style={button(KNOWN, '#FFFFFF')} onClick={() => { rate('knew'); }}>
+              <button type="button" style={button(KNOWN_FILL, '#FFFFFF')} onClick={() => { rate('knew'); }}>
                 I knew it
               </button>
             </>
           ) : (
-            <button type="button" style={button(theme.primary, '#FFFFFF')} onClick={flip}>
+            <button type="button" style={button(theme.primaryFill, '#FFFFFF')} onClick={flip}>
               Show answer
             </button>
           )}

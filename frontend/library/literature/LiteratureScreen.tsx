@@ -110,7 +110,7 @@ function BookCard({ book, onPress }: { book: LiteratureText; onPress: () => void
       <span style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', alignItems: 'flex-start', gap: 3 }}>
         <span style={{ ...oneLine, maxWidth: '100%', fontFamily: SEMIBOLD, fontSize: 16, color: theme.text }}>{book.title}</span>
         <span style={{ ...oneLine, maxWidth: '100%', fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>{`by ${book.author}`}</span>
-        <span style={{ marginTop: 4, padding: '2px 8px', borderRadius: 8, background: theme.tint, color: theme.primary, fontFamily: MEDIUM, fontSize: 12 }}>{bookBadge(book)}</span>
+        <span style={{ marginTop: 4, padding: '2px 8px', borderRadius: 8, background: theme.tint, color: theme.primaryOnTint, fontFamily: MEDIUM, fontSize: 12 }}>{bookBadge(book)}</span>
       </span>
       <Icon name="chevron-forward" size={20} color={theme.textSecondary} />
     </button>

@@ -31,7 +31,7 @@ export function StudyContentScreen({ navigation, route }: ScreenProps<'StudyCont
               </p>
               <button
                 type="button"
-                style={{ marginTop: 14, padding: '10px 18px', border: 'none', borderRadius: 10, background: theme.primary, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
+                style={{ marginTop: 14, padding: '10px 18px', border: 'none', borderRadius: 10, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
               >
                 Read Chapter 1
               </button>

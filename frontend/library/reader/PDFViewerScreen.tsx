@@ -87,7 +87,7 @@ function OpenFailed({ onRetry, onOpenOutside }: { onRetry: () => void; onOpenOut
       <h2 style={{ margin: 0, fontFamily: FONT.semiBold, fontSize: 18, color: theme.text }}>{OPEN_FAILED_TITLE}</h2>
       <p style={{ margin: 0, maxWidth: 420, fontFamily: FONT.regular, fontSize: 14, lineHeight: 1.5, color: theme.textSecondary }}>{openFailedLine(onOpenOutside !== undefined)}</p>
       <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10, marginTop: 6 }}>
-        <button type="button" onClick={onRetry} style={{ ...button, background: theme.primary, color: '#FFFFFF' }}>
+        <button type="button" onClick={onRetry} style={{ ...button, background: theme.primaryFill, color: '#FFFFFF' }}>
           {TRY_AGAIN}
         </button>
         {onOpenOutside && (
@@ -308,7 +308,7 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
         <button
           type="button"
           onClick={openInBrowser}
-          style={{ ...plainButton, display: 'block', width: '100%', padding: '14px 16px', background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15 }}
+          style={{ ...plainButton, display: 'block', width: '100%', padding: '14px 16px', background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15 }}
         >
           {OPEN_IN_BROWSER}
         </button>

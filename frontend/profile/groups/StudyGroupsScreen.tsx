@@ -4,7 +4,7 @@ import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { allowedLink, openLink } from '../../shell/outsideLinks';
 import { useReducedMotion } from '../../shell/reducedMotion';
 import { getErrorMessage } from '../../shell/session/errorMessage';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, WHATSAPP_FILL } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -32,7 +32,6 @@ const { regular: REGULAR, semiBold: SEMIBOLD, bold: BOLD } = FONT;
 
 /** WhatsApp's own greens: the mark, and the filled chip and buttons. */
 const WHATSAPP_GREEN = '#25D366';
-const WHATSAPP_DARK_GREEN = '#128C7E';
 
 const LOAD_FAILED = "Couldn't load the study groups.";
 
@@ -116,7 +115,7 @@ export function StudyGroupsScreen({ navigation }: ScreenProps<'StudyGroups'>) {
           {list === null ? (
             error === null ? (
               <div style={{ display: 'flex', justifyContent: 'center', padding: '40px 0' }}>
-                <Spinner label="Loading the study groups" color={WHATSAPP_DARK_GREEN} size={36} />
+                <Spinner label="Loading the study groups" color={WHATSAPP_FILL} size={36} />
               </div>
             ) : (
               <Notice
@@ -179,7 +178,7 @@ function CategoryChips({ list, chosen, onChoose }: CategoryChipsProps) {
             key={chip.key}
             label={chip.label}
             on={on}
-            onColor={WHATSAPP_DARK_GREEN}
+            onColor={WHATSAPP_FILL}
             style={{ flexShrink: 0 }}
             onPress={() => {
               onChoose(chip.key);
@@ -228,7 +227,7 @@ function GroupCard({ group, icon }: { group: StudyGroup; icon: ReturnType<typeof
         onClick={() => {
           void join(group);
         }}
-        style={{ display: 'inline-flex', alignItems: 'center', gap: 6, flexShrink: 0, padding: '8px 14px', border: 'none', borderRadius: 10, background: WHATSAPP_DARK_GREEN, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 14, cursor: 'pointer' }}
+        style={{ display: 'inline-flex', alignItems: 'center', gap: 6, flexShrink: 0, padding: '8px 14px', border: 'none', borderRadius: 10, background: WHATSAPP_FILL, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 14, cursor: 'pointer' }}
       >
         <Icon name="logo-whatsapp" size={16} color="#FFFFFF" />
         Join
@@ -256,7 +255,7 @@ function Notice({ mood, animate, title, text, action }: NoticeProps) {
         <button
           type="button"
           onClick={action.onPress}
-          style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: WHATSAPP_DARK_GREEN, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
+          style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: WHATSAPP_FILL, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
         >
           {action.label}
         </button>

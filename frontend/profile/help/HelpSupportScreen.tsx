@@ -3,7 +3,7 @@ import { Mascot } from '../../shell/mascot/Mascot';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { NOT_AFFILIATED_NOTICE } from '../../shell/root/legal';
 import { useAuth } from '../../shell/session/AuthContext';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, WHATSAPP_FILL } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
@@ -20,7 +20,6 @@ export interface HelpSupportScreenProps extends ScreenProps<'HelpSupport'> {
 }
 
 const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FONT;
-const WHATSAPP_GREEN = '#25D366';
 const selectable: CSSProperties = { userSelect: 'text', WebkitUserSelect: 'text' };
 
 /** Ways to reach the support team, the common questions answered, and the details to copy. */
@@ -113,7 +112,7 @@ export function HelpSupportScreen({ navigation, route, services = supportService
           <section style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
             {hasWhatsApp(contact) && (
               <div>
-                <button type="button" onClick={() => void chatOnWhatsApp()} style={{ ...mainButton, border: 'none', background: WHATSAPP_GREEN, color: '#FFFFFF' }}>
+                <button type="button" onClick={() => void chatOnWhatsApp()} style={{ ...mainButton, border: 'none', background: WHATSAPP_FILL, color: '#FFFFFF' }}>
                   <Icon name="logo-whatsapp" size={22} />
                   Chat with us on WhatsApp
                 </button>

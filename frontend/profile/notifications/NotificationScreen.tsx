@@ -104,7 +104,7 @@ export function NotificationScreen({ navigation, inbox = notificationInbox, date
             <button
               type="button"
               onClick={tryAgain}
-              style={{ border: 'none', borderRadius: 12, padding: '11px 22px', background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
+              style={{ border: 'none', borderRadius: 12, padding: '11px 22px', background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
             >
               Try again
             </button>

@@ -250,7 +250,7 @@ function PrimaryButton({ label, onPress, disabled = false, spinning = false }: P
         padding: '10px 20px',
         border: 'none',
         borderRadius: 12,
-        background: theme.primary,
+        background: theme.primaryFill,
         color: '#FFFFFF',
         fontFamily: SEMIBOLD,
         fontSize: 15,

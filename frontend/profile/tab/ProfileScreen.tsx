@@ -11,7 +11,7 @@ import { useAuth } from '../../shell/session/AuthContext';
 import { authService } from '../../shell/session/authService';
 import { APP_VERSION, STORE_LISTING_URL } from '../../shell/session/config';
 import { getErrorMessage } from '../../shell/session/errorMessage';
-import { FONT } from '../../shell/theme/theme';
+import { FONT, statusColours } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useToastClearance } from '../../shell/toastClearance';
@@ -34,7 +34,6 @@ import {
 import { plainButton, RowGroupView, RowView, Switch } from './ProfileRows';
 import { useNewsAndOffers } from './useNewsAndOffers';
 
-const DANGER = '#DC2626';
 
 const DELETION_TEXTS: DeletionTexts = {
   failureTitle: 'Could not delete account',
@@ -193,12 +192,12 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
             <h1 style={{ margin: 0, fontFamily: FONT.bold, fontSize: 20 }}>{GUEST_WORDS.title}</h1>
             <div style={{ color: theme.textSecondary, fontSize: 14, marginTop: 2 }}>{GUEST_WORDS.subtitle}</div>
           </div>
-          <span style={{ padding: '4px 10px', borderRadius: 999, background: theme.tint, color: theme.primary, fontFamily: FONT.bold, fontSize: 11, letterSpacing: 1 }}>{GUEST_WORDS.pill}</span>
+          <span style={{ padding: '4px 10px', borderRadius: 999, background: theme.tint, color: theme.primaryOnTint, fontFamily: FONT.bold, fontSize: 11, letterSpacing: 1 }}>{GUEST_WORDS.pill}</span>
         </header>
         <section aria-labelledby="profile-guest-card" style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: 18, borderRadius: 16, background: theme.tint, border: `1px solid ${theme.primary}` }}>
           <h2 id="profile-guest-card" style={{ margin: 0, fontFamily: FONT.bold, fontSize: 17 }}>{GUEST_WORDS.cardTitle}</h2>
           <p style={{ margin: 0, color: theme.textSecondary, fontSize: 14, lineHeight: 1.45 }}>{GUEST_WORDS.cardText}</p>
-          <button type="button" onClick={() => { navigation.navigate('SignUp'); }} style={{ ...wideButton, background: theme.primary, color: '#FFFFFF' }}>
+          <button type="button" onClick={() => { navigation.navigate('SignUp'); }} style={{ ...wideButton, background: theme.primaryFill, color: '#FFFFFF' }}>
             {GUEST_WORDS.signUp}
           </button>
           <button type="button" onClick={() => { navigation.navigate('Login'); }} style={{ ...wideButton, height: 44, color: theme.primary, fontFamily: FONT.semiBold, fontSize: 14 }}>
@@ -217,7 +216,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
   return (
     <div style={page}>
       <header ref={header} style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
-        <span aria-hidden="true" style={{ width: 60, height: 60, borderRadius: 30, background: theme.primary, color: '#FFFFFF', display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, fontFamily: FONT.bold, fontSize: 22 }}>
+        <span aria-hidden="true" style={{ width: 60, height: 60, borderRadius: 30, background: theme.primaryFill, color: '#FFFFFF', display: 'flex', alignItems: 'center', justifyContent: 'center', flexShrink: 0, fontFamily: FONT.bold, fontSize: 22 }}>
           {identity.initials}
         </span>
         <div style={{ flex: 1, minWidth: 0 }}>
@@ -243,7 +242,7 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
         </div>
       )}
       {groupViews}
-      <button type="button" onClick={signOut} style={{ ...wideButton, border: `1px solid ${DANGER}`, background: 'transparent', color: DANGER }}>
+      <button type="button" onClick={signOut} style={{ ...wideButton, border: `1px solid ${statusColours(theme).danger}`, background: 'transparent', color: statusColours(theme).danger }}>
         Sign out
       </button>
       {notice}

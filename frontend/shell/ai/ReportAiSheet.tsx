@@ -89,7 +89,7 @@ export function ReportAiSheet({ visible, report, onClose }: ReportAiSheetProps) 
         disabled={state.sending}
         aria-busy={state.sending}
         onClick={send}
-        style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
+        style={{ width: '100%', marginTop: 14, padding: '14px 18px', border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', opacity: state.sending ? 0.7 : 1, fontFamily: 'DMSans-SemiBold, system-ui, sans-serif', fontSize: 16, cursor: state.sending ? 'default' : 'pointer' }}
       >
         {state.sending ? <Spinner label="Sending" track="rgba(255,255,255,0.4)" /> : 'Send report'}
       </button>

@@ -107,7 +107,8 @@ function SidebarRow({ item, selected, onPress }: { item: SidebarItem; selected: 
   const { theme } = useTheme();
   const [hovered, setHovered] = useState(false);
   const hover = theme.mode === 'light' ? '#F8FAFC' : theme.border;
-  const color = selected ? theme.primaryDark : theme.text;
+  // The darker primary on the tint, as far as the theme lets it read.
+  const color = selected ? theme.primaryOnTint : theme.text;
   const row: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
@@ -134,7 +135,16 @@ function SidebarRow({ item, selected, onPress }: { item: SidebarItem; selected: 
       onMouseEnter={() => { setHovered(true); }}
       onMouseLeave={() => { setHovered(false); }}
     >
-      <span style={{ display: 'flex', flexShrink: 0 }}>{item.icon === 'mascot' ? <Mascot size={22} animate={false} /> : <Icon name={item.icon} size={20} color={color} />}</span>
+      {item.icon === 'mascot' ? (
+        // The figure stands in for an icon: the item's name is its label alone.
+        <span aria-hidden="true" style={{ display: 'flex', flexShrink: 0 }}>
+          <Mascot size={22} animate={false} />
+        </span>
+      ) : (
+        <span style={{ display: 'flex', flexShrink: 0 }}>
+          <Icon name={item.icon} size={20} color={color} />
+        </span>
+      )}
       {/* A long first name ends in an ellipsis; the whole label shows on hover. */}
       <span title={item.label} style={{ minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
         {item.label}

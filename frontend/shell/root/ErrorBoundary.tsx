@@ -69,7 +69,7 @@ function ErrorFallback({ onRetry, colorScheme }: { onRetry: () => void; colorSch
     padding: '12px 28px',
     border: 'none',
     borderRadius: 14,
-    background: theme.primary,
+    background: theme.primaryFill,
     color: '#FFFFFF',
     fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
     fontSize: 16,

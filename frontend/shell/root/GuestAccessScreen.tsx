@@ -26,7 +26,7 @@ export function GuestAccessScreen({ feature }: GuestAccessScreenProps) {
     padding: '14px 18px',
     borderRadius: 14,
     border: filled ? 'none' : `1.5px solid ${theme.primary}`,
-    background: filled ? theme.primary : 'transparent',
+    background: filled ? theme.primaryFill : 'transparent',
     color: filled ? '#FFFFFF' : theme.primary,
     fontFamily: 'DMSans-SemiBold, system-ui, sans-serif',
     fontSize: 16,

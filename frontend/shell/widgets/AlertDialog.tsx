@@ -1,5 +1,5 @@
 import { type CSSProperties, type KeyboardEvent, useEffect, useId, useLayoutEffect, useRef } from 'react';
-import { FONT, type ThemePalette } from '../theme/theme';
+import { FONT, statusColours, type ThemePalette } from '../theme/theme';
 
 export interface DialogButton {
   text: string;
@@ -20,6 +20,7 @@ export interface AlertDialogProps {
   theme: ThemePalette;
 }
 
+// The fill of a destructive main choice, under white text.
 const DANGER = '#DC2626';
 /** Above the desktop scroll buttons, the only other layer fixed over the page. */
 export const DIALOG_LAYER_Z = 2147483001;
@@ -38,10 +39,10 @@ function buttonLook(role: 'cancel' | 'main' | 'other', danger: boolean, theme: T
   };
   if (role === 'cancel') return { ...base, borderColor: theme.border, background: theme.background };
   if (role === 'main') {
-    const fill = danger ? DANGER : theme.primary;
+    const fill = danger ? DANGER : theme.primaryFill;
     return { ...base, borderColor: fill, background: fill, color: '#FFFFFF', fontFamily: FONT.bold };
   }
-  return { ...base, color: danger ? DANGER : theme.primary };
+  return { ...base, color: danger ? statusColours(theme).danger : theme.primary };
 }
 
 /**

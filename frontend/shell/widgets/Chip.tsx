@@ -8,7 +8,7 @@ export interface ChipProps {
   onPress: () => void;
   /** "pressed" for a toggle (aria-pressed); "radio" inside a radio group (aria-checked). */
   kind?: 'pressed' | 'radio';
-  /** The filled colour of a chosen chip; the theme's primary colour by default. */
+  /** The filled colour of a chosen chip, under white text; the theme's primary fill by default. */
   onColor?: string;
   style?: CSSProperties;
 }
@@ -16,7 +16,7 @@ export interface ChipProps {
 /** A rounded choice button, filled while chosen. */
 export function Chip({ label, on, onPress, kind = 'pressed', onColor, style }: ChipProps) {
   const { theme } = useTheme();
-  const filled = onColor ?? theme.primary;
+  const filled = onColor ?? theme.primaryFill;
   const look: CSSProperties = {
     padding: '8px 14px',
     borderRadius: 999,
