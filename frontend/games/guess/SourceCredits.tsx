@@ -71,7 +71,7 @@ export function SourceCredits({ sources = PICTURE_SOURCES, onClose }: SourceCred
               onClick={() => {
                 load(reading);
               }}
-              style={{ minHeight: 44, padding: '0 20px', border: 'none', borderRadius: 12, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
+              style={{ minHeight: 44, padding: '0 20px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
             >
               Try again
             </button>

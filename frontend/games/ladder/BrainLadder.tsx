@@ -73,7 +73,7 @@ export function BrainLadder({ wins = 0, onExit, onWin, service, random }: BrainL
       {phase === 'error' && (
         <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, padding: 24 }}>
           <p style={paragraph}>The questions did not load. Check your connection and try again.</p>
-          <button type="button" onClick={ladder.load} style={{ minHeight: 48, padding: '0 24px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' }}>
+          <button type="button" onClick={ladder.load} style={{ minHeight: 48, padding: '0 24px', border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' }}>
             Try again
           </button>
         </div>

@@ -64,7 +64,7 @@ export function GameResultCard({ eyebrow, headline, detail, newBest = false, pre
             <p style={{ margin: '4px 0 0', fontFamily: FONT.medium, fontSize: 14, color: theme.textSecondary }}>{best}</p>
           ))}
         <div style={{ display: 'flex', flexDirection: 'column', gap: 10, width: '100%', marginTop: 12 }}>
-          <button type="button" style={{ ...button, border: 'none', background: theme.primary, color: '#FFFFFF' }} onClick={onAgain}>
+          <button type="button" style={{ ...button, border: 'none', background: theme.primaryFill, color: '#FFFFFF' }} onClick={onAgain}>
             Play again
           </button>
           {onPractise && practiseLabel ? (

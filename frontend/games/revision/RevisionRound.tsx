@@ -54,7 +54,7 @@ export function RevisionRound({ gameType, subject, best = 0, onExit, onNewBest, 
       <Icon name="close" size={22} color={theme.text} />
     </button>
   );
-  const primary: CSSProperties = { minHeight: 48, padding: '0 24px', border: 'none', borderRadius: 14, background: theme.primary, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' };
+  const primary: CSSProperties = { minHeight: 48, padding: '0 24px', border: 'none', borderRadius: 14, background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 16, cursor: 'pointer' };
   // Subject names come from the backend: a long one without spaces breaks rather than widening the screen.
   const paragraph: CSSProperties = { margin: 0, minWidth: 0, maxWidth: '100%', fontFamily: FONT.regular, fontSize: 15, lineHeight: 1.5, color: theme.textSecondary, overflowWrap: 'anywhere' };
 
