@@ -1,6 +1,7 @@
-import { type ReactNode, useEffect, useLayoutEffect, useRef } from 'react';
+import { type ReactNode, useLayoutEffect, useRef } from 'react';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
+import { useSlideUpSheet } from '../../shell/widgets/BottomSheet';
 import { Icon } from '../../shell/widgets/Icon';
 
 export interface CreditsSheetProps {
@@ -17,23 +18,7 @@ const TITLE_ID = 'credits-sheet-title';
 export function CreditsSheet({ title, onClose, back, children }: CreditsSheetProps) {
   const { theme } = useTheme();
   const panel = useRef<HTMLDivElement>(null);
-  const closeRequest = useRef(onClose);
-  useLayoutEffect(() => {
-    closeRequest.current = back?.onPress ?? onClose;
-  });
-  useEffect(() => {
-    const element = panel.current;
-    if (element && typeof element.animate === 'function') {
-      element.animate([{ transform: 'translateY(100%)' }, { transform: 'translateY(0)' }], { duration: 260, easing: 'ease-out' });
-    }
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRequest.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-    };
-  }, []);
+  useSlideUpSheet(panel, back?.onPress ?? onClose);
 
   // A new page of the sheet (a licence, or the list again) starts at its top.
   useLayoutEffect(() => {

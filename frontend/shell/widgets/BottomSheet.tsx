@@ -1,4 +1,4 @@
-import { type CSSProperties, type ReactNode, useEffect, useLayoutEffect, useRef } from 'react';
+import { type CSSProperties, type ReactNode, type RefObject, useEffect, useLayoutEffect, useRef } from 'react';
 import { useTheme } from '../theme/ThemeContext';
 
 export interface BottomSheetProps {
@@ -13,18 +13,15 @@ export interface BottomSheetProps {
 const BACKDROP: CSSProperties = { position: 'fixed', inset: 0, background: 'rgba(15, 23, 42, 0.5)', border: 'none', padding: 0, cursor: 'default' };
 
 /**
- * A dialog panel at the bottom of the window over a dimmed backdrop. It slides up when it is
- * drawn; the backdrop and Escape close it. Render it only while the sheet is open.
+ * What every sheet does as it opens: the panel slides up once, and Escape asks the newest `close`
+ * (so a parent that redraws, the exam clock every second, restarts neither the slide nor the key
+ * listener).
  */
-export function BottomSheet({ labelledBy, onClose, panelStyle, children }: BottomSheetProps) {
-  const { theme } = useTheme();
-  // The newest onClose, so a parent that redraws (the exam clock, every second) does not restart
-  // the slide-up or the key listener.
-  const closeRef = useRef(onClose);
+export function useSlideUpSheet(panel: RefObject<HTMLElement | null>, close: () => void): void {
+  const closeRef = useRef(close);
   useLayoutEffect(() => {
-    closeRef.current = onClose;
+    closeRef.current = close;
   });
-  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const element = panel.current;
     if (element && typeof element.animate === 'function') {
@@ -37,7 +34,17 @@ export function BottomSheet({ labelledBy, onClose, panelStyle, children }: Botto
     return () => {
       window.removeEventListener('keydown', onKey);
     };
-  }, []);
+  }, [panel]);
+}
+
+/**
+ * A dialog panel at the bottom of the window over a dimmed backdrop. It slides up when it is
+ * drawn; the backdrop and Escape close it. Render it only while the sheet is open.
+ */
+export function BottomSheet({ labelledBy, onClose, panelStyle, children }: BottomSheetProps) {
+  const { theme } = useTheme();
+  const panel = useRef<HTMLDivElement>(null);
+  useSlideUpSheet(panel, onClose);
 
   const look: CSSProperties = {
     position: 'fixed',
