@@ -116,7 +116,8 @@ describe('Home and progress', () => {
     const subject = page.getByRole('button', { name: /^Mathematics, \d+(\.\d)? percent, \d+ marks lost\. Practise it\.$/ });
     await subject.waitFor();
     await page.getByText('EVERY SUBJECT · WEAKEST FIRST').waitFor();
-    await page.getByText('10 answered · 3 attempts').waitFor();
+    // Ten answered of the thirty the three papers set: the count says both.
+    await page.getByText('10 of 30 answered · 3 attempts').waitFor();
     await page.screenshot({ path: path.join(ARTIFACTS, 'home-progress.png') });
     await page.getByRole('button', { name: 'Back' }).first().click();
 
