@@ -209,13 +209,12 @@ describe('a lesson that cannot load', () => {
     await sheet.getByRole('button', { name: 'Close video' }).click();
     await sheet.waitFor({ state: 'detached' });
 
-    // The video site refusing its player: said at once; Try again plays once it answers.
-    const script = `${standIn.url}/iframe_api`;
-    const refuse = (route) => route.abort('connectionrefused');
-    await page.context().route(script, refuse);
+    // The video site refusing its player: said at once; Try again plays once it answers. The
+    // site itself refuses: the browser's request routing misses some requests of sandboxed frames.
+    standIn.refuse(true);
     await row.click();
     await trouble.getByText('The video site would not play this lesson').waitFor();
-    await page.context().unroute(script, refuse);
+    standIn.refuse(false);
     await trouble.getByRole('button', { name: 'Try again' }).click();
     await playerState(await playerFrame(sheet), PLAYING);
     await sheet.getByRole('button', { name: 'Close video' }).click();
