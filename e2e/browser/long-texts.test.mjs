@@ -3,9 +3,9 @@
 // the banner's arrows sit clear of its pictures, so they hide none of their words.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { waitFor } from '../budget.mjs';
 import { createAccount, onboardingDone, signInThroughLogin } from './accountSteps.mjs';
 import { startApp, startStack } from './harness.mjs';
+import { sideLink } from './layoutSteps.mjs';
 import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
 
 const SIZES = [
@@ -15,7 +15,6 @@ const SIZES = [
 const LONG_NAME = 'Oluwaseyifunmilayo'.repeat(4).slice(0, 60);
 const LONG_SCHOOL = 'FederalUniversityofAgricultureandEnvironmentalTechnologyAbeokutaCampus';
 const LONG_WORD = 'Interdisciplinarystudyforengineeringandphysicalsciencesaspirants2027';
-const SIDE_NAV = 'nav[aria-label="Main"]';
 
 let stack;
 
@@ -48,18 +47,6 @@ function spilling() {
 
 async function assertNothingSpills(page, where) {
   assert.deepEqual(await page.evaluate(spilling), [], `texts spill out of their rows on ${where}`);
-}
-
-/** Goes back screen by screen until the side navigation shows, then follows its link. */
-async function sideLink(page, name) {
-  const nav = page.locator(SIDE_NAV);
-  await waitFor('the side navigation', async () => {
-    if (await nav.isVisible()) return true;
-    const back = page.getByRole('button', { name: /^(Back|Go back)$/ }).filter({ visible: true }).first();
-    if ((await back.count()) > 0) await back.click();
-    return false;
-  });
-  await nav.getByRole('link', { name, exact: true }).click();
 }
 
 /** Replies with long names for the lists whose texts come from the backend. */
