@@ -195,7 +195,8 @@ describe('the CBT quiz', () => {
     const headline = finalScore >= 280 ? 'Strong paper' : finalScore >= 200 ? 'Good, with room to grow' : 'Plenty to work on, and you know where now';
     await page.getByRole('heading', { name: headline }).waitFor();
     assert.equal(await page.getByText(/JAMB cutoff was/).count(), 0);
-    assert.equal(await getStoredItem(page, 'resume.quiz'), null);
+    // The handed-in quiz is cleared from the device: the clear lands just after the result shows.
+    await waitUntil(async () => (await getStoredItem(page, 'resume.quiz')) === null, 'the handed-in quiz to be cleared');
     await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-result.png') });
 
     await page.getByRole('button', { name: 'Back to Home' }).click();
