@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -563,6 +564,13 @@ HttpServer::~HttpServer() {
 
 int HttpServer::bind(int port) {
     auto& s = impl_->server;
+    // httplib's default sets SO_REUSEPORT, with which a second server on a held port binds too
+    // and the kernel splits the connections between the two. SO_REUSEADDR alone still lets a
+    // restart take its port back from connections in TIME_WAIT, but never from a listener.
+    s.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const int bound = port == 0 ? s.bind_to_any_port("127.0.0.1")
                                 : (s.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound > 0) {
@@ -588,4 +596,18 @@ void HttpServer::stop() {
         }
     }
     impl_->server.stop();
+}
+
+bool port_taken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return answered;
 }

@@ -17,6 +17,9 @@ bool allowed_origin(const std::string& origin);
 // Whether a path is one of the public files (/media/...) that any origin may read.
 bool public_file(const std::string& path);
 
+// Whether something already listens on 127.0.0.1:port.
+bool port_taken(int port);
+
 class HttpServer {
   public:
     HttpServer(Backend& backend, LogSink log, ConnectionLimits limits = {});

@@ -55,7 +55,11 @@ int main(int argc, char** argv) {
         HttpServer server(backend, log);
         const int port = server.bind(parsed.settings->port);
         if (port < 0) {
-            log("cannot listen on 127.0.0.1:" + std::to_string(parsed.settings->port));
+            const std::string where = "127.0.0.1:" + std::to_string(parsed.settings->port);
+            log(port_taken(parsed.settings->port)
+                    ? "cannot listen on " + where +
+                          ": the port is taken (another server is listening there)"
+                    : "cannot listen on " + where);
             return 1;
         }
         std::thread waiter([&] {

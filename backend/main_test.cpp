@@ -113,6 +113,59 @@ TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
     fs::remove_all(dir);
 }
 
+TEST(Executable, RefusesAPortThatAnotherServerHolds) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    const auto flags = [&](const std::string& port, const std::string& db) {
+        return std::vector<std::string>{"--port",
+                                        port,
+                                        "--db",
+                                        (dir / db).string(),
+                                        "--mailbox",
+                                        (dir / "mail").string(),
+                                        "--fast-hashing",
+                                        "--threads",
+                                        "2"};
+    };
+    Child first = spawn(flags("0", "first.db"), dir / "first.log");
+    const std::string line = read_line(first.out);
+    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    const std::string port = line.substr(line.rfind(':') + 1);
+
+    // A second server on the same port, with its own database, must not start at all.
+    Child second = spawn(flags(port, "second.db"), dir / "second.log");
+    EXPECT_EQ(wait_exit(second.pid), 1);
+    EXPECT_EQ(read_all(second.out), "");
+    close(second.out);
+    std::ifstream in(dir / "second.log");
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_EQ(said.str(), "cannot listen on 127.0.0.1:" + port +
+                              ": the port is taken (another server is listening there)\n");
+
+    // Every request, each on a connection of its own, reaches the first.
+    constexpr int kRequests = 40;
+    for (int i = 0; i < kRequests; ++i) {
+        httplib::Client client("127.0.0.1", std::stoi(port));
+        const auto r = client.Get("/api/subjects");
+        ASSERT_TRUE(r) << "request " << i;
+        EXPECT_EQ(r->status, 200);
+    }
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(first.pid), 0);
+    close(first.out);
+    std::ifstream first_in(dir / "first.log");
+    std::stringstream first_log;
+    first_log << first_in.rdbuf();
+    std::size_t served = 0;
+    for (std::size_t at = 0;
+         (at = first_log.str().find("GET /api/subjects 200", at)) != std::string::npos; ++at) {
+        ++served;
+    }
+    EXPECT_EQ(served, static_cast<std::size_t>(kRequests));
+    fs::remove_all(dir);
+}
+
 TEST(Executable, RunsItsClockAtTheGivenOffset) {
     const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
     fs::create_directories(dir);

@@ -36,10 +36,25 @@ stop_backend() {
 trap stop_backend EXIT
 trap 'exit 130' INT TERM
 
+# Whether the server on the port is Mentorvale's own stand-in: it serves the terms of use.
+mentorvale_server_on() {
+  local reply
+  reply="$(timeout 3 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && printf "GET /terms HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" >&3 && cat <&3' _ "$1" 2>/dev/null || true)"
+  [[ "$reply" == *"Mentorvale terms of use"* ]]
+}
+
 # Wait until it accepts connections; a backend that exits (port taken, bad database) is fatal.
 for _ in $(seq 1 100); do
   if ! kill -0 "$BACKEND_PID" 2>/dev/null; then
-    echo "The stand-in backend did not start; see $BACKEND_DIR/backend.log" >&2
+    if tail -n 1 "$BACKEND_DIR/backend.log" | grep -q 'the port is taken'; then
+      if mentorvale_server_on "$BACKEND_PORT"; then
+        echo "Mentorvale's server is already running on 127.0.0.1:$BACKEND_PORT: Mentorvale is probably open already. Use that window, or close it and start again." >&2
+      else
+        echo "Port $BACKEND_PORT on 127.0.0.1 is taken by another program, so Mentorvale's server cannot start. Stop that program and start again." >&2
+      fi
+    else
+      echo "The stand-in backend did not start; see $BACKEND_DIR/backend.log" >&2
+    fi
     exit 1
   fi
   if (exec 3<>"/dev/tcp/127.0.0.1/$BACKEND_PORT") 2>/dev/null; then
