@@ -1,7 +1,9 @@
 // Admission data: universities by state, the course catalogue, which courses each university
 // lists, and cut-off marks. The marks are made up for development, so every one is
 // "unverified" and says so in its source; some listed pairs have none.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seed/bank.hpp"
@@ -204,71 +206,98 @@ unsigned mix(unsigned a, unsigned b) {
     return h;
 }
 
-}  // namespace
+// A university of education teaches education and the subjects its graduates teach; every
+// other university here lists the whole catalogue, so no course a student looks for is missing.
+bool lists_category(const University& u, const Category& cat) {
+    if (std::string_view(u.name).find("University of Education") == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view name = cat.name;
+    return name == "Education" || name == "Arts" || name == "Social Sciences" ||
+           name == "Sciences" || name == "Management Sciences";
+}
 
-bool seed_admission_if_empty(db::Connection& c) {
-    auto count = c.prepare("SELECT COUNT(*) FROM universities");
-    count.step();
-    if (count.integer(0) > 0) {
-        return false;
-    }
-    db::Transaction t(c);
-    auto add_u = c.prepare(
-        "INSERT INTO universities (id, name, short_name, state, city, ownership) VALUES (?, ?, "
-        "?, ?, ?, ?)");
-    for (std::size_t i = 0; i < kUniversities.size(); ++i) {
-        const auto& u = kUniversities[i];
-        add_u.reset();
-        add_u
-            .bind_all({static_cast<std::int64_t>(i + 1), u.name, u.short_name, u.state, u.city,
-                       u.ownership})
-            .run();
-    }
-    auto add_c = c.prepare("INSERT INTO courses (id, name, slug, category) VALUES (?, ?, ?, ?)");
-    std::vector<int> course_base;
-    std::int64_t course_id = 0;
-    for (const auto& cat : kCatalogue) {
-        for (const char* name : cat.courses) {
-            add_c.reset();
-            add_c.bind_all({++course_id, name, slug_of(name), cat.name}).run();
-            course_base.push_back(cat.base_mark);
-        }
-    }
-    auto add_uc =
-        c.prepare("INSERT INTO university_courses (university_id, course_id) VALUES (?, ?)");
+// Lists each university's courses with their illustrative marks. Pairs already listed keep
+// their marks, so a database seeded by an earlier build gains the courses it lacked and keeps
+// everything else. Answers the number of pairs added.
+int list_courses(db::Connection& c) {
+    auto add_uc = c.prepare(
+        "INSERT OR IGNORE INTO university_courses (university_id, course_id) VALUES (?, ?)");
     auto add_cut = c.prepare(
-        "INSERT INTO cutoffs (university_id, course_id, year, status, jamb_cutoff, "
+        "INSERT OR IGNORE INTO cutoffs (university_id, course_id, year, status, jamb_cutoff, "
         "post_utme_cutoff, aggregate_cutoff, source_name, source_url) VALUES (?, ?, ?, ?, ?, ?, "
         "?, ?, NULL)");
     const std::string source = kIllustrativeSource;
+    int added = 0;
     for (std::size_t u = 0; u < kUniversities.size(); ++u) {
         const std::string ownership = kUniversities[u].ownership;
-        for (std::size_t k = 0; k < course_base.size(); ++k) {
-            const unsigned h = mix(static_cast<unsigned>(u + 1), static_cast<unsigned>(k + 1));
-            // About four courses in five are listed at each university.
-            if (h % 5 == 0) {
-                continue;
+        std::size_t k = 0;
+        for (const auto& cat : kCatalogue) {
+            const bool listed = lists_category(kUniversities[u], cat);
+            for (std::size_t i = 0; i < cat.courses.size(); ++i, ++k) {
+                if (!listed) {
+                    continue;
+                }
+                const unsigned h = mix(static_cast<unsigned>(u + 1), static_cast<unsigned>(k + 1));
+                const auto uid = static_cast<std::int64_t>(u + 1);
+                const auto cid = static_cast<std::int64_t>(k + 1);
+                add_uc.reset();
+                add_uc.bind_all({uid, cid}).run();
+                if (c.changes() == 0) {
+                    continue;
+                }
+                ++added;
+                if ((h >> 8) % 10 == 0) {
+                    continue;  // no mark for this pair: "unavailable"
+                }
+                int mark = cat.base_mark + static_cast<int>((h >> 12) % 25) - 8;
+                mark += ownership == "federal" ? 10 : ownership == "private" ? -15 : 0;
+                mark = std::max(160, std::min(320, mark));
+                const int post_utme = std::min(100, 50 + (mark - 160) / 4);
+                const double aggregate = (mark / 8.0 + post_utme / 2.0);
+                add_cut.reset();
+                add_cut
+                    .bind_all({uid, cid, std::int64_t{2025}, "unverified", std::int64_t{mark},
+                               std::int64_t{post_utme},
+                               static_cast<double>(static_cast<int>(aggregate * 10)) / 10.0,
+                               source})
+                    .run();
             }
-            const auto uid = static_cast<std::int64_t>(u + 1);
-            const auto cid = static_cast<std::int64_t>(k + 1);
-            add_uc.reset();
-            add_uc.bind_all({uid, cid}).run();
-            if ((h >> 8) % 10 == 0) {
-                continue;  // no mark for this pair: "unavailable"
-            }
-            int mark = course_base[k] + static_cast<int>((h >> 12) % 25) - 8;
-            mark += ownership == "federal" ? 10 : ownership == "private" ? -15 : 0;
-            mark = std::max(160, std::min(320, mark));
-            const int post_utme = std::min(100, 50 + (mark - 160) / 4);
-            const double aggregate = (mark / 8.0 + post_utme / 2.0);
-            add_cut.reset();
-            add_cut
-                .bind_all({uid, cid, std::int64_t{2025}, "unverified", std::int64_t{mark},
-                           std::int64_t{post_utme},
-                           static_cast<double>(static_cast<int>(aggregate * 10)) / 10.0, source})
-                .run();
         }
     }
+    return added;
+}
+
+}  // namespace
+
+bool seed_admission_if_empty(db::Connection& c) {
+    db::Transaction t(c);
+    auto count = c.prepare("SELECT COUNT(*) FROM universities");
+    count.step();
+    const bool empty = count.integer(0) == 0;
+    if (empty) {
+        auto add_u = c.prepare(
+            "INSERT INTO universities (id, name, short_name, state, city, ownership) VALUES (?, "
+            "?, ?, ?, ?, ?)");
+        for (std::size_t i = 0; i < kUniversities.size(); ++i) {
+            const auto& u = kUniversities[i];
+            add_u.reset();
+            add_u
+                .bind_all({static_cast<std::int64_t>(i + 1), u.name, u.short_name, u.state, u.city,
+                           u.ownership})
+                .run();
+        }
+        auto add_c =
+            c.prepare("INSERT INTO courses (id, name, slug, category) VALUES (?, ?, ?, ?)");
+        std::int64_t course_id = 0;
+        for (const auto& cat : kCatalogue) {
+            for (const char* name : cat.courses) {
+                add_c.reset();
+                add_c.bind_all({++course_id, name, slug_of(name), cat.name}).run();
+            }
+        }
+    }
+    const int added = list_courses(c);
     t.commit();
-    return true;
+    return empty || added > 0;
 }

@@ -370,3 +370,60 @@ TEST_F(SeededDb, AdmissionTablesFollowTheStateTable) {
                     "uc.course_id)"),
               0);
 }
+
+TEST_F(SeededDb, EveryUniversityListsTheCoursesItTeaches) {
+    const auto listed = [&](const std::string& university, const std::string& course) {
+        auto st = c->prepare(
+            "SELECT COUNT(*) FROM university_courses uc JOIN universities u ON u.id = "
+            "uc.university_id JOIN courses k ON k.id = uc.course_id WHERE u.short_name = ? AND "
+            "k.name = ?");
+        st.bind_all({university, course});
+        st.step();
+        return st.integer(0) == 1;
+    };
+    const struct {
+        const char* university;
+        const char* course;
+        bool listed;
+    } cases[] = {
+        {"UI", "Medicine and Surgery", true},
+        {"UNILAG", "Law", true},
+        {"OAU", "Pharmacy", true},
+        {"ABU", "Veterinary Medicine", true},
+        {"UNN", "Mass Communication", true},
+        {"FUTO", "Petroleum Engineering", true},
+        {"TASUED", "Education and Mathematics", true},
+        {"TASUED", "English Language", true},
+        // A university of education teaches no medicine, law or engineering.
+        {"TASUED", "Medicine and Surgery", false},
+        {"IAUE", "Law", false},
+        {"EAUED", "Civil Engineering", false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(listed(k.university, k.course), k.listed) << k.university << " " << k.course;
+    }
+    // Every other university lists the whole catalogue.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM universities u WHERE u.name NOT LIKE '%University of "
+                    "Education%' AND (SELECT COUNT(*) FROM university_courses uc WHERE "
+                    "uc.university_id = u.id) <> (SELECT COUNT(*) FROM courses)"),
+              0);
+}
+
+TEST_F(SeededDb, AnOlderAdmissionSeedGainsTheCoursesItLacked) {
+    const auto pairs = count("SELECT COUNT(*) FROM university_courses");
+    const auto marks = count("SELECT COUNT(*) FROM cutoffs");
+    // As an earlier build left it: some pairs never listed, and one mark changed by an operator.
+    db::execute(*c, "DELETE FROM cutoffs WHERE (university_id + course_id) % 5 = 0");
+    db::execute(*c, "DELETE FROM university_courses WHERE (university_id + course_id) % 5 = 0");
+    db::execute(*c,
+                "UPDATE cutoffs SET jamb_cutoff = 299 WHERE university_id = 1 AND "
+                "course_id = 1");
+
+    EXPECT_TRUE(seed_admission_if_empty(*c));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM university_courses"), pairs);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cutoffs"), marks);
+    EXPECT_EQ(count("SELECT jamb_cutoff FROM cutoffs WHERE university_id = 1 AND course_id = 1"),
+              299);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM universities"), 99);
+    EXPECT_FALSE(seed_admission_if_empty(*c));
+}
