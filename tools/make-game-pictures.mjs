@@ -49,6 +49,20 @@ const CURRENCY_OVERRIDES = {
   zw: 'Zimbabwe Gold', // the data set lists Botswana pula first and still names the retired bonds
   ps: 'Israeli new shekel', // the data set lists Egyptian pound first
   cu: 'Cuban peso', // the convertible peso was withdrawn in 2021
+  bg: 'Euro', // Bulgaria adopted the euro on 1 January 2026; the data set still names the lev
+  ve: 'Venezuelan bolívar digital', // the bolívar soberano was replaced in October 2021
+  fm: 'United States dollar', // the data set lists no money for Micronesia, which uses the US dollar
+  // The data set names these three without their country, unlike every other money.
+  ge: 'Georgian lari',
+  gm: 'Gambian dalasi',
+  mk: 'Macedonian denar',
+};
+
+// Where the data set's official name is out of date. null shows none: Afghanistan's has been
+// disputed since 2021, and the data set still gives the name of the republic that ended then.
+const OFFICIAL_OVERRIDES = {
+  af: null,
+  ki: 'Republic of Kiribati', // the name its constitution gives
 };
 
 function parseArgs(argv) {
@@ -88,7 +102,8 @@ function countryFacts(list, dataset) {
     if (!c) throw new Error(`world-countries has no ${code}`);
     const currencies = Object.values(c.currencies ?? {}).map((entry) => entry.name);
     const currency = CURRENCY_OVERRIDES[code] ?? currencies[0];
-    const official = c.name.official !== name ? c.name.official : undefined;
+    const stated = code in OFFICIAL_OVERRIDES ? OFFICIAL_OVERRIDES[code] : c.name.official;
+    const official = stated && stated !== name ? stated : undefined;
     if (!c.capital?.[0]) throw new Error(`world-countries has no capital for ${code}`);
     facts[code] = {
       capital: c.capital[0],

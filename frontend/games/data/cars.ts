@@ -160,7 +160,7 @@ const MAKES: readonly MakeGroup[] = [
     make: 'Renault',
     country: 'France',
     cars: [
-      { id: 'renault-clio', name: 'Renault Clio', type: 'hatch', since: 1990, tier: 3, fact: 'The only car named European Car of the Year twice.' },
+      { id: 'renault-clio', name: 'Renault Clio', type: 'hatch', since: 1990, tier: 3, fact: 'Named European Car of the Year in 1991 and again in 2006.' },
     ],
   },
   {

@@ -11,7 +11,7 @@ export interface CountryFacts {
   readonly capital: string;
   readonly region: Region;
   readonly subregion: string;
-  /** Missing for the one country without money of its own or in use. */
+  /** Missing only if the data set and our corrections name none. */
   readonly currency?: string;
   /** Missing where the official name is the common name. */
   readonly official?: string;

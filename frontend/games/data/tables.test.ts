@@ -92,7 +92,7 @@ describe('COUNTRIES', () => {
     expect(COUNTRIES.filter((c) => c.official === c.name)).toEqual([]);
     expect(namesOf((c) => c.official === undefined)).toEqual(
       [
-        'United Arab Emirates', 'Antigua and Barbuda', 'Burkina Faso', 'Bosnia and Herzegovina', 'Belize', 'Barbados',
+        'Afghanistan', 'United Arab Emirates', 'Antigua and Barbuda', 'Burkina Faso', 'Bosnia and Herzegovina', 'Belize', 'Barbados',
         'Central African Republic', 'Canada', 'Republic of the Congo', 'Dominican Republic', 'Georgia', 'Grenada',
         'Hungary', 'Iceland', 'Jamaica', 'Japan', 'Saint Lucia', 'Montenegro', 'Mongolia', 'Malaysia', 'New Zealand',
         'Romania', 'Solomon Islands', 'Turkmenistan', 'Tuvalu', 'Ukraine', 'Saint Vincent and the Grenadines',
@@ -113,10 +113,14 @@ describe('COUNTRIES', () => {
     // Each country's own main money, not the first of the several the data set lists.
     ['zw', 'Zimbabwe Gold'],
     ['ps', 'Israeli new shekel'],
-    // Stored in lower case by the data set.
-    ['ge', 'Lari'],
-    ['gm', 'Dalasi'],
-    ['mk', 'Denar'],
+    // Named without their country by the data set.
+    ['ge', 'Georgian lari'],
+    ['gm', 'Gambian dalasi'],
+    ['mk', 'Macedonian denar'],
+    // Out of date in the data set.
+    ['bg', 'Euro'],
+    ['ve', 'Venezuelan bolívar digital'],
+    ['fm', 'United States dollar'],
     ['ec', 'United States dollar'], ['sv', 'United States dollar'], ['mh', 'United States dollar'],
     ['pw', 'United States dollar'], ['tl', 'United States dollar'],
     ['ki', 'Australian dollar'], ['nr', 'Australian dollar'], ['tv', 'Australian dollar'],
@@ -125,8 +129,8 @@ describe('COUNTRIES', () => {
     expect(countryByCode(code)?.currency).toBe(currency);
   });
 
-  it('names a capitalised currency for every country but Micronesia', () => {
-    expect(namesOf((c) => c.currency === undefined)).toEqual(['Micronesia']);
+  it('names a capitalised currency for every country', () => {
+    expect(namesOf((c) => c.currency === undefined)).toEqual([]);
     expect(COUNTRIES.filter((c) => c.currency !== undefined && !/^\p{Lu}/u.test(c.currency))).toEqual([]);
   });
 
@@ -135,6 +139,7 @@ describe('COUNTRIES', () => {
     ['tr', 'Republic of Türkiye'],
     ['ci', "Republic of Côte d'Ivoire"],
     ['tw', 'Republic of China (Taiwan)'],
+    ['ki', 'Republic of Kiribati'],
   ])('gives %s the official name %s', (code, official) => {
     expect(countryByCode(code)?.official).toBe(official);
   });

@@ -129,7 +129,8 @@ describe('GuessRound', () => {
   it.each([
     ['ng', ['Capital: Abuja · Western Africa', 'Money: Nigerian naira', 'Officially: Federal Republic of Nigeria']],
     ['jp', ['Capital: Tokyo · Eastern Asia', 'Money: Japanese yen']],
-    ['fm', ['Capital: Palikir · Micronesia', 'Officially: Federated States of Micronesia']],
+    ['fm', ['Capital: Palikir · Micronesia', 'Money: United States dollar', 'Officially: Federated States of Micronesia']],
+    ['af', ['Capital: Kabul · Southern Asia', 'Money: Afghan afghani']],
   ])('the reveal of %s names what the country has', (code, lines) => {
     const country = COUNTRIES.find((entry) => entry.code === code) as CountryRecord;
     const question: CountryQuestion = { id: `capital-${code}-0`, clue: 'capital', item: country, options: ['Elsewhere', country.name], answer: 1, prompt: 'Which country has this capital city?' };
