@@ -260,6 +260,31 @@ Reply resume_points(App& app, const Request& r) {
                  });
     return json_reply(json{{"items", items}});
 }
+// A practice paper allows no set time: a student reading every explanation may take this long a
+// question, and a paper left open longer counts no further.
+constexpr std::int64_t kPracticeSecondsPerQuestion = 120;
+
+struct PaperTimes {
+    std::int64_t reported_seconds;
+    std::int64_t started_ms;
+    std::int64_t submitted_ms;
+    std::optional<std::int64_t> duration_minutes;
+    std::int64_t questions;
+};
+
+// A paper's study time: what the app reported for it, which it does for timed papers only, else
+// the time from its start to its submission, up to the time the paper allows.
+std::int64_t paper_seconds(const PaperTimes& p) {
+    if (p.reported_seconds > 0) {
+        return p.reported_seconds;
+    }
+    const std::int64_t elapsed = std::max<std::int64_t>(0, (p.submitted_ms - p.started_ms) / 1000);
+    const std::int64_t allowed = p.duration_minutes && *p.duration_minutes > 0
+                                     ? *p.duration_minutes * 60
+                                     : p.questions * kPracticeSecondsPerQuestion;
+    return std::min(elapsed, allowed);
+}
+
 Reply progress(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
@@ -308,13 +333,15 @@ Reply progress(App& app, const Request& r) {
     std::int64_t questions = 0;
     double percent_sum = 0;
     db::for_each(*c,
-                 "SELECT percentage, seconds, submitted_at FROM quizzes WHERE account_id = ? AND "
-                 "submitted_at IS NOT NULL",
+                 "SELECT percentage, seconds, submitted_at, started_at, duration_minutes, total "
+                 "FROM quizzes WHERE account_id = ? AND submitted_at IS NOT NULL",
                  {caller.account_id}, [&](const db::Statement& st) {
                      ++quizzes;
                      percent_sum += static_cast<double>(st.integer(0));
-                     minutes_per_day[study_day(st.integer(2))] +=
-                         static_cast<double>(st.integer(1)) / 60.0;
+                     const PaperTimes paper{st.integer(1), st.integer(3), st.integer(2),
+                                            st.optional_integer(4), st.integer(5)};
+                     minutes_per_day[study_day(paper.submitted_ms)] +=
+                         static_cast<double>(paper_seconds(paper)) / 60.0;
                  });
     // The questions answered, not the papers' size; a row stored before that was kept counts its
     // whole paper.

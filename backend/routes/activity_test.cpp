@@ -222,3 +222,56 @@ TEST_F(ServerTest, EveryFieldOfAnActivityEventHasItsTypeAndRange) {
     }
     EXPECT_NE(std::find(ids.begin(), ids.end(), "9007199254740991"), ids.end()) << resume.raw;
 }
+
+// Practice papers report no time of their own: the week counts them from their start to their
+// submission, up to the time the paper allows.
+TEST_F(ServerTest, APapersMinutesCountFromItsStartToItsSubmission) {
+    const Account a = sign_up("paper-time@example.com");
+    const Res pack = call("GET", "/api/questions/offline-pack/2", nullptr, a.token);
+    ASSERT_EQ(pack.status, 200);
+    json five = json::array();
+    for (int i = 0; i < 5; ++i) {
+        five.push_back(pack.body["questions"][i]["id"]);
+    }
+    const struct {
+        const char* mode;
+        std::optional<int> duration;
+        int reported;  // seconds the app sent
+        int minutes;   // from start to submission
+        int counted;
+    } cases[] = {
+        {"practice", std::nullopt, 0, 7, 7},
+        // Five questions allow ten minutes of practice: a paper left open counts no more.
+        {"practice", std::nullopt, 0, 180, 10},
+        {"exam", 30, 0, 120, 30},
+        // A timed paper's own clock, which stops while it is put aside, is what counts.
+        {"exam", 60, 1200, 45, 20},
+    };
+    const std::int64_t now = system_now_ms();
+    int expected = 0;
+    int n = 0;
+    for (const auto& k : cases) {
+        json session = {{"clientQuizId", "paper-time-" + std::to_string(++n)},
+                        {"mode", k.mode},
+                        {"subjects", {{{"subjectId", 2}}}},
+                        {"questions", five},
+                        {"answers", json::object()},
+                        {"timeSpentPerSubject", {{"2", k.reported}}},
+                        {"startedAt", iso_time(now - k.minutes * 60'000LL)},
+                        {"endedAt", iso_time(now)}};
+        if (k.duration) {
+            session["durationInMinutes"] = *k.duration;
+        }
+        const Res synced = call("POST", "/api/quiz/sync", {{"sessions", {session}}}, a.token);
+        ASSERT_EQ(synced.status, 200) << synced.raw;
+        ASSERT_EQ(synced.body["results"].size(), 1u) << synced.raw;
+        expected += k.counted;
+        const Res progress = call("GET", "/api/activity/progress", nullptr, a.token);
+        ASSERT_EQ(progress.status, 200);
+        int week = 0;
+        for (const auto& day : progress.body["week"]["days"]) {
+            week += day["minutes"].get<int>();
+        }
+        EXPECT_EQ(week, expected) << "after paper " << n;
+    }
+}
