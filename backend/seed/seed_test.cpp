@@ -8,9 +8,11 @@
 #include <regex>
 #include <set>
 
+#include "bot/search.hpp"
 #include "crypto.hpp"
 #include "routes/quiz_logic.hpp"
 #include "seed/bank.hpp"
+#include "seed/library.hpp"
 #include "store/schema.hpp"
 
 namespace {
@@ -488,9 +490,10 @@ TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
                       options_of(second, false), std::int64_t{second.correct}, second.explanation})
             .run();
         add.reset();
-        add.bind_all({std::int64_t{42}, std::int64_t{2021}, "Algebra", "What is 2 + 2?",
+        add.bind_all({std::int64_t{42}, std::int64_t{2021}, "Algebra",
+                      "How many moons does Zorbulon have?",
                       R"([{"text":"4"},{"text":"3"},{"text":"5"},{"text":"22"}])", std::int64_t{0},
-                      "Two and two make four."})
+                      "Zorbulon has four moons."})
             .run();
         db::execute(c,
                     "INSERT INTO accounts (id, email, name, password_hash, created_at) VALUES "
@@ -531,6 +534,8 @@ TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
         const auto& maths = after.subject(7)->questions;
         EXPECT_TRUE(std::none_of(maths.begin(), maths.end(),
                                  [&](std::size_t i) { return after.questions[i].id == 42; }));
+        bot::refresh_search_index(c, after, Library{});
+        EXPECT_TRUE(bot::search(c, "Zorbulon moons", 5).empty());
         // The upgraded bank asks what a fresh one asks, where it asks it.
         EXPECT_EQ(contents(after), contents(load_bank(fresh)));
         EXPECT_NE(before.subject(7)->version, after.subject(7)->version);
