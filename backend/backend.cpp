@@ -49,7 +49,7 @@ Backend::Backend(const Settings& s, Clock clock)
     migrate(*c);
     const Library library = load_library();
     if (s.seed) {
-        seed_bank_if_empty(*c);
+        refresh_seed_bank(*c);
         seed_admission_if_empty(*c);
         refresh_seed_media(*c);
         refresh_library_files(*c, library);

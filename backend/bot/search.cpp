@@ -26,6 +26,9 @@ struct Passage {
 std::vector<Passage> passages(const Bank& bank, const Library& library) {
     std::vector<Passage> out;
     for (const auto& q : bank.questions) {
+        if (q.retired) {
+            continue;
+        }
         const Subject* s = bank.subject(q.subject_id);
         const std::string& right = q.options[static_cast<std::size_t>(q.correct)].text;
         out.push_back({q.text + "\n\n" + right + "\n\n" + q.explanation,

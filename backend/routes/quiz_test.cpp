@@ -5,11 +5,16 @@
 
 TEST_F(ServerTest, ExamStartCarriesNoAnswersAndPracticeDoes) {
     const Account a = sign_up("exam@example.com");
-    const json exam = start(a.token, "exam",
-                            {{{"subjectId", "1"}, {"numberOfQuestions", 60}},
-                             {{"subjectId", 2}, {"numberOfQuestions", 40}},
-                             {{"subjectId", 3}, {"numberOfQuestions", 40}},
-                             {{"subjectId", 4}, {"numberOfQuestions", 40}}});
+    // One year's paper of four subjects is a whole mock exam.
+    const json one_paper = {{"year", 2022}, {"paperModel", 1}};
+    json subjects = {{{"subjectId", "1"}, {"numberOfQuestions", 60}},
+                     {{"subjectId", 2}, {"numberOfQuestions", 40}},
+                     {{"subjectId", 3}, {"numberOfQuestions", 40}},
+                     {{"subjectId", 4}, {"numberOfQuestions", 40}}};
+    for (auto& subject : subjects) {
+        subject.update(one_paper);
+    }
+    const json exam = start(a.token, "exam", subjects);
     EXPECT_EQ(exam["totalQuestions"], 180);
     EXPECT_EQ(exam["durationInMinutes"], 120);
     EXPECT_EQ(exam["id"], exam["_id"]);
@@ -18,6 +23,7 @@ TEST_F(ServerTest, ExamStartCarriesNoAnswersAndPracticeDoes) {
     for (const auto& g : exam["groupedQuestions"]) {
         for (const auto& q : g["questions"]) {
             ids.insert(q["id"].get<std::int64_t>());
+            EXPECT_EQ(q["year"], 2022);
             EXPECT_FALSE(q.contains("correctOption"));
             EXPECT_FALSE(q.contains("explanation"));
             for (const auto& o : q["options"]) {
@@ -31,11 +37,11 @@ TEST_F(ServerTest, ExamStartCarriesNoAnswersAndPracticeDoes) {
 
     const json practice =
         start(a.token, "practice",
-              {{{"subjectId", 2}, {"year", 2022}, {"paperModel", 2}, {"numberOfQuestions", 5}}});
+              {{{"subjectId", 2}, {"year", 2023}, {"paperModel", 1}, {"numberOfQuestions", 5}}});
     EXPECT_TRUE(practice["durationInMinutes"].is_null());
     for (const auto& q : practice["groupedQuestions"][0]["questions"]) {
-        EXPECT_EQ(q["year"], 2022);
-        EXPECT_EQ(q["paperModel"], 2);
+        EXPECT_EQ(q["year"], 2023);
+        EXPECT_EQ(q["paperModel"], 1);
         EXPECT_TRUE(q.contains("correctOption"));
         EXPECT_FALSE(q.value("explanation", "").empty());
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/database.hpp"
@@ -29,12 +30,15 @@ struct Question {
     std::optional<std::string> image;
     std::string image_position = "above";
     std::optional<std::string> explanation_image;
+    // No longer in the seed: kept so that stored results, quizzes and duels still find it by id,
+    // but never drawn, counted or offered again.
+    bool retired = false;
 };
 
 struct Subject {
     std::int64_t id = 0;
     std::string name;
-    std::vector<std::size_t> questions;  // indices into Bank::questions, in id order
+    std::vector<std::size_t> questions;  // indices into Bank::questions, in id order, retired aside
     std::string version;                 // changes whenever the subject's questions change
 };
 
@@ -59,6 +63,11 @@ struct SeedSubject {
     std::vector<Question> questions;
 };
 std::vector<SeedSubject> seed_bank();
+// The questions of a data file's `text` (`file` names it in errors) for `subject`, dealt over the
+// years its top level names ("years": [2023]) in the paper it names ("paper"), by default one
+// paper in each of 2021, 2022 and 2023. A malformed file throws, naming the file and the entry.
+std::vector<Question> data_file_questions(std::string_view file, std::string_view text,
+                                          std::string_view subject);
 struct SeedMedia {
     std::string name;
     std::string content_type;
@@ -69,10 +78,27 @@ std::vector<SeedMedia> seed_media();
 // redraws the changed ones.
 void refresh_seed_media(db::Connection& c);
 
-// Writes subjects, questions and pictures into an empty bank; does nothing when one exists.
-// Answers true when it seeded.
-bool seed_bank_if_empty(db::Connection& c);
-// Universities, courses and cut-off marks, likewise.
+// What refresh_seed_bank changed.
+struct BankRefresh {
+    int subjects_added = 0;
+    int subjects_moved = 0;  // to the seed's display order
+    int questions_added = 0;
+    int questions_changed = 0;
+    int questions_retired = 0;
+    bool any() const {
+        return subjects_added + subjects_moved + questions_added + questions_changed +
+                   questions_retired >
+               0;
+    }
+};
+// Brings the bank up to the seed: seeds an empty one, and gives one seeded by an earlier version
+// the seed's subjects, questions and layout while keeping every id that stored results, quizzes,
+// duels and packs name. A subject is matched by its name and a question by its subject and text:
+// a matched one takes the seed's year, paper and content, an unmatched seed question is added, and
+// a stored question the seed no longer holds is retired. An unchanged start writes nothing.
+BankRefresh refresh_seed_bank(db::Connection& c);
+// Writes universities, courses and cut-off marks into an empty database; does nothing when they
+// exist. Answers true when it seeded.
 bool seed_admission_if_empty(db::Connection& c);
 // The source line of every cut-off mark the stand-in makes up.
 inline constexpr const char* kIllustrativeSource =

@@ -1,6 +1,7 @@
 // The seeded question bank: original questions written for Mentorvale. Fixed questions are data
 // (backend/seed/*.json); calculated ones come from templates here, whose answers and distractors
 // are computed, never typed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -18,8 +19,6 @@
 using json = nlohmann::json;
 
 namespace {
-
-const int kYears[] = {2021, 2022, 2023};
 
 struct Draft {
     std::string topic;
@@ -89,10 +88,18 @@ std::string frac(long long n, long long d) {
     return "$\\frac{" + std::to_string(n) + "}{" + std::to_string(d) + "}$";
 }
 
-// Collects drafts of one subject and spreads them over years, papers and answer positions.
+// The exam years a subject's questions are dealt over, and the paper they make in each: one
+// paper a year, as the UTME sits. A data file may name its own.
+struct Sitting {
+    std::vector<int> years = {2021, 2022, 2023};
+    int paper = 1;
+};
+
+// Collects drafts of one subject and spreads them over its years and the answer positions.
 class Builder {
   public:
     void add(Draft d) { drafts_.push_back(std::move(d)); }
+    void sit(Sitting s) { sitting_ = std::move(s); }
 
     std::vector<Question> build() const {
         std::vector<Question> out;
@@ -117,8 +124,8 @@ class Builder {
             q.text = d.text;
             q.explanation = d.explanation;
             q.image = d.image;
-            q.year = kYears[n % 3];
-            q.paper = static_cast<int>((n / 3) % 2) + 1;
+            q.year = sitting_.years[n % sitting_.years.size()];
+            q.paper = sitting_.paper;
             q.correct = static_cast<int>((n * 7 + n / 4) % 4);
             std::size_t next = 0;
             for (int i = 0; i < 4; ++i) {
@@ -133,17 +140,51 @@ class Builder {
 
   private:
     std::vector<Draft> drafts_;
+    Sitting sitting_;
 };
 
-// Adds the questions of a data file of backend/seed/: sections of one topic each, whose
-// question texts follow the section's instruction, if it has one.
-void add_data(Builder& b, std::string_view file, std::string_view subject) {
-    const std::string_view text = required_seed_file(file);
+// The sitting a data file names at its top level ("years": [2023], "paper": 1), if it names one;
+// what it leaves out keeps the default.
+std::optional<Sitting> sitting_of(const json& doc, const std::string& where) {
+    if (!doc.contains("years") && !doc.contains("paper")) {
+        return std::nullopt;
+    }
+    Sitting s;
+    if (doc.contains("years")) {
+        const json& years = doc.at("years");
+        check_seed(years.is_array() && !years.empty(), where, "years is not a list of years");
+        s.years.clear();
+        for (const auto& y : years) {
+            check_seed(y.is_number_integer() && y.get<std::int64_t>() >= 1978 &&
+                           y.get<std::int64_t>() <= 2100,
+                       where, "years holds " + y.dump() + ", not a year from 1978 to 2100");
+            const int year = y.get<int>();
+            check_seed(std::find(s.years.begin(), s.years.end(), year) == s.years.end(), where,
+                       "years names " + y.dump() + " twice");
+            s.years.push_back(year);
+        }
+    }
+    if (doc.contains("paper")) {
+        const json& paper = doc.at("paper");
+        check_seed(paper.is_number_integer() && paper.get<std::int64_t>() >= 1 &&
+                       paper.get<std::int64_t>() <= 9,
+                   where, "paper is " + paper.dump() + ", not a paper from 1 to 9");
+        s.paper = paper.get<int>();
+    }
+    return s;
+}
+
+// Adds the questions of a data file: sections of one topic each, whose question texts follow the
+// section's instruction, if it has one. The years and paper the file names are the subject's.
+void add_data(Builder& b, std::string_view file, std::string_view text, std::string_view subject) {
     std::string where = std::string(file);
     try {
         const json doc = json::parse(text);
         if (doc.at("subject").get<std::string>() != subject) {
             throw std::runtime_error(where + " holds another subject");
+        }
+        if (auto s = sitting_of(doc, where)) {
+            b.sit(std::move(*s));
         }
         for (const auto& section : doc.at("sections")) {
             const auto topic = section.at("topic").get<std::string>();
@@ -168,10 +209,13 @@ void add_data(Builder& b, std::string_view file, std::string_view subject) {
     }
 }
 
-std::vector<Question> english() {
-    Builder b;
-    add_data(b, "english.json", "Use of English");
-    return b.build();
+void add_data(Builder& b, std::string_view file, std::string_view subject) {
+    add_data(b, file, required_seed_file(file), subject);
+}
+
+// A subject whose questions are all in its data file.
+std::vector<Question> from_data(std::string_view file, std::string_view subject) {
+    return data_file_questions(file, required_seed_file(file), subject);
 }
 
 std::vector<Question> mathematics() {
@@ -934,12 +978,6 @@ std::vector<Question> chemistry() {
     return b.build();
 }
 
-std::vector<Question> biology() {
-    Builder b;
-    add_data(b, "biology.json", "Biology");
-    return b.build();
-}
-
 std::vector<Question> economics() {
     Builder b;
     for (int k = 0; k < 6; ++k) {
@@ -1076,9 +1114,22 @@ std::vector<Question> economics() {
 
 }  // namespace
 
+std::vector<Question> data_file_questions(std::string_view file, std::string_view text,
+                                          std::string_view subject) {
+    Builder b;
+    add_data(b, file, text, subject);
+    return b.build();
+}
+
+// The bank's subjects in display order. A subject written as data joins with one line here and its
+// file in SEED_DATA (backend/CMakeLists.txt).
 std::vector<SeedSubject> seed_bank() {
     return {
-        {"Use of English", english()}, {"Mathematics", mathematics()}, {"Physics", physics()},
-        {"Chemistry", chemistry()},    {"Biology", biology()},         {"Economics", economics()},
+        {"Use of English", from_data("english.json", "Use of English")},
+        {"Mathematics", mathematics()},
+        {"Physics", physics()},
+        {"Chemistry", chemistry()},
+        {"Biology", from_data("biology.json", "Biology")},
+        {"Economics", economics()},
     };
 }

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
 
+#include "bot/search.hpp"
 #include "crypto.hpp"
 #include "routes/quiz_logic.hpp"
 #include "seed/bank.hpp"
+#include "seed/library.hpp"
 #include "store/schema.hpp"
 
 namespace {
@@ -23,7 +26,7 @@ struct SeededDb : ::testing::Test {
         std::filesystem::create_directories(dir);
         c = std::make_unique<db::Connection>(dir / "t.db");
         migrate(*c);
-        ASSERT_TRUE(seed_bank_if_empty(*c));
+        ASSERT_GT(refresh_seed_bank(*c).questions_added, 0);
         ASSERT_TRUE(seed_admission_if_empty(*c));
     }
     void TearDown() override {
@@ -198,11 +201,16 @@ TEST(SeedChecks, OptionsThatSayTheSameReadTheSame) {
 }
 
 TEST_F(SeededDb, SeedingTwiceChangesNothing) {
-    EXPECT_FALSE(seed_bank_if_empty(*c));
+    EXPECT_FALSE(refresh_seed_bank(*c).any());
     EXPECT_FALSE(seed_admission_if_empty(*c));
     migrate(*c);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM subjects"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subjects"),
+              static_cast<std::int64_t>(seed_bank().size()));
 }
+
+// The subjects the bank has always held, each dealt over 2021-2023.
+const std::set<std::string> kFirstSubjects = {"Use of English", "Mathematics", "Physics",
+                                              "Chemistry",      "Biology",     "Economics"};
 
 TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
     const Bank bank = load_bank(*c);
@@ -215,15 +223,9 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
     int with_picture = 0;
     for (const auto& s : bank.subjects) {
         names.insert(s.name);
-        // A full mock exam needs 60 English questions and 40 of every other subject.
-        EXPECT_GE(s.questions.size(), 60u) << s.name;
-        std::set<int> years;
-        std::set<int> papers;
         int tex = 0;
         for (const auto i : s.questions) {
             const Question& q = bank.questions[i];
-            years.insert(q.year);
-            papers.insert(q.paper);
             ASSERT_EQ(q.options.size(), 4u) << q.text;
             std::set<std::string> distinct;
             for (const auto& o : q.options) {
@@ -241,8 +243,6 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
                 EXPECT_TRUE(pictures.count(*q.image)) << *q.image;
             }
         }
-        EXPECT_GE(years.size(), 3u) << s.name;
-        EXPECT_GE(papers.size(), 2u) << s.name;
         if (sciences.count(s.name)) {
             EXPECT_GT(tex, 30) << s.name;
         }
@@ -253,28 +253,49 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
         }
         EXPECT_EQ(positions.size(), 4u) << s.name;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"Use of English", "Mathematics", "Physics", "Chemistry",
-                                            "Biology", "Economics"}));
+    EXPECT_TRUE(
+        std::includes(names.begin(), names.end(), kFirstSubjects.begin(), kFirstSubjects.end()));
     EXPECT_GE(with_picture, 5);
 }
 
-TEST_F(SeededDb, SciencesFillAPracticeTestFromAnyYearAndPaper) {
+TEST_F(SeededDb, EveryYearAndPaperOnOfferHoldsAWholeMockExam) {
     const Bank bank = load_bank(*c);
-    const std::set<std::string> sciences = {"Mathematics", "Physics", "Chemistry"};
-    int checked = 0;
     for (const auto& s : bank.subjects) {
-        if (!sciences.count(s.name)) {
-            continue;
-        }
-        for (const int year : {2021, 2022, 2023}) {
-            for (const int paper : {1, 2}) {
-                const auto pool = matching_questions(bank, {s.id, year, paper, 20});
-                EXPECT_GE(pool.size(), 20u) << s.name << " " << year << " paper " << paper;
-                ++checked;
+        // A mock exam asks 60 Use of English questions and 40 of every other subject, so each
+        // paper the set-up offers must hold that many on its own.
+        const std::size_t needed = s.name == "Use of English" ? 60 : 40;
+        const nlohmann::json offer = availability(bank, s);
+        std::set<int> years;
+        for (const auto& row : offer["counts"]) {
+            const int year = row["year"];
+            years.insert(year);
+            for (const auto& model : row["models"]) {
+                const int paper = model["model"];
+                const auto pool = matching_questions(bank, {s.id, year, paper, 0});
+                EXPECT_GE(pool.size(), needed) << s.name << " " << year << " paper " << paper;
             }
         }
+        EXPECT_FALSE(years.empty()) << s.name;
+        if (kFirstSubjects.count(s.name)) {
+            EXPECT_EQ(years, (std::set<int>{2021, 2022, 2023})) << s.name;
+        }
     }
-    EXPECT_EQ(checked, 18);
+}
+
+TEST_F(SeededDb, APackVersionFollowsEveryChangeOfAQuestion) {
+    const std::string first = "(SELECT MIN(id) FROM questions WHERE subject_id = 2)";
+    for (const std::string change :
+         {"year = year + 1", "paper = paper + 1", "topic = topic || '.'",
+          "question = question || '.'", "options = json_set(options, '$[0].text', 'Other')",
+          "options = json_set(options, '$[0].image', '/media/x.svg')", "correct = 3 - correct",
+          "explanation = explanation || '.'", "image = '/media/x.svg'", "image_position = 'below'",
+          "explanation_image = '/media/x.svg'", "retired = 1"}) {
+        const Bank before = load_bank(*c);
+        db::execute(*c, "UPDATE questions SET " + change + " WHERE id = " + first);
+        const Bank after = load_bank(*c);
+        EXPECT_NE(before.subject(2)->version, after.subject(2)->version) << change;
+        EXPECT_EQ(before.subject(3)->version, after.subject(3)->version) << change;
+    }
 }
 
 TEST_F(SeededDb, NoSubjectAsksTheSameQuestionTwice) {
@@ -334,18 +355,6 @@ TEST_F(SeededDb, GeneratedWordingHasNoSlips) {
             for (const auto& slip : slips()) {
                 EXPECT_EQ(slip.find(text), "") << slip.name << " in: " << text;
             }
-        }
-    }
-}
-
-TEST_F(SeededDb, EveryYearHoldsAWholeMockExam) {
-    const Bank bank = load_bank(*c);
-    for (const auto& s : bank.subjects) {
-        // A mock exam asks 60 Use of English questions and 40 of every other subject.
-        const std::size_t needed = s.name == "Use of English" ? 60 : 40;
-        for (const int year : {2021, 2022, 2023}) {
-            const auto pool = matching_questions(bank, {s.id, year, std::nullopt, 0});
-            EXPECT_GE(pool.size(), needed) << s.name << " " << year;
         }
     }
 }
@@ -426,4 +435,168 @@ TEST_F(SeededDb, AnOlderAdmissionSeedGainsTheCoursesItLacked) {
               299);
     EXPECT_EQ(count("SELECT COUNT(*) FROM universities"), 99);
     EXPECT_FALSE(seed_admission_if_empty(*c));
+}
+
+TEST(SeedData, ADataFileSitsTheYearsAndPaperItNames) {
+    const auto questions = [](const std::string& top) {
+        std::string list;
+        for (const char* text : {"One?", "Two?", "Three?", "Four?"}) {
+            list += std::string(list.empty() ? "" : ",") + R"({"text": ")" + text +
+                    R"(", "answer": "a", "wrong": ["b", "c", "d"], "explanation": "e"})";
+        }
+        return data_file_questions("fixture.json",
+                                   R"({"subject": "Commerce", )" + top +
+                                       R"("sections": [{"topic": "Trade", "questions": [)" + list +
+                                       "]}]}",
+                                   "Commerce");
+    };
+    struct Case {
+        const char* top;
+        std::vector<std::pair<int, int>> sittings;  // year and paper of each question in turn
+    };
+    const Case cases[] = {
+        {"", {{2021, 1}, {2022, 1}, {2023, 1}, {2021, 1}}},
+        {R"("years": [2023], )", {{2023, 1}, {2023, 1}, {2023, 1}, {2023, 1}}},
+        {R"("years": [2023, 2022], "paper": 2, )", {{2023, 2}, {2022, 2}, {2023, 2}, {2022, 2}}},
+        {R"("paper": 3, )", {{2021, 3}, {2022, 3}, {2023, 3}, {2021, 3}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> sittings;
+        for (const auto& q : questions(c.top)) {
+            sittings.emplace_back(q.year, q.paper);
+        }
+        EXPECT_EQ(sittings, c.sittings) << c.top;
+    }
+    for (const char* bad : {R"("years": [], )", R"("years": 2023, )", R"("years": ["2023"], )",
+                            R"("years": [2023, 2023], )", R"("years": [1900], )",
+                            R"("years": [4294969396], )", R"("paper": 0, )", R"("paper": "1", )"}) {
+        try {
+            questions(bad);
+            ADD_FAILURE() << "taken: " << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("bad seed data in fixture.json: ", 0), 0u)
+                << bad << " -> " << e.what();
+        }
+    }
+}
+
+TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mv-upgrade-" + crypto::random_id());
+    std::filesystem::create_directories(dir);
+    const auto seed = seed_bank();
+    const auto seeded = [&](const std::string& name) -> const SeedSubject& {
+        return *std::find_if(seed.begin(), seed.end(),
+                             [&](const SeedSubject& s) { return s.name == name; });
+    };
+    const Question& first = seeded("Mathematics").questions[0];
+    const Question& second = seeded("Mathematics").questions[1];
+    // Each live question of a bank as the seed decides it, by subject name and text.
+    const auto contents = [](const Bank& bank) {
+        std::map<std::pair<std::string, std::string>, std::string> out;
+        for (const auto& s : bank.subjects) {
+            for (const auto i : s.questions) {
+                const Question& q = bank.questions[i];
+                std::string row = std::to_string(q.year) + "/" + std::to_string(q.paper) + "/" +
+                                  std::to_string(q.correct) + "/" + q.topic + "/" + q.explanation;
+                for (const auto& o : q.options) {
+                    row += "/" + o.text;
+                }
+                out[{s.name, q.text}] = row;
+            }
+        }
+        return out;
+    };
+    {
+        db::Connection fresh(dir / "fresh.db");
+        migrate(fresh);
+        refresh_seed_bank(fresh);
+        db::Connection c(dir / "old.db");
+        migrate(c);
+        const auto count = [&](const std::string& sql) {
+            auto st = c.prepare(sql);
+            st.step();
+            return st.integer(0);
+        };
+        const auto steps = count("PRAGMA user_version");
+        // As an earlier version left it: two of the subjects in another order, two papers a year,
+        // a question in another option order, one the seed no longer asks, and a student's result
+        // that names them.
+        c.exec_script("ALTER TABLE questions DROP COLUMN retired; PRAGMA user_version = " +
+                      std::to_string(steps - 1) + ";");
+        db::execute(c,
+                    "INSERT INTO subjects (id, name, position) VALUES (7, 'Mathematics', 1), "
+                    "(8, 'Use of English', 2)");
+        auto add = c.prepare(
+            "INSERT INTO questions (id, subject_id, year, paper, topic, question, options, "
+            "correct, explanation, image_position) VALUES (?, 7, ?, 2, ?, ?, ?, ?, ?, 'above')");
+        const auto options_of = [](const Question& q, bool reversed) {
+            nlohmann::json options = nlohmann::json::array();
+            for (const auto& o : q.options) {
+                options.push_back({{"text", o.text}});
+            }
+            if (reversed) {
+                std::reverse(options.begin(), options.end());
+            }
+            return options.dump();
+        };
+        add.bind_all({std::int64_t{40}, std::int64_t{2022}, first.topic, first.text,
+                      options_of(first, true), std::int64_t{3 - first.correct}, first.explanation})
+            .run();
+        add.reset();
+        add.bind_all({std::int64_t{41}, std::int64_t{second.year}, second.topic, second.text,
+                      options_of(second, false), std::int64_t{second.correct}, second.explanation})
+            .run();
+        add.reset();
+        add.bind_all({std::int64_t{42}, std::int64_t{2021}, "Algebra",
+                      "How many moons does Zorbulon have?",
+                      R"([{"text":"4"},{"text":"3"},{"text":"5"},{"text":"22"}])", std::int64_t{0},
+                      "Zorbulon has four moons."})
+            .run();
+        db::execute(c,
+                    "INSERT INTO accounts (id, email, name, password_hash, created_at) VALUES "
+                    "(1, 'old@example.com', 'Old', 'x', 0)");
+        db::execute(c,
+                    "INSERT INTO quizzes (id, account_id, mode, started_at, submitted_at, score, "
+                    "total, percentage, seconds, questions) VALUES ('q', 1, 'exam', 0, 1, 2, 3, "
+                    "67, 60, '[40, 41, 42]')");
+        db::execute(c,
+                    "INSERT INTO quiz_subjects (quiz_id, position, subject_id, score, out_of, "
+                    "seconds) VALUES ('q', 0, 7, 2, 3, 60)");
+        migrate(c);
+        const Bank before = load_bank(c);
+
+        const BankRefresh done = refresh_seed_bank(c);
+        const Bank after = load_bank(c);
+        EXPECT_EQ(done.subjects_added, static_cast<int>(seed.size()) - 2);
+        EXPECT_EQ(done.subjects_moved, 2);
+        EXPECT_EQ(done.questions_changed, 2);
+        EXPECT_EQ(done.questions_retired, 1);
+        // Everything stored keeps its ids: the subjects, the questions, the student's result.
+        ASSERT_NE(after.subject(7), nullptr);
+        EXPECT_EQ(after.subject(7)->name, "Mathematics");
+        EXPECT_EQ(after.subject(8)->name, "Use of English");
+        EXPECT_EQ(after.subjects[0].name, "Use of English");
+        for (const std::int64_t id : {40, 41, 42}) {
+            ASSERT_NE(after.question(id), nullptr) << id;
+            EXPECT_EQ(after.question(id)->subject_id, 7) << id;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM quizzes WHERE questions = '[40, 41, 42]'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM quiz_subjects WHERE subject_id = 7"), 1);
+        // The kept questions read as the seed's; the one it no longer asks is never drawn again.
+        EXPECT_EQ(after.question(40)->year, first.year);
+        EXPECT_EQ(after.question(40)->correct, first.correct);
+        EXPECT_EQ(after.question(40)->options[0].text, first.options[0].text);
+        EXPECT_EQ(after.question(41)->paper, 1);
+        EXPECT_TRUE(after.question(42)->retired);
+        const auto& maths = after.subject(7)->questions;
+        EXPECT_TRUE(std::none_of(maths.begin(), maths.end(),
+                                 [&](std::size_t i) { return after.questions[i].id == 42; }));
+        bot::refresh_search_index(c, after, Library{});
+        EXPECT_TRUE(bot::search(c, "Zorbulon moons", 5).empty());
+        // The upgraded bank asks what a fresh one asks, where it asks it.
+        EXPECT_EQ(contents(after), contents(load_bank(fresh)));
+        EXPECT_NE(before.subject(7)->version, after.subject(7)->version);
+        EXPECT_FALSE(refresh_seed_bank(c).any());
+    }
+    std::filesystem::remove_all(dir);
 }

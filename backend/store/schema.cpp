@@ -384,6 +384,11 @@ CREATE UNIQUE INDEX game_results_client ON game_results(account_id, client_resul
     R"sql(
 ALTER TABLE ai_quizzes ADD COLUMN requested_count INTEGER;
 )sql",
+    // A question the seed no longer asks is retired, not deleted, so that the results, quizzes and
+    // duels that name it keep finding it; it is never drawn again.
+    R"sql(
+ALTER TABLE questions ADD COLUMN retired INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

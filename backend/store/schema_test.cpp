@@ -46,6 +46,7 @@ TEST(Schema, AnOlderDatabaseIsBroughtUpToDate) {
             "DROP TABLE notifications;"
             "ALTER TABLE quiz_subjects DROP COLUMN answered;"
             "ALTER TABLE media DROP COLUMN fingerprint;"
+            "ALTER TABLE questions DROP COLUMN retired;"
             "DROP TABLE ai_quiz_jobs;"
             "DROP TABLE ai_quizzes;"
             "DROP TABLE bot_passages;"
@@ -101,12 +102,13 @@ TEST(Schema, GameResultsStoredBeforeTheirIdsKeepCounting) {
             "DROP INDEX game_results_client;"
             "ALTER TABLE game_results DROP COLUMN client_result_id;"
             "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
+            "ALTER TABLE questions DROP COLUMN retired;"
             "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
             "('old@example.com', 'Old', 'x', 0);"
             "INSERT INTO game_results (account_id, game_type, score, total_questions, won, at_ms) "
             "VALUES (1, 'survival', 4, 5, 1, 0), (1, 'survival', 4, 5, 1, 0);"
             "PRAGMA user_version = " +
-            std::to_string(steps - 2) + ";");
+            std::to_string(steps - 3) + ";");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results WHERE client_result_id IS NULL"), 2);
@@ -133,12 +135,13 @@ TEST(Schema, QuizzesFromNotesKeptBeforeTheirAskedCountStayWithoutOne) {
         const auto steps = count(c, "PRAGMA user_version");
         c.exec_script(
             "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
+            "ALTER TABLE questions DROP COLUMN retired;"
             "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
             "('old@example.com', 'Old', 'x', 0);"
             "INSERT INTO ai_quizzes (account_id, title, source, questions, question_count, "
             "created_at) VALUES (1, 'Cells', 'text', '[]', 2, 0);"
             "PRAGMA user_version = " +
-            std::to_string(steps - 1) + ";");
+            std::to_string(steps - 2) + ";");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM ai_quizzes WHERE requested_count IS NULL"), 1);

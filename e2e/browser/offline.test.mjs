@@ -69,14 +69,17 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
   await page.getByRole('button', { name: 'Go back' }).click();
   await page.getByRole('button', { name: 'Back', exact: true }).click();
   await openMockExamSetup(page);
-  await page.getByRole('checkbox', { name: 'Mathematics' }).click();
+  // Physics first, so the quiz opens on it.
   await page.getByRole('checkbox', { name: 'Physics' }).click();
-  // 2021's first papers: 20 of 23 and 20 of 22 questions take in a diagram but for a chance of about one in 1,800.
+  await page.getByRole('checkbox', { name: 'Mathematics' }).click();
+  // 40 of the 44 questions of 2021's Physics paper take in one of its four diagrams but for a chance of one in 135,751.
   await page.getByRole('radiogroup', { name: 'Year for all' }).getByRole('radio', { name: '2021' }).click();
-  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '20 each' }).click();
+  await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '10 each' }).click();
+  await page.getByRole('radiogroup', { name: 'Physics questions' }).getByRole('radio', { name: '40', exact: true }).click();
   await page.getByRole('button', { name: /Start mock exam/ }).click();
 
   await page.getByText("You're offline: using your downloads").waitFor();
+  // Every Physics question is answered; Mathematics is handed in blank.
   const pictures = [];
   for (let question = 0; question < 40; question += 1) {
     await page.getByRole('radiogroup', { name: 'Options' }).getByRole('radio').first().click();
@@ -92,10 +95,12 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
   const score = page.locator('[data-part="final-score"]');
   await score.waitFor();
   const finalScore = Number(await score.textContent());
+  const physicsRight = Number(/^(\d+) of 40 right$/.exec(await page.getByRole('article', { name: 'Physics' }).getByText(/ of 40 right$/).textContent())?.[1]);
+  await page.getByRole('article', { name: 'Mathematics' }).getByText('0 of 10 right').waitFor();
   await page.screenshot({ path: path.join(ARTIFACTS, 'offline-result.png') });
   const waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
   assert.equal(waiting.length, 1, 'the marked quiz waits in the outbox');
-  assert.equal(waiting[0].questions.length, 40);
+  assert.equal(waiting[0].questions.length, 50);
   assert.equal((await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken, 0);
 
   // Back online, the outbox goes.
@@ -104,9 +109,10 @@ test('downloads two subjects with their diagrams, sits a mock exam offline with 
   await waitUntil(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
   const account = await accountGet(stack.backend, student, '/stats/user-dashboard');
   assert.equal(account.quizzesTaken, 1);
-  assert.equal(account.lastSession.totalQuestions, 40);
-  // Twenty questions a subject: each right answer is worth five of the device's subject percentages.
-  assert.equal(account.lastSession.correctAnswers * 5, finalScore);
+  assert.equal(account.lastSession.totalQuestions, 50);
+  // The account counts the right answers the device marked, and the device's score is theirs out of 40.
+  assert.equal(account.lastSession.correctAnswers, physicsRight);
+  assert.equal(Math.round((physicsRight / 40) * 100), finalScore);
 
   // Removing a pack turns its row back to "Download".
   await openDownloads(page);

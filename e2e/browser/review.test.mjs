@@ -19,10 +19,10 @@ after(async () => {
 });
 
 const SUBJECTS = [
-  { name: 'Mathematics', year: '2023', paper: 'Paper 1' },
-  { name: 'Physics', year: '2022', paper: 'Paper 2' },
+  { name: 'Mathematics', year: '2023' },
+  { name: 'Physics', year: '2022' },
 ];
-// Questions asked of each subject; the seeded bank holds more than this in every year and paper.
+// Questions asked of each subject; the seeded bank holds more than this in every year.
 const PER_SUBJECT = 20;
 // Questions of each subject left unanswered, so the review has skipped ones too.
 const LEFT_OUT = 2;
@@ -32,9 +32,8 @@ async function setUpPractice(page) {
   await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
   for (const { name } of SUBJECTS) await page.getByRole('checkbox', { name, exact: true }).click();
   await page.getByRole('radiogroup', { name: 'Questions for all' }).getByRole('radio', { name: '20 each' }).click();
-  for (const { name, year, paper } of SUBJECTS) {
+  for (const { name, year } of SUBJECTS) {
     await page.getByRole('radiogroup', { name: `${name} year` }).getByRole('radio', { name: year, exact: true }).click();
-    await page.getByRole('radiogroup', { name: `${name} paper` }).getByRole('radio', { name: paper, exact: true }).click();
   }
   await page.screenshot({ path: path.join(ARTIFACTS, 'review-setup.png') });
   await page.getByRole('button', { name: /Start practice/ }).click();

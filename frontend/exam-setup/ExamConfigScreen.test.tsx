@@ -87,6 +87,32 @@ describe('ExamConfigScreen', () => {
     });
   });
 
+  it('offers the papers of a year that had two or more, and none of a year with one', async () => {
+    backend.on('GET', '/questions/available-years', {
+      json: [{
+        subjectId: 3,
+        years: [2023, 2022],
+        papers: [{ year: 2023, models: [1, 2] }, { year: 2022, models: [1] }],
+        counts: [{ year: 2023, count: 45, models: [{ model: 1, count: 25 }, { model: 2, count: 20 }] }, { year: 2022, count: 40, models: [{ model: 1, count: 40 }] }],
+        total: 85,
+      }],
+    });
+    const navigate = await show({ initialMode: 'exam', selectedSubjects: [{ id: 3, name: 'Mathematics' }] });
+    await screen.findByRole('article', { name: 'Mathematics: 40 questions from 2 years, mixed' });
+    fireEvent.click(screen.getByRole('radio', { name: '2023' }));
+    expect(screen.getByText('2023 had 2 papers:')).toBeTruthy();
+    fireEvent.click(screen.getByRole('radio', { name: 'Paper 2' }));
+    expect(screen.getByRole('article', { name: 'Mathematics: 20 questions from 2023' })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('radio', { name: '2022' }));
+    expect(screen.queryByRole('radiogroup', { name: 'Mathematics paper' })).toBeNull();
+    expect(screen.queryByText(/had \d papers/)).toBeNull();
+    expect(screen.getByTestId('exam-config-summary').textContent).toBe('1 subject · 40 questions · 30 min timed');
+    fireEvent.click(screen.getByRole('button', { name: /Start mock exam/ }));
+    await waitFor(() => { expect(navigate).toHaveBeenCalled(); });
+    expect(navigate).toHaveBeenCalledWith('Quiz', expect.objectContaining({ subjects: [{ subjectId: '3', year: 2022, paperModel: 1, numberOfQuestions: 40 }] }));
+  });
+
   it('asks before a new quiz replaces the saved one, and keeps it on Cancel', async () => {
     installDialogShim();
     backend.on('GET', '/questions/available-years', { json: [{ subjectId: 3, years: [2023], papers: [], counts: null, total: 60 }] });

@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
+import { COMMON_WEAK_SUBJECTS } from '../shell/mascot/mascotCopy';
 import { EXAM_CATEGORIES, shownCategories } from './examCategories';
 import { configParams, localPickerSubjects, NO_PICKS, pickerSubjects, togglePick, weakPreselection, withYear, YEAR_CHOICES } from './subjectSelectionRules';
 
@@ -46,6 +47,43 @@ describe('weak-subject preselection', () => {
     ]);
     expect(picks.selection[0]?.questionCount).toBe(72);
     expect(picks.years).toEqual({ '1': '2023', '3': '2023', '4': '2023', '6': '2023' });
+  });
+
+  // The twelve subjects as the stand-in's bank names them, in another order than onboarding's.
+  const BANK = [
+    'Use of English', 'Mathematics', 'Physics', 'Chemistry', 'Biology', 'Economics', 'Literature in English', 'Government',
+    'Christian Religious Studies', 'Geography', 'Commerce', 'Principles of Accounts',
+  ].map((name, index) => ({ id: index + 1, name }));
+  const ONBOARDING_TO_BANK: readonly (readonly [string, string])[] = [
+    ['Mathematics', 'Mathematics'],
+    ['English', 'Use of English'],
+    ['Physics', 'Physics'],
+    ['Chemistry', 'Chemistry'],
+    ['Biology', 'Biology'],
+    ['Economics', 'Economics'],
+    ['Government', 'Government'],
+    ['Literature in English', 'Literature in English'],
+    ['Accounting', 'Principles of Accounts'],
+    ['Geography', 'Geography'],
+    ['Commerce', 'Commerce'],
+    ['CRK', 'Christian Religious Studies'],
+  ];
+  const pickedNames = (weak: string[]) => weakPreselection(pickerSubjects(BANK), weak).selection.map((subject) => BANK[Number(subject.id) - 1]?.name);
+
+  it('covers every weak subject that onboarding offers', () => {
+    expect(ONBOARDING_TO_BANK.map(([key]) => key)).toEqual(COMMON_WEAK_SUBJECTS.map((choice) => choice.key));
+  });
+
+  it.each(ONBOARDING_TO_BANK)('finds the bank subject of onboarding\'s %j: %j', (key, bankName) => {
+    expect(pickedNames([key])).toEqual([bankName]);
+  });
+
+  it.each([
+    ['another letter case', ['crk', 'ACCOUNTING'], ['Christian Religious Studies', 'Principles of Accounts']],
+    ['the bank\'s own names', ['Principles of Accounts', 'Use of English'], ['Use of English', 'Principles of Accounts']],
+    ['a name no bank subject has', ['Music'], []],
+  ])('matches %s', (_case, weak, names) => {
+    expect(pickedNames(weak)).toEqual(names);
   });
 
   it('lets a preselected English be unticked, and ticked again', () => {

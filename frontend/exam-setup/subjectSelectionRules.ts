@@ -2,7 +2,8 @@
 // weak-subject preselection, ticking, and the years offered per subject.
 import { type Id, idText } from '../shell/ids';
 import type { LocalSubject } from '../shell/storage/localLists';
-import { normaliseSubjects, type Subject } from '../shell/subjects';
+import { weakSubjectBankName } from '../shell/mascot/mascotCopy';
+import { displaySubjectName, normaliseSubjects, type Subject } from '../shell/subjects';
 import { SUBJECT_LIMIT } from './examConfigRules';
 
 export const DEFAULT_YEAR = '2023';
@@ -34,11 +35,16 @@ export function localPickerSubjects(subjects: readonly LocalSubject[]): Subject[
   return normaliseSubjects(subjects.map((subject) => ({ id: subject.key, name: subject.title })));
 }
 
-/** The subjects named among the weak subjects (letter case ignored), first four, each with the default year. */
+/**
+ * The subjects the weak subjects name, first four, each with the default year. A weak subject
+ * finds its bank subject under the onboarding choice's bank name ("CRK" is "Christian Religious
+ * Studies") or under its own name; letter case is ignored.
+ */
 export function weakPreselection(subjects: readonly Subject[], weakSubjects: readonly string[]): Picks {
-  const weak = new Set(weakSubjects.map((name) => name.trim().toLowerCase()));
+  const shown = (name: string) => displaySubjectName(name).toLowerCase();
+  const weak = new Set(weakSubjects.flatMap((name) => [shown(name), shown(weakSubjectBankName(name))]));
   const selection = subjects
-    .filter((subject) => weak.has(subject.name.trim().toLowerCase()))
+    .filter((subject) => weak.has(shown(subject.name)))
     .slice(0, SUBJECT_LIMIT)
     .map((subject): PickedSubject => ({ ...subject, id: idText(subject.id), name: subject.name }));
   return { selection, years: Object.fromEntries(selection.map((subject) => [subject.id, DEFAULT_YEAR])) };

@@ -79,25 +79,33 @@ export const MOTIVATIONS: readonly Motivation[] = [
 ];
 
 export interface WeakSubjectChoice {
-  /** The subject's display name. */
+  /** The subject's display name, as onboarding shows and stores it. */
   key: string;
   icon: IconName;
+  /** The question bank's subject that the choice stands for, as the bank names it. */
+  subject: string;
 }
 
 export const COMMON_WEAK_SUBJECTS: readonly WeakSubjectChoice[] = [
-  { key: 'Mathematics', icon: 'calculator' },
-  { key: 'English', icon: 'book' },
-  { key: 'Physics', icon: 'magnet' },
-  { key: 'Chemistry', icon: 'flask' },
-  { key: 'Biology', icon: 'leaf' },
-  { key: 'Economics', icon: 'cash' },
-  { key: 'Government', icon: 'business' },
-  { key: 'Literature in English', icon: 'library' },
-  { key: 'Accounting', icon: 'calculator-outline' },
-  { key: 'Geography', icon: 'earth' },
-  { key: 'Commerce', icon: 'briefcase' },
-  { key: 'CRK', icon: 'bookmark' },
+  { key: 'Mathematics', icon: 'calculator', subject: 'Mathematics' },
+  { key: 'English', icon: 'book', subject: 'Use of English' },
+  { key: 'Physics', icon: 'magnet', subject: 'Physics' },
+  { key: 'Chemistry', icon: 'flask', subject: 'Chemistry' },
+  { key: 'Biology', icon: 'leaf', subject: 'Biology' },
+  { key: 'Economics', icon: 'cash', subject: 'Economics' },
+  { key: 'Government', icon: 'business', subject: 'Government' },
+  { key: 'Literature in English', icon: 'library', subject: 'Literature in English' },
+  { key: 'Accounting', icon: 'calculator-outline', subject: 'Principles of Accounts' },
+  { key: 'Geography', icon: 'earth', subject: 'Geography' },
+  { key: 'Commerce', icon: 'briefcase', subject: 'Commerce' },
+  { key: 'CRK', icon: 'bookmark', subject: 'Christian Religious Studies' },
 ];
+
+/** The bank subject a stored weak subject stands for: its onboarding choice's, else the name itself. */
+export function weakSubjectBankName(key: string): string {
+  const wanted = key.trim().toLowerCase();
+  return COMMON_WEAK_SUBJECTS.find((choice) => choice.key.toLowerCase() === wanted)?.subject ?? key.trim();
+}
 
 export interface Greeting {
   greeting: string;
