@@ -1074,11 +1074,27 @@ std::vector<Question> economics() {
     return b.build();
 }
 
+// A subject whose questions are all in one data file.
+std::vector<Question> data_subject(std::string_view file, std::string_view subject) {
+    Builder b;
+    add_data(b, file, subject);
+    return b.build();
+}
+
 }  // namespace
 
 std::vector<SeedSubject> seed_bank() {
     return {
-        {"Use of English", english()}, {"Mathematics", mathematics()}, {"Physics", physics()},
-        {"Chemistry", chemistry()},    {"Biology", biology()},         {"Economics", economics()},
+        {"Use of English", english()},
+        {"Mathematics", mathematics()},
+        {"Physics", physics()},
+        {"Chemistry", chemistry()},
+        {"Biology", biology()},
+        {"Economics", economics()},
+        {"Literature in English",
+         data_subject("literature_in_english.json", "Literature in English")},
+        {"Government", data_subject("government.json", "Government")},
+        {"Christian Religious Studies",
+         data_subject("christian_religious_studies.json", "Christian Religious Studies")},
     };
 }
