@@ -454,7 +454,7 @@ TEST_F(ServerTest, HostileTextAndIdsAreInert) {
     r = call("GET", "/api/admission/universities?state=Lagos&q=uni");
     EXPECT_EQ(r.body["data"].size(), 4u);
     r = call("GET", "/api/subjects");
-    EXPECT_EQ(r.body.size(), 6u);
+    EXPECT_EQ(r.body.size(), 9u);
 }
 
 TEST_F(ServerTest, NoSecretIsStoredOrLoggedInTheClear) {

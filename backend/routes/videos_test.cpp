@@ -28,14 +28,25 @@ class VideosTest : public ServerTest {
     }
 };
 
-TEST_F(VideosTest, EverySeededSubjectListsItsLessonsWithCounts) {
+// The bank's subjects that the data has lessons for are listed, in the bank's order and with
+// its ids; one without lessons is left out and its library is not found.
+TEST_F(VideosTest, EverySeededSubjectWithLessonsListsThemWithCounts) {
     const json list = subjects();
-    const json bank = call("GET", "/subjects").body;
-    ASSERT_EQ(list.size(), bank.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& s = list[i];
-        EXPECT_EQ(s["id"], bank[i]["id"]);
-        EXPECT_EQ(s["name"], bank[i]["name"]);
+    const VideoCatalogue videos = load_videos();
+    std::size_t next = 0;
+    for (const auto& b : call("GET", "/subjects").body) {
+        if (!videos.subject(b["name"].get<std::string>())) {
+            EXPECT_EQ(call("GET", "/video-subjects/" + b["id"].dump() + "/library").status, 404);
+            continue;
+        }
+        ASSERT_LT(next, list.size()) << b["name"];
+        EXPECT_EQ(list[next]["id"], b["id"]);
+        EXPECT_EQ(list[next]["name"], b["name"]);
+        ++next;
+    }
+    EXPECT_EQ(next, list.size());
+    EXPECT_GE(list.size(), 6u);
+    for (const auto& s : list) {
         const Res lib = call("GET", "/video-subjects/" + s["id"].dump() + "/library");
         ASSERT_EQ(lib.status, 200) << s["name"];
         const json& topics = lib.body["topics"];

@@ -1131,5 +1131,10 @@ std::vector<SeedSubject> seed_bank() {
         {"Chemistry", chemistry()},
         {"Biology", from_data("biology.json", "Biology")},
         {"Economics", economics()},
+        {"Literature in English",
+         from_data("literature_in_english.json", "Literature in English")},
+        {"Government", from_data("government.json", "Government")},
+        {"Christian Religious Studies",
+         from_data("christian_religious_studies.json", "Christian Religious Studies")},
     };
 }

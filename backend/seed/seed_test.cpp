@@ -253,8 +253,9 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
         }
         EXPECT_EQ(positions.size(), 4u) << s.name;
     }
-    EXPECT_TRUE(
-        std::includes(names.begin(), names.end(), kFirstSubjects.begin(), kFirstSubjects.end()));
+    EXPECT_EQ(names, (std::set<std::string>{"Use of English", "Mathematics", "Physics", "Chemistry",
+                                            "Biology", "Economics", "Literature in English",
+                                            "Government", "Christian Religious Studies"}));
     EXPECT_GE(with_picture, 5);
 }
 

@@ -56,7 +56,7 @@ describe('exam set-up', () => {
     // Without English the mock exam offers it.
     await page.getByRole('checkbox', { name: 'Mathematics' }).click();
     await page.getByRole('button', { name: /The UTME is English plus three\. Add English/ }).click();
-    assert.equal(await page.getByRole('checkbox', { name: 'English' }).getAttribute('aria-checked'), 'true');
+    assert.equal(await page.getByRole('checkbox', { name: 'English', exact: true }).getAttribute('aria-checked'), 'true');
     assert.equal(await page.getByText('Add English').count(), 0);
     await page.getByRole('checkbox', { name: 'Physics' }).click();
     await page.getByRole('checkbox', { name: 'Chemistry' }).click();
