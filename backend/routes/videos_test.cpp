@@ -28,15 +28,21 @@ class VideosTest : public ServerTest {
     }
 };
 
+// The listed subjects are the bank's that have lessons, in the bank's order; one without lessons
+// is left out of the list and has no library.
 TEST_F(VideosTest, EverySeededSubjectListsItsLessonsWithCounts) {
     const json list = subjects();
     const json bank = call("GET", "/subjects").body;
-    ASSERT_EQ(list.size(), bank.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& s = list[i];
-        EXPECT_EQ(s["id"], bank[i]["id"]);
-        EXPECT_EQ(s["name"], bank[i]["name"]);
-        const Res lib = call("GET", "/video-subjects/" + s["id"].dump() + "/library");
+    ASSERT_FALSE(list.empty());
+    std::size_t next = 0;
+    for (const auto& subject : bank) {
+        const Res lib = call("GET", "/video-subjects/" + subject["id"].dump() + "/library");
+        if (next == list.size() || list[next]["id"] != subject["id"]) {
+            EXPECT_EQ(lib.status, 404) << subject["name"];
+            continue;
+        }
+        const json& s = list[next++];
+        EXPECT_EQ(s["name"], subject["name"]);
         ASSERT_EQ(lib.status, 200) << s["name"];
         const json& topics = lib.body["topics"];
         EXPECT_EQ(s["topicCount"], topics.size());
@@ -46,6 +52,7 @@ TEST_F(VideosTest, EverySeededSubjectListsItsLessonsWithCounts) {
         }
         EXPECT_EQ(s["videoCount"], lessons);
     }
+    EXPECT_EQ(next, list.size()) << "a listed subject out of the bank's order or not in it";
 }
 
 TEST_F(VideosTest, LibraryLessonsHaveTheShapeThePlayerReads) {
