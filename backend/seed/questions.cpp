@@ -168,10 +168,11 @@ void add_data(Builder& b, std::string_view file, std::string_view subject) {
     }
 }
 
-std::vector<Question> english() {
+// A subject whose questions all come from one data file.
+SeedSubject from_file(std::string subject, std::string_view file) {
     Builder b;
-    add_data(b, "english.json", "Use of English");
-    return b.build();
+    add_data(b, file, subject);
+    return {std::move(subject), b.build()};
 }
 
 std::vector<Question> mathematics() {
@@ -934,12 +935,6 @@ std::vector<Question> chemistry() {
     return b.build();
 }
 
-std::vector<Question> biology() {
-    Builder b;
-    add_data(b, "biology.json", "Biology");
-    return b.build();
-}
-
 std::vector<Question> economics() {
     Builder b;
     for (int k = 0; k < 6; ++k) {
@@ -1078,7 +1073,14 @@ std::vector<Question> economics() {
 
 std::vector<SeedSubject> seed_bank() {
     return {
-        {"Use of English", english()}, {"Mathematics", mathematics()}, {"Physics", physics()},
-        {"Chemistry", chemistry()},    {"Biology", biology()},         {"Economics", economics()},
+        from_file("Use of English", "english.json"),
+        {"Mathematics", mathematics()},
+        {"Physics", physics()},
+        {"Chemistry", chemistry()},
+        from_file("Biology", "biology.json"),
+        {"Economics", economics()},
+        from_file("Geography", "geography.json"),
+        from_file("Commerce", "commerce.json"),
+        from_file("Principles of Accounts", "principles_of_accounts.json"),
     };
 }

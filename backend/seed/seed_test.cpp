@@ -201,7 +201,7 @@ TEST_F(SeededDb, SeedingTwiceChangesNothing) {
     EXPECT_FALSE(seed_bank_if_empty(*c));
     EXPECT_FALSE(seed_admission_if_empty(*c));
     migrate(*c);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM subjects"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subjects"), 9);
 }
 
 TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
@@ -254,7 +254,8 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
         EXPECT_EQ(positions.size(), 4u) << s.name;
     }
     EXPECT_EQ(names, (std::set<std::string>{"Use of English", "Mathematics", "Physics", "Chemistry",
-                                            "Biology", "Economics"}));
+                                            "Biology", "Economics", "Geography", "Commerce",
+                                            "Principles of Accounts"}));
     EXPECT_GE(with_picture, 5);
 }
 
