@@ -423,6 +423,8 @@ TEST_F(ServerTest, OneAccountCannotReachAnothersRecords) {
 
 TEST_F(ServerTest, HostileTextAndIdsAreInert) {
     const Account a = sign_up("hostile@example.com");
+    const json subjects = call("GET", "/api/subjects").body;
+    ASSERT_FALSE(subjects.empty());
     const std::vector<std::string> texts = {
         "' OR '1'='1", "%", "_", "\"; DROP TABLE subjects; --", "../../etc/passwd", "Lagos' --"};
     for (const auto& t : texts) {
@@ -454,7 +456,7 @@ TEST_F(ServerTest, HostileTextAndIdsAreInert) {
     r = call("GET", "/api/admission/universities?state=Lagos&q=uni");
     EXPECT_EQ(r.body["data"].size(), 4u);
     r = call("GET", "/api/subjects");
-    EXPECT_EQ(r.body.size(), 9u);
+    EXPECT_EQ(r.body, subjects);
 }
 
 TEST_F(ServerTest, NoSecretIsStoredOrLoggedInTheClear) {

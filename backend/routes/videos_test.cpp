@@ -57,6 +57,7 @@ TEST_F(VideosTest, EverySeededSubjectWithLessonsListsThemWithCounts) {
         }
         EXPECT_EQ(s["videoCount"], lessons);
     }
+    EXPECT_EQ(next, list.size()) << "a listed subject out of the bank's order or not in it";
 }
 
 TEST_F(VideosTest, LibraryLessonsHaveTheShapeThePlayerReads) {

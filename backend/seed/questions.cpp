@@ -1131,10 +1131,13 @@ std::vector<SeedSubject> seed_bank() {
         {"Chemistry", chemistry()},
         {"Biology", from_data("biology.json", "Biology")},
         {"Economics", economics()},
-        {"Literature in English",
-         from_data("literature_in_english.json", "Literature in English")},
+        {"Literature in English", from_data("literature_in_english.json", "Literature in English")},
         {"Government", from_data("government.json", "Government")},
         {"Christian Religious Studies",
          from_data("christian_religious_studies.json", "Christian Religious Studies")},
+        {"Geography", from_data("geography.json", "Geography")},
+        {"Commerce", from_data("commerce.json", "Commerce")},
+        {"Principles of Accounts",
+         from_data("principles_of_accounts.json", "Principles of Accounts")},
     };
 }

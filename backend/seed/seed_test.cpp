@@ -255,7 +255,8 @@ TEST_F(SeededDb, BankIsCompleteEnoughForEveryPaper) {
     }
     EXPECT_EQ(names, (std::set<std::string>{"Use of English", "Mathematics", "Physics", "Chemistry",
                                             "Biology", "Economics", "Literature in English",
-                                            "Government", "Christian Religious Studies"}));
+                                            "Government", "Christian Religious Studies",
+                                            "Geography", "Commerce", "Principles of Accounts"}));
     EXPECT_GE(with_picture, 5);
 }
 
