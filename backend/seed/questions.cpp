@@ -90,7 +90,7 @@ std::string frac(long long n, long long d) {
 
 // The exam years a subject's questions are dealt over, and the paper they make in each: one
 // paper a year, as the UTME sits. A data file may name its own.
-struct Sitting {
+struct Sittings {
     std::vector<int> years = {2021, 2022, 2023};
     int paper = 1;
 };
@@ -99,7 +99,7 @@ struct Sitting {
 class Builder {
   public:
     void add(Draft d) { drafts_.push_back(std::move(d)); }
-    void sit(Sitting s) { sitting_ = std::move(s); }
+    void sit(Sittings s) { sitting_ = std::move(s); }
 
     std::vector<Question> build() const {
         std::vector<Question> out;
@@ -140,16 +140,16 @@ class Builder {
 
   private:
     std::vector<Draft> drafts_;
-    Sitting sitting_;
+    Sittings sitting_;
 };
 
 // The sitting a data file names at its top level ("years": [2023], "paper": 1), if it names one;
 // what it leaves out keeps the default.
-std::optional<Sitting> sitting_of(const json& doc, const std::string& where) {
+std::optional<Sittings> sitting_of(const json& doc, const std::string& where) {
     if (!doc.contains("years") && !doc.contains("paper")) {
         return std::nullopt;
     }
-    Sitting s;
+    Sittings s;
     if (doc.contains("years")) {
         const json& years = doc.at("years");
         check_seed(years.is_array() && !years.empty(), where, "years is not a list of years");

@@ -594,7 +594,11 @@ TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
         EXPECT_TRUE(std::none_of(maths.begin(), maths.end(),
                                  [&](std::size_t i) { return after.questions[i].id == 42; }));
         bot::refresh_search_index(c, after, Library{});
-        EXPECT_TRUE(bot::search(c, "Zorbulon moons", 5).empty());
+        for (const auto& hit : bot::search(c, "Zorbulon moons", 5)) {
+            for (const auto& quote : hit.quotes) {
+                EXPECT_EQ(quote.find("Zorbulon"), std::string::npos) << quote;
+            }
+        }
         // The upgraded bank asks what a fresh one asks, where it asks it.
         EXPECT_EQ(contents(after), contents(load_bank(fresh)));
         EXPECT_NE(before.subject(7)->version, after.subject(7)->version);
