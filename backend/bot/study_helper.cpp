@@ -48,12 +48,15 @@ const std::set<std::string>& stop_words() {
 // Words of a question that are about asking, not about the page's subject.
 const std::set<std::string>& asking_words() {
     static const std::set<std::string> words = {
-        "page",   "pages",   "explain",  "tell",       "mean",     "means",     "meaning",
-        "please", "vale",    "text",     "note",       "notes",    "know",      "find",
-        "show",   "help",    "talk",     "talks",      "mention",  "mentions",  "said",
-        "write",  "written", "read",     "here",       "anything", "something", "thing",
-        "things", "want",    "need",     "understand", "happen",   "happens",   "happened",
-        "work",   "works",   "describe", "define",
+        "page",      "pages",     "explain",  "tell",       "mean",     "means",     "meaning",
+        "please",    "vale",      "text",     "note",       "notes",    "know",      "find",
+        "show",      "help",      "talk",     "talks",      "mention",  "mentions",  "said",
+        "write",     "written",   "read",     "here",       "anything", "something", "thing",
+        "things",    "want",      "need",     "understand", "happen",   "happens",   "happened",
+        "work",      "works",     "describe", "define",     "simply",   "briefly",   "kindly",
+        "pls",       "plz",       "abeg",     "quiz",       "ask",      "asks",      "asked",
+        "summarise", "summarize", "summary",  "detail",     "role",     "roles",     "importance",
+        "purpose",
     };
     return words;
 }
@@ -429,6 +432,26 @@ std::vector<std::string> asked_terms(std::string_view question) {
         }
     }
     return asked;
+}
+
+bool about_the_page(std::string_view question) {
+    static const std::set<std::string> pointing = {"page", "pages", "this", "it",
+                                                   "here", "above", "these"};
+    // Names of what a page is or holds, which a scan shows only as a picture, and of the exam
+    // it is read for.
+    static const std::set<std::string> on_a_page = {
+        "passage", "document", "chapter", "pdf",   "file",  "diagram",
+        "picture", "image",    "figure",  "graph", "photo", "drawing",
+        "scan",    "scanned",  "jamb",    "utme",  "exam",  "examiner",
+    };
+    const auto words = tokens(question);
+    if (std::none_of(words.begin(), words.end(),
+                     [](const Token& t) { return pointing.count(t.lower) > 0; })) {
+        return false;
+    }
+    const auto asked = asked_terms(question);
+    return std::all_of(asked.begin(), asked.end(),
+                       [](const std::string& term) { return on_a_page.count(stem_of(term)) > 0; });
 }
 
 bool whole_sentence(const std::string& s) {

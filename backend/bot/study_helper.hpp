@@ -47,6 +47,10 @@ std::vector<Word> words_of(std::string_view text);
 // "page", "tell"), lower-case as written, one per stem, in order.
 std::vector<std::string> asked_terms(std::string_view question);
 
+// Whether a question is about the page the student has open ("Explain this page simply", "What
+// would JAMB ask from this?") and names no topic of its own, so that only the page can answer it.
+bool about_the_page(std::string_view question);
+
 // Whether a piece of text is a whole sentence (ends as one, five words or more), not a heading
 // or a page number.
 bool whole_sentence(const std::string& s);

@@ -1,8 +1,8 @@
 // The study bot: its voices, explanations from the bank, answers about a page from the page's
 // own text (bot/study_helper), the stored conversation and reports. A chat message without a
 // page is answered by the chat service when one is configured (--chat-url), else, and whenever
-// that service fails, by a search of the bank and the library (bot/search), which quotes what it
-// found and says where from.
+// that service fails, by the local helper (bot/search): a search of the bank and the library that
+// quotes what it found and says where from, or says that nothing there answers.
 #include <cstring>
 #include <set>
 
@@ -25,7 +25,7 @@ const char* const kSearchOpener =
 const char* const kChatOpener = "Ask me anything you are stuck on.";
 // Questions that the seeded bank and library answer.
 const char* const kSuggestions[] = {"What is osmosis?", "What does the law of demand say?",
-                                    "What is a noun clause?"};
+                                    "What is a simile?"};
 const char* const kChatFailed =
     "(Vale's AI service could not be reached just now, so this answer comes from Mentorvale's own "
     "search.)";
@@ -167,10 +167,6 @@ std::string kept(std::string answer) {
     return cut(std::move(answer), kMaxKept - std::strlen(kAnswerCut)) + kAnswerCut;
 }
 
-std::string searched(db::Connection& c, const std::string& message, const std::string& voice) {
-    return bot::search_reply(message, bot::search(c, message, 3), voice);
-}
-
 // What goes to the chat service: who Vale is and the voice it speaks in, the latest stored
 // messages, then the new one.
 std::vector<ChatTurn> chat_turns(db::Connection& c, std::int64_t account, const std::string& voice,
@@ -251,9 +247,10 @@ Reply post_message(App& app, const Request& r) {
             auto answer = app.chat(turns);
             c.emplace(app.pool.acquire());
             reply = answer ? kept(std::move(*answer))
-                           : std::string(kChatFailed) + "\n\n" + searched(**c, message, voice);
+                           : std::string(kChatFailed) + "\n\n" +
+                                 bot::chat_answer(**c, app.bank, message, voice);
         } else {
-            reply = searched(**c, message, voice);
+            reply = bot::chat_answer(**c, app.bank, message, voice);
         }
     }
     const auto now = app.clock.now_ms();

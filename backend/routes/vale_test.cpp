@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 
+#include "bot/search.hpp"
 #include "bot/study_helper.hpp"
 #include "server_fixture.hpp"
 
@@ -77,12 +78,13 @@ TEST_F(ServerTest, StudyBotAnswersFromTheOpenPageItself) {
     EXPECT_EQ(messages[0]["content"], "What does it say about turgid cells?");
     EXPECT_EQ(messages[1]["content"], reply);
 
-    // No page text: the honest no-AI answer, as without a page.
+    // No page text, as from a scanned page: the helper says it cannot see the page.
     for (const json& without : {json{{"title", "Scan"}, {"page", 2}, {"text", "  "}}, json()}) {
         r = call("POST", "/vale/message", {{"message", "Explain this page"}, {"reading", without}},
                  a.token);
         ASSERT_EQ(r.status, 200) << r.raw;
-        EXPECT_NE(r.body["reply"].get<std::string>().find("no AI service"), std::string::npos);
+        EXPECT_NE(r.body["reply"].get<std::string>().find(bot::kNoPageText), std::string::npos)
+            << r.raw;
     }
     // Limits count characters, not bytes.
     std::string marked;
