@@ -594,7 +594,7 @@ TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
         EXPECT_TRUE(std::none_of(maths.begin(), maths.end(),
                                  [&](std::size_t i) { return after.questions[i].id == 42; }));
         bot::refresh_search_index(c, after, Library{});
-        for (const auto& hit : bot::search(c, "Zorbulon moons", 5)) {
+        for (const auto& hit : bot::search(c, "Zorbulon moons", 5).hits) {
             for (const auto& quote : hit.quotes) {
                 EXPECT_EQ(quote.find("Zorbulon"), std::string::npos) << quote;
             }
