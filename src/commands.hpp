@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "camera_gate.hpp"
 #include "navigation_policy.hpp"
 #include "reply.hpp"
 
@@ -46,6 +47,8 @@ struct CommandServices {
     CredentialStore* credentials = nullptr;  // null: the credential commands fail
     // The limit that every command starting the desktop's opener keeps to; null: no limit.
     OpenerRateLimit* opener_limit = nullptr;
+    // The window's camera requests; null: the camera is never opened.
+    CameraGate* camera = nullptr;
 };
 
 inline constexpr std::string_view kInsecureLinkText =

@@ -134,11 +134,13 @@ AppContext build_context(const AssetSet& assets) {
                                   "icons/icon.icns", "icons/icon.ico"};
 
     context.catalogue = default_permission_catalogue();
+    // The camera goes to the top frame of the application's own page alone, for photos of notes;
+    // never the microphone or the screen (camera_gate.hpp).
     context.capabilities = {Capability{
         .identifier = "default",
         .windows = {"main"},
         .local_pages_only = true,
-        .permissions = {"core:default"},
+        .permissions = {"core:default", "core:camera:default"},
     }};
     context.assets = &assets;
     return context;

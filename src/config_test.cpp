@@ -85,6 +85,14 @@ TEST(Permissions, GrantTheReadOnlyShellCommandsToTheMainWindowsOwnPages) {
         EXPECT_FALSE(shell_command_allowed(c.catalogue, c.capabilities, "other", true, command))
             << "other window: " << command;
     }
+    // The camera request is the main window's own pages' alone, and outside "core:default".
+    EXPECT_TRUE(shell_command_allowed(c.catalogue, c.capabilities, "main", true,
+                                      "core:camera|request_access"));
+    EXPECT_FALSE(shell_command_allowed(c.catalogue, c.capabilities, "main", false,
+                                       "core:camera|request_access"));
+    const std::vector<Capability> core_only{{"core", {"main"}, true, {"core:default"}}};
+    EXPECT_FALSE(
+        shell_command_allowed(c.catalogue, core_only, "main", true, "core:camera|request_access"));
     for (const char* command : {"core:window|set_title", "core:window|close", "core:app|exit",
                                 "core:shell|open", "core:default", "core:window|TITLE"}) {
         EXPECT_FALSE(shell_command_allowed(c.catalogue, c.capabilities, "main", true, command))

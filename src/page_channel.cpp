@@ -179,6 +179,13 @@ void PageChannel::answer_shell_command(const std::string& command, bool local_pa
         reply.resolve(window_.scale_factor());
     } else if (command == "core:window|is_maximized") {
         reply.resolve(window_.is_maximized());
+    } else if (command == kCameraRequestCommand) {
+        if (services_.camera == nullptr) {
+            reply.reject(std::string(kNoCameraText));
+            return;
+        }
+        services_.camera->expect_request();
+        reply.resolve(nullptr);
     } else {
         // Granted by a permission but not implemented by this shell.
         reply.reject(std::string(kUnknownCommandPrefix) + "\"" + command + "\".");

@@ -36,6 +36,7 @@ inline constexpr std::string_view kForeignCallerText = "This page may not call t
 inline constexpr std::string_view kNotAllowedText =
     "This command is not allowed by the window's permissions.";
 inline constexpr std::string_view kUnknownCommandPrefix = "The desktop host has no command ";
+inline constexpr std::string_view kNoCameraText = "This window cannot open the camera.";
 inline constexpr std::string_view kDroppedCallText =
     "The desktop host ended the call without an answer.";
 

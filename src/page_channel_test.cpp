@@ -26,6 +26,8 @@ struct Fixture {
     AppContext context = build_context(kNoAssets);
     FixedWindow window;
     std::vector<std::string> launched;
+    testing::FakeClock clock;
+    CameraGate camera{clock.fn()};
     PageChannel channel{
         context,
         dispatch_command,
@@ -33,7 +35,7 @@ struct Fixture {
                             launched.push_back(a.at(0));
                             return 0;
                         },
-                        nullptr},
+                        nullptr, nullptr, &camera},
         kKey,
         "main",
         window};
@@ -105,6 +107,29 @@ TEST(PageChannel, RefusesShellCommandsOutsideThePermissionList) {
     }
     const CallOutcome outside = f.send(call("core:app|name"), /*local_page=*/false);
     EXPECT_EQ(outside.error, "This command is not allowed by the window's permissions.");
+}
+
+TEST(PageChannel, LetsTheApplicationsPageAnnounceItsCameraRequest) {
+    constexpr MediaRequest kCamera{.video = true, .app_page = true};
+    Fixture f;
+    const CallOutcome outside = f.send(call("core:camera|request_access"), /*local_page=*/false);
+    EXPECT_EQ(outside.error, "This command is not allowed by the window's permissions.");
+    EXPECT_FALSE(f.camera.decide(kCamera)) << "an outside page's word counts for nothing";
+
+    const CallOutcome announced = f.send(call("core:camera|request_access"));
+    EXPECT_TRUE(announced.ok) << announced.error;
+    EXPECT_TRUE(announced.value.is_null());
+    EXPECT_TRUE(f.camera.decide(kCamera));
+
+    const AppContext context = build_context(kNoAssets);
+    const FixedWindow window;
+    const PageChannel without_camera(context, dispatch_command, CommandServices{}, kKey, "main",
+                                     window);
+    std::optional<CallOutcome> out;
+    without_camera.receive(call("core:camera|request_access").dump(), true,
+                           Reply([&](CallOutcome o) { out = std::move(o); }, "dropped"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->error, "This window cannot open the camera.");
 }
 
 TEST(PageChannel, RoutesApplicationCommandsToTheHandler) {

@@ -16,6 +16,9 @@ PermissionCatalogue default_permission_catalogue() {
           "core:window|position", "core:window|scale_factor", "core:window|is_maximized"},
          {}},
         {"core:default", {}, {"core:app:default", "core:window:default"}},
+        // The page's top frame may have its next camera request let through (camera_gate.hpp).
+        // Not part of "core:default": a capability names it on its own.
+        {"core:camera:default", {std::string(kCameraRequestCommand)}, {}},
     }};
 }
 

@@ -30,7 +30,11 @@ struct Capability {
 inline constexpr std::string_view kShellCommandPrefix = "core:";
 bool is_shell_command(std::string_view command);
 
-// The shell's read-only commands and the sets that group them ("core:default" holds all).
+// The top frame's word that it is about to ask for the camera.
+inline constexpr std::string_view kCameraRequestCommand = "core:camera|request_access";
+
+// The shell's read-only commands and the sets that group them ("core:default" holds all), and
+// the camera's own set.
 PermissionCatalogue default_permission_catalogue();
 
 // Whether a page in `window` (on the application's own origin when `local_page`) may call the

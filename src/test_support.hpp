@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct RecordingSpawner {
 // A clock that moves only when the test moves it.
 struct FakeClock {
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    OpenerRateLimit::Clock fn() {
+    std::function<std::chrono::steady_clock::time_point()> fn() {
         return [this] { return now; };
     }
 };

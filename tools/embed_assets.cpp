@@ -3,9 +3,10 @@
 // short however large the front end grows) and a C++ table of entries sorted by key, so a
 // lookup is a binary search over static data.
 //
-// usage: embed_assets <input dir> <output dir> <symbol>
-// writes <output dir>/<symbol>.bin, <symbol>_blob.S and <symbol>.cpp; files whose content
-// did not change are left untouched so the build does not recompile them.
+// usage: embed_assets <input dir> <output dir> <symbol> [quality]
+// (brotli's quality, 0 to 11; the most unless given: test builds take less, as they are rebuilt
+// often and never shipped). Writes <output dir>/<symbol>.bin, <symbol>_blob.S and <symbol>.cpp;
+// files whose content did not change are left untouched so the build does not recompile them.
 
 #include <brotli/encode.h>
 
@@ -42,13 +43,13 @@ std::string read_file(const fs::path& path) {
     return buffer.str();
 }
 
-std::string compress(const std::string& raw) {
+std::string compress(const std::string& raw, int quality) {
     std::string out(BrotliEncoderMaxCompressedSize(raw.size()), '\0');
     std::size_t out_size = out.size();
     const bool ok =
-        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                              raw.size(), reinterpret_cast<const std::uint8_t*>(raw.data()),
-                              &out_size, reinterpret_cast<std::uint8_t*>(out.data()));
+        BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+                              reinterpret_cast<const std::uint8_t*>(raw.data()), &out_size,
+                              reinterpret_cast<std::uint8_t*>(out.data()));
     if (!ok) {
         throw std::runtime_error("brotli compression failed");
     }
@@ -108,7 +109,7 @@ std::vector<FileEntry> collect(const fs::path& input) {
     return files;
 }
 
-void compress_all(std::vector<FileEntry>& files) {
+void compress_all(std::vector<FileEntry>& files, int quality) {
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
@@ -117,7 +118,7 @@ void compress_all(std::vector<FileEntry>& files) {
             try {
                 const std::string raw = read_file(files[i].source);
                 files[i].raw_size = raw.size();
-                files[i].compressed = compress(raw);
+                files[i].compressed = compress(raw, quality);
             } catch (...) {
                 if (!failed.exchange(true)) {
                     failure = std::current_exception();
@@ -141,14 +142,18 @@ void compress_all(std::vector<FileEntry>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: embed_assets <input dir> <output dir> <symbol>\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: embed_assets <input dir> <output dir> <symbol> [quality]\n";
         return 2;
     }
     try {
         const fs::path input = argv[1];
         const fs::path output = argv[2];
         const std::string symbol = argv[3];
+        const int quality = argc == 5 ? std::stoi(argv[4]) : BROTLI_MAX_QUALITY;
+        if (quality < BROTLI_MIN_QUALITY || quality > BROTLI_MAX_QUALITY) {
+            throw std::runtime_error("the quality must be 0 to 11");
+        }
         if (!fs::is_directory(input)) {
             throw std::runtime_error("front-end folder " + input.string() +
                                      " does not exist; build the front end first");
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
         if (files.empty()) {
             throw std::runtime_error("front-end folder " + input.string() + " is empty");
         }
-        compress_all(files);
+        compress_all(files, quality);
 
         std::string blob;
         std::ostringstream table;

@@ -1,14 +1,17 @@
 // The study bot as students use it, in Chromium against the stand-in: a question to Vale answered
-// with quotes from the question bank, the chat cleared, a voice chosen and kept, typed notes and a
-// PDF turned into quizzes that are played to the score card, and a guest's five sample questions.
+// with quotes from the question bank, the chat cleared, a voice chosen and kept, typed notes, a
+// PDF and a photo taken with the camera turned into quizzes that are played to the score card, and
+// a guest's five sample questions.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { accountGet, createAccount, onboardingDone, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { acceptDialogs } from './dialogSteps.mjs';
 import { notesPdf } from './fixture/notesPdf.mjs';
-import { ARTIFACTS, ROOT, animationsSettled, startApp, startStack } from './harness.mjs';
+import { jpegSize, NOTES_FRAME, notesVideo } from './fixture/photos.mjs';
+import { ARTIFACTS, ROOT, animationsSettled, launchBrowser, openPage, policyViolations, startApp, startStack } from './harness.mjs';
 
 let stack;
 
@@ -311,6 +314,64 @@ describe('study bot', () => {
     await home(page).locator('[data-tool="snap"]').click();
     await pdfRow.waitFor();
     await page.context().close();
+  });
+
+  test("a student photographs a page of notes with the computer's camera, takes another, and the one used becomes a quiz of its text", async () => {
+    // Chromium's stand-in camera shows a page of the photosynthesis notes, which the stand-in
+    // backend reads with its real text recognition.
+    const [title, ...paragraphs] = (await readFile(path.join(FIXTURE, 'notes-photosynthesis.txt'), 'utf8')).trim().split(/\n\s*\n/);
+    const drawing = await stack.page();
+    const video = await notesVideo(drawing, title, paragraphs);
+    await drawing.context().close();
+    const folder = await mkdtemp(path.join(tmpdir(), 'mv-camera-'));
+    const file = path.join(folder, 'notes.y4m');
+    await writeFile(file, video);
+    const browser = await launchBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${file}`]);
+    try {
+      const account = await createAccount(stack.backend, { name: 'Tunde Bello' });
+      const page = await openPage(browser, { viewport: { width: 1280, height: 820 } });
+      await acceptDialogs(page);
+      // Every track the page is given, to see that the camera is let go.
+      await page.addInitScript(() => {
+        const devices = globalThis.navigator.mediaDevices;
+        const give = devices.getUserMedia.bind(devices);
+        globalThis.__mvTracks = [];
+        devices.getUserMedia = async (constraints) => {
+          const stream = await give(constraints);
+          globalThis.__mvTracks.push(...stream.getTracks());
+          return stream;
+        };
+      });
+      await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+      await page.locator(SIDE_NAV).getByRole('link', { name: 'Notes to quiz', exact: true }).click();
+
+      await page.getByRole('button', { name: 'Take a photo', exact: true }).click();
+      const view = page.getByRole('dialog', { name: 'Take a photo' });
+      const shutter = view.getByRole('button', { name: 'Take the photo' });
+      await shutter.click();
+      await view.getByRole('img', { name: 'The photo you took' }).waitFor();
+      await page.screenshot({ path: path.join(ARTIFACTS, 'ai-camera-taken.png') });
+      await view.getByRole('button', { name: 'Take another' }).click();
+      await shutter.click();
+      await view.getByRole('button', { name: 'Use this photo' }).click();
+      await view.waitFor({ state: 'detached' });
+      await page.getByRole('img', { name: 'The page you chose' }).waitFor();
+      assert.deepEqual(await page.evaluate(() => globalThis.__mvTracks.map((track) => [track.kind, track.readyState])), [['video', 'ended']], 'the camera is off');
+
+      // The photo is sent at the camera's own size (no longer side over 1,600), as a JPEG.
+      const sent = page.waitForRequest((request) => request.method() === 'POST' && request.url().endsWith('/ai-quiz'));
+      await page.getByRole('button', { name: 'Make my quiz', exact: true }).click();
+      const { image } = (await sent).postDataJSON();
+      assert.equal(image.mimeType, 'image/jpeg');
+      assert.deepEqual(jpegSize(Buffer.from(image.base64, 'base64')), NOTES_FRAME);
+      // The stand-in's text recognition read enough of the photo for the five questions asked.
+      await page.getByText('Question 1 of 5', { exact: true }).waitFor();
+      assert.deepEqual(policyViolations(page), []);
+      await page.context().close();
+    } finally {
+      await browser.close();
+      await rm(folder, { recursive: true, force: true });
+    }
   });
 
   test('a guest tries five Biology questions from the guest gate and sees the result', async () => {

@@ -46,11 +46,13 @@ function waitForLine(child, pattern, what) {
 
 /**
  * Starts the stand-in backend on a free port with a temporary database; answers its address and a
- * stop function. `extraArgs` are further flags for it (such as `--clock-offset-seconds`).
+ * stop function. `extraArgs` are further flags for it (such as `--clock-offset-seconds`), `env`
+ * what its environment holds besides the test's (such as a PATH with stand-in programs).
  */
-export async function startBackend(extraArgs = []) {
+export async function startBackend(extraArgs = [], { env = {} } = {}) {
   const folder = await mkdtemp(path.join(tmpdir(), 'mentorvale-browser-'));
   const child = spawn(BACKEND, ['--port', '0', '--db', path.join(folder, 'test.db'), '--mailbox', path.join(folder, 'mailbox'), '--fast-hashing', ...extraArgs], {
+    env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const exited = new Promise((resolve) => child.once('exit', resolve));
@@ -169,8 +171,9 @@ export async function serveStatic(folder, origins = {}) {
   };
 }
 
-export function launchBrowser() {
-  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_FLAGS });
+/** Debian's Chromium, headless; `extraArgs` are flags on top of the shared ones. */
+export function launchBrowser(extraArgs = []) {
+  return chromium.launch({ executablePath: CHROMIUM, args: [...CHROMIUM_FLAGS, ...extraArgs] });
 }
 
 const VIOLATIONS = new WeakMap();

@@ -1,9 +1,11 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { runnerImport } from 'vite';
+import { createAccount, onboardingDone } from '../browser/accountSteps.mjs';
+import { startBackend } from '../browser/harness.mjs';
 
 import {
   HOST,
@@ -50,6 +52,22 @@ function profile() {
 const invoke = (command, args) =>
   `try { return { value: await window.__MENTORVALE__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}) }; }
    catch (error) { return { error, type: typeof error }; }`;
+
+// A page script that writes `value` under `key` in the store "kv" of the IndexedDB `database`.
+const storedInPage = (database, key, value) => `
+  const db = await new Promise((resolve, reject) => {
+    const open = indexedDB.open(${JSON.stringify(database)}, 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('kv');
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  await new Promise((resolve, reject) => {
+    const tx = db.transaction('kv', 'readwrite');
+    tx.objectStore('kv').put(${JSON.stringify(value)}, ${JSON.stringify(key)});
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  db.close();`;
 
 describe('the application window', () => {
   let host;
@@ -162,7 +180,7 @@ describe('the page interface', () => {
     cleanups.push(() => opener.remove());
     host = startHost(PROBE, {
       display: screen.display,
-      env: { ...profile(), PATH: `${opener.dir}:${process.env.PATH}` },
+      env: { ...profile(), PATH: `${opener.dir}:${process.env.PATH}`, MENTORVALE_MOCK_CAPTURE_DEVICES: '1' },
     });
     await host.window();
   });
@@ -528,6 +546,40 @@ describe('the page interface', () => {
     assert.equal(url, 'about:blank');
   });
 
+  test('opens the camera, and only the camera, for the top frame that says it is asking; never for a frame', async () => {
+    // What one request for `constraints` got: the camera's name (its tracks then stopped), or why not.
+    const ask = `async (constraints) => {
+      try {
+        const stream = await navigator.mediaDevices.getUserMedia(constraints);
+        const label = stream.getVideoTracks()[0]?.label ?? '';
+        for (const track of stream.getTracks()) track.stop();
+        return { granted: label, ended: stream.getTracks().every((track) => track.readyState === 'ended') };
+      } catch (error) {
+        return { refused: error.name };
+      }
+    }`;
+    const announce = "await window.__MENTORVALE__.invoke('core:camera|request_access');";
+    const found = await agent.value(`
+      ${announce}
+      const camera = await (${ask})({ video: true });
+      // A frame on the application's own origin: the web view lets it ask, and asks the host as
+      // if the page did.
+      const frame = document.createElement('iframe');
+      frame.srcdoc = ${JSON.stringify(`<script>(${ask})({ video: true }).then((got) => parent.postMessage(got, '*'))</scr` + 'ipt>')};
+      const framed = await new Promise((resolve) => {
+        window.addEventListener('message', (e) => { if (e.source === frame.contentWindow) resolve(e.data); });
+        document.body.append(frame);
+      });
+      frame.remove();
+      return { camera, framed };`);
+    assert.deepEqual(found, { camera: { granted: 'Mock video device 1', ended: true }, framed: { refused: 'NotAllowedError' } });
+
+    // The web view keeps a refusal for the page's life, so the microphone is asked of a fresh page.
+    await agent.value("window.__mvStay = 'camera'; setTimeout(() => location.reload(), 0); return true;");
+    await waitFor('the page again', async () => (await agent.value('return window.__mvStay ?? null;', 3000)) === null);
+    assert.deepEqual(await agent.value(`${announce} return await (${ask})({ video: true, audio: true });`), { refused: 'NotAllowedError' });
+  });
+
   test('a page that blanks its own window gets the application back', async () => {
     await agent.value("window.__mvStay = 'blank'; return true;");
     await agent.value("setTimeout(() => location.assign('about:blank'), 0); return true;");
@@ -540,6 +592,109 @@ describe('the page interface', () => {
   });
 });
 
+// Steps for a task in the application's page of the probe build: find a control by its name (its
+// label, or else its text) among those drawn, wait for one, press one, type into a field.
+const APP_STEPS = `
+  const shown = (element) => element.getClientRects().length > 0;
+  const named = (element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+  const find = (selector, name) => [...document.querySelectorAll(selector)].find((element) => shown(element) && (name === undefined || named(element) === name));
+  const until = async (what, check) => {
+    const deadline = Date.now() + ${STEP_MS};
+    for (;;) {
+      const found = check();
+      if (found) return found;
+      if (Date.now() > deadline) throw new Error('gave up waiting for ' + what);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  };
+  const press = async (name, selector = 'button, a') => {
+    const control = await until(name, () => { const found = find(selector, name); return found && !found.disabled ? found : null; });
+    control.click();
+  };
+  const type = (field, text) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+`;
+
+describe('notes to quiz in the window', () => {
+  test('a student takes a photo of a page with the camera, turns it into a quiz and plays it', async () => {
+    // The camera here is the web view's mock, whose picture holds no notes: a stand-in for the text
+    // recognition reads the fixture's notes for any photo, and keeps the photo it was given.
+    const tools = tempDir('mv-ocr-');
+    cleanups.push(() => rmSync(tools, { recursive: true, force: true }));
+    const notes = path.join(import.meta.dirname, '..', 'browser', 'fixture', 'notes-photosynthesis.txt');
+    writeFileSync(
+      path.join(tools, 'tesseract'),
+      `#!/bin/sh\nif [ "$1" = --list-langs ]; then printf 'List of available languages (1):\\neng\\n'; exit 0; fi\ncp "$1" '${tools}/photo'\ncat '${notes}'\n`,
+    );
+    chmodSync(path.join(tools, 'tesseract'), 0o755);
+    const backend = await startBackend([], { env: { PATH: `${tools}:${process.env.PATH}` } });
+    const stopForwarding = agent.forwardTo(backend.url);
+    const host = startHost(PROBE, {
+      display: screen.display,
+      env: { ...profile(), MENTORVALE_MOCK_CAPTURE_DEVICES: '1' },
+      wrap: ['dbus-run-session', '--', 'sh', '-c', 'printf mentorvale-e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$0"'],
+    });
+    try {
+      const account = await createAccount(backend, { name: 'Ngozi Obi' });
+      await host.window();
+      // Onboarding is done on this computer before the application first loads; then its page.
+      const [[key, value]] = Object.entries(onboardingDone());
+      await agent.value(`${storedInPage('mentorvale', key, value)}
+        setTimeout(() => location.assign('/app.html'), 0);
+        return true;`);
+      await waitFor('the application', async () => (await agent.value('return location.pathname;', 3000)) === '/app.html');
+
+      await agent.value(`${APP_STEPS}
+        const form = await until('the sign-in form', () => find('form[aria-label="Sign in"]'));
+        type(form.querySelector('input[aria-label="Email"]'), ${JSON.stringify(account.email)});
+        type(form.querySelector('input[aria-label="Password"]'), ${JSON.stringify(account.password)});
+        form.querySelector('button[type="submit"]').click();
+        await press('Notes to quiz', 'nav[aria-label="Main"] a, nav[aria-label="Main"] button');
+        // Every track the page is given, to see that the camera is let go.
+        const give = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+        window.__mvTracks = [];
+        navigator.mediaDevices.getUserMedia = async (constraints) => {
+          const stream = await give(constraints);
+          window.__mvTracks.push(...stream.getTracks());
+          return stream;
+        };
+        await press('Take a photo');
+        const live = await until('the live picture', () => { const video = find('video[aria-label="What the camera sees"]'); return video && video.videoWidth > 0 ? video : null; });
+        await press('Take the photo');
+        await press('Take another');
+        await press('Take the photo');
+        await press('Use this photo');
+        await until('the photo on the screen', () => find('img[alt="The page you chose"]'));
+        return [live.videoWidth, live.videoHeight];`, 2 * STEP_MS);
+      const tracks = await agent.value("return window.__mvTracks.map((track) => [track.kind, track.readyState]);");
+      assert.deepEqual(tracks, [['video', 'ended']], 'the camera is off once the photo is taken');
+      assert.equal(await agent.value('return document.getElementById("mv-camera");'), null);
+
+      // Made (the AI-sharing question allowed) and played to the score.
+      const score = await agent.value(`${APP_STEPS}
+        await press('Make my quiz');
+        await press('Allow');
+        const heading = await until('the first question', () => [...document.querySelectorAll('p, span, h1, h2')].find((element) => /^Question 1 of \\d+$/.test(element.textContent.trim())));
+        const total = Number(/of (\\d+)$/.exec(heading.textContent.trim())[1]);
+        for (let n = 1; n <= total; n += 1) {
+          await until('question ' + n, () => [...document.querySelectorAll('p, span, h1, h2')].some((element) => element.textContent.trim() === 'Question ' + n + ' of ' + total));
+          (await until('the options', () => find('[role="group"][aria-label="Options"] button'))).click();
+          await press(n < total ? 'Next question' : 'See my score');
+        }
+        return (await until('the score', () => [...document.querySelectorAll('p, span')].find((element) => /^\\d+ of \\d+$/.test(element.textContent.trim())))).textContent.trim();`, 2 * STEP_MS);
+      assert.match(score, /^\d of 5$/);
+      // What was sent is the camera's picture as a JPEG.
+      assert.deepEqual([...readFileSync(path.join(tools, 'photo')).subarray(0, 3)], [0xff, 0xd8, 0xff]);
+    } finally {
+      await host.kill();
+      stopForwarding();
+      await backend.stop();
+    }
+  });
+});
+
 describe('web storage', () => {
   test('localStorage and IndexedDB survive closing and starting the program again', async () => {
     const env = profile();
@@ -548,19 +703,7 @@ describe('web storage', () => {
     await first.window();
     await agent.value(`
       localStorage.setItem('mv-e2e', ${JSON.stringify(stamp)});
-      const db = await new Promise((resolve, reject) => {
-        const open = indexedDB.open('mv-e2e', 1);
-        open.onupgradeneeded = () => open.result.createObjectStore('kv');
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-      });
-      await new Promise((resolve, reject) => {
-        const tx = db.transaction('kv', 'readwrite');
-        tx.objectStore('kv').put(${JSON.stringify(stamp)}, 'stamp');
-        tx.oncomplete = resolve;
-        tx.onerror = () => reject(tx.error);
-      });
-      db.close();
+      ${storedInPage('mv-e2e', 'stamp', stamp)}
       return true;`);
     const ended = await closeWindow(screen.display, first);
     assert.equal(ended.code, 0, first.stderr());

@@ -112,12 +112,15 @@ export async function startAgent() {
   const pending = new Map();
   const visits = [];
   let nextId = 1;
+  // The backend that the application's page in the probe build talks to through this server.
+  let backend = null;
 
   const sendTask = (res, task) => {
     res.setHeader('Content-Type', 'application/json');
     res.end(JSON.stringify(task));
   };
   const server = http.createServer((req, res) => {
+    if (backend && req.url !== '/task' && req.url !== '/result') return forward(req, res, backend);
     res.setHeader('Access-Control-Allow-Origin', '*');
     if (req.method === 'GET' && req.url === '/task') {
       const task = queue.shift();
@@ -158,6 +161,14 @@ export async function startAgent() {
     origin: `http://127.0.0.1:${AGENT_PORT}`,
     // Requests other than the agent's own, oldest first.
     visits: () => [...visits],
+    // Hands every other request on to the backend at `url` (the application's page in the probe
+    // build names this server as its backend); answers the operation that stops it.
+    forwardTo(url) {
+      backend = new URL(url);
+      return () => {
+        backend = null;
+      };
+    },
     // Runs `code` (the body of an async function) in the page; answers {ok, value|error}.
     run(code, timeoutMs = STEP_MS) {
       const id = nextId++;
@@ -192,6 +203,23 @@ export async function startAgent() {
       await new Promise((resolve) => server.close(resolve));
     },
   };
+}
+
+// Passes one request to `target` and its answer back, headers and all (the backend answers the
+// page's CORS itself).
+function forward(req, res, target) {
+  const onward = http.request(
+    { host: target.hostname, port: target.port, method: req.method, path: req.url, headers: { ...req.headers, host: target.host } },
+    (answer) => {
+      res.writeHead(answer.statusCode ?? 502, answer.headers);
+      answer.pipe(res);
+    },
+  );
+  onward.on('error', () => {
+    res.statusCode = 502;
+    res.end();
+  });
+  req.pipe(onward);
 }
 
 // Starts a host program on the display. `wrap` puts a command (e.g. dbus-run-session) around it.

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../camera_gate.hpp"
 #include "../launcher.hpp"
 #include "../navigation_policy.hpp"
+#include "capture_devices.hpp"
 #include "secret_store.hpp"
 #include "shell.hpp"
 
@@ -79,6 +81,7 @@ struct WindowState {
     const AppContext* context = nullptr;
     GtkWindowQueries queries;
     std::unique_ptr<PageChannel> channel;
+    CameraGate* camera = nullptr;
     WebKitWebView* view = nullptr;
     std::string home;  // the page the window opens with
     GtkWidget* window = nullptr;
@@ -252,10 +255,36 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     if (event != WEBKIT_LOAD_COMMITTED) {
         return;
     }
+    state->camera->reset();
     const gchar* uri = webkit_web_view_get_uri(view);
     if (decide_navigation({uri != nullptr ? uri : "", true, false}) != NavigationVerdict::allow) {
         webkit_web_view_load_uri(view, state->home.c_str());
     }
+}
+
+// The camera, for the top frame of the application's page that has said it is about to ask, and
+// video alone (camera_gate.hpp). Everything else the page may ask for (the microphone, the screen,
+// device names, location, notifications, storage, the clipboard) is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                               gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    bool allow = false;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        const gchar* uri = webkit_web_view_get_uri(view);
+        allow = state->camera->decide({
+            .video = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+            .audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+            .display = webkit_user_media_permission_is_for_display_device(media) != FALSE,
+            .app_page = uri != nullptr && is_app_address(uri),
+        });
+    }
+    if (allow) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
 }
 
 // The page's alert, confirm and prompt boxes, drawn as the application's own dialogs: titled
@@ -391,6 +420,7 @@ void set_window_icon(GtkWindow* window, const AppContext& context) {
 
 GtkWidget* create_window(const AppContext& context, WindowState& state,
                          const CommandHandler& handler, CommandServices services) {
+    state.camera = services.camera;
     const WindowConfig& config = context.window;
     GString_ data_dir(g_build_filename(g_get_user_data_dir(), context.identity.identifier.c_str(),
                                        "webview", nullptr));
@@ -428,6 +458,13 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
+    WebKitSettings* settings = webkit_web_view_get_settings(state.view);
+    // The camera step of notes to quiz (getUserMedia); each request is settled by
+    // on_permission_request. Capture goes through GStreamer (v4l2 or PipeWire).
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings,
+                                                    mock_capture_devices_wanted() ? TRUE : FALSE);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     // No "create" handler: the web view then makes no window, and window.open() answers null.
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -498,10 +535,11 @@ std::optional<std::string> Builder::run(const AppContext& context) {
     }
     SecretStore credentials;
     OpenerRateLimit opener_limit;
+    CameraGate camera;
     WindowState state;
     if (context.window.create_at_start) {
         create_window(context, state, handler_,
-                      CommandServices{spawn_detached, &credentials, &opener_limit});
+                      CommandServices{spawn_detached, &credentials, &opener_limit, &camera});
     }
     gtk_main();
     return std::nullopt;

@@ -8,7 +8,9 @@ import { resetLocalState } from '../../shell/testing/localState';
 import { type ScriptedFetch, type SeenRequest, scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { aiQuizService } from './aiQuizService';
 import { MakeQuizScreen, type MakeQuizServices } from './MakeQuizScreen';
-import { createPickers, type PickedPdf, type PickedPhoto, PickerError } from './pickers';
+import { CAMERA_FAILURES } from './cameraRules';
+import { PickerError } from './makeQuizRules';
+import { createPickers, type PickedPdf, type PickedPhoto } from './pickers';
 
 const QUIZ = { id: 'q9', title: 'Cells', questions: [{ question: 'Powerhouse?', options: ['Nucleus', 'Mitochondrion'], answer: 1, explanation: '' }] };
 const PHOTO: PickedPhoto = { uri: 'data:image/jpeg;base64,QUJD', base64: 'QUJD', mimeType: 'image/jpeg', width: 1600, height: 1200 };
@@ -171,17 +173,18 @@ describe('failures', () => {
 });
 
 describe('a photo', () => {
-  it('is chosen, shown, dropped and chosen again, then sent with the photo labels', async () => {
+  it('is taken with the camera, shown, dropped and chosen from the device, then sent with the photo labels', async () => {
     const ref = await open();
-    expect(screen.queryByRole('button', { name: 'Take a photo' })).toBeNull();
     expect(makeButton().disabled).toBe(true);
-    fireEvent.click(screen.getByRole('button', { name: 'Choose a photo' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Take a photo' }));
     await act(() => flushIo());
+    expect(services.pickPhoto).toHaveBeenLastCalledWith({ camera: true });
     expect(screen.getByRole('img', { name: 'The page you chose' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Use a different photo' }));
     expect(screen.queryByRole('img', { name: 'The page you chose' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Choose a photo' }));
     await act(() => flushIo());
+    expect(services.pickPhoto).toHaveBeenLastCalledWith({ camera: false });
     backend.on('POST', '/ai-quiz', later().script);
     await make();
     expect(backend.to('POST', '/ai-quiz')[0]?.body).toEqual({ image: { base64: 'QUJD', mimeType: 'image/jpeg' }, count: 5 });
@@ -202,6 +205,19 @@ describe('a photo', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Choose a photo' }));
     await act(() => flushIo());
     expect(errorLine()).toBe(text);
+  });
+
+  it('says why the camera could not take one, and a photo can still be chosen', async () => {
+    services.pickPhoto = ({ camera = false } = {}) => (camera ? Promise.reject(new PickerError(CAMERA_FAILURES.none)) : Promise.resolve(PHOTO));
+    await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Take a photo' }));
+    await act(() => flushIo());
+    expect(errorLine()).toBe(CAMERA_FAILURES.none);
+    fireEvent.click(screen.getByRole('button', { name: 'Choose a photo' }));
+    await act(() => flushIo());
+    expect(errorLine()).toBeNull();
+    expect(screen.getByRole('img', { name: 'The page you chose' })).toBeTruthy();
+    expect(makeButton().disabled).toBe(false);
   });
 });
 
@@ -282,7 +298,7 @@ describe('a PDF', () => {
   it('of more than 30 MB is refused with its size before any upload', async () => {
     const file = new File([], 'whole-textbook.pdf', { type: 'application/pdf' });
     Object.defineProperty(file, 'size', { value: 31_457_281 });
-    services.pickPdf = createPickers({ chooseFile: () => Promise.resolve(file), decodeImage: () => Promise.reject(new Error('unused')), createCanvas: () => null, objectUrl: () => '' }).pickPdf;
+    services.pickPdf = createPickers({ chooseFile: () => Promise.resolve(file), takePhoto: () => Promise.resolve(null), decodeImage: () => Promise.reject(new Error('unused')), createCanvas: () => null, objectUrl: () => '' }).pickPdf;
     await open();
     tab('PDF');
     fireEvent.click(screen.getByRole('button', { name: 'Choose a PDF' }));

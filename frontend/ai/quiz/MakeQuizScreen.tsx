@@ -22,6 +22,7 @@ import {
   MODE_TABS,
   notesCounter,
   pdfSizeText,
+  PickerError,
   QUESTION_COUNTS,
   sourceIcon,
   summaryLine,
@@ -29,11 +30,11 @@ import {
   withRequestedCount,
 } from './makeQuizRules';
 import { runPdfJob } from './pdfJob';
-import { type PickedPdf, type PickedPhoto, PickerError, pickPdf, pickPhoto, releasePdf } from './pickers';
+import { type PickedPdf, type PickedPhoto, pickPdf, pickPhoto, releasePdf } from './pickers';
 
 export interface MakeQuizServices {
   quizzes: Pick<typeof aiQuizService, 'list' | 'create' | 'startPdf' | 'job' | 'remove'>;
-  pickPhoto: () => Promise<PickedPhoto | null>;
+  pickPhoto: (options?: { camera?: boolean }) => Promise<PickedPhoto | null>;
   pickPdf: () => Promise<PickedPdf | null>;
   ensureAiConsent: () => Promise<boolean>;
   dialog: typeof showDialog;
@@ -111,9 +112,9 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
     loadList();
   });
 
-  const choosePhoto = () => {
+  const choosePhoto = (camera: boolean) => {
     setError(null);
-    services.pickPhoto().then(
+    services.pickPhoto({ camera }).then(
       (picked) => {
         if (picked) setPhoto(picked);
       },
@@ -278,8 +279,12 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
             </div>
           ) : (
             <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-              <button type="button" style={bigButton} onClick={choosePhoto}>
+              <button type="button" style={bigButton} onClick={() => { choosePhoto(true); }}>
                 <Icon name="camera-outline" size={22} color={theme.primary} />
+                {TEXTS.takePhoto}
+              </button>
+              <button type="button" style={bigButton} onClick={() => { choosePhoto(false); }}>
+                <Icon name="images-outline" size={22} color={theme.primary} />
                 {TEXTS.choosePhoto}
               </button>
               <p style={tip}>{TEXTS.photoTip}</p>

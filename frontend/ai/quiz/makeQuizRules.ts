@@ -24,6 +24,7 @@ export const TEXTS = {
   title: 'Notes to quiz',
   subtitle: 'A photo, a PDF or your own notes',
   mascotLine: "Show me a page and I'll quiz you on it.",
+  takePhoto: 'Take a photo',
   choosePhoto: 'Choose a photo',
   photoTip: 'One page at a time, flat, in good light. Handwriting works if it is clear.',
   otherPhoto: 'Use a different photo',
@@ -109,6 +110,11 @@ export function jobLabel(job: AiQuizJob): string | null {
   }
   if (job.status === 'writing') return LABELS.writing;
   return null;
+}
+
+/** A picker failure whose text is meant for the student; without one the screen says its own. */
+export class PickerError extends Error {
+  override name = 'PickerError';
 }
 
 /** The failure of the job itself (its own error, or the deadline): the one failure shown in its own words. */

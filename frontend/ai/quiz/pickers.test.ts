@@ -29,6 +29,7 @@ function platform(file: File | null, size = { width: 4000, height: 3000 }, overr
   const chooseFile = vi.fn<(accept: string) => Promise<File | null>>(() => Promise.resolve(file));
   const given: PickerPlatform = {
     chooseFile,
+    takePhoto: () => Promise.resolve(null),
     decodeImage: () => Promise.resolve({ image: {} as CanvasImageSource, ...size, close: closed }),
     createCanvas: () => canvas,
     objectUrl: () => 'blob:notes',
@@ -56,6 +57,20 @@ describe('pickPhoto', () => {
 
   it('gives nothing when the chooser is closed without a file', async () => {
     await expect(platform(null).pickers.pickPhoto()).resolves.toBeNull();
+  });
+
+  it('brings a photo from the camera to its sending size, as a chosen one, and gives nothing for a cancelled one', async () => {
+    const closed = vi.fn();
+    const still = { image: {} as CanvasImageSource, width: 1920, height: 1080, close: closed };
+    const takePhoto = vi.fn<PickerPlatform['takePhoto']>(() => Promise.resolve(still));
+    const { pickers, drawn, chooseFile } = platform(image, undefined, { takePhoto });
+    await expect(pickers.pickPhoto({ camera: true })).resolves.toEqual({ uri: 'data:image/jpeg;base64,QUJD', base64: 'QUJD', mimeType: 'image/jpeg', width: 1600, height: 900 });
+    expect([drawn.width, drawn.height, drawn.encoded]).toEqual([1600, 900, ['image/jpeg', 0.7]]);
+    expect(closed).toHaveBeenCalled();
+    expect(chooseFile).not.toHaveBeenCalled();
+
+    takePhoto.mockResolvedValueOnce(null);
+    await expect(pickers.pickPhoto({ camera: true })).resolves.toBeNull();
   });
 
   it('refuses a file the page cannot read as an image with no text of its own', async () => {

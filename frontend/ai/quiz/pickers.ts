@@ -1,6 +1,8 @@
-// Choosing a page of notes on the desktop: the window's file chooser for an image or a PDF. A photo
-// is brought down to its sending size and encoded as JPEG in the page, on a canvas.
-import { fitPhotoSize, MAX_PDF_BYTES, pdfTooLargeMessage, PDFS_UNSUPPORTED, PHOTO_QUALITY, PHOTOS_UNSUPPORTED } from './makeQuizRules';
+// A page of notes: a photo taken with the camera (the capture view), or an image or a PDF from the
+// window's file chooser. A photo, taken or chosen, is brought down to its sending size and encoded
+// as JPEG in the page, on a canvas.
+import { takePhotoWithCamera } from './cameraLayer';
+import { fitPhotoSize, MAX_PDF_BYTES, pdfTooLargeMessage, PDFS_UNSUPPORTED, PHOTO_QUALITY, PHOTOS_UNSUPPORTED, PickerError } from './makeQuizRules';
 
 export interface PickedPhoto {
   /** The resized image as a data address, for showing it. */
@@ -22,11 +24,6 @@ export interface PickedPdf {
   file: File | null;
 }
 
-/** A picker failure whose text is meant for the student; without one the screen says its own. */
-export class PickerError extends Error {
-  override name = 'PickerError';
-}
-
 export interface DecodedImage {
   image: CanvasImageSource;
   width: number;
@@ -44,6 +41,8 @@ interface DrawingCanvas {
 export interface PickerPlatform {
   /** Opens the file chooser; the chosen file, or null when it was closed without one. */
   chooseFile(accept: string): Promise<File | null>;
+  /** Opens the capture view; the photo taken, or null when it was cancelled. */
+  takePhoto(): Promise<DecodedImage | null>;
   decodeImage(file: File): Promise<DecodedImage>;
   createCanvas(): DrawingCanvas | null;
   objectUrl(file: File): string;
@@ -104,26 +103,35 @@ async function decodeImage(file: File): Promise<DecodedImage> {
 
 const BROWSER: PickerPlatform = {
   chooseFile,
+  takePhoto: () => takePhotoWithCamera(),
   decodeImage,
   createCanvas: () => (typeof document === 'undefined' ? null : document.createElement('canvas')),
   objectUrl: (file) => (typeof URL.createObjectURL === 'function' ? URL.createObjectURL(file) : ''),
 };
 
 export function createPickers(platform: PickerPlatform = BROWSER) {
-  /** One image from the device, at its sending size; null when none was chosen. */
-  async function pickPhoto(): Promise<PickedPhoto | null> {
-    const canvas = platform.createCanvas();
-    const context = canvas?.getContext('2d') ?? null;
-    if (!canvas || !context) throw new PickerError(PHOTOS_UNSUPPORTED);
+  /** The file chosen, as an image; null when none was chosen. */
+  async function chosenImage(): Promise<DecodedImage | null> {
     const file = await platform.chooseFile('image/*');
     if (!file) return null;
-    let decoded: DecodedImage;
     try {
-      decoded = await platform.decodeImage(file);
+      return await platform.decodeImage(file);
     } catch {
       // Not an image the page can read; the screen says so in its own words.
       throw new PickerError('');
     }
+  }
+
+  /**
+   * A new photo from the camera (`camera` true) or one image from the device, at its sending size;
+   * null when none was taken or chosen.
+   */
+  async function pickPhoto({ camera = false }: { camera?: boolean } = {}): Promise<PickedPhoto | null> {
+    const canvas = platform.createCanvas();
+    const context = canvas?.getContext('2d') ?? null;
+    if (!canvas || !context) throw new PickerError(PHOTOS_UNSUPPORTED);
+    const decoded = camera ? await platform.takePhoto() : await chosenImage();
+    if (!decoded) return null;
     try {
       const { width, height } = fitPhotoSize(decoded.width, decoded.height);
       canvas.width = width;

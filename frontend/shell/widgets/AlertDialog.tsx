@@ -1,5 +1,7 @@
-import { type CSSProperties, type KeyboardEvent, useEffect, useId, useLayoutEffect, useRef } from 'react';
-import { FONT, statusColours, type ThemePalette } from '../theme/theme';
+import { useId, useLayoutEffect, useRef } from 'react';
+import { FONT, type ThemePalette } from '../theme/theme';
+import { useModalFocus } from './modalFocus';
+import { modalButton, modalPanel, modalScrim } from './modalLook';
 
 export interface DialogButton {
   text: string;
@@ -18,31 +20,6 @@ export interface AlertDialogProps {
   /** Called with the index of the pressed button, at most once per dialog. */
   onAnswer: (index: number) => void;
   theme: ThemePalette;
-}
-
-// The fill of a destructive main choice, under white text.
-const DANGER = '#DC2626';
-/** Above the desktop scroll buttons, the only other layer fixed over the page. */
-export const DIALOG_LAYER_Z = 2147483001;
-
-function buttonLook(role: 'cancel' | 'main' | 'other', danger: boolean, theme: ThemePalette): CSSProperties {
-  const base: CSSProperties = {
-    minHeight: 44,
-    padding: '10px 16px',
-    borderRadius: 12,
-    fontFamily: FONT.semiBold,
-    fontSize: 15,
-    cursor: 'pointer',
-    border: '1px solid transparent',
-    background: 'transparent',
-    color: theme.text,
-  };
-  if (role === 'cancel') return { ...base, borderColor: theme.border, background: theme.background };
-  if (role === 'main') {
-    const fill = danger ? DANGER : theme.primaryFill;
-    return { ...base, borderColor: fill, background: fill, color: '#FFFFFF', fontFamily: FONT.bold };
-  }
-  return { ...base, color: danger ? statusColours(theme).danger : theme.primary };
 }
 
 /**
@@ -68,67 +45,14 @@ export function AlertDialog({ title, message, buttons, cancelIndex, onAnswer, th
 
   const mainIndex = cancelIndex === buttons.length - 1 ? buttons.length - 2 : buttons.length - 1;
 
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const element = panel.current;
-    const focusCancel = () => element?.querySelectorAll<HTMLButtonElement>('button')[cancelIndex]?.focus();
-    focusCancel();
-    // Whatever takes the focus behind the dialog (a screen that draws meanwhile) gives it back.
-    const keepFocus = (event: FocusEvent) => {
-      if (element && event.target instanceof Node && !element.contains(event.target)) focusCancel();
-    };
-    document.addEventListener('focusin', keepFocus);
-    return () => {
-      document.removeEventListener('focusin', keepFocus);
-      if (before?.isConnected) before.focus();
-    };
-    // The first focus goes once, when the dialog opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  const onKeyDown = useModalFocus(
+    panel,
+    () => panel.current?.querySelectorAll<HTMLButtonElement>('button')[cancelIndex]?.focus(),
+    () => { press(cancelIndex); },
+  );
 
-  // Keys stay with the dialog: the screen underneath never sees them.
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    event.stopPropagation();
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      press(cancelIndex);
-      return;
-    }
-    if (event.key !== 'Tab') return;
-    const choices = [...(panel.current?.querySelectorAll<HTMLButtonElement>('button') ?? [])];
-    if (choices.length === 0) return;
-    event.preventDefault();
-    const at = choices.indexOf(document.activeElement as HTMLButtonElement);
-    const step = event.shiftKey ? -1 : 1;
-    const next = at === -1 ? 0 : (at + step + choices.length) % choices.length;
-    choices[next]?.focus();
-  };
-
-  const scrim: CSSProperties = {
-    position: 'fixed',
-    inset: 0,
-    zIndex: DIALOG_LAYER_Z,
-    display: 'flex',
-    alignItems: 'center',
-    justifyContent: 'center',
-    padding: 20,
-    boxSizing: 'border-box',
-    background: 'rgba(2, 6, 23, 0.55)',
-  };
-  const look: CSSProperties = {
-    width: '100%',
-    maxWidth: 440,
-    maxHeight: '100%',
-    overflowY: 'auto',
-    boxSizing: 'border-box',
-    padding: '22px 22px 18px',
-    borderRadius: 16,
-    background: theme.card,
-    color: theme.text,
-    border: `1px solid ${theme.border}`,
-    boxShadow: '0 18px 48px rgba(0, 0, 0, 0.35)',
-    fontFamily: FONT.regular,
-  };
+  const scrim = modalScrim(0.55);
+  const look = { ...modalPanel(theme, 440), padding: '22px 22px 18px' };
   const hasTitle = title !== '';
   const hasMessage = message !== '';
 
@@ -163,7 +87,7 @@ export function AlertDialog({ title, message, buttons, cancelIndex, onAnswer, th
                 // Buttons are fixed for the dialog's life.
                 key={index}
                 type="button"
-                style={buttonLook(role, button.style === 'destructive', theme)}
+                style={modalButton(role, button.style === 'destructive', theme)}
                 onClick={() => { press(index); }}
               >
                 {button.text}
