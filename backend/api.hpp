@@ -79,6 +79,9 @@ struct ChatServiceName {
 
 class NoteJobs;
 class PhotoReaders;
+namespace bot {
+class Lexicon;
+}
 
 // What every handler can reach. Owned by main (or a test fixture), shared read-only.
 struct App {
@@ -110,6 +113,8 @@ struct App {
     NoteJobs* note_jobs = nullptr;
     // Where photos of notes wait to be read (routes/ai_quiz).
     PhotoReaders* photo_readers = nullptr;
+    // The parts of speech the question builder goes by (routes/ai_quiz); none: the notes alone.
+    const bot::Lexicon* lexicon = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -61,6 +61,8 @@ Backend::Backend(const Settings& s, Clock clock)
     photo_readers =
         std::make_unique<PhotoReaders>(s.notes, std::max(1, s.threads / 4), s.threads / 4);
     app.photo_readers = photo_readers.get();
+    lexicon = std::make_unique<bot::Lexicon>(s.notes.wordnet);
+    app.lexicon = lexicon.get();
     note_jobs = std::make_unique<NoteJobs>(app, s.notes);
     app.note_jobs = note_jobs.get();
 }

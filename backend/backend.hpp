@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "api.hpp"
+#include "bot/lexicon.hpp"
 #include "mailbox.hpp"
 #include "routes/ai_quiz.hpp"
 #include "seed/bank.hpp"
@@ -21,6 +22,8 @@ struct Backend {
     App app;
     Router router;
     std::unique_ptr<PhotoReaders> photo_readers;
+    // Read on the first quiz made, then kept.
+    std::unique_ptr<bot::Lexicon> lexicon;
     // Last, so that its workers stop before the database and the bank go.
     std::unique_ptr<NoteJobs> note_jobs;
 

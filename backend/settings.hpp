@@ -39,6 +39,9 @@ struct NoteReading {
     // The text recognition command (found on PATH) and the time one photo may take.
     std::string ocr_command = "tesseract";
     std::chrono::milliseconds photo_time_limit{30000};
+    // WordNet's database, which tells the question builder parts of speech; without it the
+    // builder goes by the notes alone.
+    std::filesystem::path wordnet = "/usr/share/wordnet";
 };
 
 struct Settings {

@@ -6,14 +6,15 @@ BUILD_DIR="${MV_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the host and the stand-in backend need to build and run (GStreamer's good
 # plugins hold the v4l2 camera source the web view captures photos of notes through; Poppler's C++
-# library reads uploaded PDFs; the tesseract command reads photos of notes; the colour emoji font
-# draws the games' streak and trophy marks).
+# library reads uploaded PDFs; the tesseract command reads photos of notes; WordNet's database
+# tells the quiz builder parts of speech; the colour emoji font draws the games' streak and
+# trophy marks).
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev
   gstreamer1.0-plugins-good
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libcairo2-dev fonts-dejavu-core
-  libpoppler-cpp-dev tesseract-ocr tesseract-ocr-eng fonts-noto-color-emoji
+  libpoppler-cpp-dev tesseract-ocr tesseract-ocr-eng wordnet-base fonts-noto-color-emoji
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
 # window manager and X tools, a Secret Service, screenshots, Chromium for the browser tests, and

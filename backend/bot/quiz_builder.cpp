@@ -7,31 +7,13 @@
 #include <map>
 #include <set>
 
+#include "bot/key_terms.hpp"
 #include "bot/study_helper.hpp"
 #include "json_body.hpp"
 
 namespace bot {
 
 namespace {
-
-// A term the text uses: the form to show (as written inside a sentence), how often it comes.
-struct Term {
-    std::string shown;
-    bool figure = false;
-    bool proper = false;  // written with a capital inside a sentence: a name
-    int frequency = 0;
-};
-
-// The words that introduce a name ("is called chlorophyll", "known as xylem"): notes of
-// definitions use them more than any term they define, and a gap there asks about grammar.
-bool naming(const std::string& lower) {
-    static const std::set<std::string> words = {"called", "known", "named", "termed"};
-    return words.count(lower) > 0;
-}
-
-bool askable(const Word& w) {
-    return w.figure || (w.content && w.letters >= 4 && !naming(w.lower));
-}
 
 // Sentences whose text the quiz player would read as markup or maths are left out.
 bool plain(const std::string& s) {
@@ -66,52 +48,73 @@ std::string headings_apart(std::string_view text) {
     return out;
 }
 
-// The ending that marks a word's kind ("-ing", "-ed", a plural's "-s"...), so that a wrong
-// option reads as grammatically as the right one.
-std::string ending(const std::string& word) {
-    for (const char* e : {"ing", "ed", "tion", "sion", "ly", "er", "al", "ous", "ive", "s"}) {
-        const std::string_view end(e);
-        if (word.size() > end.size() + 2 &&
-            word.compare(word.size() - end.size(), end.size(), end) == 0) {
-            return std::string(end);
+// The words of a text that carry meaning, and its figures, in lower case.
+std::vector<std::string> lower_words(const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& w : words_of(text)) {
+        if (w.content || w.figure) {
+            out.push_back(w.lower);
         }
     }
-    return "";
+    return out;
 }
 
-// The terms of the whole sentences: headings, footers and page numbers give none.
-std::map<std::string, Term> terms_of(const std::vector<std::string>& all) {
-    std::map<std::string, Term> terms;
-    for (const auto& s : all) {
-        if (!whole_sentence(s)) {
-            continue;
-        }
-        const auto words = words_of(s);
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const Word& w = words[i];
-            if (!askable(w)) {
-                continue;
+// A key term of the notes, over all the sentences that use it.
+struct Term {
+    TermKind kind = TermKind::noun;
+    std::string key;
+    NameKind name = NameKind::other;
+    std::uint32_t topics = 0;
+    int uses = 0;
+    // As the notes write it in each number they use it in ("cell", "cells"), with the words of
+    // that form that carry meaning.
+    struct Form {
+        std::string shown;
+        std::vector<std::string> words;
+    };
+    std::map<Number, Form> forms;
+    std::vector<std::string> words;  // lower case, of its first form
+    std::optional<Figure> figure;
+};
+
+using TermId = std::pair<TermKind, std::string>;
+
+std::map<TermId, Term> terms_of(const std::vector<std::vector<Mention>>& mentions) {
+    std::map<TermId, Term> terms;
+    for (const auto& in_sentence : mentions) {
+        for (const Mention& m : in_sentence) {
+            Term& t = terms[{m.kind, m.key}];
+            if (t.uses++ == 0) {
+                t.kind = m.kind;
+                t.key = m.key;
+                t.name = m.name;
+                t.topics = m.topics;
+                t.words = m.words;
+                t.figure = m.figure;
             }
-            Term& t = terms[w.stem];
-            ++t.frequency;
-            t.figure = w.figure;
-            // The first word of a sentence is capitalised for its place, not as a name.
-            if (i > 0 && (t.shown.empty() || t.shown == w.lower)) {
-                t.shown = w.text;
-                t.proper = std::isupper(static_cast<unsigned char>(w.text[0])) != 0;
+            if (!t.forms.count(m.number)) {
+                t.forms.emplace(m.number, Term::Form{m.shown, lower_words(m.shown)});
             }
-        }
-    }
-    for (auto& [stem, t] : terms) {
-        if (t.shown.empty()) {
-            t.shown = stem;
         }
     }
     return terms;
 }
 
+// The term's form in `number`, when the notes use it so: a plural for a plural.
+const Term::Form* form_in(const Term& t, Number number) {
+    if (number == Number::either) {
+        return &t.forms.begin()->second;
+    }
+    for (const Number n : {number, Number::either}) {
+        if (const auto it = t.forms.find(n); it != t.forms.end()) {
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
 // How much of the text's recurring vocabulary a sentence carries, tempered by its length.
-double score_of(const std::vector<Word>& words, const std::map<std::string, Term>& terms) {
+double score_of(const std::vector<Word>& words, const std::map<std::string, int>& frequency) {
     std::set<std::string> seen;
     double sum = 0;
     std::size_t content = 0;
@@ -120,169 +123,319 @@ double score_of(const std::vector<Word>& words, const std::map<std::string, Term
             continue;
         }
         ++content;
-        const auto it = terms.find(w.stem);
-        if (it != terms.end() && it->second.frequency > 1 && seen.insert(w.stem).second) {
-            sum += it->second.frequency;
+        const auto it = frequency.find(w.stem);
+        if (it != frequency.end() && it->second > 1 && seen.insert(w.stem).second) {
+            sum += it->second;
         }
     }
     return content == 0 ? 0 : sum / std::sqrt(static_cast<double>(content));
 }
 
-// Whether two lower-case words are forms of one ("supply", "supplied"; "elastic",
-// "elasticity"; "50", "500"): as two options both would read as right, and a form left in the
-// question would give its answer away.
-bool related(const std::string& a, const std::string& b) {
-    std::size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) {
-        ++n;
-    }
-    return n >= 5 || n == std::min(a.size(), b.size());
+bool any_related(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::any_of(a.begin(), a.end(), [&](const std::string& x) {
+        return std::any_of(b.begin(), b.end(), [&](const std::string& y) { return related(x, y); });
+    });
 }
 
-// Three other terms of the text of the answer's kind, none in the sentence itself (which
-// would make it a second right answer), the likest first: a name for a name, a similar length.
-std::vector<std::string> distractors(const std::string& key, const Term& answer,
-                                     const std::vector<std::string>& in_sentence,
-                                     const std::map<std::string, Term>& terms) {
+// Whether a word reads after "a" or "an": "an" before a vowel, "a" before anything else.
+bool fits_article(const std::string& article, const std::string& word) {
+    const bool vowel =
+        !word.empty() && std::string("aeiouAEIOU").find(word[0]) != std::string::npos;
+    return vowel == (article == "an");
+}
+
+// The sentence a question is made from.
+struct Asked {
+    std::string sentence;
+    std::vector<Mention> mentions;
+    std::vector<Word> all;           // its words
+    std::vector<std::string> words;  // those that carry meaning and its figures, lower case
+    std::vector<double> figures;     // the values of its figures, asked about or not
+
+    Asked(std::string s, std::vector<Mention> m)
+        : sentence(std::move(s)), mentions(std::move(m)), all(words_of(sentence)) {
+        for (const auto& w : all) {
+            if (w.content || w.figure) {
+                words.push_back(w.lower);
+            }
+            if (w.figure) {
+                std::string digits = w.text;
+                digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+                figures.push_back(std::strtod(digits.c_str(), nullptr));
+            }
+        }
+    }
+};
+
+// Three wrong options for the answer `m`: other terms of the notes of its kind, in its number,
+// none a form of a word of the sentence (which would be a second right answer or give the
+// answer away) nor of the answer or of each other, the likest first; for a figure, the notes'
+// figures like it and then made-up ones. Fewer when the notes do not have them.
+std::vector<std::string> distractors(const Mention& m, const Asked& asked,
+                                     const std::map<TermId, Term>& terms) {
+    std::vector<std::string> out;
+    if (m.kind == TermKind::figure) {
+        // No figure of the sentence, asked about or not: each is a right answer somewhere.
+        std::vector<double> taken = asked.figures;
+        struct Near {
+            double distance;
+            double value;
+        };
+        std::vector<Near> near;
+        for (const auto& [id, t] : terms) {
+            if (t.kind == TermKind::figure && figure_alike(*m.figure, *t.figure) &&
+                std::none_of(taken.begin(), taken.end(),
+                             [&](double v) { return v == t.figure->value; })) {
+                near.push_back(
+                    {std::abs(std::log(t.figure->value / m.figure->value)), t.figure->value});
+            }
+        }
+        std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.value < b.value;
+        });
+        for (const Near& n : near) {
+            if (out.size() == 3) {
+                break;
+            }
+            const std::string text = figure_text(*m.figure, n.value);
+            if (std::find(out.begin(), out.end(), text) == out.end() && text != m.figure->text) {
+                out.push_back(text);
+                taken.push_back(n.value);
+            }
+        }
+        const auto made = made_up_figures(*m.figure, 3 - out.size(), fnv(asked.sentence), taken);
+        out.insert(out.end(), made.begin(), made.end());
+        return out;
+    }
+    // "a" or "an" before the gap: a wrong option must read with it too.
+    std::optional<std::string> article;
+    for (std::size_t i = 1; i < asked.all.size(); ++i) {
+        const Word& before = asked.all[i - 1];
+        if (asked.all[i].begin == m.begin && before.end + 1 == m.begin &&
+            (before.lower == "a" || before.lower == "an")) {
+            article = before.lower;
+        }
+    }
     struct Candidate {
         int unlike;
-        int other_ending;
+        int uses;
         std::size_t length_gap;
-        int frequency;
         std::string shown;
+        const std::vector<std::string>* words;
     };
     std::vector<Candidate> pool;
-    for (const auto& [stem, t] : terms) {
-        const std::string shown = lower_ascii(t.shown);
-        if (stem == key || t.figure != answer.figure ||
-            std::any_of(in_sentence.begin(), in_sentence.end(),
-                        [&](const std::string& w) { return related(w, shown); })) {
+    for (const auto& [id, t] : terms) {
+        if (t.kind != m.kind || t.key == m.key || (m.kind == TermKind::name && t.name != m.name)) {
             continue;
         }
-        const std::size_t a = answer.shown.size(), b = t.shown.size();
-        pool.push_back({t.proper == answer.proper ? 0 : 1,
-                        ending(lower_ascii(t.shown)) == ending(lower_ascii(answer.shown)) ? 0 : 1,
-                        a > b ? a - b : b - a, t.frequency, t.shown});
+        const Term::Form* form = form_in(t, m.number);
+        if (!form || any_related(form->words, asked.words) ||
+            (article && !fits_article(*article, form->shown))) {
+            continue;
+        }
+        const int unlike = m.kind == TermKind::name ? (t.words.size() == m.words.size() ? 0 : 1)
+                                                    : ((t.topics & m.topics) != 0 ? 0 : 1);
+        const std::size_t a = m.shown.size(), b = form->shown.size();
+        pool.push_back({unlike, t.uses, a > b ? a - b : b - a, form->shown, &form->words});
     }
     std::sort(pool.begin(), pool.end(), [](const Candidate& x, const Candidate& y) {
         if (x.unlike != y.unlike) {
             return x.unlike < y.unlike;
         }
-        if (x.other_ending != y.other_ending) {
-            return x.other_ending < y.other_ending;
+        if (x.uses != y.uses) {
+            return x.uses > y.uses;
         }
         if (x.length_gap != y.length_gap) {
             return x.length_gap < y.length_gap;
         }
-        if (x.frequency != y.frequency) {
-            return x.frequency > y.frequency;
-        }
         return x.shown < y.shown;
     });
-    std::vector<std::string> taken = {lower_ascii(answer.shown)};
-    std::vector<std::string> out;
+    std::vector<const std::vector<std::string>*> chosen = {&m.words};
     for (const auto& c : pool) {
         if (out.size() == 3) {
             break;
         }
-        const std::string l = lower_ascii(c.shown);
-        if (std::none_of(taken.begin(), taken.end(),
-                         [&](const std::string& t) { return related(t, l); })) {
-            taken.push_back(l);
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const std::vector<std::string>* w) {
+                return any_related(*w, *c.words);
+            })) {
+            chosen.push_back(c.words);
             out.push_back(c.shown);
         }
     }
     return out;
 }
 
+// Which of a sentence's terms to ask for first: one it defines, a figure, a name, a phrase,
+// then a noun; of those, the one the notes use most.
+int rank(const Mention& m) {
+    if (m.defined) {
+        return 0;
+    }
+    switch (m.kind) {
+        case TermKind::figure:
+            return 1;
+        case TermKind::name:
+            return 2;
+        case TermKind::phrase:
+            return 3;
+        case TermKind::noun:
+            return 4;
+    }
+    return 5;
+}
+
+std::string capital_first(std::string s) {
+    if (!s.empty()) {
+        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    }
+    return s;
+}
+
+// The question on the term `m` of the sentence, when it has three wrong options and no other
+// form of the term in the sentence gives it away.
+std::optional<QuizQuestion> question_on(const Mention& m, const Asked& asked,
+                                        const std::map<TermId, Term>& terms) {
+    std::vector<const Mention*> gaps;
+    for (const Mention& other : asked.mentions) {
+        if (other.kind == m.kind && other.key == m.key) {
+            // The term written two ways would leave one gap that the answer does not fill.
+            if (other.shown != m.shown) {
+                return std::nullopt;
+            }
+            gaps.push_back(&other);
+        }
+    }
+    // Another form of the term left in the sentence would give it away.
+    std::vector<std::string> rest;
+    for (const auto& w : asked.all) {
+        const bool in_gap = std::any_of(gaps.begin(), gaps.end(), [&](const Mention* g) {
+            return w.begin >= g->begin && w.end <= g->end;
+        });
+        if (!in_gap && (w.content || w.figure)) {
+            rest.push_back(w.lower);
+        }
+    }
+    if (any_related(m.words, rest)) {
+        return std::nullopt;
+    }
+    auto others = distractors(m, asked, terms);
+    if (others.size() < 3) {
+        return std::nullopt;
+    }
+    QuizQuestion q;
+    std::size_t at = 0;
+    for (const Mention* g : gaps) {
+        q.question += asked.sentence.substr(at, g->begin - at) + "_____";
+        at = g->end;
+    }
+    q.question += asked.sentence.substr(at);
+    std::string answer = m.shown;
+    if (m.kind == TermKind::figure) {
+        // Figures in order, the answer where its size puts it.
+        q.options = others;
+        q.options.push_back(answer);
+        std::sort(q.options.begin(), q.options.end(),
+                  [](const std::string& a, const std::string& b) {
+                      auto value = [](std::string s) {
+                          s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+                          return std::strtod(s.c_str(), nullptr);
+                      };
+                      return value(a) < value(b);
+                  });
+        q.answer = static_cast<int>(std::find(q.options.begin(), q.options.end(), answer) -
+                                    q.options.begin());
+    } else {
+        q.answer = static_cast<int>(fnv(asked.sentence) % 4);
+        q.options = others;
+        q.options.insert(q.options.begin() + q.answer, answer);
+    }
+    // A gap where the sentence has a capital (its first word, a clause after a colon) gives
+    // every option one.
+    if (m.kind != TermKind::figure &&
+        std::isupper(static_cast<unsigned char>(asked.sentence[gaps.front()->begin]))) {
+        for (auto& o : q.options) {
+            o = capital_first(o);
+        }
+    }
+    std::set<std::string> distinct;
+    for (const auto& o : q.options) {
+        distinct.insert(lower_ascii(o));
+    }
+    if (distinct.size() != q.options.size()) {
+        return std::nullopt;
+    }
+    q.explanation = "Your notes say: \u201C" + asked.sentence + "\u201D";
+    return q;
+}
+
 }  // namespace
 
-std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
+std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count,
+                                     const Lexicon& lexicon) {
     const auto all = sentences(headings_apart(text));
-    const auto terms = terms_of(all);
+    const auto mentions = key_terms(all, lexicon);
+    const auto terms = terms_of(mentions);
+    std::map<std::string, int> frequency;
+    for (const auto& s : all) {
+        if (whole_sentence(s)) {
+            for (const auto& w : words_of(s)) {
+                if (w.content) {
+                    ++frequency[w.stem];
+                }
+            }
+        }
+    }
     struct Candidate {
         std::size_t index;
         double score;
-        std::vector<Word> words;
     };
     std::vector<Candidate> usable;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto n = word_count(all[i]);
-        if (whole_sentence(all[i]) && n >= 6 && n <= 45 && plain(all[i])) {
-            auto words = words_of(all[i]);
-            const double score = score_of(words, terms);
-            usable.push_back({i, score, std::move(words)});
+        if (whole_sentence(all[i]) && n >= 6 && n <= 45 && plain(all[i]) && !mentions[i].empty()) {
+            usable.push_back({i, score_of(words_of(all[i]), frequency)});
         }
     }
     std::stable_sort(usable.begin(), usable.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
 
     std::vector<std::pair<std::size_t, QuizQuestion>> made;
-    std::set<std::string> used;
+    std::set<TermId> used;
     std::set<std::string> asked_sentences;
-    for (const auto& c : usable) {
-        if (made.size() == count) {
-            break;
-        }
-        const std::string& s = all[c.index];
-        if (!asked_sentences.insert(s).second) {
-            continue;
-        }
-        std::vector<std::string> in_sentence;
-        for (const auto& w : c.words) {
-            in_sentence.push_back(w.lower);
-        }
-        // Key terms by weight: one the text comes back to, a long word or a figure; never the
-        // first word, whose blank would leave the sentence no start.
-        std::vector<std::pair<double, std::size_t>> keys;
-        for (std::size_t w = 1; w < c.words.size(); ++w) {
-            const Word& word = c.words[w];
-            if (!askable(word) || used.count(word.stem)) {
+    // Figures first, up to a third of the quiz when the notes have them; then the rest by how
+    // central their sentence is.
+    const std::size_t figures = (count + 2) / 3;
+    for (const bool figures_only : {true, false}) {
+        const std::size_t goal = figures_only ? std::min(count, figures) : count;
+        for (const auto& c : usable) {
+            if (made.size() >= goal) {
+                break;
+            }
+            const std::string& s = all[c.index];
+            if (asked_sentences.count(s)) {
                 continue;
             }
-            // Another form of the term left in the sentence would give it away; the term written
-            // two ways ("Cost-push", "costs") would leave one gap that the answer does not fill.
-            const bool unfit = std::any_of(c.words.begin(), c.words.end(), [&](const Word& other) {
-                return other.stem == word.stem ? other.text != word.text
-                                               : related(other.lower, word.lower);
-            });
-            if (unfit) {
-                continue;
-            }
-            const double weight = terms.at(word.stem).frequency + (word.text.size() >= 7 ? 1 : 0) +
-                                  (word.figure ? 1 : 0);
-            if (weight >= 2) {
-                keys.push_back({-weight, w});
-            }
-        }
-        std::stable_sort(keys.begin(), keys.end());
-        for (const auto& [weight, w] : keys) {
-            const Word& key = c.words[w];
-            Term answer = terms.at(key.stem);
-            // The option shows the term as this sentence writes it.
-            answer.shown = key.text;
-            const auto others = distractors(key.stem, answer, in_sentence, terms);
-            if (others.size() < 3) {
-                continue;
-            }
-            std::string question;
-            std::size_t at = 0;
-            for (const auto& word : c.words) {
-                if (word.stem == key.stem) {
-                    question += s.substr(at, word.begin - at) + "_____";
-                    at = word.end;
+            const Asked asked(s, mentions[c.index]);
+            std::vector<const Mention*> keys;
+            for (const Mention& m : asked.mentions) {
+                if ((!figures_only || m.kind == TermKind::figure) && !used.count({m.kind, m.key})) {
+                    keys.push_back(&m);
                 }
             }
-            question += s.substr(at);
-            QuizQuestion q;
-            q.question = question;
-            q.answer = static_cast<int>(fnv(s) % 4);
-            q.options = others;
-            q.options.insert(q.options.begin() + q.answer, answer.shown);
-            q.explanation = "Your notes say: \u201C" + s + "\u201D";
-            used.insert(key.stem);
-            made.push_back({c.index, std::move(q)});
-            break;
+            std::stable_sort(keys.begin(), keys.end(), [&](const Mention* a, const Mention* b) {
+                if (rank(*a) != rank(*b)) {
+                    return rank(*a) < rank(*b);
+                }
+                return terms.at({a->kind, a->key}).uses > terms.at({b->kind, b->key}).uses;
+            });
+            for (const Mention* key : keys) {
+                if (auto q = question_on(*key, asked, terms)) {
+                    used.insert({key->kind, key->key});
+                    asked_sentences.insert(s);
+                    made.push_back({c.index, std::move(*q)});
+                    break;
+                }
+            }
         }
     }
     std::sort(made.begin(), made.end(),
@@ -295,6 +448,51 @@ std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count) {
 }
 
 namespace {
+
+// A term the text uses, for a title: the form to show (as written inside a sentence) and how
+// often it comes.
+struct TitleTerm {
+    std::string shown;
+    bool figure = false;
+    int frequency = 0;
+};
+
+// The words that introduce a name ("is called chlorophyll"): notes of definitions use them more
+// than any term they define.
+bool naming(const std::string& lower) {
+    static const std::set<std::string> words = {"called", "known", "named", "termed"};
+    return words.count(lower) > 0;
+}
+
+// The terms of the whole sentences: headings, footers and page numbers give none.
+std::map<std::string, TitleTerm> title_terms(const std::vector<std::string>& all) {
+    std::map<std::string, TitleTerm> terms;
+    for (const auto& s : all) {
+        if (!whole_sentence(s)) {
+            continue;
+        }
+        const auto words = words_of(s);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (!(w.figure || (w.content && w.letters >= 4 && !naming(w.lower)))) {
+                continue;
+            }
+            TitleTerm& t = terms[w.stem];
+            ++t.frequency;
+            t.figure = w.figure;
+            // The first word of a sentence is capitalised for its place, not as a name.
+            if (i > 0 && (t.shown.empty() || t.shown == w.lower)) {
+                t.shown = w.text;
+            }
+        }
+    }
+    for (auto& [stem, t] : terms) {
+        if (t.shown.empty()) {
+            t.shown = stem;
+        }
+    }
+    return terms;
+}
 
 // A line of a text, trimmed, and whether it stands right under the line before (no blank line
 // between them).
@@ -415,8 +613,8 @@ std::string first_heading(std::string_view text) {
 }
 
 std::string main_term_title(std::string_view text) {
-    const auto terms = terms_of(sentences(headings_apart(text)));
-    const Term* top = nullptr;
+    const auto terms = title_terms(sentences(headings_apart(text)));
+    const TitleTerm* top = nullptr;
     for (const auto& [stem, t] : terms) {
         if (!t.figure && t.frequency >= 2 && (!top || t.frequency > top->frequency)) {
             top = &t;

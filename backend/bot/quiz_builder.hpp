@@ -1,13 +1,17 @@
 // Multiple-choice questions made from a student's own notes, without any language model: each
-// is one of the text's central sentences with a key term blanked, the term and three other
-// terms of the same text as options, and the sentence itself as the explanation. The same text
-// always gives the same quiz.
+// is one of the text's central sentences with one of its key terms blanked (a term of the
+// subject, a name, a word it defines or a figure, never a common word), the term and three
+// others of its kind as options (a plural noun for a plural noun, a person for a person, a year
+// for a year), and the sentence itself as the explanation. The same text always gives the same
+// quiz.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bot/lexicon.hpp"
 
 namespace bot {
 
@@ -18,9 +22,12 @@ struct QuizQuestion {
     std::string explanation;           // quotes the sentence
 };
 
-// Up to `count` questions, in the text's order, each on another term. Fewer (or none) when the
-// text has too few sentences or terms to ask about.
-std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count);
+// Up to `count` questions, in the text's order, each on another term; a third of them on the
+// notes' figures when they have some. Fewer (or none) when the text has too few sentences or
+// terms to ask about. The lexicon tells the parts of speech; one that knows no word leaves the
+// notes' own use of their words to tell them.
+std::vector<QuizQuestion> build_quiz(std::string_view text, std::size_t count,
+                                     const Lexicon& lexicon);
 
 // A title for a quiz on this text: its first heading (the first line, unless it is a page number,
 // a date, an address or a placeholder such as "Untitled"; of a few heading lines, the first not

@@ -26,6 +26,13 @@ const char* const kNotEnoughText =
     "Vale could not find enough full sentences in these notes to ask about. Add more of your "
     "notes, written as sentences, and try again.";
 
+std::vector<bot::QuizQuestion> questions_from(const App& app, const std::string& text,
+                                              std::int64_t count) {
+    static const bot::Lexicon none;
+    return bot::build_quiz(text, static_cast<std::size_t>(count),
+                           app.lexicon ? *app.lexicon : none);
+}
+
 json questions_json(const std::vector<bot::QuizQuestion>& questions) {
     json out = json::array();
     for (const auto& q : questions) {
@@ -198,7 +205,7 @@ Reply create_quiz(App& app, const Request& r) {
     const std::int64_t count = question_count(optional_integer(b, "count"));
     // Reading a photo takes a second or more: no connection is held meanwhile.
     const auto [text, source] = notes_of(app, b);
-    const auto questions = bot::build_quiz(text, static_cast<std::size_t>(count));
+    const auto questions = questions_from(app, text, count);
     if (questions.empty()) {
         throw ApiError(422, kNotEnoughText, "NOT_ENOUGH_TEXT");
     }
@@ -476,7 +483,7 @@ void NoteJobs::process(Work& w) {
             "photo of a page instead.");
     }
     set_job(app_, w.job, "status = 'writing'", {});
-    const auto questions = bot::build_quiz(text, static_cast<std::size_t>(w.count));
+    const auto questions = questions_from(app_, text, w.count);
     if (questions.empty()) {
         throw notes::NotesError(kNotEnoughText);
     }
