@@ -44,6 +44,8 @@ interface ViewerWindow {
 
 const page = window as unknown as ViewerWindow;
 const scrolled = vi.fn();
+// The page paces pdf.js on its own window's frame functions; they are put back after each test.
+const frameFunctions = ['requestAnimationFrame', 'cancelAnimationFrame'].map((name) => [name, Object.getOwnPropertyDescriptor(window, name)] as const);
 
 beforeEach(() => {
   document.head.innerHTML = '';
@@ -55,6 +57,10 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  for (const [name, descriptor] of frameFunctions) {
+    if (descriptor) Object.defineProperty(window, name, descriptor);
+    else Reflect.deleteProperty(window, name);
+  }
   delete page.FrameBridge;
   delete page.pdfjsLib;
   Reflect.deleteProperty(Element.prototype, 'scrollIntoView');
@@ -75,6 +81,8 @@ interface Viewer {
   workers: unknown[];
   /** Lets the loader script arrive, as pdf.min.js (or its failure) would. */
   arrive: () => void;
+  /** Lets the worker come up. */
+  workerUp: () => void;
   /** Opens a document, and answers once the page has said where it stands with it. */
   open: (doc: number, options?: { url?: string; start?: unknown; background?: unknown; width?: number }) => Promise<void>;
   /** Reports the visible share of the given pages, as the page's intersection observer would. */
@@ -87,10 +95,14 @@ interface Viewer {
  * Runs the viewer page's script in this window with a stand-in for pdf.js whose documents
  * `open(url)` gives.
  */
-function startViewer(options: { open?: (url: string) => Promise<FakeDocument>; withLibrary?: boolean; innerWidth?: number; texts?: Record<number, string[]> } = {}): Viewer {
+function startViewer(options: { open?: (url: string) => Promise<FakeDocument>; withLibrary?: boolean; workerWaits?: boolean; innerWidth?: number; texts?: Record<number, string[]> } = {}): Viewer {
   const messages: Record<string, unknown>[] = [];
   let readies = 0;
   const workers: unknown[] = [];
+  let workerUp: () => void = () => undefined;
+  const started = new Promise<void>((resolve) => {
+    workerUp = resolve;
+  });
   const destroyed = vi.fn(() => Promise.resolve());
   const getDocument = vi.fn(({ url }: { url: string }) => ({ promise: options.open ? options.open(url) : tenPages(options.texts), destroy: destroyed }));
   let observed: Observed | null = null;
@@ -105,7 +117,8 @@ function startViewer(options: { open?: (url: string) => Promise<FakeDocument>; w
     page.pdfjsLib = {
       GlobalWorkerOptions: {},
       getDocument,
-      PDFWorker: function PDFWorker(this: unknown) {
+      PDFWorker: function PDFWorker(this: { promise: Promise<void> }) {
+        this.promise = options.workerWaits ? started : Promise.resolve();
         workers.push(this);
       },
     };
@@ -144,6 +157,7 @@ function startViewer(options: { open?: (url: string) => Promise<FakeDocument>; w
     destroyed,
     workers,
     arrive: () => loader?.dispatchEvent(new Event('load')),
+    workerUp,
     open: async (doc, { url = FILE, start = 1, background = '#E2E8F0', width } = {}) => {
       page.mentorvaleOpen?.(doc, url, start, background, width);
       await waitUntil(() => {
@@ -202,14 +216,19 @@ describe('the viewer page', () => {
     expect(run.messages[1]).toEqual({ type: 'page', page: opened, total: 10, doc: 1 });
   });
 
-  it('takes calls at once, starts its worker as pdf.js arrives, and opens a document asked for before then once it has', async () => {
-    const run = startViewer();
-    expect(run.readies()).toBe(1);
+  it('starts its worker as pdf.js arrives, says it is ready once the worker is up, and opens a document asked for before then', async () => {
+    const run = startViewer({ workerWaits: true });
     page.mentorvaleOpen?.(1, FILE, 2, '#0B1220', 600);
     await settle();
-    expect([run.getDocument.mock.calls.length, run.messages]).toEqual([0, []]);
+    expect([run.getDocument.mock.calls.length, run.messages, run.readies()]).toEqual([0, [], 0]);
     run.arrive();
     expect(run.workers).toHaveLength(1);
+    await settle();
+    expect(run.readies()).toBe(0);
+    run.workerUp();
+    await waitUntil(() => {
+      expect(run.readies()).toBe(1);
+    });
     await waitUntil(() => {
       expect(kinds(run)).toEqual(['loaded', 'page 2', 'drawn']);
     });
@@ -353,6 +372,8 @@ describe('the viewer page', () => {
   ])('reports an error when %s', async (_case, options, message) => {
     const run = await runViewer(options);
     expect(run.messages).toEqual([{ type: 'error', message, doc: 1 }]);
+    // Ready all the same, so that the reader's calls are answered.
+    expect(run.readies()).toBe(1);
   });
 
   it('never draws pages narrower than its floor when the frame has no width yet', async () => {

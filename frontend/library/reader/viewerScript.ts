@@ -5,13 +5,26 @@
 // The page lives for the session: pdf.js and its one worker start once, and each document comes
 // through `mentorvaleOpen(doc, url, start, background, width)` (a start of 0 while the reader
 // does not know it yet: the file is fetched meanwhile, and `mentorvaleStart(doc, start)` follows)
-// and goes through `mentorvaleClose(doc)`. Every message carries the number `doc` of the document it is about, so
-// a late word about an earlier document cannot pass for the open one; "ready" (doc 0) says that
-// the page takes calls.
+// and goes through `mentorvaleClose(doc)`. Every message carries the number `doc` of the document
+// it is about, so a late word about an earlier document cannot pass for the open one; "ready"
+// (doc 0) says that the page takes documents: pdf.js has arrived and its worker is up, or pdf.js
+// is known to be missing.
 
 export const VIEWER_SCRIPT = `(function () {
   "use strict";
   var SETTINGS = JSON.parse(document.getElementById("mv-viewer-settings").textContent);
+  // pdf.js draws a page in slices, each at the next animation frame. The desktop web view gives
+  // a frame of another origin that the student has not used yet half the animation frames, and
+  // each is slow where it draws in software, so one page took seconds there: the slices go at
+  // the next task instead, which keeps the page as responsive. Nothing else here uses frames.
+  window.requestAnimationFrame = function (run) {
+    return setTimeout(function () {
+      run(performance.now());
+    }, 0);
+  };
+  window.cancelAnimationFrame = function (id) {
+    clearTimeout(id);
+  };
   var KEEP = SETTINGS.keep;
   var COLOUR = /^#[0-9A-Fa-f]{3,8}$/;
   var lib = null;
@@ -305,6 +318,10 @@ export const VIEWER_SCRIPT = `(function () {
     });
   };
 
+  function ready() {
+    send({ type: "ready" }, 0);
+  }
+
   // The worker starts with the library, so the first document finds it running.
   function arrived() {
     var found = window.pdfjsLib;
@@ -317,8 +334,13 @@ export const VIEWER_SCRIPT = `(function () {
         worker = null;
       }
       library = "ready";
+      // Ready whether the worker starts or not: without one, pdf.js works in the page or the
+      // document reports its error.
+      if (worker && worker.promise) worker.promise.then(ready, ready);
+      else ready();
     } else {
       library = "missing";
+      ready();
     }
     var open = wanted;
     wanted = null;
@@ -336,9 +358,7 @@ export const VIEWER_SCRIPT = `(function () {
   script.onload = arrivedWhenReady;
   script.onerror = arrivedWhenReady;
   document.head.appendChild(script);
-  // The reader's calls reach the page from now on; until then they wait with the reader.
-  send({ type: "ready" }, 0);
 })();`;
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
-export const VIEWER_SCRIPT_HASH = "'sha256-dvnQiG/gw7DLq80M5AGpEjkU7R1r+vFUPGNO/f4Q0D4='";
+export const VIEWER_SCRIPT_HASH = "'sha256-PV/l5yYZt8fqIRJyoFbXLfldx9+CnqTAkaa0lyuG3CU='";
