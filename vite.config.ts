@@ -122,6 +122,26 @@ function entryScriptAtEndOfBody(): Plugin {
   };
 }
 
+/**
+ * The toast library's toasts listen for the page's visibility on the document but stop listening
+ * on the window, so every toast shown left its listener behind, and with it the toast's own
+ * elements. The build mends that one line; a release whose code no longer holds it fails the
+ * build, so that the mend is looked at again (and dropped once the library has mended it).
+ */
+function toastListenerMend(): Plugin {
+  const leaking = "return ()=>window.removeEventListener('visibilitychange', callback);";
+  const mended = "return ()=>document.removeEventListener('visibilitychange', callback);";
+  return {
+    name: 'mentorvale-toast-listener-mend',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/[\\/]node_modules[\\/]sonner[\\/]dist[\\/]index\.m?js$/.test(id.split('?')[0] ?? '')) return null;
+      if (!code.includes(leaking)) throw new Error(`[vite.config] ${id} no longer holds the toast listener line this build mends; check the mend`);
+      return { code: code.replace(leaking, mended), map: null };
+    },
+  };
+}
+
 const escapeAttribute = (text: string) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
 
 /**
@@ -156,7 +176,9 @@ export default defineConfig({
   // Keep caches with the installed packages rather than under frontend/.
   cacheDir: repoPath('./node_modules/.vite'),
   envPrefix: 'MV_',
-  plugins: [react(), favicon(), pdfjs(), guessPictures(), contentPolicy(), entryScriptAtEndOfBody()],
+  plugins: [react(), toastListenerMend(), favicon(), pdfjs(), guessPictures(), contentPolicy(), entryScriptAtEndOfBody()],
+  // The development server would bundle the toast library ahead, past the mend above.
+  optimizeDeps: { exclude: ['sonner'] },
   server: { port: 8081, strictPort: true },
   build: {
     outDir: repoPath('./dist'),
@@ -180,6 +202,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
     setupFiles: [repoPath('./frontend/testSetup.ts')],
+    // Through the build's plugins, so the tests run the toast library as the build mends it.
+    server: { deps: { inline: ['sonner'] } },
     restoreMocks: true,
     unstubGlobals: true,
     // Each file gets a fresh worker; threads start far cheaper than processes. The main process

@@ -14,11 +14,13 @@ export async function openMathematicsFiles(page) {
   return { material, title };
 }
 
-/** The viewer page's frame once its pages are laid out. */
+/** The viewer page's frame once the open document's first page is drawn. */
 export async function viewer(page) {
-  const handle = await page.locator('iframe').first().elementHandle();
+  // A handle kept would keep the frame's element, and all around it, alive after the reader closes.
+  const handle = await page.locator('iframe[title="Content"]').elementHandle();
   const frame = await handle.contentFrame();
-  await frame.waitForSelector('[id^="p"] canvas');
+  await handle.dispose();
+  await frame.waitForSelector('[id^="p"] canvas[data-drawn]');
   return frame;
 }
 

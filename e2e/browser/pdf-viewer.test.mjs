@@ -1,12 +1,13 @@
 // The PDF reader's viewer page in Chromium, alone: the page the reader generates, in a frame with
 // the reader's sandbox and bridge under the application page's content policy, drawing a local
-// ten-page PDF with the application's own pdf.js.
+// ten-page PDF with the application's own pdf.js, one document after another in the same frame.
 import assert from 'node:assert/strict';
 import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { runnerImport } from 'vite';
 import { tenPagePdf } from './fixture/tenPages.mjs';
+import { waitFor } from '../budget.mjs';
 import { BUILD_DIR, ROOT, STEP_MS, launchBrowser, openPage, policyViolations, serveStatic } from './harness.mjs';
 
 const PDFJS = 'pdfjs/3.11.174';
@@ -83,9 +84,19 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function openViewer(url, startPage) {
-  const html = bridge.prepareHtml(viewer.buildPdfViewerHtml({ url, startPage, pdfjsBase: `${site.url}/${PDFJS}/` }), undefined, FRAME_ID);
+/** A fresh viewer frame, once its page takes calls. */
+async function newViewer() {
+  const html = bridge.prepareHtml(viewer.buildPdfViewerHtml({ filesFrom: site.url, pdfjsBase: `${site.url}/${PDFJS}/` }), undefined, FRAME_ID);
   await page.evaluate(([text, sandbox]) => globalThis.openViewer(text, sandbox), [html, bridge.HTML_FRAME_SANDBOX]);
+  await heard((m) => m.type === 'ready', '"ready"');
+}
+
+/** Document `doc` in the viewer frame, as the reader asks for it. */
+const openDocument = (doc, url, startPage) => page.evaluate((args) => globalThis.callPage('mentorvaleOpen', args), [doc, url, startPage, '#E2E8F0', 800]);
+
+async function openViewer(url, startPage) {
+  await newViewer();
+  await openDocument(1, url, startPage);
 }
 
 const viewerFrame = () => page.frames().find((frame) => frame !== page.mainFrame());
@@ -106,10 +117,13 @@ const drawnPages = () =>
     [...globalThis.document.querySelectorAll('canvas')].filter((canvas) => canvas.width > 0).map((canvas) => Number(canvas.parentElement.dataset.page)).sort((a, b) => a - b),
   );
 
-test('opens at the start page, keeps at most seven drawn pages while scrolling, and reads a page’s text', async () => {
+test('opens at the start page, keeps at most seven drawn pages while scrolling, reads a page’s text, and opens the next document in the same worker', async () => {
+  const workers = [];
+  const started = (worker) => workers.push(worker.url());
+  page.on('worker', started);
   await openViewer(`${site.url}/ten-pages.pdf`, 4);
-  assert.deepEqual(await heard((m) => m.type === 'loaded', '"loaded"'), { type: 'loaded', total: 10 });
-  assert.deepEqual(await heard((m) => m.type === 'page', '"page"'), { type: 'page', page: 4, total: 10 });
+  assert.deepEqual(await heard((m) => m.type === 'loaded', '"loaded"'), { type: 'loaded', total: 10, doc: 1 });
+  assert.deepEqual(await heard((m) => m.type === 'page', '"page"'), { type: 'page', page: 4, total: 10, doc: 1 });
   const top = await viewerFrame().evaluate(() => globalThis.document.getElementById('p4').getBoundingClientRect().top);
   assert.ok(Math.abs(top) < 2, `page 4 starts ${top} px from the top`);
   await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('canvas').length === 7);
@@ -123,10 +137,19 @@ test('opens at the start page, keeps at most seven drawn pages while scrolling, 
 
   await page.evaluate(() => globalThis.callPage('mentorvalePageText', [2, 1]));
   const { text, ...reply } = await heard((m) => m.type === 'text', '"text"');
-  assert.deepEqual(reply, { type: 'text', id: 1, page: 2 });
+  assert.deepEqual(reply, { type: 'text', id: 1, page: 2, doc: 1 });
   assert.equal(text.length, 3000);
   assert.ok(text.startsWith('Page 2 line 01 alpha beta gamma'), text.slice(0, 60));
   assert.doesNotMatch(text, /\s\s/);
+
+  // The next document opens in the same frame and the same worker, with nothing of the first left.
+  await openDocument(2, `${site.url}/ten-pages.pdf?again`, 9);
+  assert.deepEqual(await heard((m) => m.type === 'page' && m.doc === 2, 'page 9'), { type: 'page', page: 9, total: 10, doc: 2 });
+  await viewerFrame().waitForFunction(() => globalThis.document.querySelectorAll('canvas[data-drawn]').length === 5);
+  assert.deepEqual(await drawnPages(), [6, 7, 8, 9, 10]);
+  assert.equal(await viewerFrame().evaluate(() => globalThis.document.querySelectorAll('.slot').length), 10);
+  page.off('worker', started);
+  assert.equal(workers.length, 1, `pdf.js workers started: ${JSON.stringify(workers)}`);
   assert.deepEqual(policyViolations(page), []);
 });
 
@@ -158,6 +181,8 @@ test('the viewer page evaluates no text as code: its policy refuses eval even to
     globalThis.document.head.appendChild(script);
   }, `${site.url}/${PDFJS}/eval-probe.js`);
   assert.deepEqual(await heard((m) => m.raw?.startsWith('eval '), 'an eval probe'), { raw: 'eval refused: EvalError' });
-  // Both the application's policy, which the frame takes, and the viewer page's own refuse it.
+  // Both the application's policy, which the frame takes, and the viewer page's own refuse it; the
+  // frame reports it a moment after the probe hears.
+  await waitFor('the refusals to be reported', () => policyViolations(page).length >= 2);
   assert.deepEqual(new Set(policyViolations(page)), new Set(["script-src blocked eval in about by the policy of default-src 'self'", "script-src blocked eval in about by the policy of default-src 'none'"]));
 });

@@ -1,9 +1,10 @@
-import { act, render, renderHook, screen } from '@testing-library/react';
+import { act, render, renderHook, screen, waitFor } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { trackListeners } from './testing/listeners';
 import { setShownTheme } from './theme/shownTheme';
 import { darkTheme } from './theme/theme';
-import { showToast, ToastHost } from './toast';
+import { dismissToast, showToast, ToastHost } from './toast';
 import { toastClearance, useToastClearance } from './toastClearance';
 
 /** A header whose box the test moves. */
@@ -46,6 +47,31 @@ it('draws toasts in the palette the window shows', async () => {
   probe.style.background = darkTheme.card;
   probe.style.color = darkTheme.text;
   expect([toast?.style.backgroundColor, toast?.style.color]).toEqual([probe.style.backgroundColor, probe.style.color]);
+});
+
+it('leaves no listener behind once a toast has gone', async () => {
+  render(<ToastHost />);
+  const listeners = trackListeners();
+  const showAndDismiss = async (text: string) => {
+    let id: string | number = 0;
+    act(() => {
+      id = showToast({ type: 'success', text1: text });
+    });
+    await screen.findByText(text);
+    act(() => {
+      dismissToast(id);
+    });
+    await waitFor(() => {
+      expect(screen.queryByText(text)).toBeNull();
+    });
+  };
+  // The host renews its own listeners as it draws; only what the toasts leave counts.
+  await showAndDismiss('Saved');
+  const host = listeners.live();
+  await showAndDismiss('Saved again');
+  await showAndDismiss('Saved once more');
+  expect(listeners.live()).toBe(host);
+  listeners.stop();
 });
 
 describe('useToastClearance', () => {

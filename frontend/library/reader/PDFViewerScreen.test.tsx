@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation, ScreenProps } from '../../shell/navigation/StackNavigator';
 import type { MediaResumePoint } from '../../shell/storage/resumeStore';
 import { manualVisibility } from '../../shell/testing/visibility';
+import type { PageCall } from '../../shell/widgets/frameBridge';
 import type { AskAboutPagePanelProps } from '../ask/AskAboutPagePanel';
+import type { LeaseRequest, ViewerHost } from './keptViewer';
 import { PDFViewerScreen, type ReaderServices } from './PDFViewerScreen';
 import { OPEN_TIMEOUT_MS } from './readerRules';
 
@@ -41,6 +43,38 @@ function services(stored: Partial<MediaResumePoint> | null = null) {
   };
 }
 
+interface Lease {
+  request: LeaseRequest;
+  starts: number[];
+  calls: PageCall[];
+  /** How it was given back: kept (false), discarded (true), or not yet (null). */
+  released: boolean | null;
+}
+
+/** The session's viewer as the reader sees it: the documents it is asked to show, and what it is told. */
+function fakeViewers() {
+  const leases: Lease[] = [];
+  const host: ViewerHost = {
+    warm: () => undefined,
+    lease: (request) => {
+      const lease: Lease = { request, starts: [], calls: [], released: null };
+      leases.push(lease);
+      return {
+        start: (page) => lease.starts.push(page),
+        callPage: (call) => lease.calls.push(call),
+        release: (discard = false) => {
+          lease.released = discard;
+        },
+      };
+    },
+    dispose: () => undefined,
+  };
+  return { host, leases };
+}
+
+let viewers = fakeViewers();
+const held = () => viewers.leases.filter((lease) => lease.released === null);
+
 function setWidth(width: number) {
   act(() => {
     vi.stubGlobal('innerWidth', width);
@@ -53,7 +87,7 @@ async function open(options: { stored?: Partial<MediaResumePoint> | null; url?: 
   const { fake, answer } = services(options.stored ?? null);
   const visibility = manualVisibility();
   const params = { url: options.url ?? URL_, title: 'Organic chemistry', materialId: 12, subjectId: 'chem' };
-  const props = { navigation, route: { key: 'PDFViewer-1', name: 'PDFViewer', params }, services: fake, visibility } as ScreenProps<'PDFViewer'> & { services: ReaderServices };
+  const props = { navigation, route: { key: 'PDFViewer-1', name: 'PDFViewer', params }, services: fake, visibility, viewers: viewers.host } as ScreenProps<'PDFViewer'> & { services: ReaderServices };
   const view = render(<PDFViewerScreen {...props} />);
   await act(async () => {
     answer();
@@ -62,12 +96,12 @@ async function open(options: { stored?: Partial<MediaResumePoint> | null; url?: 
   return { fake, view, params };
 }
 
-const frame = () => screen.getByTitle<HTMLIFrameElement>('Content');
-const injected = (target: HTMLIFrameElement) => vi.spyOn(target.contentWindow as Window, 'postMessage');
-
-function say(message: unknown, source: Window | null = frame().contentWindow) {
+/** A message of the viewer page about the document the reader holds. */
+function say(message: unknown) {
+  const [lease] = held();
+  if (!lease) throw new Error('the reader holds no viewer');
   act(() => {
-    window.dispatchEvent(new MessageEvent('message', { data: typeof message === 'string' ? message : JSON.stringify(message), source }));
+    lease.request.onMessage(typeof message === 'string' ? message : JSON.stringify(message));
   });
 }
 
@@ -76,34 +110,34 @@ const page = (n: number, total = 10) => ({ type: 'page', page: n, total });
 beforeEach(() => {
   panel.props = null;
   panel.mounts = 0;
+  viewers = fakeViewers();
 });
 afterEach(() => {
   vi.useRealTimers();
 });
 
 describe('the PDF reader', () => {
-  it('shows an indicator until the stored place is known, then opens the viewer there', async () => {
+  it('fetches the file while it reads the stored place, shows an indicator until the document is open, and opens it there', async () => {
     setWidth(800);
     const { fake, answer } = services({ position: 7 });
-    render(<PDFViewerScreen navigation={navigation} route={{ key: 'k', name: 'PDFViewer', params: { url: URL_, materialId: 12 } }} services={fake} />);
+    render(<PDFViewerScreen navigation={navigation} route={{ key: 'k', name: 'PDFViewer', params: { url: URL_, materialId: 12 } }} services={fake} viewers={viewers.host} />);
     expect(screen.getByRole('progressbar', { name: 'Opening the document' })).toBeTruthy();
-    expect(screen.queryByTitle('Content')).toBeNull();
     expect(fake.getMediaPosition).toHaveBeenCalledWith('pdf', '12');
+    expect(held().map((lease) => [lease.request.url, lease.request.startPage, lease.request.background])).toEqual([[URL_, null, '#E2E8F0']]);
     await act(async () => {
       answer();
       await Promise.resolve();
     });
-    expect(frame().srcdoc).toContain('"start":7');
-    // No base element: the frame takes the application page's base-uri, and every address is absolute.
-    expect(frame().srcdoc).not.toContain('<base');
+    expect(held()[0]?.starts).toEqual([7]);
+    say({ type: 'loaded', total: 10 });
+    expect(screen.queryByRole('progressbar')).toBeNull();
   });
 
-  it('reads only its own frame’s messages and saves each page reached, the first at once', async () => {
+  it('reads only the viewer’s messages in their exact form and saves each page reached, the first at once', async () => {
     const { fake, view } = await open();
     say('not json');
     say({ type: 'page', page: 12, total: 10 });
     say({ type: 'page', page: 1.5, total: 10 });
-    say(page(7), window);
     expect(fake.saveMediaPosition).not.toHaveBeenCalled();
 
     say({ type: 'loaded', total: 10 });
@@ -125,6 +159,8 @@ describe('the PDF reader', () => {
 
     view.unmount();
     expect(fake.trackActivity).toHaveBeenCalledWith(expect.objectContaining({ kind: 'pdf', itemId: '12', subjectId: 'chem', position: 4, total: 10, progress: 0.9, url: URL_ }));
+    // The frame goes back to the session, kept for the next document.
+    expect(viewers.leases.map((lease) => lease.released)).toEqual([false]);
   });
 
   it('notes where it reopened until the student reads another page, and starts over on request', async () => {
@@ -133,9 +169,8 @@ describe('the PDF reader', () => {
     say({ type: 'loaded', total: 10 });
     say(page(7));
     expect(screen.getByText(note)).toBeTruthy();
-    const post = injected(frame());
     fireEvent.click(screen.getByRole('button', { name: 'Start from page 1' }));
-    expect(post).toHaveBeenCalledWith({ __mvCall: expect.stringMatching(/^mvwv\d+$/) as unknown, name: 'mentorvaleGoTo', args: [1] }, '*');
+    expect(held()[0]?.calls).toEqual([{ name: 'mentorvaleGoTo', args: [1] }]);
     say(page(8));
     expect(screen.queryByText(note)).toBeNull();
     say(page(7));
@@ -149,6 +184,7 @@ describe('the PDF reader', () => {
     say({ type: 'error', message: 'reader-not-loaded' });
     const online = screen.getByTitle<HTMLIFrameElement>('Web page');
     expect(online.getAttribute('src')).toBe(`https://docs.google.com/gview?embedded=true&url=${encodeURIComponent(URL_)}`);
+    expect(viewers.leases.map((lease) => lease.released)).toEqual([false]);
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
     expect(panel.props?.canReadPage).toBe(false);
     fireEvent.click(screen.getByRole('button', { name: 'Not showing? Open it in your browser' }));
@@ -162,11 +198,13 @@ describe('the PDF reader', () => {
     act(() => {
       vi.advanceTimersByTime(OPEN_TIMEOUT_MS - 1);
     });
-    expect(frame()).toBeTruthy();
+    expect(held()).toHaveLength(1);
     act(() => {
       vi.advanceTimersByTime(1);
     });
-    // A public address goes to the online viewer, which gets its own time.
+    // A viewer that never answered is not kept; a public address goes to the online viewer, which
+    // gets its own time.
+    expect(viewers.leases.map((lease) => lease.released)).toEqual([true]);
     const online = screen.getByTitle<HTMLIFrameElement>('Web page');
     expect(screen.getByRole('button', { name: 'Not showing? Open it in your browser' })).toBeTruthy();
     act(() => {
@@ -194,11 +232,10 @@ describe('the PDF reader', () => {
     vi.useFakeTimers();
     const url = 'http://127.0.0.1:4780/media/notes.pdf';
     const { fake } = await open({ url, width: 1280 });
-    const first = frame();
     say({ type: 'error', message: 'Unexpected server response (404) while retrieving PDF' });
     // The online viewer cannot reach this computer, so it is not tried.
     expect(screen.queryByTitle('Web page')).toBeNull();
-    expect(screen.queryByTitle('Content')).toBeNull();
+    expect(held()).toEqual([]);
     expect(screen.getByRole('alert').textContent).toContain('Check your connection and try again, or open it in your browser.');
     expect(screen.queryByText(/Unexpected server response/)).toBeNull();
     expect(panel.props?.canReadPage).toBe(false);
@@ -215,11 +252,12 @@ describe('the PDF reader', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(frame()).not.toBe(first);
-    // The new viewer has its own time: silent, it fails again.
+    expect(held().map((lease) => [lease.request.url, lease.request.startPage])).toEqual([[url, 1]]);
+    // The new viewer has its own time: silent, it fails again, and is not kept.
     act(() => {
       vi.advanceTimersByTime(OPEN_TIMEOUT_MS);
     });
+    expect(viewers.leases.map((lease) => lease.released)).toEqual([false, true]);
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     say({ type: 'loaded', total: 10 });
     say(page(1));
@@ -236,35 +274,34 @@ describe('the PDF reader', () => {
     expect(screen.queryByRole('button', { name: 'Not showing? Open it in your browser' })).toBeNull();
   });
 
-  it('lends the panel the open page’s text through the frame', async () => {
+  it('lends the panel the open page’s text through the viewer', async () => {
     await open({ width: 1280 });
     say({ type: 'loaded', total: 10 });
     say(page(3));
     expect(panel.props).toMatchObject({ title: 'Organic chemistry', page: 3, canReadPage: true });
-    const post = injected(frame());
     const text = panel.props?.getPageText(3);
-    expect(post).toHaveBeenCalledWith({ __mvCall: expect.stringMatching(/^mvwv\d+$/) as unknown, name: 'mentorvalePageText', args: [3, 1] }, '*');
+    expect(held()[0]?.calls).toEqual([{ name: 'mentorvalePageText', args: [3, 1] }]);
     say({ type: 'text', id: 1, page: 3, text: 'Alkanes are saturated.' });
     await expect(text).resolves.toBe('Alkanes are saturated.');
   });
 
-  it('keeps the same frame and the panel’s conversation when the window crosses the desktop width', async () => {
+  it('keeps the same document and the panel’s conversation when the window crosses the desktop width', async () => {
     await open({ width: 800 });
     say({ type: 'loaded', total: 10 });
     say(page(5));
-    const before = frame();
     const shown = (element: HTMLElement) => (element.closest('[data-testid="ask-panel"]') as HTMLElement).style.display;
     expect(shown(screen.getByText('conversation 1'))).toBe('none');
 
     setWidth(1280);
-    expect(frame()).toBe(before);
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
     expect(screen.getByText('Page 5 of 10')).toBeTruthy();
     expect(shown(screen.getByText('conversation 1'))).toBe('flex');
 
     setWidth(900);
-    expect(frame()).toBe(before);
+    expect(viewers.leases).toHaveLength(1);
+    expect(held()).toHaveLength(1);
     expect(panel.mounts).toBe(1);
     expect(screen.getByRole('button', { name: 'Go back' })).toBeTruthy();
   });
+
 });

@@ -1,4 +1,4 @@
-import { type CSSProperties, type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { type CSSProperties, type ReactNode, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { openLink } from '../../shell/outsideLinks';
 import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibility';
@@ -14,7 +14,7 @@ import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import type { PageCall } from '../../shell/widgets/frameBridge';
-import { WebView, type WebViewHandle, type WebViewMessageEvent } from '../../shell/widgets/WebView';
+import { WebView } from '../../shell/widgets/WebView';
 import { AskAboutPagePanel } from '../ask/AskAboutPagePanel';
 import {
   browserAddress,
@@ -44,9 +44,9 @@ import {
   startPageFrom,
   TRY_AGAIN,
 } from './readerRules';
+import { type ViewerHost, type ViewerLease, viewerHost } from './keptViewer';
 import { useActiveSeconds } from './useActiveSeconds';
 import { usePageText } from './usePageText';
-import { buildPdfViewerHtml } from './viewerPage';
 
 export interface ReaderServices {
   getMediaPosition: typeof resumeStore.getMediaPosition;
@@ -67,12 +67,8 @@ const SERVICES: ReaderServices = {
 export interface PDFViewerScreenProps extends ScreenProps<'PDFViewer'> {
   services?: ReaderServices;
   visibility?: VisibilitySource;
-}
-
-interface ViewerPage {
-  url: string;
-  startPage: number;
-  html: string;
+  /** Where the viewer frame comes from: the session's kept one. */
+  viewers?: ViewerHost;
 }
 
 const plainButton: CSSProperties = { border: 'none', background: 'transparent', padding: 0, cursor: 'pointer', font: 'inherit' };
@@ -101,7 +97,7 @@ function OpenFailed({ onRetry, onOpenOutside }: { onRetry: () => void; onOpenOut
 }
 
 /** One study document, page by page, reopened where the student stopped. */
-export function PDFViewerScreen({ navigation, route, services = SERVICES, visibility = pageVisibility }: PDFViewerScreenProps) {
+export function PDFViewerScreen({ navigation, route, services = SERVICES, visibility = pageVisibility, viewers = viewerHost }: PDFViewerScreenProps) {
   const { theme } = useTheme();
   const wide = useDesktop();
   const { url, title, materialId, subjectId } = readerParamsOf(route.params);
@@ -113,7 +109,10 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
   const startPage = opened !== null && opened.itemId === itemId ? opened.page : null;
   const [reader, setReader] = useState<ReaderState>(INITIAL_READER);
   const readerNow = useRef(reader);
-  const frame = useRef<WebViewHandle>(null);
+  const slot = useRef<HTMLDivElement>(null);
+  const lease = useRef<ViewerLease | null>(null);
+  // Set when the own viewer did not open the document in time, so its frame is not kept.
+  const gaveUp = useRef(false);
   const activeSeconds = useActiveSeconds(visibility);
   const run = useLatestRequest();
 
@@ -136,15 +135,8 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
     );
   }, [itemId, run]);
 
-  // The page is made again only for a new address or start page; the theme at that moment
-  // colours it, and a later theme change leaves the open page alone.
-  const [viewer, setViewer] = useState<ViewerPage | null>(null);
-  if (startPage !== null && (viewer === null || viewer.url !== url || viewer.startPage !== startPage)) {
-    setViewer({ url, startPage, html: buildPdfViewerHtml({ url, startPage, background: pageBackground }) });
-  }
-
   const callViewer = useCallback((call: PageCall) => {
-    frame.current?.callPage(call);
+    lease.current?.callPage(call);
   }, []);
   const { getPageText, answer } = usePageText(callViewer, !reader.fallback);
 
@@ -155,8 +147,8 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
     }
   }, [setReader]);
   const onMessage = useCallback(
-    (event: WebViewMessageEvent) => {
-      const step = readViewerMessage(readerNow.current, event.nativeEvent.data, latest.current.context);
+    (text: string) => {
+      const step = readViewerMessage(readerNow.current, text, latest.current.context);
       show(step.state);
       for (const effect of step.effects) {
         if (effect.type === 'save') void latest.current.services.saveMediaPosition(effect.position);
@@ -174,16 +166,41 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
 
   // Each viewer shown gets its time to open the document; one that has not by then has failed.
   const shown = reader.failed ? 'failed' : reader.fallback ? 'online' : 'own';
-  const waiting = viewer !== null && !reader.loaded && shown !== 'failed';
+  const waiting = startPage !== null && !reader.loaded && shown !== 'failed';
   useEffect(() => {
     if (!waiting) return undefined;
     const timer = setTimeout(() => {
+      if (shown === 'own') gaveUp.current = true;
       happen('timed-out');
     }, OPEN_TIMEOUT_MS);
     return () => {
       clearTimeout(timer);
     };
   }, [waiting, shown, reader.attempt, happen]);
+
+  // The own viewer: the session's frame laid over the page area, fed this document. The file is
+  // fetched while the stored place is still being read, and the document opens again only for a
+  // new address or a retry; the theme at that moment colours it, and a later theme change leaves
+  // the open document alone.
+  const latestView = useRef({ background: pageBackground, startPage });
+  useLayoutEffect(() => {
+    latestView.current = { background: pageBackground, startPage };
+  });
+  const ownShown = shown === 'own';
+  useLayoutEffect(() => {
+    const element = slot.current;
+    if (!ownShown || element === null) return undefined;
+    gaveUp.current = false;
+    const held = viewers.lease({ url, ...latestView.current, slot: element, onMessage });
+    lease.current = held;
+    return () => {
+      lease.current = null;
+      held.release(gaveUp.current);
+    };
+  }, [ownShown, url, reader.attempt, viewers, onMessage]);
+  useLayoutEffect(() => {
+    if (startPage !== null) lease.current?.start(startPage);
+  }, [startPage]);
 
   // The visit is recorded once, when the reader closes.
   useEffect(
@@ -279,24 +296,22 @@ export function PDFViewerScreen({ navigation, route, services = SERVICES, visibi
           the desktop width neither reloads the pages nor loses the panel's conversation. */}
       <div style={{ flex: 1, display: 'flex', minHeight: 0 }}>
         <div style={frameArea}>
-          {viewer === null ? (
-            indicator
-          ) : shown === 'failed' ? (
+          {shown === 'failed' ? (
             <OpenFailed onRetry={retry} onOpenOutside={browserUrl === null ? undefined : openInBrowser} />
+          ) : shown === 'online' ? (
+            <WebView
+              key="online"
+              source={{ uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) }}
+              onLoad={onlineLoaded}
+              startInLoadingState
+              renderLoading={() => indicator}
+              style={{ flex: 1, background: pageBackground }}
+            />
           ) : (
             <>
-              <WebView
-                key={shown === 'online' ? 'online' : `own-${String(reader.attempt)}`}
-                ref={frame}
-                source={shown === 'online' ? { uri: fallbackViewerUrl(DOC_VIEWER_BASE_URL, url) } : { html: viewer.html }}
-                onMessage={onMessage}
-                onLoad={shown === 'online' ? onlineLoaded : undefined}
-                startInLoadingState={shown === 'online'}
-                renderLoading={() => indicator}
-                style={{ flex: 1, background: pageBackground }}
-              />
-              {/* The own viewer's frame loads at once; the document is open only when it says so. */}
-              {shown === 'own' && !reader.loaded && indicator}
+              {/* The kept viewer frame lies over this box; the document is open only when it says so. */}
+              <div ref={slot} style={{ flex: 1 }} />
+              {!reader.loaded && indicator}
             </>
           )}
         </div>

@@ -1,18 +1,15 @@
-// The page that draws a PDF inside the reader's frame. It runs pdf.js and talks to the reader
-// through one-line JSON messages ("loaded", "page", "text", "error"); the reader calls back into
-// it through two functions on its window, `mentorvaleGoTo` and `mentorvalePageText`.
+// The page that draws PDFs inside the reader's frame. It runs pdf.js and talks to the reader
+// through one-line JSON messages ("loaded", "page", "text", "error"); the reader calls into it
+// through functions on its window: `mentorvaleOpen` and `mentorvaleClose` for each document,
+// `mentorvaleGoTo` and `mentorvalePageText` while one is open.
 import { BRIDGE_SCRIPT_HASH } from '../../shell/widgets/frameBridge';
 import { policySource, policyText } from '../../shell/contentPolicy';
 import { PDFJS_BASE_URL } from '../../shell/session/config';
 import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH } from './viewerScript';
 
 export interface PdfViewerOptions {
-  /** The document's file address. */
-  url: string;
-  /** The page to open at; anything that is not a number reads as 1. */
-  startPage?: unknown;
-  /** The colour around the pages. */
-  background?: string;
+  /** An address on the one origin the page may fetch documents from; anything else fetches nothing. */
+  filesFrom: string;
   /** The folder holding pdf.min.js and pdf.worker.min.js, as an absolute address. */
   pdfjsBase?: string;
 }
@@ -23,12 +20,6 @@ export const MAX_PAGE_WIDTH = 900;
 /** A frame measured before it is laid out can report no width at all; pages never go below this. */
 export const MIN_PAGE_WIDTH = 200;
 export const PAGE_TEXT_LIMIT = 3000;
-
-/** The page to open at: a whole number of at least 1. */
-export function startPageOf(value: unknown): number {
-  const page = Number(value);
-  return Number.isFinite(page) ? Math.max(1, Math.floor(page)) : 1;
-}
 
 /**
  * A value as a script literal that can stand anywhere inside a script element: nothing in it can
@@ -48,9 +39,9 @@ function folderOf(base: string): string {
  * since the frame's origin is opaque), the document's own origin to fetch from, the pictures and
  * fonts pdf.js makes itself; no eval, no frames, no plugins, no base address, no forms.
  */
-export function viewerPolicy(url: string, pdfjsFolder: string): string {
+export function viewerPolicy(filesFrom: string, pdfjsFolder: string): string {
   const pdfjs = policySource(pdfjsFolder, 'folder');
-  const file = policySource(url, 'origin');
+  const file = policySource(filesFrom, 'origin');
   return policyText({
     'default-src': ["'none'"],
     'script-src': [BRIDGE_SCRIPT_HASH, VIEWER_SCRIPT_HASH, ...(pdfjs ? [pdfjs] : [])],
@@ -67,21 +58,19 @@ export function viewerPolicy(url: string, pdfjsFolder: string): string {
 }
 
 /**
- * The complete viewer page. Every outside value reaches it only as JSON in a data block (which
- * nothing runs) and, as policy sources, in its content policy.
+ * The complete viewer page, with no document yet: each comes through `mentorvaleOpen`. Every
+ * outside value reaches it only as JSON in a data block (which nothing runs) and, as policy
+ * sources, in its content policy.
  */
-export function buildPdfViewerHtml({ url, startPage = 1, background = '#E2E8F0', pdfjsBase = PDFJS_BASE_URL }: PdfViewerOptions): string {
+export function buildPdfViewerHtml({ filesFrom, pdfjsBase = PDFJS_BASE_URL }: PdfViewerOptions): string {
   const settings = {
-    url,
-    start: startPageOf(startPage),
-    background,
     pdfjs: folderOf(pdfjsBase),
     keep: KEEP,
     maxWidth: MAX_PAGE_WIDTH,
     minWidth: MIN_PAGE_WIDTH,
     textLimit: PAGE_TEXT_LIMIT,
   };
-  const policy = viewerPolicy(url, settings.pdfjs).replace(/"/g, '&quot;');
+  const policy = viewerPolicy(filesFrom, settings.pdfjs).replace(/"/g, '&quot;');
   return `<!DOCTYPE html>
 <html>
 <head>

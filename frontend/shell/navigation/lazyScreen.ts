@@ -44,20 +44,21 @@ function isLazyScreen(screen: unknown): screen is LazyScreen {
  * Loads the code of every lazily loaded screen, one after another while the application is idle,
  * so that a first open is as quick as a later one. A failure is left for the open to retry.
  */
-export function preloadScreens(screens: Readonly<Record<string, unknown>>, whenIdle: (run: () => void) => void = idle): void {
+export function preloadScreens(screens: Readonly<Record<string, unknown>>, idle: (run: () => void) => void = whenIdle): void {
   const queue = Object.values(screens).filter(isLazyScreen);
   const next = () => {
     const screen = queue.shift();
     if (!screen) return;
     const onward = () => {
-      whenIdle(next);
+      idle(next);
     };
     screen.preload().then(onward, onward);
   };
-  whenIdle(next);
+  idle(next);
 }
 
-function idle(run: () => void): void {
+/** Runs `run` once the application is idle (within 2 s even when it never is). */
+export function whenIdle(run: () => void): void {
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 2000 });
   else setTimeout(run, 50);
 }

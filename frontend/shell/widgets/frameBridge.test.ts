@@ -111,9 +111,9 @@ describe('the bridge script', () => {
     deliver(parent, pageCallMessage('mvwv6', { name: 'open', args: [] }));
     deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleNothing', args: [] }));
     deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleMissing.play', args: [] }));
-    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleGoTo', args: [3, Number.NaN, true] }));
+    deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvaleGoTo', args: [3, Number.NaN, true, 'https://files.example/a.pdf'] }));
     deliver(parent, pageCallMessage('mvwv6', { name: 'mentorvalePlayer.play', args: [] }));
-    expect(goTo.mock.calls).toEqual([[3, 0, true]]);
+    expect(goTo.mock.calls).toEqual([[3, 0, true, 'https://files.example/a.pdf']]);
     expect(play.mock.results.map((result) => result.value as unknown)).toEqual([player]);
     expect(elsewhere).not.toHaveBeenCalled();
   });

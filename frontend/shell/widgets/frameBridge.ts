@@ -18,7 +18,8 @@ export function nextWebViewId(): string {
 export interface PageCall {
   /** "mentorvale…" on the page's window, or one dot below it ("mentorvalePlayer.play"). */
   name: string;
-  args: readonly (number | boolean)[];
+  /** Data only: the page's function reads them as values, never as code. */
+  args: readonly (number | boolean | string)[];
 }
 
 /** The names a page call may reach: the page's own functions, never the window's. */
@@ -55,8 +56,8 @@ export const BRIDGE_SCRIPT = `(function () {
 export const BRIDGE_SCRIPT_HASH = "'sha256-rQa7+QVodVe8yunu7tnWNCzbbVCNGUWr70nw4w6R4ks='";
 
 /** The message that makes the bridge of instance `id` call a function of its page. */
-export function pageCallMessage(id: string, call: PageCall): { __mvCall: string; name: string; args: (number | boolean)[] } {
-  return { __mvCall: id, name: call.name, args: call.args.map((value) => (typeof value === 'boolean' ? value : Number.isFinite(value) ? value : 0)) };
+export function pageCallMessage(id: string, call: PageCall): { __mvCall: string; name: string; args: (number | boolean | string)[] } {
+  return { __mvCall: id, name: call.name, args: call.args.map((value) => (typeof value !== 'number' || Number.isFinite(value) ? value : 0)) };
 }
 
 function escapeAttribute(value: string): string {
