@@ -95,6 +95,22 @@ describe('useToastClearance', () => {
     expect(toastClearance()).toBe(0);
   });
 
+  it('measures again as the window changes size while any header is left', () => {
+    const screenHeader = header({ top: 0, bottom: 64, width: 880, height: 64 });
+    const quizBars = header({ top: 0, bottom: 118, width: 880, height: 118 });
+    renderHook(() => { useToastClearance(screenHeader.ref); });
+    const quiz = renderHook(() => { useToastClearance(quizBars.ref); });
+    expect(toastClearance()).toBe(118);
+    quiz.unmount();
+    expect(toastClearance()).toBe(64);
+    // The window narrows and the header wraps onto two lines.
+    screenHeader.move({ top: 0, bottom: 96 });
+    act(() => {
+      window.dispatchEvent(new Event('resize'));
+    });
+    expect(toastClearance()).toBe(96);
+  });
+
   it('measures again as a toast is shown: a header scrolled away no longer counts', async () => {
     render(<ToastHost />);
     const profile = header({ top: 20, bottom: 80, width: 880, height: 60 });

@@ -47,12 +47,13 @@ export function useToastClearance(ref: RefObject<HTMLElement | null>, active = t
     if (!active) return undefined;
     headers.add(ref);
     measureClearance();
-    window.addEventListener('resize', measureClearance);
+    // One window listener serves every header: it goes only with the last of them.
+    if (headers.size === 1) window.addEventListener('resize', measureClearance);
     const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measureClearance);
     if (ref.current && observer) observer.observe(ref.current);
     return () => {
       headers.delete(ref);
-      window.removeEventListener('resize', measureClearance);
+      if (headers.size === 0) window.removeEventListener('resize', measureClearance);
       observer?.disconnect();
       measureClearance();
     };
