@@ -79,6 +79,9 @@ struct ChatServiceName {
 
 class NoteJobs;
 class PhotoReaders;
+namespace db {
+class InsertLog;
+}
 
 // What every handler can reach. Owned by main (or a test fixture), shared read-only.
 struct App {
@@ -110,6 +113,9 @@ struct App {
     NoteJobs* note_jobs = nullptr;
     // Where photos of notes wait to be read (routes/ai_quiz).
     PhotoReaders* photo_readers = nullptr;
+    // Where a started quiz is kept until it is in the database (routes/quiz); without it a start
+    // writes its quiz itself.
+    db::InsertLog* quiz_starts = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

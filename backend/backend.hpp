@@ -8,6 +8,7 @@
 #include "routes/ai_quiz.hpp"
 #include "seed/bank.hpp"
 #include "settings.hpp"
+#include "store/insert_log.hpp"
 
 struct Backend {
     // Opens (and creates) the database, migrates it, seeds an empty one when asked and
@@ -20,6 +21,7 @@ struct Backend {
     Mailbox mailbox;
     App app;
     Router router;
+    std::unique_ptr<db::InsertLog> quiz_starts;
     std::unique_ptr<PhotoReaders> photo_readers;
     // Last, so that its workers stop before the database and the bank go.
     std::unique_ptr<NoteJobs> note_jobs;
