@@ -8,9 +8,11 @@ import path from 'node:path';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
 import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { failLoudly, median } from '../report.mjs';
 
 const OPENS = 5;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+failLoudly('Library benchmark');
 const DOCUMENT = /fifty passages/i;
 
 async function openDocumentList(page) {
