@@ -3,7 +3,7 @@ import { createRef } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setShownTheme } from './theme/shownTheme';
 import { darkTheme } from './theme/theme';
-import { showToast, ToastHost } from './toast';
+import { dismissToast, showToast, showToastAfterFrame, ToastHost } from './toast';
 import { toastClearance, useToastClearance } from './toastClearance';
 
 /** A header whose box the test moves. */
@@ -46,6 +46,30 @@ it('draws toasts in the palette the window shows', async () => {
   probe.style.background = darkTheme.card;
   probe.style.color = darkTheme.text;
   expect([toast?.style.backgroundColor, toast?.style.color]).toEqual([probe.style.backgroundColor, probe.style.color]);
+});
+
+describe('showToastAfterFrame', () => {
+  const frame = () => act(() => new Promise<void>((resolve) => { requestAnimationFrame(() => { setTimeout(resolve, 20); }); }));
+
+  it('shows the toast in a later frame, not in the one that asked for it', async () => {
+    render(<ToastHost />);
+    act(() => {
+      showToastAfterFrame({ text1: 'Next Subject', text2: 'Switched to Physics' });
+    });
+    expect(screen.queryByText('Next Subject')).toBeNull();
+    expect(await screen.findByText('Switched to Physics')).toBeTruthy();
+  });
+
+  it('never shows a toast taken down before its frame came', async () => {
+    render(<ToastHost />);
+    act(() => {
+      dismissToast(showToastAfterFrame({ text1: 'Select an Option' }));
+      showToastAfterFrame({ text1: 'Submission Failed' });
+    });
+    await screen.findByText('Submission Failed');
+    await frame();
+    expect(screen.queryByText('Select an Option')).toBeNull();
+  });
 });
 
 describe('useToastClearance', () => {
