@@ -81,6 +81,9 @@ class NoteJobs;
 class PhotoReaders;
 namespace bot {
 class Lexicon;
+}  // namespace bot
+namespace db {
+class InsertLog;
 }
 
 // What every handler can reach. Owned by main (or a test fixture), shared read-only.
@@ -115,6 +118,9 @@ struct App {
     PhotoReaders* photo_readers = nullptr;
     // The parts of speech the question builder goes by (routes/ai_quiz); none: the notes alone.
     const bot::Lexicon* lexicon = nullptr;
+    // Where a started quiz is kept until it is in the database (routes/quiz); without it a start
+    // writes its quiz itself.
+    db::InsertLog* quiz_starts = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

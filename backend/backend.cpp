@@ -56,6 +56,8 @@ Backend::Backend(const Settings& s, Clock clock)
     }
     bank = load_bank(*c);
     prepare_quiz_texts(bank);
+    quiz_starts = open_quiz_start_log(pool, s.database);
+    app.quiz_starts = quiz_starts.get();
     bot::refresh_search_index(*c, bank, library);
     // Photos may hold at most half of the request workers, reading or in line: a quarter each.
     photo_readers =

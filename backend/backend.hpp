@@ -9,6 +9,7 @@
 #include "routes/ai_quiz.hpp"
 #include "seed/bank.hpp"
 #include "settings.hpp"
+#include "store/insert_log.hpp"
 
 struct Backend {
     // Opens (and creates) the database, migrates it, seeds an empty one when asked and
@@ -21,6 +22,7 @@ struct Backend {
     Mailbox mailbox;
     App app;
     Router router;
+    std::unique_ptr<db::InsertLog> quiz_starts;
     std::unique_ptr<PhotoReaders> photo_readers;
     // Read on the first quiz made, then kept.
     std::unique_ptr<bot::Lexicon> lexicon;

@@ -14,11 +14,10 @@
 
 #include "backend.hpp"
 #include "crypto.hpp"
+#include "server_fixture.hpp"
 #include "timeutil.hpp"
 
 extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,6 +68,17 @@ std::string read_line(int fd) {
     }
     return line;
 }
+
+// Kills a server that a failed assertion left running.
+struct KillOnExit {
+    pid_t& pid;
+    ~KillOnExit() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
 
 int wait_exit(pid_t pid) {
     for (int i = 0; i < 500; ++i) {
@@ -163,6 +173,76 @@ TEST(Executable, RefusesAPortThatAnotherServerHolds) {
         ++served;
     }
     EXPECT_EQ(served, static_cast<std::size_t>(kRequests));
+    fs::remove_all(dir);
+}
+
+TEST(Executable, AQuizAnsweredAsStartedOutlivesAKillRightAfter) {
+    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    const fs::path db = dir / "x.db";
+    const auto serve = [&](const std::string& log) {
+        Child c = spawn({"--port", "0", "--db", db.string(), "--mailbox", (dir / "mail").string(),
+                         "--fast-hashing", "--threads", "2"},
+                        dir / log);
+        const std::string line = read_line(c.out);
+        EXPECT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+        return std::pair{c, std::stoi(line.substr(line.rfind(':') + 1))};
+    };
+    auto [first, port] = serve("first.log");
+    const KillOnExit first_guard{first.pid};
+    httplib::Client client("127.0.0.1", port);
+    const std::string type = "application/json";
+    ASSERT_EQ(client
+                  .Post("/api/auth/register",
+                        R"({"name":"Ada","email":"ada@example.com","password":"password-1"})", type)
+                  ->status,
+              201);
+    const auto verified = client.Post(
+        "/api/auth/verify",
+        json{{"email", "ada@example.com"}, {"otp", mailbox_code(dir / "mail", "ada@example.com")}}
+            .dump(),
+        type);
+    ASSERT_EQ(verified->status, 200) << verified->body;
+    const httplib::Headers signed_in{
+        {"Authorization",
+         "Bearer " + json::parse(verified->body).at("accessToken").get<std::string>()}};
+
+    // Another program holds the database's writer, so nothing the server answers for from here
+    // can reach the database before it is killed.
+    db::Connection holder(db);
+    holder.exec_script("BEGIN IMMEDIATE");
+    const auto started = client.Post(
+        "/api/quiz/start", signed_in,
+        R"({"mode":"practice","subjects":[{"subjectId":"1","numberOfQuestions":3}]})", type);
+    ASSERT_EQ(started->status, 201) << started->body;
+    const json quiz = json::parse(started->body).at("quiz");
+    const std::string id = quiz.at("_id").get<std::string>();
+    kill(first.pid, SIGKILL);
+    EXPECT_EQ(wait_exit(first.pid), 128 + SIGKILL);
+    first.pid = -1;
+    close(first.out);
+    holder.exec_script("ROLLBACK");
+    std::int64_t stored = -1;
+    db::for_each(holder, "SELECT COUNT(*) FROM quizzes WHERE id = ?", {id},
+                 [&](const db::Statement& st) { stored = st.integer(0); });
+    EXPECT_EQ(stored, 0);
+
+    // Started again, the server has the quiz: it is marked as any other.
+    auto [second, again] = serve("second.log");
+    const KillOnExit second_guard{second.pid};
+    httplib::Client after("127.0.0.1", again);
+    json answers = json::object();
+    for (const auto& q : quiz.at("groupedQuestions").at(0).at("questions")) {
+        answers[std::to_string(q.at("id").get<std::int64_t>())] = q.at("options").at(0).at("text");
+    }
+    const auto submitted = after.Post("/api/quiz/" + id + "/submit", signed_in,
+                                      json{{"answers", answers}}.dump(), type);
+    ASSERT_EQ(submitted->status, 200) << submitted->body;
+    EXPECT_EQ(json::parse(submitted->body).at("result").at("totalQuestions"), 3);
+    kill(second.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(second.pid), 0);
+    second.pid = -1;
+    close(second.out);
     fs::remove_all(dir);
 }
 

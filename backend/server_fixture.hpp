@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,28 @@ struct Account {
     std::string token;
     std::string refresh;
 };
+
+// The code in the newest message to this address in a development mailbox: the line indented by
+// four blanks.
+inline std::string mailbox_code(const fs::path& mailbox, const std::string& email) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(mailbox)) {
+        files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        std::ifstream in(*it);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        if (s.find("To: " + email + "\r\n") == std::string::npos) {
+            continue;
+        }
+        const auto at = s.find("\r\n    ") + 6;
+        return s.substr(at, s.find("\r\n", at) - at);
+    }
+    return "";
+}
 
 class ServerTest : public ::testing::Test {
   protected:
@@ -135,26 +158,7 @@ class ServerTest : public ::testing::Test {
         return raw_call(method, path, body.is_null() ? "" : body.dump(), headers);
     }
 
-    // The code in the newest mailbox message to this address: the line indented by four blanks.
-    std::string code_for(const std::string& email) {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(dir / "mailbox")) {
-            files.push_back(e.path());
-        }
-        std::sort(files.begin(), files.end());
-        for (auto it = files.rbegin(); it != files.rend(); ++it) {
-            std::ifstream in(*it);
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string s = text.str();
-            if (s.find("To: " + email + "\r\n") == std::string::npos) {
-                continue;
-            }
-            const auto at = s.find("\r\n    ") + 6;
-            return s.substr(at, s.find("\r\n", at) - at);
-        }
-        return "";
-    }
+    std::string code_for(const std::string& email) { return mailbox_code(dir / "mailbox", email); }
 
     Account sign_up(const std::string& email, const std::string& password = "password-1") {
         const Res reg = call("POST", "/api/auth/register",

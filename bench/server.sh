@@ -2,6 +2,20 @@
 # port against a fresh database in a temporary folder that goes when the script exits.
 # Sourced after scripts/lib.sh. Sets SERVER, WORK, SERVER_PID and BASE (".../" without "/api").
 
+# Makes the benchmark say when it could not run: a command that fails (set -e stops the script
+# there) or a bench_fail ends it with "<name> could not run: <reason>" on standard error and a
+# status other than 0. Wants `set -E`, so that the commands of functions are covered too.
+bench_fails_loudly() {
+  BENCH_NAME="$1"
+  # Said once, by the script itself; a subshell's failure is told as its command.
+  trap 'status=$?; [ "$BASH_SUBSHELL" -eq 0 ] && echo "$BENCH_NAME could not run: \"$BASH_COMMAND\" failed with status $status (line $LINENO)" >&2' ERR
+}
+
+bench_fail() {
+  echo "${BENCH_NAME:-The benchmark} could not run: $*" >&2
+  exit 1
+}
+
 # The server binary: MV_BACKEND, or this tree's, built now.
 bench_server_binary() {
   if [ -n "${MV_BACKEND:-}" ]; then
@@ -13,7 +27,7 @@ bench_server_binary() {
     cmake --build "$BUILD_DIR" --target mentorvale-backend
     SERVER="$BUILD_DIR/backend/mentorvale-backend"
   fi
-  [ -x "$SERVER" ] || { echo "No server binary at $SERVER." >&2; exit 1; }
+  [ -x "$SERVER" ] || bench_fail "no server binary at $SERVER"
 }
 
 bench_server_cleanup() {
@@ -37,5 +51,5 @@ start_bench_server() {
     sleep 0.1
   done
   BASE="$(sed -n 's/^listening on //p' "$WORK/stdout")"
-  [ -n "$BASE" ] || { echo "The backend did not start:" >&2; cat "$WORK/stderr" >&2; exit 1; }
+  [ -n "$BASE" ] || { cat "$WORK/stderr" >&2; bench_fail "the backend did not start (its log is above)"; }
 }

@@ -89,6 +89,11 @@ Reply put_profile(App& app, const Request& r) {
 Reply delete_profile(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
+    // Quizzes it started a moment ago are stored first, so that they go with it, not later to an
+    // account given the same id.
+    if (app.quiz_starts) {
+        app.quiz_starts->settle();
+    }
     // Every table that holds the account's records cascades from accounts.
     db::execute(*c, "DELETE FROM accounts WHERE id = ?", {caller.account_id});
     // Its budgets of tries go too, so that an account that later gets the same id starts afresh.

@@ -74,6 +74,39 @@ std::map<std::int64_t, std::string> read_answers(const json& b) {
     return out;
 }
 
+// A started quiz's row; a row already stored (written again after a restart) is left as it is.
+constexpr const char* kStoreStart =
+    "INSERT OR IGNORE INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
+    "questions) VALUES (?, ?, ?, ?, ?, ?)";
+
+struct StoredQuiz {
+    std::string mode;
+    bool submitted = false;
+    std::string questions;
+};
+
+// The account's quiz of that id; another account's reads exactly like a missing one. A quiz
+// started a moment ago may still be on its way from the start log: a miss waits for that once.
+// Never called inside a transaction, which would hold the writer the log waits for.
+std::optional<StoredQuiz> find_quiz(App& app, db::Connection& c, const std::string& id,
+                                    std::int64_t account) {
+    const auto read = [&] {
+        std::optional<StoredQuiz> out;
+        db::for_each(c,
+                     "SELECT mode, submitted_at, questions FROM quizzes WHERE id = ? AND "
+                     "account_id = ?",
+                     {id, account}, [&](const db::Statement& st) {
+                         out = StoredQuiz{st.text(0), !st.is_null(1), st.text(2)};
+                     });
+        return out;
+    };
+    auto found = read();
+    if (!found && app.quiz_starts && app.quiz_starts->settle()) {
+        found = read();
+    }
+    return found;
+}
+
 // A quiz's questions as stored: [[subject id, question id], ...] in the order shown.
 std::string question_list(
     const std::vector<std::pair<const Subject*, std::vector<const Question*>>>& drawn) {
@@ -156,12 +189,17 @@ Reply start_quiz(App& app, const Request& r) {
     }
     const std::string id = crypto::random_id();
     const auto started = app.clock.now_ms();
-    db::execute(
-        *c,
-        "INSERT INTO quizzes (id, account_id, mode, duration_minutes, started_at, "
-        "questions) VALUES (?, ?, ?, ?, ?, ?)",
-        {id, caller.account_id, mode, mode == "exam" ? db::Value(duration) : db::Value(nullptr),
-         started, question_list(drawn)});
+    const std::vector<db::Value> row{
+        id,      caller.account_id,
+        mode,    mode == "exam" ? db::Value(duration) : db::Value(nullptr),
+        started, question_list(drawn)};
+    // Kept before the reply goes, so a quiz the student was told has started outlives the server
+    // stopping right after, however it stops; the log takes it to the database in batches.
+    if (app.quiz_starts) {
+        app.quiz_starts->add(row);
+    } else {
+        db::execute(*c, kStoreStart, row);
+    }
     std::vector<DrawnGroup> groups;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const auto& req = asked[i].first;
@@ -229,29 +267,18 @@ Reply submit_quiz(App& app, const Request& r) {
     const auto answers = read_answers(b);
     const auto seconds = read_seconds(b);
     const std::string& quiz_id = r.params.at("id");
-    std::optional<std::string> mode;
-    std::string questions;
-    bool submitted = false;
-    // Another account's quiz reads exactly like a missing one.
-    db::for_each(*c,
-                 "SELECT mode, submitted_at, questions FROM quizzes WHERE id = ? AND "
-                 "account_id = ?",
-                 {quiz_id, caller.account_id}, [&](const db::Statement& st) {
-                     mode = st.text(0);
-                     submitted = !st.is_null(1);
-                     questions = st.text(2);
-                 });
-    if (!mode) {
+    const auto quiz = find_quiz(app, *c, quiz_id, caller.account_id);
+    if (!quiz) {
         throw ApiError(404, "We couldn't find that quiz.", "NOT_FOUND");
     }
     const auto already = [] {
         return ApiError(409, "This quiz has already been submitted.", "QUIZ_ALREADY_SUBMITTED");
     };
-    if (submitted) {
+    if (quiz->submitted) {
         throw already();
     }
     // Marking runs outside the write transaction, which then only stores the figures.
-    MarkInput in = stored_quiz(app, quiz_id, *mode, questions);
+    MarkInput in = stored_quiz(app, quiz_id, quiz->mode, quiz->questions);
     in.answers = answers;
     in.seconds = seconds;
     in.completed_at = iso_time(app.clock.now_ms());
@@ -341,7 +368,8 @@ std::pair<std::string, json> accept_offline(App& app, db::Connection& c, std::in
 // submitted meanwhile (the submission's reply was lost) is counted once, and one never submitted
 // is marked with the result's answers. Answers the quiz's id and result, with whether it was
 // already counted; nothing when the account holds no such quiz (another account's included),
-// and the result is then taken as a quiz of its own.
+// and the result is then taken as a quiz of its own. The caller holds the transaction, and has
+// let the start log settle before taking it.
 std::optional<std::tuple<std::string, json, bool>> accept_started(App& app, db::Connection& c,
                                                                   std::int64_t account,
                                                                   const json& s,
@@ -384,6 +412,11 @@ Reply sync_quizzes(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     const json b = parse_object(r.body);
     const json& sessions = require_array(b, "sessions");
+    // A session may name a quiz started a moment ago, whose row the start log still holds; the
+    // transactions below hold the writer the log needs.
+    if (app.quiz_starts) {
+        app.quiz_starts->settle();
+    }
     json results = json::array();
     json rejected = json::array();
     for (const auto& s : sessions) {
@@ -439,6 +472,13 @@ Reply sync_quizzes(App& app, const Request& r) {
 }
 
 }  // namespace
+
+std::unique_ptr<db::InsertLog> open_quiz_start_log(db::Pool& pool,
+                                                   const std::filesystem::path& database) {
+    std::filesystem::path base = database;
+    base += ".quiz-starts";
+    return std::make_unique<db::InsertLog>(pool, base, kStoreStart);
+}
 
 void add_quiz_routes(Router& r) {
     r.add("POST", "/quiz/start", start_quiz);

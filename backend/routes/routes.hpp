@@ -1,9 +1,18 @@
 // Every route of the backend, one file per path family.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+
 #include "api.hpp"
+#include "store/insert_log.hpp"
 
 Router build_router();
+
+// The log through which started quizzes reach the database (routes/quiz), in files beside the
+// database file. Quizzes an earlier run answered for but had not stored yet are stored first.
+std::unique_ptr<db::InsertLog> open_quiz_start_log(db::Pool& pool,
+                                                   const std::filesystem::path& database);
 
 // The answer to a subject id that names none, wherever a route takes one.
 inline constexpr const char* kNoSuchSubject = "We couldn't find that subject.";

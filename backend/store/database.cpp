@@ -32,6 +32,9 @@ Connection::Connection(const std::filesystem::path& file) {
 }
 
 Connection::~Connection() {
+    for (const auto& [sql, stmt] : kept_) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close_v2(handle_);
 }
 
@@ -45,7 +48,24 @@ void Connection::exec_script(const std::string& sql) {
 }
 
 Statement Connection::prepare(std::string_view sql) {
-    return Statement(*this, sql);
+    std::string text(sql);
+    if (const auto kept = kept_.find(text); kept != kept_.end()) {
+        sqlite3_stmt* stmt = kept->second;
+        kept_.erase(kept);
+        return Statement(*this, stmt, std::move(text));
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        fail(handle_, "prepare");
+    }
+    return Statement(*this, stmt, std::move(text));
+}
+
+void Connection::run_holding_lock(std::string_view sql) {
+    Statement st = prepare(sql);
+    st.writer_ = nullptr;
+    st.run();
 }
 
 std::int64_t Connection::last_insert_id() const {
@@ -56,23 +76,38 @@ int Connection::changes() const {
     return sqlite3_changes(handle_);
 }
 
-Statement::Statement(Connection& connection, std::string_view sql)
-    : db_(connection.handle_), writer_(connection.writer) {
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-        SQLITE_OK) {
-        fail(db_, "prepare");
-    }
+bool Connection::in_transaction() const {
+    return sqlite3_get_autocommit(handle_) == 0;
 }
 
+Statement::Statement(Connection& connection, sqlite3_stmt* stmt, std::string sql)
+    : home_(&connection),
+      db_(connection.handle_),
+      stmt_(stmt),
+      sql_(std::move(sql)),
+      writer_(connection.writer) {}
+
 Statement::~Statement() {
-    // Finalizing ends a write's implicit transaction, so the lock goes after it.
-    sqlite3_finalize(stmt_);
+    if (stmt_) {
+        // Resetting (or finalizing) ends a write's implicit transaction, so the lock goes after.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        auto& kept = home_->kept_;
+        if (kept.size() < Connection::kKeptStatements && kept.emplace(sql_, stmt_).second) {
+            stmt_ = nullptr;
+        } else {
+            // The same SQL is kept already (two of it were in use at once), or the cap is reached.
+            sqlite3_finalize(stmt_);
+        }
+    }
     write_lock_ = {};
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_),
+    : home_(other.home_),
+      db_(other.db_),
       stmt_(other.stmt_),
+      sql_(std::move(other.sql_)),
       writer_(other.writer_),
       write_lock_(std::move(other.write_lock_)) {
     other.stmt_ = nullptr;
@@ -175,13 +210,13 @@ Transaction::Transaction(Connection& c) : c_(c) {
     if (c_.writer) {
         lock_ = std::unique_lock(*c_.writer);
     }
-    c_.exec_script("BEGIN IMMEDIATE");
+    c_.run_holding_lock("BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            c_.exec_script("ROLLBACK");
+            c_.run_holding_lock("ROLLBACK");
         } catch (const Error&) {
             // Nothing more can be done; the connection rolls back when it closes.
         }
@@ -189,14 +224,13 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    c_.exec_script("COMMIT");
+    c_.run_holding_lock("COMMIT");
     done_ = true;
 }
 
-Pool::Pool(const std::filesystem::path& file, std::size_t size) {
+Pool::Pool(const std::filesystem::path& file, std::size_t size) : file_(file) {
     for (std::size_t i = 0; i < size; ++i) {
-        idle_.push_back(std::make_unique<Connection>(file));
-        idle_.back()->writer = &writer_;
+        idle_.push_back(connect());
     }
     checkpoints_ = std::make_unique<Connection>(file);
     folder_ = std::thread([this] { fold_log(); });
@@ -229,6 +263,12 @@ Pool::Lease Pool::acquire() {
     auto c = std::move(idle_.back());
     idle_.pop_back();
     return Lease(*this, std::move(c));
+}
+
+std::unique_ptr<Connection> Pool::connect() {
+    auto c = std::make_unique<Connection>(file_);
+    c->writer = &writer_;
+    return c;
 }
 
 Pool::Lease::~Lease() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -38,9 +39,13 @@ class Connection {
 
     // Runs one or more statements without parameters (schema set-up only).
     void exec_script(const std::string& sql);
+    // A statement of this SQL. Each connection keeps the statements it has prepared and hands
+    // them out again, reset and cleared, so that SQL run on every request is parsed once.
     Statement prepare(std::string_view sql);
     std::int64_t last_insert_id() const;
     int changes() const;
+    // Inside a transaction: a failed statement can end one (a full disk, say) as well as COMMIT.
+    bool in_transaction() const;
 
     // Connections of one pool share this lock, so that their writes queue in order instead of
     // polling SQLite's busy handler (which sleeps up to 100 ms at a time): a Transaction holds
@@ -49,12 +54,19 @@ class Connection {
 
   private:
     friend class Statement;
+    friend class Transaction;
+    // Runs a statement whose write the caller already holds the pool's lock for.
+    void run_holding_lock(std::string_view sql);
+
+    // Prepared statements not in use, by their SQL. Only SQL written in the code comes here;
+    // past the cap (SQL built with a varying number of parameters, say) statements are dropped.
+    static constexpr std::size_t kKeptStatements = 64;
+    std::unordered_map<std::string, sqlite3_stmt*> kept_;
     sqlite3* handle_ = nullptr;
 };
 
 class Statement {
   public:
-    Statement(Connection& connection, std::string_view sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
@@ -78,8 +90,13 @@ class Statement {
     std::optional<std::int64_t> optional_integer(int column) const;
 
   private:
+    friend class Connection;
+    Statement(Connection& connection, sqlite3_stmt* stmt, std::string sql);
+
+    Connection* home_ = nullptr;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::string sql_;
     std::mutex* writer_ = nullptr;
     std::unique_lock<std::mutex> write_lock_;
 };
@@ -140,9 +157,14 @@ class Pool {
 
     Lease acquire();
 
+    // A connection of its own to the pool's database, whose writes queue on the pool's lock as
+    // the lent ones do: for a thread that writes in the background.
+    std::unique_ptr<Connection> connect();
+
   private:
     void fold_log();
 
+    std::filesystem::path file_;
     std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable available_;

@@ -9,9 +9,10 @@
 # Usage: bench/backend/run.sh [seconds per wrk run (10)]
 # MV_SERVER_THREADS sets the server's worker threads (default 8, as in production); MV_BACKEND
 # names a server binary to measure instead of building this tree's.
-set -euo pipefail
+set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 source "$ROOT/bench/server.sh"
+bench_fails_loudly "The backend benchmark"
 
 DURATION="${1:-10}"
 HERE="$ROOT/bench/backend"
@@ -24,36 +25,60 @@ bench_server_binary
 start_bench_server
 PORT="${BASE##*:}"
 
-post() {
-  curl -fsS -X POST "$BASE/api$1" -H 'Content-Type: application/json' -d "$2"
+# Signs student $1 up through the development mailbox and verifies the address at once (a code
+# lasts ten minutes, which signing everyone up first can outlast on a busy machine); writes the
+# access token to $WORK/tokens.d/$1. Says what went wrong, and fails, otherwise.
+sign_up_one() {
+  local i="$1" email="student$1@bench.local" status file code
+  status="$(curl -sS -o "$WORK/tokens.d/$i.reply" -w '%{http_code}' -X POST "$BASE/api/auth/register" \
+    -H 'Content-Type: application/json' \
+    -d "{\"name\":\"Student $i\",\"email\":\"$email\",\"password\":\"bench-password-1\"}")"
+  if [ "$status" != 201 ]; then
+    echo "Signing $email up answered $status: $(head -c 300 "$WORK/tokens.d/$i.reply")" >&2
+    return 1
+  fi
+  file="$(grep -l "^To: $email" "$WORK"/mailbox/*.eml | tail -1)"
+  code="$(grep -o '^    [0-9]\{6\}' "$file" | tr -d ' ')"
+  status="$(curl -sS -o "$WORK/tokens.d/$i.reply" -w '%{http_code}' -X POST "$BASE/api/auth/verify" \
+    -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"otp\":\"$code\"}")"
+  if [ "$status" != 200 ]; then
+    echo "Verifying $email answered $status: $(head -c 300 "$WORK/tokens.d/$i.reply")" >&2
+    return 1
+  fi
+  grep -o '"accessToken":"[0-9a-f]*"' "$WORK/tokens.d/$i.reply" | cut -d'"' -f4 >"$WORK/tokens.d/$i"
 }
+export -f sign_up_one
+export BASE WORK
 
-# Signs students 1..N up through the development mailbox; one access token per line in $WORK/tokens.
+# Students 1..N, eight at a time; one access token per line in $WORK/tokens.
 sign_up() {
   local n="$1" i
-  seq 1 "$n" | xargs -P 8 -I{} curl -fsS -o /dev/null -X POST "$BASE/api/auth/register" \
-    -H 'Content-Type: application/json' \
-    -d '{"name":"Student {}","email":"student{}@bench.local","password":"bench-password-1"}'
+  mkdir -p "$WORK/tokens.d"
+  # xargs stops at the first student that fails (status 255), after its message.
+  seq 1 "$n" | xargs -P 8 -I{} bash -c 'sign_up_one {} || exit 255' ||
+    bench_fail "signing the $n students up failed (the student that failed is named above)"
   : >"$WORK/tokens"
   for i in $(seq 1 "$n"); do
-    local file code
-    file="$(grep -l "^To: student$i@bench.local" "$WORK"/mailbox/*.eml | head -1)"
-    code="$(grep -o '^    [0-9]\{6\}' "$file" | tr -d ' ')"
-    post /auth/verify "{\"email\":\"student$i@bench.local\",\"otp\":\"$code\"}" |
-      grep -o '"accessToken":"[0-9a-f]*"' | cut -d'"' -f4 >>"$WORK/tokens"
+    cat "$WORK/tokens.d/$i" >>"$WORK/tokens"
   done
-  [ "$(grep -c . "$WORK/tokens")" -eq "$n" ] || { echo "Could not sign every student in." >&2; exit 1; }
+  [ "$(grep -c . "$WORK/tokens")" -eq "$n" ] || bench_fail "only $(grep -c . "$WORK/tokens") of $n students were signed in"
 }
 
 log "Signing $STUDENTS students up"
 sign_up "$STUDENTS"
 export MV_TOKEN="$(head -1 "$WORK/tokens")" MV_TOKENS_FILE="$WORK/tokens"
 
+# One wrk run; its script prints its line, and stops wrk with status 1 (after saying why) when the
+# run answered anything but 2xx where every answer must succeed: its figures would be of failures.
 wrk_run() {
-  local connections="$1" script="$2" seconds="$3"
+  local connections="$1" script="$2" seconds="$3" output
   local threads=$(( connections < 4 ? connections : 4 ))
-  (cd "$HERE" && MV_THREADS="$threads" wrk -t"$threads" -c"$connections" -d"${seconds}s" \
-    --latency -s "$script" "$BASE" | grep -E '^(quiz|students|  \()')
+  output="$(cd "$HERE" && MV_THREADS="$threads" wrk -t"$threads" -c"$connections" -d"${seconds}s" \
+    --latency -s "$script" "$BASE")" || {
+    printf '%s\n' "$output" | grep -E '^(quiz|students|  )' >&2 || true
+    bench_fail "the $script run at $connections connections failed"
+  }
+  printf '%s\n' "$output" | grep -E '^(quiz|students|  \()'
 }
 
 # First, while every student's records are few: the later runs pile quizzes on the first one.
@@ -71,7 +96,25 @@ node "$HERE/uploads.mjs" "$BASE" "$WORK/tokens" "$(( DURATION + 5 ))" "$WORK/pho
 uploads=$!
 sleep 3
 wrk_run "$STUDENTS" students.lua "$DURATION"
-wait "$uploads"
+wait "$uploads" || bench_fail "sending the photos and PDFs failed"
+
+# The same 200 students, each route timed on its own: one wrk per call of the mix, all at once,
+# with the mix's shares of the connections (each connection sends its call again and again).
+log "$STUDENTS students at once, each call of the mix timed on its own: ${DURATION}s"
+routes=()
+shares=(60 40 30 30 20 20)
+for call in 1 2 3 4 5 6; do
+  (cd "$HERE" && MV_CALL="$call" wrk -t2 -c"${shares[$((call - 1))]}" -d"${DURATION}s" --latency \
+    -s students.lua "$BASE" >"$WORK/route-$call.txt") &
+  routes+=($!)
+done
+for call in 1 2 3 4 5 6; do
+  wait "${routes[$((call - 1))]}" || {
+    cat "$WORK/route-$call.txt" >&2
+    bench_fail "the run of call $call of the mix failed"
+  }
+  grep -E '^students' "$WORK/route-$call.txt"
+done
 
 for connections in 1 8 32 64; do
   log "POST /quiz/start (4 subjects, 180 questions): ${DURATION}s, $connections connections"

@@ -6,9 +6,8 @@ local body = '{"mode":"exam","durationInMinutes":120,"subjects":[' ..
   '{"subjectId":"1","numberOfQuestions":60},{"subjectId":"2","numberOfQuestions":40},' ..
   '{"subjectId":"3","numberOfQuestions":40},{"subjectId":"4","numberOfQuestions":40}]}'
 
-local threads = {}
 function setup(thread)
-  table.insert(threads, thread)
+  common.setup(thread)
 end
 
 function init(args)
@@ -25,13 +24,14 @@ function response(status, headers, body)
   if status == 201 and id then
     ids = ids .. id .. "\n"
   end
+  common.note(status, body)
 end
 
 function done(summary, latency, requests)
   local file = io.open(os.getenv("MV_IDS_FILE"), "w")
-  for _, thread in ipairs(threads) do
+  for _, thread in ipairs(common.threads) do
     file:write(thread:get("ids"))
   end
   file:close()
-  common.report("quiz start", summary, latency)
+  common.report("quiz start", summary, latency, true)
 end

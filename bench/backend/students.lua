@@ -1,5 +1,6 @@
 -- Many signed-in students at once: each request is one student's call of a screen the app shows,
--- with that student's token, on connections wrk keeps alive.
+-- with that student's token, on connections wrk keeps alive. With MV_CALL (1 to 6) every request
+-- is that call of the mix, so that a run times one route.
 package.path = package.path .. ";./?.lua"
 local common = require("common")
 
@@ -22,10 +23,13 @@ local calls = {
   {10, "POST", "/api/quiz/start", exam},
 }
 
+local only = tonumber(os.getenv("MV_CALL") or "")
+
 local next_thread = 0
 function setup(thread)
   next_thread = next_thread + 1
   thread:set("slot", next_thread)
+  common.setup(thread)
 end
 
 function init(args)
@@ -34,6 +38,9 @@ function init(args)
 end
 
 local function pick()
+  if only then
+    return calls[only]
+  end
   local roll = math.random(100)
   for _, call in ipairs(calls) do
     roll = roll - call[1]
@@ -65,6 +72,14 @@ function request()
   return wrk.format(call[2], call[3], headers, body)
 end
 
+function response(status, headers, body)
+  common.note(status, body)
+end
+
 function done(summary, latency, requests)
-  common.report("students", summary, latency)
+  local name = "students"
+  if only then
+    name = string.format("students, %s %s only", calls[only][2], calls[only][3])
+  end
+  common.report(name, summary, latency, true)
 end

@@ -18,6 +18,7 @@ local next_thread = 0
 function setup(thread)
   next_thread = next_thread + 1
   thread:set("slot", next_thread)
+  common.setup(thread)
 end
 
 function init(args)

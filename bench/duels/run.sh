@@ -6,9 +6,10 @@
 # MV_SERVER_THREADS sets the server's worker threads (default 8, as in production); MV_BACKEND
 # names a server binary to measure instead of building this tree's; MV_SEED changes the
 # players' choices (default 1).
-set -euo pipefail
+set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 source "$ROOT/bench/server.sh"
+bench_fails_loudly "The duel benchmark"
 
 DUELS="${1:-200}"
 [[ "$DUELS" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/duels/run.sh [duels (200)]" >&2; exit 2; }

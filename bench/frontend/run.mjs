@@ -5,13 +5,15 @@ import { readdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { BUILD_DIR, buildFrontend, buildQuestionTextFixture, launchBrowser, ROOT, serveStatic } from '../../e2e/browser/harness.mjs';
+import { failLoudly, median } from '../report.mjs';
 
 const INITIAL_TARGET_KB = 300;
 const ROUNDS = 7;
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const brotli = (buffer) => brotliCompressSync(buffer, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+failLoudly('Front-end benchmark');
 
 async function bundleReport() {
   const dist = await buildFrontend(path.join(BUILD_DIR, 'bench-frontend-dist'), 'http://127.0.0.1:4780');

@@ -8,13 +8,14 @@ import path from 'node:path';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
 import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { failLoudly, median } from '../report.mjs';
 
 const RESULTS = 200;
 const ACTIVITY = 500;
 const ROUNDS = 11;
 const DRAWN_TARGET_MS = 300;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+failLoudly('Home benchmark');
 
 async function call(base, token, method, route, body) {
   const response = await fetch(`${base}${route}`, {

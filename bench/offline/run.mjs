@@ -7,6 +7,7 @@ import 'fake-indexeddb/auto';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
+import { failLoudly, median } from '../report.mjs';
 
 const ROOT = fileURLToPath(new URL('../..', import.meta.url));
 const QUESTIONS = 1000;
@@ -19,7 +20,7 @@ const EXAM = [
   { subjectId: '4', numberOfQuestions: 40 },
 ];
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+failLoudly('Offline benchmark');
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 /** A pack as the backend sends it: questions with TeX, four options, a year and a paper each. */

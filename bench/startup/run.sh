@@ -3,7 +3,7 @@
 # page, under a private Xvfb + openbox. A report, not a test: exits non-zero only when the
 # harness itself fails. BENCH_RUNS (default 15) runs per program, BENCH_WARMUP (default 1)
 # untimed runs first.
-set -euo pipefail
+set -Eeuo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -16,6 +16,8 @@ fail() {
   echo "bench/startup: $*" >&2
   exit 1
 }
+# Any other command that fails stops the run (set -e) with a line that says which.
+trap 'status=$?; [ "$BASH_SUBSHELL" -eq 0 ] && echo "bench/startup: \"$BASH_COMMAND\" failed with status $status (line $LINENO)" >&2' ERR
 
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || fail "BENCH_RUNS must be a positive whole number (got '$runs')"
 [[ "$warmup" =~ ^[0-9]+$ ]] || fail "BENCH_WARMUP must be a whole number (got '$warmup')"

@@ -8,7 +8,7 @@ import type { NavigationActions } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { setBusy as presenceSetBusy } from '../shell/session/presence';
 import { type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
-import { showToast, type ToastMessage } from '../shell/toast';
+import { showToastAfterFrame, type ToastMessage } from '../shell/toast';
 import { useScreenToasts } from '../shell/useScreenToasts';
 import { type OfflinePath, offlinePath } from './offlinePath';
 import {
@@ -171,7 +171,9 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     offline: options.offline ?? offlinePath,
     store: options.store ?? defaultStore,
     setBusy: options.setBusy ?? presenceSetBusy,
-    toast: options.toast ?? showToast,
+    // A toast comes with a change of the question shown (the next subject's, say): it shows in
+    // the frame after it, so that frame holds the new question alone.
+    toast: options.toast ?? showToastAfterFrame,
   }));
   const flags = options.flags ?? NO_FLAGS;
   const toast = useScreenToasts(options.shown ?? true, deps.toast);

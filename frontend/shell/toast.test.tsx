@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { trackListeners } from './testing/listeners';
 import { setShownTheme } from './theme/shownTheme';
 import { darkTheme } from './theme/theme';
-import { dismissToast, showToast, ToastHost } from './toast';
+import { dismissToast, showToast, showToastAfterFrame, ToastHost } from './toast';
 import { toastClearance, useToastClearance } from './toastClearance';
 
 /** A header whose box the test moves. */
@@ -72,6 +72,30 @@ it('leaves no listener behind once a toast has gone', async () => {
   await showAndDismiss('Saved once more');
   expect(listeners.live()).toBe(host);
   listeners.stop();
+});
+
+describe('showToastAfterFrame', () => {
+  const frame = () => act(() => new Promise<void>((resolve) => { requestAnimationFrame(() => { setTimeout(resolve, 20); }); }));
+
+  it('shows the toast in a later frame, not in the one that asked for it', async () => {
+    render(<ToastHost />);
+    act(() => {
+      showToastAfterFrame({ text1: 'Next Subject', text2: 'Switched to Physics' });
+    });
+    expect(screen.queryByText('Next Subject')).toBeNull();
+    expect(await screen.findByText('Switched to Physics')).toBeTruthy();
+  });
+
+  it('never shows a toast taken down before its frame came', async () => {
+    render(<ToastHost />);
+    act(() => {
+      dismissToast(showToastAfterFrame({ text1: 'Select an Option' }));
+      showToastAfterFrame({ text1: 'Submission Failed' });
+    });
+    await screen.findByText('Submission Failed');
+    await frame();
+    expect(screen.queryByText('Select an Option')).toBeNull();
+  });
 });
 
 describe('useToastClearance', () => {
