@@ -217,6 +217,26 @@ describe('DesktopQuizLayout', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('shows a new question from its top when the column was scrolled past it, and leaves it be otherwise', () => {
+    const { container, rerender } = render(<DesktopQuizLayout {...props()} />);
+    const main = container.querySelector('main') as HTMLElement;
+    const column = main.parentElement as HTMLElement;
+    column.getBoundingClientRect = () => ({ top: 120 }) as DOMRect;
+    const cases: [string, number, Partial<DesktopQuizLayoutProps>, number][] = [
+      // Scrolled down to the last question's Next: the next subject's first question starts at the top.
+      ['a new subject, scrolled past the question', -300, { currentSubjectIndex: 0, questionIndex: 0, subjectName: 'Use of English' }, 0],
+      ['the next question, scrolled past it', -40, { currentSubjectIndex: 0, questionIndex: 1, subjectName: 'Use of English' }, 0],
+      // The question's top is in view: the palette stays where the student scrolled it.
+      ['the next question, its top in view', 144, { currentSubjectIndex: 0, questionIndex: 2, subjectName: 'Use of English' }, 500],
+    ];
+    for (const [what, top, change, scrollTop] of cases) {
+      main.getBoundingClientRect = () => ({ top }) as DOMRect;
+      column.scrollTop = 500;
+      rerender(<DesktopQuizLayout {...props(change)} />);
+      expect(column.scrollTop, what).toBe(scrollTop);
+    }
+  });
+
   it('marks a flagged question and stops listening when it goes away', () => {
     const p = props({ flaggedCurrent: true });
     const { unmount } = render(<DesktopQuizLayout {...p} />);

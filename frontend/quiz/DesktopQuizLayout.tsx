@@ -206,6 +206,17 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
   const subline = headerSubline(userName, subjects.map((subject) => subject.name));
 
+  // A new question is read from its top: when the column was scrolled past the question's top
+  // (down to the last question's buttons, or to the grid), it goes back up.
+  const column = useRef<HTMLDivElement>(null);
+  const questionTop = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const box = column.current;
+    const top = questionTop.current;
+    if (!box || !top) return;
+    if (top.getBoundingClientRect().top < box.getBoundingClientRect().top) box.scrollTop = 0;
+  }, [currentSubjectIndex, questionIndex]);
+
   // A Next draws the question card and the two grid cells whose mark moved; the header, the tabs,
   // the key hint and the other cells keep their props and are not drawn again.
   return (
@@ -229,8 +240,8 @@ export function DesktopQuizLayout(props: DesktopQuizLayoutProps) {
 
       {/* Header and tabs stay put; the question and the grid scroll beneath them. Its size comes from
           the column alone, so what changes inside is laid out inside and nothing around it is. */}
-      <div style={{ display: 'flex', gap: 20, padding: 24, alignItems: 'flex-start', flex: 1, minHeight: 0, overflowY: 'auto', contain: 'strict' }}>
-        <main style={{ flex: 1, minWidth: 0 }}>
+      <div ref={column} style={{ display: 'flex', gap: 20, padding: 24, alignItems: 'flex-start', flex: 1, minHeight: 0, overflowY: 'auto', contain: 'strict' }}>
+        <main ref={questionTop} style={{ flex: 1, minWidth: 0 }}>
           <QuestionCard
             question={question}
             questionIndex={questionIndex}
