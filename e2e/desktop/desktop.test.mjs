@@ -575,14 +575,14 @@ describe('the page interface', () => {
     assert.deepEqual(found, { camera: { granted: 'Mock video device 1', ended: true }, framed: { refused: 'NotAllowedError' } });
 
     // The web view keeps a refusal for the page's life, so the microphone is asked of a fresh page.
-    await agent.value("window.__mvStay = 'camera'; setTimeout(() => location.reload(), 0); return true;");
+    await agent.value("window.__mvStay = 'camera'; window.__probeThen = () => location.reload(); return true;");
     await waitFor('the page again', async () => (await agent.value('return window.__mvStay ?? null;', 3000)) === null);
     assert.deepEqual(await agent.value(`${announce} return await (${ask})({ video: true, audio: true });`), { refused: 'NotAllowedError' });
   });
 
   test('a page that blanks its own window gets the application back', async () => {
     await agent.value("window.__mvStay = 'blank'; return true;");
-    await agent.value("setTimeout(() => location.assign('about:blank'), 0); return true;");
+    await agent.value("window.__probeThen = () => location.assign('about:blank'); return true;");
     const fresh = await waitFor('the application again', async () => {
       // A question handed to the page as it went is never answered: asked again after a while.
       const now = await agent.value('return [location.href, window.__mvStay ?? null, window.__probeSeenAtStart];', 3000);
@@ -642,7 +642,7 @@ describe('notes to quiz in the window', () => {
       // Onboarding is done on this computer before the application first loads; then its page.
       const [[key, value]] = Object.entries(onboardingDone());
       await agent.value(`${storedInPage('mentorvale', key, value)}
-        setTimeout(() => location.assign('/app.html'), 0);
+        window.__probeThen = () => location.assign('/app.html');
         return true;`);
       await waitFor('the application', async () => (await agent.value('return location.pathname;', 3000)) === '/app.html');
 

@@ -26,6 +26,11 @@ async function main() {
     if (task === null) continue;
     const result = await runTask(task);
     await fetch(`${harness}/result`, { method: 'POST', body: JSON.stringify(result) }).catch(() => {});
+    // A task that leaves the page (a reload, another address) leaves it here, once its answer is
+    // delivered: a navigation begun sooner can cancel that answer's request.
+    const then = window.__probeThen;
+    window.__probeThen = undefined;
+    if (typeof then === 'function') then();
   }
 }
 
