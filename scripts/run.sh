@@ -24,7 +24,7 @@ chmod 700 "$BACKEND_DIR"
 log "Starting the stand-in backend on http://127.0.0.1:$BACKEND_PORT (data and log in $BACKEND_DIR)"
 "$BUILD_DIR/backend/mentorvale-backend" --port "$BACKEND_PORT" \
   --db "$BACKEND_DIR/mentorvale.db" --mailbox "$BACKEND_DIR/mailbox" \
-  >/dev/null 2>>"$BACKEND_DIR/backend.log" &
+  >"$BACKEND_DIR/backend.out" 2>>"$BACKEND_DIR/backend.log" &
 BACKEND_PID=$!
 
 stop_backend() {
@@ -43,8 +43,10 @@ mentorvale_server_on() {
   [[ "$reply" == *"Mentorvale terms of use"* ]]
 }
 
-# Wait until it accepts connections; a backend that exits (port taken, bad database) is fatal.
-for _ in $(seq 1 100); do
+# Wait until it holds the port; a backend that exits (port taken, bad database) is fatal. Ready is
+# this process's own "listening on" line: a connection to the port could be answered by another
+# server that holds it while this one is still opening its database.
+for _ in $(seq 1 600); do
   if ! kill -0 "$BACKEND_PID" 2>/dev/null; then
     if tail -n 1 "$BACKEND_DIR/backend.log" | grep -q 'the port is taken'; then
       if mentorvale_server_on "$BACKEND_PORT"; then
@@ -57,7 +59,7 @@ for _ in $(seq 1 100); do
     fi
     exit 1
   fi
-  if (exec 3<>"/dev/tcp/127.0.0.1/$BACKEND_PORT") 2>/dev/null; then
+  if grep -q '^listening on ' "$BACKEND_DIR/backend.out"; then
     break
   fi
   sleep 0.1
