@@ -93,4 +93,17 @@ describe('LeaderboardScreen', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Take a practice quiz' }));
     expect(screen.getByText('On ExamCategory')).toBeTruthy();
   });
+
+  it('offers another try after a failed load, and shows the board once it answers', async () => {
+    backend.on('GET', '/leaderboard', { status: 500, json: { message: 'Internal error' } }, { json: [row(1, 'Ada'), row(2, 'Bola')] });
+    open();
+    await settle();
+    expect(screen.getByText("Couldn't load the leaderboard")).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Take a practice quiz' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await settle();
+    expect(backend.to('GET', '/leaderboard')).toHaveLength(2);
+    expect(screen.queryByText("Couldn't load the leaderboard")).toBeNull();
+    expect(screen.getByText('Bola')).toBeTruthy();
+  });
 });

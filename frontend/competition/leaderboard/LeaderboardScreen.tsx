@@ -190,11 +190,12 @@ export function LeaderboardScreen({ navigation, service = leaderboardService }: 
                 <button
                   type="button"
                   onClick={() => {
-                    navigation.navigate('ExamCategory');
+                    if (empty.failed) load(period, sort, true);
+                    else navigation.navigate('ExamCategory');
                   }}
                   style={{ padding: '10px 18px', borderRadius: 10, border: 'none', background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
                 >
-                  Take a practice quiz
+                  {empty.failed ? 'Try again' : 'Take a practice quiz'}
                 </button>
               </div>
             ) : null}

@@ -63,6 +63,8 @@ export function ownBox(board: LeaderboardResult, period: LeaderboardPeriod): Own
 export interface EmptyText {
   title: string;
   text: string;
+  /** The load failed: the student is offered another try rather than a quiz. */
+  failed?: boolean;
 }
 
 /** What stands in for the rows when there are none; null when there are rows to show. */
@@ -86,7 +88,7 @@ export function emptyText(board: LeaderboardResult, period: LeaderboardPeriod): 
     case 'unauthorized':
       return { title: 'Sign in to see rankings', text: 'The leaderboard is only available to signed-in students.' };
     default:
-      return { title: "Couldn't load the leaderboard", text: 'Check your connection and pull down to try again.' };
+      return { title: "Couldn't load the leaderboard", text: 'Check your connection and pull down to try again.', failed: true };
   }
 }
 

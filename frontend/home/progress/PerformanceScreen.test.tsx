@@ -145,14 +145,20 @@ describe('PerformanceScreen', () => {
     expect(screen.getByTestId('opened').textContent).toBe('ExamCategory null');
   });
 
-  it('shows the error view after a failed load, and the full view once a pull-down succeeds', async () => {
+  it.each([
+    ['a pull-down', pullDown],
+    ['its Try again button', async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+      await settle();
+    }],
+  ])('shows the error view after a failed load, and the full view once %s succeeds', async (_way, retry) => {
     const given = services(new TypeError('Failed to fetch'), FULL);
     open(given);
     await settle();
     expect(screen.getByText("Can't reach your results")).toBeTruthy();
     expect(screen.getByText("We couldn't load your performance just now. Pull down to try again.")).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Start practising' })).toBeNull();
-    await pullDown();
+    await retry();
     expect(given.getSubjectPerformance).toHaveBeenCalledTimes(2);
     expect(given.getProgress).toHaveBeenCalledTimes(2);
     expect(screen.queryByText("Can't reach your results")).toBeNull();

@@ -110,6 +110,10 @@ export function PerformanceScreen({ navigation, services = SERVICES }: Performan
                 onStart={() => {
                   navigation.navigate('ExamCategory');
                 }}
+                onRetry={() => {
+                  setRefreshing(true);
+                  reload();
+                }}
               />
             ) : (
               <FullView
@@ -130,9 +134,10 @@ interface EmptyViewProps {
   failed: boolean;
   animate: boolean;
   onStart: () => void;
+  onRetry: () => void;
 }
 
-function EmptyView({ failed, animate, onStart }: EmptyViewProps) {
+function EmptyView({ failed, animate, onStart, onRetry }: EmptyViewProps) {
   const { theme } = useTheme();
   return (
     <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', textAlign: 'center', gap: 10, padding: '28px 8px 8px' }}>
@@ -143,15 +148,14 @@ function EmptyView({ failed, animate, onStart }: EmptyViewProps) {
           ? "We couldn't load your performance just now. Pull down to try again."
           : "Answer a few questions and Vale will start tracking every subject here — accuracy, marks lost, and whether you're improving."}
       </p>
-      {!failed && (
-        <button
-          type="button"
-          onClick={onStart}
-          style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
-        >
-          Start practising
-        </button>
-      )}
+      {/* A mouse has no pull-down to speak of: the failure also offers a button. */}
+      <button
+        type="button"
+        onClick={failed ? onRetry : onStart}
+        style={{ marginTop: 8, padding: '12px 22px', border: 'none', borderRadius: 12, background: theme.primaryFill, color: '#FFFFFF', fontFamily: SEMIBOLD, fontSize: 15, cursor: 'pointer' }}
+      >
+        {failed ? 'Try again' : 'Start practising'}
+      </button>
     </div>
   );
 }

@@ -77,11 +77,14 @@ describe('LiteratureDetailScreen', () => {
     expect(screen.queryAllByRole('listitem')).toEqual([]);
   });
 
-  it('reports a failed load and shows no sections', async () => {
-    backend.on('GET', '/literature-texts/sections', { status: 503, json: { message: 'Down for maintenance' } });
+  it('reports a failed load in place of the sections, and loads them again on Try again', async () => {
+    backend.on('GET', '/literature-texts/sections', { status: 503, json: { message: 'Down for maintenance' } }, { json: SECTIONS });
     open(BOOK);
-    expect(await screen.findByText('Table of Contents')).toBeTruthy();
+    expect((await screen.findByRole('alert')).textContent).toContain('Could not load book sections.');
     expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Error', text2: 'Could not load book sections.' });
     expect(screen.queryAllByRole('listitem')).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Table of Contents')).toBeTruthy();
+    expect(screen.queryAllByRole('listitem')).toHaveLength(SECTIONS.length);
   });
 });

@@ -7,6 +7,7 @@ import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { LoadFailed } from '../LoadFailed';
 import { type LiteratureSection, sectionIcon } from '../libraryRules';
 import { libraryService } from '../libraryService';
 
@@ -19,6 +20,8 @@ export function LiteratureDetailScreen({ navigation, route }: ScreenProps<'Liter
   const bookTitle = route.params?.bookTitle ?? '';
   const [sections, setSections] = useState<readonly LiteratureSection[]>([]);
   const [loading, setLoading] = useState(bookId !== '');
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const run = useLatestRequest();
 
   useEffect(() => {
@@ -30,16 +33,18 @@ export function LiteratureDetailScreen({ navigation, route }: ScreenProps<'Liter
       () => libraryService.getSections(bookId),
       (list) => {
         setSections(list);
+        setFailed(false);
         setLoading(false);
       },
       (error: unknown) => {
         console.warn('[LiteratureDetailScreen] Could not load the sections:', error);
         showToast({ type: 'error', text1: 'Error', text2: 'Could not load book sections.' });
         setSections([]);
+        setFailed(true);
         setLoading(false);
       },
     );
-  }, [run, bookId]);
+  }, [run, bookId, attempt]);
 
   return (
     <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
@@ -56,6 +61,14 @@ export function LiteratureDetailScreen({ navigation, route }: ScreenProps<'Liter
         <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
           <Spinner label="Loading the book's sections" color={theme.primary} size={48} />
         </div>
+      ) : failed ? (
+        <LoadFailed
+          title="Could not load book sections."
+          onRetry={() => {
+            setLoading(true);
+            setAttempt((count) => count + 1);
+          }}
+        />
       ) : (
         <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
           <div style={{ maxWidth: 960, margin: '0 auto', padding: '20px 16px 32px', boxSizing: 'border-box' }}>

@@ -77,10 +77,14 @@ describe('LiteratureScreen', () => {
     expect(cards()).toHaveLength(3);
   });
 
-  it('reports a failed load and shows no books', async () => {
-    backend.on('GET', '/literature-texts', { networkError: 'Failed to fetch' });
+  it('reports a failed load as a failure, not as no books, and loads again on Try again', async () => {
+    backend.on('GET', '/literature-texts', { networkError: 'Failed to fetch' }, { json: TEXTS });
     open();
-    expect(await screen.findByText('No books found.')).toBeTruthy();
+    expect((await screen.findByRole('alert')).textContent).toContain('Could not load literature texts.');
+    expect(screen.queryByText('No books found.')).toBeNull();
     expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Error', text2: 'Could not load literature texts.' });
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Things Fall Apart')).toBeTruthy();
+    expect(cards()).toHaveLength(3);
   });
 });

@@ -7,6 +7,7 @@ import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { LoadFailed } from '../LoadFailed';
 import { bookBadge, type LiteratureText, searchBooks } from '../libraryRules';
 import { libraryService } from '../libraryService';
 import { SearchField } from '../materials/SearchField';
@@ -22,6 +23,8 @@ export function LiteratureScreen({ navigation }: ScreenProps<'Literature'>) {
   const [books, setBooks] = useState<readonly LiteratureText[]>([]);
   const [loading, setLoading] = useState(true);
   const [query, setQuery] = useState('');
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const run = useLatestRequest();
 
   useEffect(() => {
@@ -29,16 +32,18 @@ export function LiteratureScreen({ navigation }: ScreenProps<'Literature'>) {
       libraryService.getLiteratureTexts,
       (list) => {
         setBooks(list);
+        setFailed(false);
         setLoading(false);
       },
       (error: unknown) => {
         console.warn('[LiteratureScreen] Could not load the literature texts:', error);
         showToast({ type: 'error', text1: 'Error', text2: 'Could not load literature texts.' });
         setBooks([]);
+        setFailed(true);
         setLoading(false);
       },
     );
-  }, [run]);
+  }, [run, attempt]);
 
   const shown = searchBooks(books, query);
 
@@ -55,6 +60,14 @@ export function LiteratureScreen({ navigation }: ScreenProps<'Literature'>) {
         <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
           <Spinner label="Loading the literature texts" color={theme.primary} size={48} />
         </div>
+      ) : failed ? (
+        <LoadFailed
+          title="Could not load literature texts."
+          onRetry={() => {
+            setLoading(true);
+            setAttempt((count) => count + 1);
+          }}
+        />
       ) : (
         <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
           <div style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box' }}>

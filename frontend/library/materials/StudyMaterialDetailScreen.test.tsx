@@ -101,4 +101,16 @@ describe('StudyMaterialDetailScreen', () => {
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.queryAllByRole('listitem')).toEqual([]);
   });
+
+  it('says in place of the list that the notes did not load, and loads them again on Try again', async () => {
+    backend.on('GET', '/study-materials', { networkError: 'Failed to fetch' }, { json: MATERIALS });
+    open({ categoryId: 'c2', categoryName: 'Chemistry' });
+    expect((await screen.findByRole('alert')).textContent).toContain("Couldn't load these notes");
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitUntil(() => {
+      expect(screen.queryAllByRole('listitem')).toHaveLength(MATERIALS.length);
+    });
+    expect(backend.to('GET', '/study-materials')).toHaveLength(2);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
 });

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { LibraryRow } from '../LibraryRow';
+import { LoadFailed } from '../LoadFailed';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -20,6 +21,8 @@ export function StudyMaterialDetailScreen({ navigation, route }: ScreenProps<'St
   const categoryId = route.params?.categoryId ?? '';
   const [materials, setMaterials] = useState<readonly StudyMaterial[]>([]);
   const [loading, setLoading] = useState(categoryId !== '');
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const run = useLatestRequest();
 
   useEffect(() => {
@@ -28,16 +31,18 @@ export function StudyMaterialDetailScreen({ navigation, route }: ScreenProps<'St
       () => libraryService.getMaterials(categoryId),
       (list) => {
         setMaterials(list);
+        setFailed(false);
         setLoading(false);
       },
       (error: unknown) => {
         console.warn('[StudyMaterialDetailScreen] Could not load the materials:', error);
         showToast({ type: 'error', text1: "Couldn't load these notes", text2: 'Check your connection and try again.' });
         setMaterials([]);
+        setFailed(true);
         setLoading(false);
       },
     );
-  }, [run, categoryId]);
+  }, [run, categoryId, attempt]);
 
   const open = (target: ReaderTarget) => {
     navigation.navigate('PDFViewer', { ...target });
@@ -56,6 +61,14 @@ export function StudyMaterialDetailScreen({ navigation, route }: ScreenProps<'St
         <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
           <Spinner label="Loading the study materials" color={theme.primary} size={36} />
         </div>
+      ) : failed ? (
+        <LoadFailed
+          title="Couldn't load these notes"
+          onRetry={() => {
+            setLoading(true);
+            setAttempt((count) => count + 1);
+          }}
+        />
       ) : (
         <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
           <ul style={{ listStyle: 'none', maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box', display: 'flex', flexDirection: 'column', gap: 10 }}>

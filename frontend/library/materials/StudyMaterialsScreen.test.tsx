@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
+import { waitUntil } from '../../shell/testing/wait';
 import { type ComponentType, Suspense } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
@@ -114,12 +115,17 @@ describe('StudyMaterialsScreen', () => {
     expect(rows()).toHaveLength(8);
   });
 
-  it('reports a failed load and shows no categories', async () => {
-    backend.on('GET', '/study-materials/categories', { networkError: 'Failed to fetch' });
+  it('reports a failed load, says so in place of the list, and loads again on Try again', async () => {
+    backend.on('GET', '/study-materials/categories', { networkError: 'Failed to fetch' }, { json: { categories: CATEGORIES } });
     openRoute();
-    await screen.findByPlaceholderText('Search subjects...');
+    expect((await screen.findByRole('alert')).textContent).toContain('Could not load study categories.');
     expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Error', text2: 'Could not load study categories.' });
     expect(screen.queryAllByRole('listitem')).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitUntil(() => {
+      expect(rows()).toHaveLength(8);
+    });
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   const asTab = (Screen: ComponentType<never>, navigation: Navigation) => {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { Navigation, RouteProp } from '../../shell/navigation/StackNavigator';
 import { LibraryRow } from '../LibraryRow';
+import { LoadFailed } from '../LoadFailed';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -25,6 +26,8 @@ export function StudyMaterialsScreen({ navigation, route }: StudyMaterialsScreen
   const [categories, setCategories] = useState<readonly StudyCategory[]>([]);
   const [loading, setLoading] = useState(true);
   const [query, setQuery] = useState('');
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const run = useLatestRequest();
 
   useEffect(() => {
@@ -32,16 +35,18 @@ export function StudyMaterialsScreen({ navigation, route }: StudyMaterialsScreen
       libraryService.getCategories,
       (list) => {
         setCategories(list);
+        setFailed(false);
         setLoading(false);
       },
       (error: unknown) => {
         console.warn('[StudyMaterialsScreen] Could not load the categories:', error);
         showToast({ type: 'error', text1: 'Error', text2: 'Could not load study categories.' });
         setCategories([]);
+        setFailed(true);
         setLoading(false);
       },
     );
-  }, [run]);
+  }, [run, attempt]);
 
   // As a tab the screen is the main tabs' own page: going back would leave them.
   const showBack = route !== undefined && navigation.canGoBack();
@@ -60,6 +65,14 @@ export function StudyMaterialsScreen({ navigation, route }: StudyMaterialsScreen
         <div style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
           <Spinner label="Loading the study categories" color={theme.primary} size={36} />
         </div>
+      ) : failed ? (
+        <LoadFailed
+          title="Could not load study categories."
+          onRetry={() => {
+            setLoading(true);
+            setAttempt((count) => count + 1);
+          }}
+        />
       ) : (
         <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
           <div style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box' }}>

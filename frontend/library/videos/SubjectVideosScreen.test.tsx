@@ -126,11 +126,15 @@ describe('SubjectVideosScreen', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('reports a failed load', async () => {
-    backend.on('GET', PATH, { status: 500, json: { message: 'down' } });
+  it('reports a failed load as a failure, not as no videos, and loads again on Try again', async () => {
+    backend.on('GET', PATH, { status: 500, json: { message: 'down' } }, { json: TOPICS });
     open();
     await shown();
     expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Error', text2: 'Could not load videos.' });
-    expect(screen.getByText('No videos found for this subject yet.')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toContain('Could not load videos.');
+    expect(screen.queryByText('No videos found for this subject yet.')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Waves and sound')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });

@@ -9,6 +9,7 @@ import { PullToRefresh } from '../../shell/widgets/PullToRefresh';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { WebView } from '../../shell/widgets/WebView';
+import { LoadFailed } from '../LoadFailed';
 import { SearchField } from '../materials/SearchField';
 import { embedPageUrl, searchCards, type SubjectVideoCard } from './videoLibraryRules';
 import { videoService } from './videoService';
@@ -28,6 +29,7 @@ export function SubjectVideosScreen({ navigation, route }: SubjectVideosScreenPr
   const [refreshing, setRefreshing] = useState(false);
   const [query, setQuery] = useState('');
   const [chosen, setChosen] = useState<SubjectVideoCard | null>(null);
+  const [failed, setFailed] = useState(false);
   const run = useLatestRequest();
 
   const load = useCallback(async () => {
@@ -36,11 +38,13 @@ export function SubjectVideosScreen({ navigation, route }: SubjectVideosScreenPr
       () => videoService.getSubjectTopicVideos(subjectId),
       (list) => {
         setCards(list);
+        setFailed(false);
         setLoading(false);
       },
       (error: unknown) => {
         console.warn('[SubjectVideosScreen] Could not load the videos:', error);
         showToast({ type: 'error', text1: 'Error', text2: 'Could not load videos.' });
+        setFailed(true);
         setLoading(false);
       },
     );
@@ -82,7 +86,9 @@ export function SubjectVideosScreen({ navigation, route }: SubjectVideosScreenPr
           style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box', display: 'flex', flexDirection: 'column', gap: 14 }}
         >
           <SearchField value={query} onChange={setQuery} placeholder="Search topics..." />
-          {shown.length === 0 ? (
+          {failed && cards.length === 0 ? (
+            <LoadFailed title="Could not load videos." onRetry={() => void refresh()} />
+          ) : shown.length === 0 ? (
             <div style={{ padding: '48px 0', textAlign: 'center', fontFamily: FONT.medium, fontSize: 15, color: theme.textSecondary }}>No videos found for this subject yet.</div>
           ) : (
             shown.map((card, at) => (

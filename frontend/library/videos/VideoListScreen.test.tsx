@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
+import { waitUntil } from '../../shell/testing/wait';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { resetLocalState } from '../../shell/testing/localState';
@@ -85,11 +86,16 @@ describe('VideoListScreen', () => {
     expect(showToast).not.toHaveBeenCalled();
   });
 
-  it('reports a failed load and shows the empty list', async () => {
-    backend.on('GET', '/video-tutorials', { networkError: 'Failed to fetch' });
+  it('reports a failed load as a failure, not as no videos, and loads again on Try again', async () => {
+    backend.on('GET', '/video-tutorials', { networkError: 'Failed to fetch' }, { json: LESSONS });
     open();
-    expect(await screen.findByText('No videos available.')).toBeTruthy();
+    expect((await screen.findByRole('alert')).textContent).toContain('Could not load videos.');
+    expect(screen.queryByText('No videos available.')).toBeNull();
+    expect(screen.queryByText('0 videos')).toBeNull();
     expect(showToast).toHaveBeenCalledWith({ type: 'error', text1: 'Connection Error', text2: 'Could not load videos.' });
-    expect(screen.queryByRole('list')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitUntil(() => {
+      expect(cards()).toHaveLength(LESSONS.length);
+    });
   });
 });

@@ -8,6 +8,7 @@ import { plural } from '../../shell/words';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { LoadFailed } from '../LoadFailed';
 import { LessonPlayerSheet } from './player/LessonPlayerSheet';
 import { LessonThumbnail } from './player/LessonThumbnail';
 import { isAvailable, lessonItemId, type VideoLesson } from './player/videoRules';
@@ -26,19 +27,25 @@ export function VideoListScreen({ navigation, route }: VideoListScreenProps) {
   const topicTitle = route.params?.topicTitle ?? '';
   const [lessons, setLessons] = useState<VideoLesson[] | null>(null);
   const [playing, setPlaying] = useState<VideoLesson | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const run = useLatestRequest();
 
   useEffect(() => {
     void run(
       () => videoService.getTutorials(topicId),
-      setLessons,
+      (list) => {
+        setLessons(list);
+        setFailed(false);
+      },
       (error: unknown) => {
         console.warn('[VideoListScreen] Could not load the lessons:', error);
         showToast({ type: 'error', text1: 'Connection Error', text2: 'Could not load videos.' });
         setLessons([]);
+        setFailed(true);
       },
     );
-  }, [run, topicId]);
+  }, [run, topicId, attempt]);
 
   const open = (lesson: VideoLesson) => {
     if (isAvailable(lesson)) setPlaying(lesson);
@@ -57,7 +64,7 @@ export function VideoListScreen({ navigation, route }: VideoListScreenProps) {
     <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0, background: theme.background }}>
       <ScreenHeader
         title={topicTitle}
-        subtitle={plural(lessons.length, 'video')}
+        subtitle={failed ? undefined : plural(lessons.length, 'video')}
         showBack
         onBack={() => {
           navigation.goBack();
@@ -65,7 +72,15 @@ export function VideoListScreen({ navigation, route }: VideoListScreenProps) {
       />
       <div style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
         <div style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box' }}>
-          {lessons.length === 0 ? (
+          {failed ? (
+            <LoadFailed
+              title="Could not load videos."
+              onRetry={() => {
+                setLessons(null);
+                setAttempt((count) => count + 1);
+              }}
+            />
+          ) : lessons.length === 0 ? (
             <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, padding: '56px 0' }}>
               <Icon name="videocam-off-outline" size={48} color={theme.textSecondary} />
               <div style={{ fontFamily: FONT.medium, fontSize: 15, color: theme.textSecondary }}>No videos available.</div>
