@@ -101,8 +101,19 @@ describe('FlashCardScreen', () => {
     expect(await offlineStore.readJSON(PROGRESS_FILE)).toEqual({ 1: true });
   });
 
+  it('says the deck did not load when there is no network and no saved deck, and loads it on Try again', async () => {
+    backend.on('GET', '/flashcards/app', { networkError: 'Failed to fetch' }, { json: [{ id: 1, question: 'What is 2 + 2?', answer: '4' }] });
+    open();
+    await flushIo();
+    expect(showToast).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole('alert').textContent).toContain('Flashcards did not load');
+    expect(screen.queryByText('No flashcards yet')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await flushIo();
+    expect(shownQuestion()).toContain('What is 2 + 2?');
+  });
+
   it.each([
-    { name: 'no network and no saved deck', reply: { networkError: 'Failed to fetch' }, toast: true },
     { name: 'an empty reply', reply: { json: [] }, toast: false },
     { name: 'a deck in which no card has an id', reply: { json: [{ question: 'q', answer: 'a' }, { id: '', question: 'q' }] }, toast: false },
   ])('shows the empty view for $name', async ({ reply, toast }) => {

@@ -12,6 +12,7 @@ import { Icon } from '../../shell/widgets/Icon';
 import { QuestionText } from '../../shell/widgets/QuestionText';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { LoadFailed } from '../LoadFailed';
 import { useActiveSeconds } from '../reader/useActiveSeconds';
 import {
   type DeckSources,
@@ -89,6 +90,8 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
   const [mastered, setMastered] = useState<MasteredMarks>({});
   const [run, setRun] = useState<Run>({ queue: [], knewFirstTime: 0, again: new Set(), total: 0 });
   const [offline, setOffline] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const [flipped, setFlipped] = useState(false);
   const [entering, setEntering] = useState(false);
   const [flying, setFlying] = useState<Rating | null>(null);
@@ -139,12 +142,13 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
           showToast({ type: 'error', text1: 'Flashcards did not load', text2: 'Connect once and they will be saved for offline use.' });
         }
         setDeck(loaded.deck);
+        setFailed(loaded.failed);
         setOffline(loaded.offline);
         setMastered(loaded.mastered);
         startOver(loaded.deck, loaded.mastered);
       },
     );
-  }, [run_, startOver]);
+  }, [run_, startOver, attempt]);
 
   useEffect(
     () => () => {
@@ -270,11 +274,21 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
     return (
       <div style={page}>
         <ScreenHeader title="Flashcards" showBack onBack={back} />
-        <div style={centred}>
-          <Icon name="albums-outline" size={56} color={theme.textSecondary} />
-          <p style={{ margin: 0, fontFamily: SEMIBOLD, fontSize: 18, color: theme.text }}>No flashcards yet</p>
-          <p style={{ margin: 0, fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>New cards appear here as they are added.</p>
-        </div>
+        {failed ? (
+          <LoadFailed
+            title="Flashcards did not load"
+            onRetry={() => {
+              setDeck(null);
+              setAttempt((count) => count + 1);
+            }}
+          />
+        ) : (
+          <div style={centred}>
+            <Icon name="albums-outline" size={56} color={theme.textSecondary} />
+            <p style={{ margin: 0, fontFamily: SEMIBOLD, fontSize: 18, color: theme.text }}>No flashcards yet</p>
+            <p style={{ margin: 0, fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>New cards appear here as they are added.</p>
+          </div>
+        )}
       </div>
     );
   }
