@@ -18,10 +18,7 @@
       else fetch(`${beacon}/onboarding?times=${encodeURIComponent(JSON.stringify(times))}`, { cache: 'no-store' }).catch(() => {});
     });
   };
-  let splash = null;
   const watch = new MutationObserver(() => {
-    splash ??= document.querySelector('main');
-    if (splash !== null && !splash.isConnected) mark('splashGone');
     if (document.querySelector('[data-step]') === null) return;
     mark('onboarding');
     watch.disconnect();
