@@ -8,10 +8,10 @@ BUILD_DIR="${MV_BUILD_DIR:-$ROOT/build}"
 # plugins hold the v4l2 camera source the web view captures photos of notes through; Poppler's C++
 # library reads uploaded PDFs; the tesseract command reads photos of notes; WordNet's database
 # tells the quiz builder parts of speech; the colour emoji font draws the games' streak and
-# trophy marks).
+# trophy marks; EGL tells the host whether the display's GL draws in software).
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev libegl-dev
   gstreamer1.0-plugins-good
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libcairo2-dev fonts-dejavu-core
   libpoppler-cpp-dev tesseract-ocr tesseract-ocr-eng wordnet-base fonts-noto-color-emoji

@@ -3,8 +3,11 @@
 // program's process tree, then prints a report. Needs DISPLAY to point at a running X server.
 //
 // node driver.mjs --port P --runs N --warmup W --logs DIR --json FILE \
-//   --program NAME=BINARY[,ARG...] --program NAME=BINARY[,ARG...]
-// The first program is the one under test, the second the baseline.
+//   --program NAME=BINARY[,ARG...] --program NAME=BINARY[,ARG...] \
+//   [--onboarding-page DIR --onboarding NAME=BINARY[,ARG...] ... --chromium BINARY]
+// The first program is the one under test, the second the baseline. With --onboarding-page, each
+// --onboarding program and Chromium then show the front end (a new student) and the driver times
+// the onboarding screen's first two frames, reported by the page's frames.js.
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -22,7 +25,7 @@ let pageBytes = 0; // from --page-bytes: RSS in /proc/PID/stat is counted in pag
 class HarnessError extends Error {}
 
 function parseArgs(argv) {
-  const opts = { programs: [] };
+  const opts = { programs: [], onboarding: [] };
   for (let i = 0; i < argv.length; i += 2) {
     const [key, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new HarnessError(`missing value for ${key}`);
@@ -45,12 +48,19 @@ function parseArgs(argv) {
       case '--json':
         opts.json = value;
         break;
-      case '--program': {
+      case '--program':
+      case '--onboarding': {
         const eq = value.indexOf('=');
         const [bin, ...args] = value.slice(eq + 1).split(',');
-        opts.programs.push({ name: value.slice(0, eq), bin, args });
+        (key === '--program' ? opts.programs : opts.onboarding).push({ name: value.slice(0, eq), bin, args });
         break;
       }
+      case '--onboarding-page':
+        opts.onboardingPage = path.resolve(value);
+        break;
+      case '--chromium':
+        opts.chromium = value;
+        break;
       default:
         throw new HarnessError(`unknown option ${key}`);
     }
@@ -61,6 +71,9 @@ function parseArgs(argv) {
   if (opts.programs.length !== 2) throw new HarnessError('exactly two --program are needed');
   if (!opts.logs || !opts.json) throw new HarnessError('--logs and --json are required');
   if (!(opts.pageBytes > 0)) throw new HarnessError('--page-bytes is required (getconf PAGESIZE)');
+  if (opts.onboardingPage && (opts.onboarding.length === 0 || !opts.chromium)) {
+    throw new HarnessError('--onboarding-page needs --onboarding programs and --chromium');
+  }
   return opts;
 }
 
@@ -68,18 +81,56 @@ function parseArgs(argv) {
 // performance.timeOrigin + performance.now().
 const wallNow = () => performance.timeOrigin + performance.now();
 
-// The beacon server: one pending paint at a time, since runs never overlap.
-function startBeaconServer(port) {
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.json': 'application/json',
+  '.woff2': 'font/woff2',
+  '.ico': 'image/x-icon',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.svg': 'image/svg+xml',
+};
+
+// The beacon server: one pending paint or onboarding report at a time, since runs never overlap.
+// For the onboarding measure it is also the front end's server (for the bare window and Chromium)
+// and its backend, which knows nothing: a new student's first screen needs none.
+function startBeaconServer(port, page) {
   let waiting = null;
+  let onboarding = null;
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    res.writeHead(204, { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' });
-    res.end();
-    if (url.pathname !== '/painted' || waiting === null) return;
-    const pageTime = Number(url.searchParams.get('t'));
-    const resolve = waiting;
-    waiting = null;
-    resolve({ arrival: wallNow(), pageTime: Number.isFinite(pageTime) ? pageTime : NaN });
+    if (url.pathname === '/painted' || url.pathname === '/onboarding') {
+      res.writeHead(204, { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' });
+      res.end();
+      if (url.pathname === '/painted' && waiting !== null) {
+        const pageTime = Number(url.searchParams.get('t'));
+        const resolve = waiting;
+        waiting = null;
+        resolve({ arrival: wallNow(), pageTime: Number.isFinite(pageTime) ? pageTime : NaN });
+      }
+      if (url.pathname === '/onboarding' && onboarding !== null) {
+        let times = null;
+        try {
+          times = JSON.parse(url.searchParams.get('times'));
+        } catch {
+          // reported as a failed run below
+        }
+        const resolve = onboarding;
+        onboarding = null;
+        resolve(times);
+      }
+      return;
+    }
+    if (page === undefined || url.pathname.startsWith('/api/')) {
+      res.writeHead(404, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/json' });
+      res.end('{"message":"Not here"}');
+      return;
+    }
+    let file = path.join(page, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(page) || !fs.existsSync(file) || !fs.statSync(file).isFile()) file = path.join(page, 'index.html');
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.end(fs.readFileSync(file));
   });
   return new Promise((resolve, reject) => {
     server.once('error', (error) => {
@@ -99,8 +150,13 @@ function startBeaconServer(port) {
           new Promise((res) => {
             waiting = res;
           }),
+        nextOnboarding: () =>
+          new Promise((res) => {
+            onboarding = res;
+          }),
         cancel: () => {
           waiting = null;
+          onboarding = null;
         },
       }),
     );
@@ -455,12 +511,134 @@ function report(opts, results) {
   );
 }
 
+// ---- the onboarding screen's first two frames ------------------------------------------------
+
+// One start of a window program showing the front end, as a new student: fresh data and cache
+// folders. Answers the page's times, or throws when it reports none.
+async function onboardingInWindow(program, label, beacon, logs) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'mv-bench-'));
+  const logFile = path.join(logs, `${label}.log`);
+  const log = fs.openSync(logFile, 'w');
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+  };
+  const reported = beacon.nextOnboarding();
+  const child = spawn(program.bin, program.args, { env, detached: true, stdio: ['ignore', log, log] });
+  fs.closeSync(log);
+  const exited = new Promise((resolve) => {
+    child.once('exit', (code, sig) => resolve({ code, sig }));
+    child.once('error', (error) => resolve({ error }));
+  });
+  const tree = new ProcessTree(child.pid);
+  running = child.pid === undefined ? null : { tree, home };
+  let timer;
+  const outcome = await Promise.race([
+    reported.then((times) => ({ times })),
+    exited.then((exit) => ({ exit })),
+    new Promise((resolve) => {
+      timer = setTimeout(() => resolve({ timeout: true }), PAINT_TIMEOUT_MS);
+    }),
+  ]);
+  clearTimeout(timer);
+  beacon.cancel();
+  if (child.pid !== undefined) await stopTree(tree);
+  running = null;
+  tree.close();
+  await Promise.race([exited, sleep(EXIT_TIMEOUT_MS)]);
+  fs.rmSync(home, { recursive: true, force: true });
+  if (!outcome.times) {
+    const why = outcome.timeout
+      ? `no onboarding frames reported within ${PAINT_TIMEOUT_MS} ms`
+      : outcome.exit?.error
+        ? `could not start: ${outcome.exit.error.message}`
+        : outcome.exit
+          ? `exited before the onboarding screen (code ${outcome.exit.code}, signal ${outcome.exit.sig})`
+          : 'the page sent times that could not be read';
+    throw new HarnessError(`${label}: ${why}; log ${logFile}:\n${tail(logFile, 15)}`);
+  }
+  return outcome.times;
+}
+
+// The same in Chromium: a window on the same display, a fresh profile, the page at 1280 by 820.
+async function onboardingInChromium(chromium, label, beacon, port) {
+  const { chromium: browserType } = await import('playwright-core');
+  const reported = beacon.nextOnboarding();
+  const browser = await browserType.launch({
+    executablePath: chromium,
+    headless: false,
+    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    await page.goto(`http://127.0.0.1:${port}/`);
+    let timer;
+    const times = await Promise.race([
+      reported,
+      new Promise((resolve) => {
+        timer = setTimeout(() => resolve(undefined), PAINT_TIMEOUT_MS);
+      }),
+    ]);
+    clearTimeout(timer);
+    if (!times) throw new HarnessError(`${label}: no onboarding frames reported within ${PAINT_TIMEOUT_MS} ms`);
+    return times;
+  } finally {
+    beacon.cancel();
+    await browser.close();
+  }
+}
+
+// From the screen's commit to the first frame drawn with it, and to the second.
+function onboardingFrames(times, label) {
+  const at = times.onboarding;
+  if (![at, times.frame2, times.frame3].every(Number.isFinite)) {
+    throw new HarnessError(`${label}: the page's report lacks a time: ${JSON.stringify(times)}`);
+  }
+  return { firstMs: times.frame2 - at, secondMs: times.frame3 - at };
+}
+
+async function measureOnboarding(opts, beacon) {
+  const subjects = [...opts.onboarding.map((program) => ({ ...program, kind: 'window' })), { name: 'chromium', kind: 'chromium' }];
+  const results = Object.fromEntries(subjects.map((subject) => [subject.name, []]));
+  for (let round = -opts.warmup; round < opts.runs; round++) {
+    for (const subject of subjects) {
+      const label = round < 0 ? `onboarding-${subject.name}-warmup${round + opts.warmup + 1}` : `onboarding-${subject.name}-${round + 1}`;
+      const times =
+        subject.kind === 'window'
+          ? await onboardingInWindow(subject, label, beacon, opts.logs)
+          : await onboardingInChromium(opts.chromium, label, beacon, opts.port);
+      const frames = onboardingFrames(times, label);
+      if (round >= 0) results[subject.name].push(frames);
+      process.stderr.write(`  ${label.padEnd(26)} first frame ${frames.firstMs.toFixed(1).padStart(7)} ms, second ${frames.secondMs.toFixed(1).padStart(7)} ms\n`);
+    }
+  }
+  const row = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(10) : c.padStart(9))).join('');
+  const f1 = (x) => x.toFixed(1);
+  const summary = subjects.map((subject) => ({
+    name: subject.name,
+    first: stats(results[subject.name].map((r) => r.firstMs)),
+    second: stats(results[subject.name].map((r) => r.secondMs)),
+  }));
+  const lines = ['', `Onboarding, a new student, ${opts.runs} runs each: from the screen put into the page to its frames drawn, ms`, ''];
+  lines.push('           first frame drawn            second frame drawn');
+  lines.push(row(['program', 'median', 'min', 'max', 'median', 'min', 'max']));
+  for (const r of summary) lines.push(row([r.name, f1(r.first.median), f1(r.first.min), f1(r.first.max), f1(r.second.median), f1(r.second.min), f1(r.second.max)]));
+  const chromiumRow = summary.find((r) => r.name === 'chromium');
+  lines.push('');
+  for (const r of summary.filter((x) => x !== chromiumRow)) {
+    lines.push(`${r.name} - chromium, second frame: ${(r.second.median - chromiumRow.second.median).toFixed(1)} ms (${(r.second.median / chromiumRow.second.median).toFixed(2)} times)`);
+  }
+  console.log(lines.join('\n'));
+  return { summary, results };
+}
+
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   if (!process.env.DISPLAY) throw new HarnessError('DISPLAY is not set');
   fs.mkdirSync(opts.logs, { recursive: true });
   pageBytes = opts.pageBytes;
-  const beacon = await startBeaconServer(opts.port);
+  const beacon = await startBeaconServer(opts.port, opts.onboardingPage);
   const results = Object.fromEntries(opts.programs.map((p) => [p.name, []]));
   try {
     for (let round = -opts.warmup; round < opts.runs; round++) {
@@ -477,10 +655,15 @@ async function main() {
         );
       }
     }
+    report(opts, results);
+    if (opts.onboardingPage) {
+      const onboarding = await measureOnboarding(opts, beacon);
+      const json = JSON.parse(fs.readFileSync(opts.json, 'utf8'));
+      fs.writeFileSync(opts.json, JSON.stringify({ ...json, onboarding }, null, 2) + '\n');
+    }
   } finally {
     beacon.server.close();
   }
-  report(opts, results);
 }
 
 main().catch((error) => {

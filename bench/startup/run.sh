@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up benchmark: the desktop host against a bare WebKitGTK window, both showing the beacon
-# page, under a private Xvfb + openbox. A report, not a test: exits non-zero only when the
-# harness itself fails. BENCH_RUNS (default 15) runs per program, BENCH_WARMUP (default 1)
-# untimed runs first.
+# page, then the onboarding screen's first two frames of the real front end in the host, the
+# bare window and Chromium, under a private Xvfb + openbox. A report, not a test: exits non-zero
+# only when the harness itself fails. BENCH_RUNS (default 15) runs per program, BENCH_WARMUP
+# (default 1) untimed runs first.
 set -Eeuo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,13 +38,16 @@ need_cmd cc gcc
 need_cmd c++ g++
 need_cmd pkg-config pkg-config
 need_cmd node nodejs
+need_cmd npm npm
+need_cmd chromium chromium
 if command -v pkg-config >/dev/null 2>&1; then
   need_pc webkit2gtk-4.1 libwebkit2gtk-4.1-dev
   need_pc gtk+-3.0 libgtk-3-dev
   need_pc libsecret-1 libsecret-1-dev
   need_pc libbrotlienc libbrotli-dev
+  need_pc egl libegl-dev
 else
-  missing+=(libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libbrotli-dev)
+  missing+=(libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libbrotli-dev libegl-dev)
 fi
 [[ -f /usr/include/nlohmann/json.hpp ]] || missing+=(nlohmann-json3-dev)
 if ((${#missing[@]} > 0)); then
@@ -77,6 +81,24 @@ if ! {
   fail "building the host failed"
 fi
 host="$build/host/src/mentorvale"
+
+# The onboarding measure: the real front end, built with the beacon as its backend (so its content
+# policy lets the page report), frames.js put first into its page, and a host around it.
+echo "bench/startup: building the front end for the onboarding measure (log: $build/onboarding-build.log)" >&2
+beacon="http://127.0.0.1:$port"
+if ! {
+  # shellcheck source=../../scripts/lib.sh
+  (source "$root/scripts/lib.sh" && need_node_modules) &&
+    (cd "$root" && MV_BASE_URL="$beacon/api" npx vite build --outDir "$build/onboarding-dist" \
+      --emptyOutDir --logLevel warn --bypass-lock) &&
+    node "$here/onboarding/page.mjs" "$build/onboarding-dist" "$beacon" "$build/onboarding-page" &&
+    cmake -S "$root" -B "$build/onboarding-host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMENTORVALE_DIST_DIR="$build/onboarding-page" -DMENTORVALE_BUILD_TESTS=OFF &&
+    cmake --build "$build/onboarding-host" --target mentorvale -j "$(nproc)"
+} >"$build/onboarding-build.log" 2>&1; then
+  tail -n 30 "$build/onboarding-build.log" >&2
+  fail "building the onboarding measure's front end or host failed"
+fi
 
 echo "bench/startup: building the bare web view window" >&2
 # shellcheck disable=SC2046 # pkg-config's flags are meant to split into words
@@ -153,5 +175,9 @@ node "$here/driver.mjs" \
   --port "$port" --runs "$runs" --warmup "$warmup" --page-bytes "$(getconf PAGESIZE)" \
   --logs "$build/logs" --json "$build/results.json" \
   --program "host=$host" \
-  --program "bare=$build/bare,$page"
+  --program "bare=$build/bare,$page" \
+  --onboarding-page "$build/onboarding-page" \
+  --onboarding "host=$build/onboarding-host/src/mentorvale" \
+  --onboarding "bare=$build/bare,$beacon/" \
+  --chromium "$(command -v chromium)"
 echo "(details: $build/results.json, program logs: $build/logs/)"

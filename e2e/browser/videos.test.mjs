@@ -235,7 +235,8 @@ describe('flashcards', () => {
     const page = await signedInStudent('Chiamaka Cards');
     const deckSize = seedCards.length;
     const card = page.getByRole('button', { name: /^Show the (answer|question)$/ });
-    const question = () => card.locator('[aria-hidden="false"]').innerText();
+    // Its text, not its rendered text: the side coming round is hidden until the card stands edge-on.
+    const question = () => card.locator('[aria-hidden="false"]').textContent();
     const shown = [];
 
     await home(page).getByRole('button', { name: 'Flashcards', exact: true }).click();

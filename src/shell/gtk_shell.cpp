@@ -11,6 +11,7 @@
 #include "../launcher.hpp"
 #include "../navigation_policy.hpp"
 #include "capture_devices.hpp"
+#include "render_device.hpp"
 #include "secret_store.hpp"
 #include "shell.hpp"
 
@@ -422,6 +423,8 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                          const CommandHandler& handler, CommandServices services) {
     state.camera = services.camera;
     const WindowConfig& config = context.window;
+    // Asked before any web view touches the display's EGL.
+    const bool software_gl = display_draws_in_software(gdk_display_get_default());
     GString_ data_dir(g_build_filename(g_get_user_data_dir(), context.identity.identifier.c_str(),
                                        "webview", nullptr));
     GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), context.identity.identifier.c_str(),
@@ -464,6 +467,13 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_mock_capture_devices(settings,
                                                     mock_capture_devices_wanted() ? TRUE : FALSE);
+    // With a GL that draws on the CPU, every new kind of layer or texture the compositor meets
+    // (an animated element, a fade, new text) costs a shader compiled first: a new screen's first
+    // frame took 0.4 to 1.5 s. Painting without GL, as a browser does without a GPU, takes a frame.
+    if (software_gl) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     // No "create" handler: the web view then makes no window, and window.open() answers null.

@@ -55,7 +55,12 @@ function open(sources?: DeckSources) {
 }
 
 const card = () => screen.getByRole('button', { name: /Show the (answer|question)/ });
-const shownQuestion = () => card().querySelector('[aria-hidden="false"]')?.textContent ?? '';
+/** The side the student sees: the one face drawn (without 3D compositing both are, unless hidden), and the one read out. */
+const shownQuestion = () => {
+  const drawn = [...card().querySelectorAll<HTMLElement>('[aria-hidden]')].filter((face) => face.style.visibility === 'visible');
+  expect(drawn.map((face) => face.getAttribute('aria-hidden'))).toEqual(['false']);
+  return drawn[0]?.textContent ?? '';
+};
 
 async function press(name: string) {
   fireEvent.click(screen.getByRole('button', { name }));

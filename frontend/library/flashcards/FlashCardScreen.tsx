@@ -45,6 +45,9 @@ const { regular: REGULAR, medium: MEDIUM, semiBold: SEMIBOLD, bold: BOLD } = FON
 const KNOWN_FILL = '#15803D';
 const FLY_MS = 260;
 const SPRING = 'cubic-bezier(0.34, 1.56, 0.64, 1)';
+const FLIP_MS = 520;
+/** When the flip's spring is half-way and the card stands edge-on: 12.9% of its time. */
+const EDGE_ON_MS = 67;
 
 const defaultSources: DeckSources = {
   fetchDeck: async () => (await apiClient.get('/flashcards/app', undefined, { timeoutMs: 12000 })).data,
@@ -373,6 +376,10 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
     backfaceVisibility: 'hidden',
     WebkitBackfaceVisibility: 'hidden',
     transform: side === 'answer' ? 'rotateY(180deg)' : undefined,
+    // The side turned away is also hidden outright, changing over as the card stands edge-on: a
+    // web view that paints without 3D compositing (no GPU) ignores backface-visibility.
+    visibility: (side === 'answer') === flipped ? 'visible' : 'hidden',
+    transition: `visibility 0s linear ${String(EDGE_ON_MS)}ms`,
   });
   const renderFace = (side: 'question' | 'answer') => {
     const answer = side === 'answer';
@@ -458,7 +465,7 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
                   inset: 0,
                   transformStyle: 'preserve-3d',
                   transform: `rotateY(${flipped ? '180' : '0'}deg)`,
-                  transition: `transform 520ms ${SPRING}`,
+                  transition: `transform ${String(FLIP_MS)}ms ${SPRING}`,
                 }}
               >
                 {renderFace('question')}
