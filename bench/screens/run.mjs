@@ -4,6 +4,7 @@
 // navigation item (or Home's notification button) to the frame in which that screen is drawn with
 // its content, on its first open and the median of later ones, beside its floor: the time of the
 // screen's own GET requests alone, sent together from here as one round trip.
+// MV_BENCH_TRACE=1 lists each first open's requests with their round trips.
 import path from 'node:path';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
@@ -124,6 +125,7 @@ function watchRequests(page, apiBase) {
     for (const entry of entries) {
       entry.round = 1 + Math.max(0, ...entries.filter((other) => other !== entry && other.end <= entry.at).map((other) => other.round ?? 0));
     }
+    if (process.env.MV_BENCH_TRACE) for (const entry of entries) console.log(`  round ${String(entry.round)}: ${entry.route} (${(entry.at - entries[0].at).toFixed(0)} to ${(entry.end - entries[0].at).toFixed(0)} ms)`);
     const gets = entries.filter((entry) => entry.route.startsWith('GET '));
     const token = gets.map((entry) => /^Bearer (.+)$/.exec(entry.request.headers().authorization ?? '')?.[1]).find(Boolean) ?? null;
     const routes = gets.map((entry) => entry.route.slice(4));
