@@ -100,8 +100,9 @@ export function GamesScreen({ navigation, route, services = SERVICES }: GamesScr
   const loadSubjects = useCallback(() => {
     void runSubjects(
       async () => {
-        const list = normaliseSubjects(await getSubjects());
-        const stored = await store.getItem(SUBJECT_KEY).catch(() => null);
+        // The subject chosen last time is read while the list is on its way.
+        const [reply, stored] = await Promise.all([getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
+        const list = normaliseSubjects(reply);
         return { list, chosen: chosenSubject(list, selected.current, storedSubjectId(stored)) };
       },
       ({ list, chosen }) => {

@@ -114,6 +114,8 @@ export function createGameService(overrides: Partial<Dependencies> = {}) {
    * what it shows. Never rejects.
    */
   async function getStats(): Promise<GameStats | null> {
+    // Rounds kept on the device go first, so that the reply counts them: with none kept this is
+    // two storage reads, not a request.
     await flushPendingResults();
     const signed = await who();
     let fetched: GameStats;

@@ -9,7 +9,8 @@ import type { QuizSnapshot } from '../shell/storage/resumeStore';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, scriptedFetch } from '../shell/testing/scriptedFetch';
-import type { HomeData } from './homeData';
+import { homeData, type HomeData } from './homeData';
+import { authService } from '../shell/session/authService';
 import { HomeScreen } from './HomeScreen';
 import { quizSnapshot } from '../shell/testing/quizSnapshot';
 
@@ -260,5 +261,45 @@ describe('HomeScreen', () => {
     await openHome(fakeData({ dashboard: dashboard(), quiz: null, hidden: null }));
     expect(opened.some((entry) => entry.name === 'Duel')).toBe(false);
     expect(duelLinks.takeDuelCode()).toBe('WAIT42');
+  });
+});
+
+describe('HomeScreen requests', () => {
+  // Every route Home asks of the backend on a focus, each answered only when the test lets it.
+  const ROUTES: readonly [string, unknown][] = [
+    ['/stats/user-dashboard', dashboard()],
+    ['/activity/resume', { items: [] }],
+    ['/challenges/current', { challenge: null }],
+    ['/banners', { banners: [] }],
+    ['/settings/jamb-countdown', { enabled: false }],
+    ['/leaderboard', { data: [] }],
+  ];
+
+  function holdReplies() {
+    let release: () => void = () => undefined;
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    backend = scriptedFetch();
+    for (const [path, json] of ROUTES) backend.on('GET', path, () => gate.then(() => ({ json })));
+    backend.on('POST', '/banners/seen', { json: {} });
+    vi.stubGlobal('fetch', backend.fetch);
+    return release;
+  }
+
+  const asked = () => ROUTES.map(([path]) => [path, backend.to('GET', path).length]);
+
+  it('sends each of a focus\'s requests once, all before any has answered, and again once per later focus', async () => {
+    await authService.saveSession({ id: 'ada', name: 'Ada Okafor', token: 't-ada' });
+    const release = holdReplies();
+    const ref = await openHome(homeData, { built: ['Leaderboard'] });
+    expect(asked()).toEqual(ROUTES.map(([path]) => [path, 1]));
+
+    release();
+    await act(() => flushIo());
+    expect(asked()).toEqual(ROUTES.map(([path]) => [path, 1]));
+
+    await refocus(ref);
+    expect(asked()).toEqual(ROUTES.map(([path]) => [path, 2]));
   });
 });

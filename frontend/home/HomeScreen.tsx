@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useEffect, useMemo, useState } from 'react';
+import { type CSSProperties, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CurrentChallenge } from '../competition/challenge/challengeService';
 import { onDuelCode, takeDuelCode } from '../competition/duelLinks';
 import { showDialog } from '../desktop/dialogShim';
@@ -118,6 +118,9 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
 
   // A duel code waits until the duel screen is built; until then it stays pending.
   const duelsOpen = canOpen('Duel');
+  // The banners, the countdown and the leaderboard card load as they mount, with the rest of the
+  // first focus; a later focus (back from a screen above, Home still there) loads them again.
+  const focusedBefore = useRef(false);
 
   useFocusEffect(
     useCallback(() => {
@@ -134,7 +137,8 @@ export function HomeScreen({ navigation, onOpenTab, hasTab, data = homeData }: H
           if (code !== null) openDuel(code);
         }
       }
-      setRefreshKey((key) => key + 1);
+      if (focusedBefore.current) setRefreshKey((key) => key + 1);
+      focusedBefore.current = true;
     }, [duelsOpen, isGuest, loadAll, openDuel]),
   );
 

@@ -19,15 +19,17 @@ export interface HomeData {
 
 export const homeData: HomeData = {
   async loadDashboard() {
-    const session = await authService.getSession();
-    if (!session) return { session, dashboard: null };
-    try {
-      const reply = await apiClient.get('/stats/user-dashboard');
-      return { session, dashboard: readDashboard(reply.data) };
-    } catch {
-      // The dashboard shown before stays.
-      return { session, dashboard: null };
-    }
+    // The request goes out beside the stored session's read, not after it; without a session its
+    // reply is not shown.
+    const [session, dashboard] = await Promise.all([
+      authService.getSession(),
+      apiClient.get('/stats/user-dashboard').then(
+        (reply) => readDashboard(reply.data),
+        // The dashboard shown before stays.
+        () => null,
+      ),
+    ]);
+    return { session, dashboard: session ? dashboard : null };
   },
   async loadResume() {
     const [quiz, remote] = await Promise.all([resumeStore.getQuizSnapshot(), getRemoteResumePoints().catch(() => [])]);

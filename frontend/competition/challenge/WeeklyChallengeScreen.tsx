@@ -135,6 +135,7 @@ export function WeeklyChallengeScreen({ navigation, service = challengeService, 
       if (pulled) setRefreshing(true);
       const fetchAll = async (): Promise<Loaded> => {
         const current = await service.getCurrent();
+        // The standings are asked for by the challenge's id, which only the first reply names.
         const standings = hasStandings(current.challenge) ? await service.getStandings(current.challenge.id) : null;
         return { current, standings };
       };

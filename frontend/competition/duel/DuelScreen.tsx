@@ -148,8 +148,9 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
     );
     void (async () => {
       try {
-        const list = normaliseSubjects(await services.getSubjects());
-        const stored = await store.getItem(SUBJECT_KEY).catch(() => null);
+        // The subject chosen last time is read while the list is on its way.
+        const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
+        const list = normaliseSubjects(reply);
         if (!mounted.current) return;
         setSubjects({ state: 'ready', list });
         setSelectedId(pickSubject(list, params.subjectId, stored));

@@ -1,6 +1,9 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type ScreenProps, StackNavigator } from '../../shell/navigation/StackNavigator';
+import { flushIo } from '../../shell/testing/clock';
+import { resetLocalState } from '../../shell/testing/localState';
+import { scriptedFetch } from '../../shell/testing/scriptedFetch';
 import { PerformanceScreen, type PerformanceServices } from './PerformanceScreen';
 import { performanceFrom, type SubjectPerformance } from './performanceRules';
 
@@ -174,5 +177,38 @@ describe('PerformanceScreen', () => {
     expect(screen.queryByText("Can't reach your results")).toBeNull();
     expect(screen.getAllByRole('button', { name: /Practise it\.$/ })).toHaveLength(2);
     expect(screen.queryByRole('progressbar', { name: 'Refreshing' })).toBeNull();
+  });
+});
+
+describe('PerformanceScreen requests', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it('asks for the subjects and the activity together, once each per focus, before either answers', async () => {
+    await resetLocalState();
+    let release: () => void = () => undefined;
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const backend = scriptedFetch()
+      .on('GET', '/stats/subject-performance', () => gate.then(() => ({ json: { subjects: FULL.subjects, overall: {} } })))
+      .on('GET', '/activity/progress', () => gate.then(() => ({ json: PROGRESS })));
+    vi.stubGlobal('fetch', backend.fetch);
+    const Screen = (props: ScreenProps<'Performance'>) => <PerformanceScreen {...props} />;
+    render(<StackNavigator screens={{ Performance: Screen }} initialRouteName="Performance" />);
+    await act(() => flushIo());
+    const asked = () => [backend.to('GET', '/stats/subject-performance').length, backend.to('GET', '/activity/progress').length];
+    expect(asked()).toEqual([1, 1]);
+
+    release();
+    await act(() => flushIo());
+    expect(screen.getByText('2-day study streak')).toBeTruthy();
+    expect(screen.getByText('Subject by subject')).toBeTruthy();
+    expect(asked()).toEqual([1, 1]);
+
+    await pullDown();
+    await act(() => flushIo());
+    expect(asked()).toEqual([2, 2]);
   });
 });

@@ -1,4 +1,4 @@
-import { type CSSProperties, useCallback, useState } from 'react';
+import { type CSSProperties, useCallback, useRef, useState } from 'react';
 import { Mascot } from '../../shell/mascot/Mascot';
 import { type ScreenProps, useFocusEffect } from '../../shell/navigation/StackNavigator';
 import { useReducedMotion } from '../../shell/reducedMotion';
@@ -48,8 +48,16 @@ export function PerformanceScreen({ navigation, services = SERVICES }: Performan
   const [refreshing, setRefreshing] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
   const run = useLatestRequest();
+  // The activity summary is asked for with the subjects, not once they have answered and the
+  // panel is drawn: the panel takes the request this reload started.
+  const progress = useRef<Promise<unknown> | null>(null);
+  const loadProgress = useCallback(() => progress.current ?? services.getProgress(), [services]);
 
   const reload = useCallback(() => {
+    const started = services.getProgress();
+    // The panel reports a failure; until it is drawn nobody else waits on this one.
+    started.catch(() => undefined);
+    progress.current = started;
     setRefreshKey((key) => key + 1);
     const done = () => {
       setLoading(false);
@@ -102,7 +110,7 @@ export function PerformanceScreen({ navigation, services = SERVICES }: Performan
             style={{ maxWidth: 960, margin: '0 auto', padding: '16px 16px 32px', boxSizing: 'border-box' }}
           >
             {/* The panel keeps one place in the tree, so switching views does not start it over. */}
-            <ActivityPanel refreshKey={refreshKey} load={services.getProgress} />
+            <ActivityPanel refreshKey={refreshKey} load={loadProgress} />
             {performance === null || subjects.length === 0 ? (
               <EmptyView
                 failed={failed}

@@ -126,6 +126,22 @@ describe('NotificationScreen', () => {
     expect(rows()).toHaveLength(2);
   });
 
+  it('draws the first screenful of a long list at once and the rest just after, newest first', async () => {
+    const notices = Array.from({ length: 200 }, (_, n) => ({ id: n + 1, title: `Practice result ${String(n + 1)}`, message: '', type: 'info', isRead: false, createdAt: '2026-01-05T10:00:00Z' }));
+    backend.on('GET', '/notifications', { json: { data: notices } });
+    await openFromHome();
+    await settle();
+    const shown = rows().length;
+    expect(shown).toBeGreaterThanOrEqual(10);
+    expect(shown).toBeLessThan(200);
+    expect(rows()[0]?.textContent).toContain('Practice result 1');
+    await waitUntil(() => {
+      expect(rows()).toHaveLength(200);
+    });
+    expect(rows()[199]?.textContent).toContain('Practice result 200');
+    expect(backend.to('GET', '/notifications')).toHaveLength(1);
+  });
+
   it('"Mark all read" marks every row read once the backend agrees', async () => {
     backend.on('GET', '/notifications', { json: LIST });
     backend.on('PUT', '/notifications/all/read', { json: { success: true } });

@@ -2,6 +2,7 @@ import { type CSSProperties, useCallback, useEffect, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
+import { useBatchedCount } from '../../shell/useBatchedCount';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { isConnectionFailure } from '../../shell/session/errorMessage';
@@ -19,6 +20,8 @@ export interface NotificationScreenProps extends ScreenProps<'Notification'> {
 export const LOAD_FAILED_TITLE = 'Your notifications did not load';
 const LOAD_FAILED_OFFLINE = 'Check your internet connection, then try again.';
 const LOAD_FAILED_SERVER = 'Something went wrong on our side. Try again in a moment.';
+// More rows than the tallest window shows; the rest are drawn just after.
+const FIRST_ROWS = 20;
 
 /** The student's in-app notifications, newest as the backend orders them; loaded once per visit. */
 export function NotificationScreen({ navigation, inbox = notificationInbox, dateFormat }: NotificationScreenProps) {
@@ -29,6 +32,7 @@ export function NotificationScreen({ navigation, inbox = notificationInbox, date
   const [failure, setFailure] = useState<string | null>(null);
   const request = useLatestRequest();
   const mark = useLatestRequest();
+  const drawn = useBatchedCount(items.length, FIRST_ROWS);
 
   const load = useCallback(() => {
     void request(
@@ -113,7 +117,7 @@ export function NotificationScreen({ navigation, inbox = notificationInbox, date
           <p style={{ margin: 0, padding: 32, textAlign: 'center', fontFamily: FONT.regular, fontSize: 14, color: theme.textSecondary }}>No notifications yet.</p>
         ) : (
           <ul aria-label="Notifications" style={{ listStyle: 'none', margin: 0, padding: 0 }}>
-            {items.map((item, at) => (
+            {items.slice(0, drawn).map((item, at) => (
               <NotificationRow key={`${String(item.id)}:${String(at)}`} item={item} dateFormat={dateFormat} />
             ))}
           </ul>
