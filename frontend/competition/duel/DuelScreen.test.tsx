@@ -145,11 +145,15 @@ describe('the lobby', () => {
     ]);
   });
 
-  it('says when the subjects did not load, and offers no start', async () => {
-    open(undefined, { getSubjects: () => Promise.reject(new Error('offline')) });
+  it('says when the subjects did not load, offers no start, and loads them again on a press', async () => {
+    const getSubjects = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue([{ id: 3, name: 'Physics' }]);
+    open(undefined, { getSubjects });
     await settle();
-    expect(screen.getByText('Subjects did not load. Go back and try again.')).toBeTruthy();
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Find an opponent' }).disabled).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Subjects did not load. Tap to try again.' }));
+    await settle();
+    expect(getSubjects).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole('radio', { name: 'Physics' })).toBeTruthy();
   });
 
   it('searches on the chosen subject, stores it, and Cancel leaves at once back to the lobby', async () => {

@@ -131,6 +131,22 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
 
   // On open: a handed-in state, a code to join or a duel to load, then the lobby's own data.
   const opened = useRef(false);
+  const loadSubjects = useCallback(() => {
+    setSubjects({ state: 'loading', list: [] });
+    void (async () => {
+      try {
+        // The subject chosen last time is read while the list is on its way.
+        const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
+        const list = normaliseSubjects(reply);
+        if (!mounted.current) return;
+        setSubjects({ state: 'ready', list });
+        setSelectedId(pickSubject(list, params.subjectId, stored));
+      } catch {
+        if (mounted.current) setSubjects({ state: 'error', list: [] });
+      }
+    })();
+  }, [mounted, params.subjectId, services, store]);
+
   useEffect(() => {
     if (opened.current) return;
     opened.current = true;
@@ -146,19 +162,8 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
       },
       () => undefined,
     );
-    void (async () => {
-      try {
-        // The subject chosen last time is read while the list is on its way.
-        const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
-        const list = normaliseSubjects(reply);
-        if (!mounted.current) return;
-        setSubjects({ state: 'ready', list });
-        setSelectedId(pickSubject(list, params.subjectId, stored));
-      } catch {
-        if (mounted.current) setSubjects({ state: 'error', list: [] });
-      }
-    })();
-  }, [join, mounted, params.duelId, params.joinCode, params.state, params.subjectId, services, session, store]);
+    loadSubjects();
+  }, [join, loadSubjects, params.duelId, params.joinCode, params.state, services, session]);
 
   // The countdowns move while a duel is open.
   const open = isOpen(state);
@@ -272,6 +277,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             onStart={() => void start(duelSubject)}
             onInvite={() => void invite(duelSubject)}
             onJoin={() => void join(code)}
+            onRetrySubjects={loadSubjects}
           />
         )}
         {view === 'friendInvite' && state && (

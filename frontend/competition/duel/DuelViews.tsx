@@ -130,6 +130,7 @@ export interface LobbyProps {
   onStart: () => void;
   onInvite: () => void;
   onJoin: () => void;
+  onRetrySubjects: () => void;
 }
 
 const RULES = [
@@ -165,7 +166,16 @@ export function LobbyView(props: LobbyProps) {
 
       <h3 style={{ margin: 0, color: theme.text, fontFamily: FONT.semiBold, fontSize: 16 }}>Pick a subject</h3>
       {subjects.state === 'loading' && <Spinner label="Loading subjects" color={theme.primary} size={24} />}
-      {subjects.state === 'error' && <Text>Subjects did not load. Go back and try again.</Text>}
+      {subjects.state === 'error' && (
+        <button
+          type="button"
+          onClick={props.onRetrySubjects}
+          style={{ display: 'flex', alignItems: 'center', gap: 8, alignSelf: 'flex-start', padding: '10px 14px', borderRadius: 12, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text, fontFamily: FONT.medium, fontSize: 15, cursor: 'pointer' }}
+        >
+          <Icon name="refresh" size={18} color={theme.primary} />
+          Subjects did not load. Tap to try again.
+        </button>
+      )}
       {subjects.state === 'ready' && (
         <div role="radiogroup" aria-label="Subject" style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
           {subjects.list.map((subject) => (
