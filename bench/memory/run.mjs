@@ -25,10 +25,16 @@ const rounds = (() => {
   if (at < 0) return 8;
   const value = Number(process.argv[at + 1]);
   if (!Number.isInteger(value) || value < 2) {
-    console.error('usage: node bench/memory/run.mjs [--rounds N]   (N at least 2)');
+    console.error('usage: node bench/memory/run.mjs [--rounds N] [--parts screens,notifications,practice,video,reader]   (N at least 2)');
     process.exit(2);
   }
   return value;
+})();
+
+// The parts of the walk to take, all by default: to find which one keeps what it had.
+const parts = (() => {
+  const at = process.argv.indexOf('--parts');
+  return at < 0 ? null : (process.argv[at + 1] ?? '').split(',').filter(Boolean);
 })();
 
 const NEEDED = [
@@ -69,12 +75,16 @@ function descendants(root) {
   return found;
 }
 
-/** The process's resident and proportional memory in MiB, from smaps_rollup. */
+/**
+ * The process's memory in MiB, from smaps_rollup: resident, proportional, and its own (private
+ * pages, clean and dirty). Its own does not change with what other programs share its libraries,
+ * so it is the figure the ratio is taken of on a shared machine.
+ */
 function memoryOf(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? NaN) / 1024;
-  const figures = { rss: field('Rss'), pss: field('Pss') };
-  if (Number.isNaN(figures.rss) || Number.isNaN(figures.pss)) throw new Error(`/proc/${String(pid)}/smaps_rollup holds no Rss and Pss`);
+  const figures = { rss: field('Rss'), pss: field('Pss'), own: field('Private_Clean') + field('Private_Dirty') };
+  if (Object.values(figures).some(Number.isNaN)) throw new Error(`/proc/${String(pid)}/smaps_rollup holds no Rss, Pss and Private lines`);
   return figures;
 }
 
@@ -89,6 +99,7 @@ function measure(host) {
     processes: web.length,
     rss: figures.reduce((sum, { rss }) => sum + rss, 0),
     pss: figures.reduce((sum, { pss }) => sum + pss, 0),
+    own: figures.reduce((sum, { own }) => sum + own, 0),
     host: ui ? memoryOf(ui.pid).pss : NaN,
   };
 }
@@ -101,6 +112,7 @@ const stopForwarding = agent.forwardTo(backend.url);
 const home = tempDir('mv-bench-memory-');
 let display;
 let host;
+let whileAlive;
 try {
   const account = await createAccount(backend, { name: 'Bench Walker' });
   display = await startDisplay();
@@ -111,6 +123,12 @@ try {
     env: { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config') },
     wrap,
   });
+  // A window that goes away during a round ends the run then, with what the host said.
+  const gone = host.exited.then(({ code, signal }) => {
+    throw new Error(`the desktop window went away (exit ${String(code ?? signal)}):\n${host.stderr()}`);
+  });
+  gone.catch(() => undefined);
+  whileAlive = (promise) => Promise.race([promise, gone]);
   await host.window().catch((error) => {
     throw new Error(`the desktop window did not open: ${error.message}\n${host.stderr()}`);
   });
@@ -158,23 +176,29 @@ try {
   await sleep(SETTLE_MS);
   const start = { ...measure(host), nodes: await agent.value('return document.getElementsByTagName("*").length;') };
 
-  console.log(`Memory benchmark: the desktop window (WebKitGTK under Xvfb), ${String(rounds)} rounds of the walk`);
-  console.log(`  signed in:  web process Pss ${mib(start.pss)}, Rss ${mib(start.rss)}; host Pss ${mib(start.host)}; ${String(start.nodes)} elements`);
+  console.log(`Memory benchmark: the desktop window (WebKitGTK under Xvfb), ${String(rounds)} rounds of the walk${parts ? ` (${parts.join(', ')})` : ''}`);
+  console.log(`  signed in:  web process own ${mib(start.own)}, Pss ${mib(start.pss)}, Rss ${mib(start.rss)}; host Pss ${mib(start.host)}; ${String(start.nodes)} elements`);
   const taken = [];
   for (let round = 1; round <= rounds; round += 1) {
     const began = Date.now();
     // The agent's own timeout: a round is some dozens of steps, each within a step's budget.
-    const screens = await agent.value(`${WALK}\nreturn await globalThis.benchWalk.round();`, 10 * STEP_MS);
+    const screens = await whileAlive(agent.value(`${WALK}\nreturn await globalThis.benchWalk.round(${parts ? JSON.stringify(parts) : ''});`, 10 * STEP_MS));
     const seconds = (Date.now() - began) / 1000;
     await sleep(SETTLE_MS);
     const figures = { ...measure(host), nodes: await agent.value('return globalThis.benchWalk.domNodes();') };
     taken.push(figures);
-    console.log(`  round ${String(round).padStart(2)}: web process Pss ${mib(figures.pss)}, Rss ${mib(figures.rss)}; host Pss ${mib(figures.host)}; ${String(figures.nodes)} elements; ${String(screens)} screens in ${seconds.toFixed(0)} s${figures.processes > 1 ? ` (${String(figures.processes)} web processes, summed)` : ''}`);
+    console.log(`  round ${String(round).padStart(2)}: web process own ${mib(figures.own)}, Pss ${mib(figures.pss)}, Rss ${mib(figures.rss)}; host Pss ${mib(figures.host)}; ${String(figures.nodes)} elements; ${String(screens)} screens in ${seconds.toFixed(0)} s${figures.processes > 1 ? ` (${String(figures.processes)} web processes, summed)` : ''}`);
   }
   const first = taken[0];
   const last = taken.at(-1);
+  console.log(`  web process own: round 1 ${mib(first.own)}, round ${String(rounds)} ${mib(last.own)}, ratio ${(last.own / first.own).toFixed(2)}`);
   console.log(`  web process Pss: round 1 ${mib(first.pss)}, round ${String(rounds)} ${mib(last.pss)}, ratio ${(last.pss / first.pss).toFixed(2)}`);
   console.log(`  web process Rss: round 1 ${mib(first.rss)}, round ${String(rounds)} ${mib(last.rss)}, ratio ${(last.rss / first.rss).toFixed(2)}`);
+} catch (error) {
+  // What the host said tells a window that stopped answering from a walk that lost its way.
+  const said = host?.stderr().trim();
+  if (said && error instanceof Error) error.message += `\nthe host's standard error:\n${said}`;
+  throw error;
 } finally {
   await host?.kill();
   await display?.stop();

@@ -138,18 +138,28 @@
     await sleep(500);
   }
 
+  // Each part answers the screens it went through.
+  const steps = {
+    screens: everyScreen,
+    notifications: () => notifications().then(() => 1),
+    practice: () => practice().then(() => 3),
+    video: () => videoSheet().then(() => 2),
+    reader: () => reader().then(() => 2),
+  };
+  const PARTS = Object.keys(steps);
+
   globalThis.benchWalk = {
     /** One round of the walk; answers the screens it went through. */
-    async round() {
-      const screens = await everyScreen();
-      await notifications();
-      await practice();
-      await videoSheet();
-      await reader();
+    async round(parts = PARTS) {
+      let screens = 0;
+      for (const part of parts) {
+        if (!(part in steps)) throw new Error(`no part "${part}" in the walk (${PARTS.join(', ')})`);
+        screens += await steps[part]();
+      }
       await backToSideNav();
       await sideLink('Home');
       await settled('Home');
-      return screens + 4;
+      return screens;
     },
     /** The elements in the page's document now. */
     domNodes: () => document.getElementsByTagName('*').length,
