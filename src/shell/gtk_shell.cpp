@@ -428,8 +428,21 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                         "webview", nullptr));
     GRef<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
         "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-    GRef<WebKitWebContext> web_context(
-        webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    // Past half of this limit the web process frees its caches and collects, past 70% it drops
+    // its compiled code as well; it is never killed for its size. WebKit's own limit (3 GiB, a
+    // third and a half of it) lets a long session grow to a gigabyte before anything goes back.
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, 1024);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.7);
+    webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+    GRef<WebKitWebContext> web_context(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
+                     "memory-pressure-settings", pressure, nullptr)));
+    webkit_memory_pressure_settings_free(pressure);
+    // One page that never navigates: a browser's memory cache, sized for going back and forth
+    // between sites, would keep every picture and reply the page has let go for the whole session.
+    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     const std::string scheme(kAppScheme);
     webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve_asset,
