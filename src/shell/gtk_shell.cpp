@@ -428,21 +428,8 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                         "webview", nullptr));
     GRef<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
         "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-    // Past half of this limit the web process frees its caches and collects, past 70% it drops
-    // its compiled code as well; it is never killed for its size. WebKit's own limit (3 GiB, a
-    // third and a half of it) lets a long session grow to a gigabyte before anything goes back.
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(pressure, 1024);
-    webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
-    webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.7);
-    webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
-    GRef<WebKitWebContext> web_context(WEBKIT_WEB_CONTEXT(
-        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
-                     "memory-pressure-settings", pressure, nullptr)));
-    webkit_memory_pressure_settings_free(pressure);
-    // One page that never navigates: a browser's memory cache, sized for going back and forth
-    // between sites, would keep every picture and reply the page has let go for the whole session.
-    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    GRef<WebKitWebContext> web_context(
+        webkit_web_context_new_with_website_data_manager(data_manager.get()));
 
     const std::string scheme(kAppScheme);
     webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve_asset,
@@ -472,6 +459,11 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(state.view);
+    // Drawn without the GL compositor: the page has no 3D and no filters, and with it the web
+    // process kept what each screen's layers had used, so a long session grew by some 20 MiB a
+    // walk through the screens and never gave it back (bench/memory/).
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // The camera step of notes to quiz (getUserMedia); each request is settled by
     // on_permission_request. Capture goes through GStreamer (v4l2 or PipeWire).
     webkit_settings_set_enable_media_stream(settings, TRUE);
