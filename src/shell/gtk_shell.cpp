@@ -462,6 +462,11 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(state.view);
+    // Drawn without the GL compositor: the page has no 3D and no filters, and with it the web
+    // process kept what each screen's layers had used, so a long session grew by some 20 MiB a
+    // walk through the screens and never gave it back (bench/memory/).
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // The camera step of notes to quiz (getUserMedia); each request is settled by
     // on_permission_request. Capture goes through GStreamer (v4l2 or PipeWire).
     webkit_settings_set_enable_media_stream(settings, TRUE);
