@@ -462,11 +462,6 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
                                 "user-content-manager", content.get(), nullptr));
     state.view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(state.view);
-    // Drawn without the GL compositor: the page has no 3D and no filters, and with it the web
-    // process kept what each screen's layers had used, so a long session grew by some 20 MiB a
-    // walk through the screens and never gave it back (bench/memory/).
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // The camera step of notes to quiz (getUserMedia); each request is settled by
     // on_permission_request. Capture goes through GStreamer (v4l2 or PipeWire).
     webkit_settings_set_enable_media_stream(settings, TRUE);
@@ -475,6 +470,8 @@ GtkWidget* create_window(const AppContext& context, WindowState& state,
     // With a GL that draws on the CPU, every new kind of layer or texture the compositor meets
     // (an animated element, a fade, new text) costs a shader compiled first: a new screen's first
     // frame took 0.4 to 1.5 s. Painting without GL, as a browser does without a GPU, takes a frame.
+    // The software GL's buffers also counted as the web process's own memory, and a long session
+    // grew by some 20 MiB a walk through the screens without giving it back (bench/memory/).
     if (software_gl) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
