@@ -62,6 +62,21 @@ const SERVICES: DuelServices = {
   page: pageVisibility,
 };
 
+/** The lobby's subject list, with the subject to preselect; the one chosen last time is read while the list is on its way. */
+async function lobbySubjects(
+  services: DuelServices,
+  store: DuelServices['store'],
+  wanted: Id | undefined,
+): Promise<{ subjects: { state: 'ready' | 'error'; list: Subject[] }; selectedId?: Id | null }> {
+  try {
+    const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
+    const list = normaliseSubjects(reply);
+    return { subjects: { state: 'ready', list }, selectedId: pickSubject(list, wanted, stored) };
+  } catch {
+    return { subjects: { state: 'error', list: [] } };
+  }
+}
+
 export interface DuelScreenProps extends ScreenProps<'Duel'> {
   services?: DuelServices;
   now?: () => number;
@@ -131,22 +146,6 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
 
   // On open: a handed-in state, a code to join or a duel to load, then the lobby's own data.
   const opened = useRef(false);
-  const loadSubjects = useCallback(() => {
-    setSubjects({ state: 'loading', list: [] });
-    void (async () => {
-      try {
-        // The subject chosen last time is read while the list is on its way.
-        const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
-        const list = normaliseSubjects(reply);
-        if (!mounted.current) return;
-        setSubjects({ state: 'ready', list });
-        setSelectedId(pickSubject(list, params.subjectId, stored));
-      } catch {
-        if (mounted.current) setSubjects({ state: 'error', list: [] });
-      }
-    })();
-  }, [mounted, params.subjectId, services, store]);
-
   useEffect(() => {
     if (opened.current) return;
     opened.current = true;
@@ -162,8 +161,12 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
       },
       () => undefined,
     );
-    loadSubjects();
-  }, [join, loadSubjects, params.duelId, params.joinCode, params.state, services, session]);
+    void lobbySubjects(services, store, params.subjectId).then((got) => {
+      if (!mounted.current) return;
+      setSubjects(got.subjects);
+      if (got.selectedId !== undefined) setSelectedId(got.selectedId);
+    });
+  }, [join, mounted, params.duelId, params.joinCode, params.state, params.subjectId, services, session, store]);
 
   // The countdowns move while a duel is open.
   const open = isOpen(state);
@@ -277,7 +280,14 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             onStart={() => void start(duelSubject)}
             onInvite={() => void invite(duelSubject)}
             onJoin={() => void join(code)}
-            onRetrySubjects={loadSubjects}
+            onRetrySubjects={() => {
+              setSubjects({ state: 'loading', list: [] });
+              void lobbySubjects(services, store, params.subjectId).then((got) => {
+                if (!mounted.current) return;
+                setSubjects(got.subjects);
+                if (got.selectedId !== undefined) setSelectedId(got.selectedId);
+              });
+            }}
           />
         )}
         {view === 'friendInvite' && state && (
