@@ -10,6 +10,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
 import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
 import { failLoudly, median } from '../report.mjs';
+import { call, sitQuizzes } from '../student.mjs';
 
 const RESULTS = 200;
 const LATER_OPENS = 7;
@@ -23,37 +24,9 @@ const CPU_SLOWDOWNS = [1, 4];
 
 failLoudly('Screens benchmark');
 
-async function call(base, token, method, route, body) {
-  const response = await fetch(`${base}${route}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`${method} ${route}: ${response.status} ${await response.text()}`);
-  return response.json();
-}
-
-const optionText = (option) => (typeof option === 'string' ? option : (option.text ?? option.option ?? ''));
-
-/** Sits `RESULTS` short practice quizzes over four subjects; each marked result writes a notice. */
+/** Sits `RESULTS` short quizzes; each marked result writes a notice. */
 async function seedStudent(base, token) {
-  const body = await call(base, token, 'GET', '/subjects');
-  const list = Array.isArray(body) ? body : (body.data ?? body.subjects ?? []);
-  const ids = list.slice(0, 4).map((subject) => subject.id ?? subject._id);
-  if (ids.length === 0) throw new Error('the stand-in lists no subjects');
-  for (let n = 0; n < RESULTS; n += 1) {
-    const subjectId = ids[n % ids.length];
-    const quiz = await call(base, token, 'POST', '/quiz/start', { mode: n % 5 === 0 ? 'exam' : 'practice', durationInMinutes: n % 5 === 0 ? 10 : 0, subjects: [{ subjectId, numberOfQuestions: 10 }] });
-    const session = quiz.quiz ?? quiz;
-    const answers = {};
-    for (const group of session.groupedQuestions ?? []) {
-      for (const question of group.questions ?? []) {
-        const options = question.options ?? [];
-        answers[question.id] = optionText(options[(n + Number(question.id)) % options.length]);
-      }
-    }
-    await call(base, token, 'POST', `/quiz/${encodeURIComponent(session.id ?? session._id)}/submit`, { answers, timeSpentPerSubject: { [subjectId]: 300 } });
-  }
+  await sitQuizzes(base, token, RESULTS);
   const notices = await call(base, token, 'GET', '/notifications');
   const count = (Array.isArray(notices) ? notices : (notices.data ?? notices.notifications ?? [])).length;
   // The backend lists the newest hundred.
