@@ -2,13 +2,11 @@
 
 namespace mentorvale {
 
-bool egl_device_is_software(std::string_view device_extensions) {
-    constexpr std::string_view kSoftware = "EGL_MESA_device_software";
-    std::string_view rest = device_extensions;
+bool has_egl_extension(std::string_view list, std::string_view name) {
+    std::string_view rest = list;
     while (!rest.empty()) {
         const std::size_t space = rest.find(' ');
-        const std::string_view name = rest.substr(0, space);
-        if (name == kSoftware) {
+        if (rest.substr(0, space) == name) {
             return true;
         }
         if (space == std::string_view::npos) {
@@ -17,6 +15,10 @@ bool egl_device_is_software(std::string_view device_extensions) {
         rest.remove_prefix(space + 1);
     }
     return false;
+}
+
+bool egl_device_is_software(std::string_view device_extensions) {
+    return has_egl_extension(device_extensions, "EGL_MESA_device_software");
 }
 
 }  // namespace mentorvale

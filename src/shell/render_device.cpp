@@ -18,18 +18,7 @@ namespace mentorvale::shell {
 namespace {
 
 bool has_extension(const char* list, std::string_view name) {
-    std::string_view rest = list != nullptr ? list : "";
-    while (!rest.empty()) {
-        const std::size_t space = rest.find(' ');
-        if (rest.substr(0, space) == name) {
-            return true;
-        }
-        if (space == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(space + 1);
-    }
-    return false;
+    return list != nullptr && has_egl_extension(list, name);
 }
 
 }  // namespace
