@@ -10,7 +10,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { createAccount, onboardingDone } from '../../e2e/browser/accountSteps.mjs';
 import { startBackend } from '../../e2e/browser/harness.mjs';
-import { PROBE, STEP_MS, sleep, startAgent, startDisplay, startHost, tempDir, waitFor } from '../../e2e/desktop/harness.mjs';
+import { PROBE, STEP_MS, sleep, startAgent, startDisplay, startHost, storedInPage, tempDir, waitFor } from '../../e2e/desktop/harness.mjs';
 import { failLoudly } from '../report.mjs';
 
 failLoudly('Memory benchmark');
@@ -135,21 +135,8 @@ try {
 
   // Onboarding done on this computer before the application first loads, then its page.
   const [[key, value]] = Object.entries(onboardingDone());
-  await agent.value(`
-    const db = await new Promise((resolve, reject) => {
-      const open = indexedDB.open('mentorvale', 1);
-      open.onupgradeneeded = () => open.result.createObjectStore('kv');
-      open.onsuccess = () => resolve(open.result);
-      open.onerror = () => reject(open.error);
-    });
-    await new Promise((resolve, reject) => {
-      const tx = db.transaction('kv', 'readwrite');
-      tx.objectStore('kv').put(${JSON.stringify(value)}, ${JSON.stringify(key)});
-      tx.oncomplete = resolve;
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-    setTimeout(() => location.assign('/app.html'), 0);
+  await agent.value(`${storedInPage('mentorvale', key, value)}
+    window.__probeThen = () => location.assign('/app.html');
     return true;`);
   await waitFor('the application', async () => (await agent.value('return location.pathname;', 3000)) === '/app.html');
   await agent.value(`

@@ -18,6 +18,7 @@ import {
   startAgent,
   startDisplay,
   startHost,
+  storedInPage,
   tempDir,
   waitFor,
   x,
@@ -52,22 +53,6 @@ function profile() {
 const invoke = (command, args) =>
   `try { return { value: await window.__MENTORVALE__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}) }; }
    catch (error) { return { error, type: typeof error }; }`;
-
-// A page script that writes `value` under `key` in the store "kv" of the IndexedDB `database`.
-const storedInPage = (database, key, value) => `
-  const db = await new Promise((resolve, reject) => {
-    const open = indexedDB.open(${JSON.stringify(database)}, 1);
-    open.onupgradeneeded = () => open.result.createObjectStore('kv');
-    open.onsuccess = () => resolve(open.result);
-    open.onerror = () => reject(open.error);
-  });
-  await new Promise((resolve, reject) => {
-    const tx = db.transaction('kv', 'readwrite');
-    tx.objectStore('kv').put(${JSON.stringify(value)}, ${JSON.stringify(key)});
-    tx.oncomplete = resolve;
-    tx.onerror = () => reject(tx.error);
-  });
-  db.close();`;
 
 describe('the application window', () => {
   let host;

@@ -303,3 +303,19 @@ export async function closeWindow(display, host) {
   }
   return result;
 }
+
+// A page script that writes `value` under `key` in the store "kv" of the IndexedDB `database`.
+export const storedInPage = (database, key, value) => `
+  const db = await new Promise((resolve, reject) => {
+    const open = indexedDB.open(${JSON.stringify(database)}, 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('kv');
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  await new Promise((resolve, reject) => {
+    const tx = db.transaction('kv', 'readwrite');
+    tx.objectStore('kv').put(${JSON.stringify(value)}, ${JSON.stringify(key)});
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  db.close();`;
