@@ -65,11 +65,10 @@ const SERVICES: DuelServices = {
 /** The lobby's subject list, with the subject to preselect; the one chosen last time is read while the list is on its way. */
 async function lobbySubjects(
   services: DuelServices,
-  store: DuelServices['store'],
   wanted: Id | undefined,
 ): Promise<{ subjects: { state: 'ready' | 'error'; list: Subject[] }; selectedId?: Id | null }> {
   try {
-    const [reply, stored] = await Promise.all([services.getSubjects(), store.getItem(SUBJECT_KEY).catch(() => null)]);
+    const [reply, stored] = await Promise.all([services.getSubjects(), services.store.getItem(SUBJECT_KEY).catch(() => null)]);
     const list = normaliseSubjects(reply);
     return { subjects: { state: 'ready', list }, selectedId: pickSubject(list, wanted, stored) };
   } catch {
@@ -161,12 +160,12 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
       },
       () => undefined,
     );
-    void lobbySubjects(services, store, params.subjectId).then((got) => {
+    void lobbySubjects(services, params.subjectId).then((got) => {
       if (!mounted.current) return;
       setSubjects(got.subjects);
       if (got.selectedId !== undefined) setSelectedId(got.selectedId);
     });
-  }, [join, mounted, params.duelId, params.joinCode, params.state, params.subjectId, services, session, store]);
+  }, [join, mounted, params.duelId, params.joinCode, params.state, params.subjectId, services, session]);
 
   // The countdowns move while a duel is open.
   const open = isOpen(state);
@@ -282,7 +281,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             onJoin={() => void join(code)}
             onRetrySubjects={() => {
               setSubjects({ state: 'loading', list: [] });
-              void lobbySubjects(services, store, params.subjectId).then((got) => {
+              void lobbySubjects(services, params.subjectId).then((got) => {
                 if (!mounted.current) return;
                 setSubjects(got.subjects);
                 if (got.selectedId !== undefined) setSelectedId(got.selectedId);
