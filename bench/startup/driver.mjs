@@ -329,7 +329,10 @@ for (const sig of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
   });
 }
 
-async function runOnce(program, label, beacon, logs) {
+// Starts a window program as a new student would meet it: fresh data and cache folders, its
+// output in `<label>.log`. `stop` ends its whole tree and removes the folders, answering the
+// processes that had to be killed.
+function startFresh(program, label, logs) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'mv-bench-'));
   const logFile = path.join(logs, `${label}.log`);
   const log = fs.openSync(logFile, 'w');
@@ -338,8 +341,6 @@ async function runOnce(program, label, beacon, logs) {
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
   };
-  const painted = beacon.nextPaint();
-  const start = wallNow();
   const child = spawn(program.bin, program.args, {
     env,
     detached: true, // a session of its own, so that its whole tree can be found and stopped
@@ -350,11 +351,26 @@ async function runOnce(program, label, beacon, logs) {
     child.once('exit', (code, sig) => resolve({ code, sig }));
     child.once('error', (error) => resolve({ error }));
   });
+  const tree = new ProcessTree(child.pid);
+  running = child.pid === undefined ? null : { tree, home };
+  const stop = async () => {
+    const forced = child.pid === undefined ? [] : await stopTree(tree);
+    running = null;
+    tree.close();
+    await Promise.race([exited, sleep(EXIT_TIMEOUT_MS)]);
+    fs.rmSync(home, { recursive: true, force: true });
+    return forced;
+  };
+  return { child, logFile, exited, tree, stop };
+}
+
+async function runOnce(program, label, beacon, logs) {
+  const painted = beacon.nextPaint();
+  const start = wallNow();
+  const { child, logFile, exited, tree, stop } = startFresh(program, label, logs);
 
   let peak = 0;
   let atPeak = {};
-  const tree = new ProcessTree(child.pid);
-  running = child.pid === undefined ? null : { tree, home };
   const names = new Map(); // pid -> latest name: a new process has its parent's until it execs
   const sample = () => {
     if (child.pid === undefined) return;
@@ -389,11 +405,7 @@ async function runOnce(program, label, beacon, logs) {
   clearInterval(sampler);
   sample();
   beacon.cancel();
-  const forced = child.pid === undefined ? [] : await stopTree(tree);
-  running = null;
-  tree.close();
-  await Promise.race([exited, sleep(EXIT_TIMEOUT_MS)]);
-  fs.rmSync(home, { recursive: true, force: true });
+  const forced = await stop();
 
   if (!outcome.paint) {
     const why = outcome.timeout
@@ -516,23 +528,8 @@ function report(opts, results) {
 // One start of a window program showing the front end, as a new student: fresh data and cache
 // folders. Answers the page's times, or throws when it reports none.
 async function onboardingInWindow(program, label, beacon, logs) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'mv-bench-'));
-  const logFile = path.join(logs, `${label}.log`);
-  const log = fs.openSync(logFile, 'w');
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_CACHE_HOME: path.join(home, 'cache'),
-  };
   const reported = beacon.nextOnboarding();
-  const child = spawn(program.bin, program.args, { env, detached: true, stdio: ['ignore', log, log] });
-  fs.closeSync(log);
-  const exited = new Promise((resolve) => {
-    child.once('exit', (code, sig) => resolve({ code, sig }));
-    child.once('error', (error) => resolve({ error }));
-  });
-  const tree = new ProcessTree(child.pid);
-  running = child.pid === undefined ? null : { tree, home };
+  const { logFile, exited, stop } = startFresh(program, label, logs);
   let timer;
   const outcome = await Promise.race([
     reported.then((times) => ({ times })),
@@ -543,11 +540,7 @@ async function onboardingInWindow(program, label, beacon, logs) {
   ]);
   clearTimeout(timer);
   beacon.cancel();
-  if (child.pid !== undefined) await stopTree(tree);
-  running = null;
-  tree.close();
-  await Promise.race([exited, sleep(EXIT_TIMEOUT_MS)]);
-  fs.rmSync(home, { recursive: true, force: true });
+  await stop();
   if (!outcome.times) {
     const why = outcome.timeout
       ? `no onboarding frames reported within ${PAINT_TIMEOUT_MS} ms`
