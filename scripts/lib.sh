@@ -17,14 +17,15 @@ BUILD_PACKAGES=(
   libpoppler-cpp-dev tesseract-ocr tesseract-ocr-eng wordnet-base fonts-noto-color-emoji
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
-# window manager and X tools, a Secret Service, screenshots, Chromium for the browser tests, and
+# window manager and X tools, a Secret Service, screenshots, Chromium's headless shell for the
+# browser tests (and the full browser the benchmarks compare with), and
 # poppler's pdftotext and pdfinfo to read back the study library's PDFs, and sqlite3 for a
 # published cut-off mark put into a test database by hand.
 TEST_PACKAGES=(
   googletest libgtest-dev clang-format poppler-utils sqlite3
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
   dbus dbus-bin gnome-keyring
-  chromium
+  chromium chromium-headless-shell
 )
 
 log() { printf '==> [%s] %s\n' "$(date +%H:%M:%S)" "$*"; }

@@ -43,8 +43,9 @@ E2E_DIST="$BUILD_DIR/e2e-browser-dist"
 node e2e/browser/build.mjs "$E2E_DIST"
 
 log "Browser end-to-end tests (Chromium, screenshots under $BUILD_DIR/artifacts)"
-# A file per core: each serves the shared build against its own backend and runs its own Chromium.
-MV_BUILD_DIR="$BUILD_DIR" MV_E2E_DIST="$E2E_DIST" node --test --test-concurrency="$(nproc)" --test-reporter=spec e2e/browser/
+# A file per core and one more: each serves the shared build against its own backend and runs its
+# own Chromium, and the duels' and games' rounds mostly wait on their clocks, leaving a core free.
+MV_BUILD_DIR="$BUILD_DIR" MV_E2E_DIST="$E2E_DIST" node --test --test-concurrency="$(($(nproc) + 1))" --test-reporter=spec e2e/browser/
 
 log "Desktop end-to-end tests (Xvfb)"
 node --test --test-reporter=spec e2e/desktop/

@@ -4,7 +4,7 @@
 import { readdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
-import { BUILD_DIR, buildFrontend, buildQuestionTextFixture, launchBrowser, ROOT, serveStatic } from '../../e2e/browser/harness.mjs';
+import { BUILD_DIR, buildFrontend, buildQuestionTextFixture, FULL_CHROMIUM, launchBrowser, ROOT, serveStatic } from '../../e2e/browser/harness.mjs';
 import { failLoudly, median } from '../report.mjs';
 
 const INITIAL_TARGET_KB = 300;
@@ -62,7 +62,7 @@ function paper() {
 
 async function renderReport() {
   const site = await serveStatic(await buildQuestionTextFixture(path.join(BUILD_DIR, 'bench-question-text')));
-  const browser = await launchBrowser();
+  const browser = await launchBrowser([], { executable: FULL_CHROMIUM });
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
     await page.goto(site.url);

@@ -7,7 +7,7 @@
 import path from 'node:path';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
-import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { BUILD_DIR, buildFrontend, FULL_CHROMIUM, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
 import { failLoudly, median } from '../report.mjs';
 import { call, sitQuizzes } from '../student.mjs';
 
@@ -93,7 +93,7 @@ try {
   console.log(`GET /stats/subject-performance: median ${(await timeRoute(backend.url, account.accessToken, '/stats/subject-performance')).toFixed(1)} ms`);
   console.log(`GET /activity/progress: median ${(await timeRoute(backend.url, account.accessToken, '/activity/progress')).toFixed(1)} ms`);
 
-  browser = await launchBrowser();
+  browser = await launchBrowser([], { executable: FULL_CHROMIUM });
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
   const page = await context.newPage();
   await signInThroughLogin(page, { email: account.email, password: account.password, url: site.url });

@@ -11,7 +11,7 @@ import { copyFile, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promi
 import http from 'node:http';
 import path from 'node:path';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
-import { BUILD_DIR as BUILD_SETTING, ROOT, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { BUILD_DIR as BUILD_SETTING, ROOT, buildFrontend, FULL_CHROMIUM, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
 import { STEP_MS } from '../../e2e/budget.mjs';
 
 // Absolute: the front-end build would put a relative folder under its own root.
@@ -128,7 +128,7 @@ async function inChromium(backend, account) {
   try {
     await buildFrontend(dist, backend.url);
     site = await serveStatic(dist);
-    browser = await launchBrowser();
+    browser = await launchBrowser([], { executable: FULL_CHROMIUM });
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     context.setDefaultTimeout(STEP_MS);
     const page = await context.newPage();

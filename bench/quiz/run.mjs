@@ -6,7 +6,7 @@
 // of a subject switch (median and p95).
 import path from 'node:path';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
-import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { BUILD_DIR, buildFrontend, FULL_CHROMIUM, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
 import { failLoudly, median, percentile } from '../report.mjs';
 
 failLoudly('Quiz benchmark');
@@ -252,7 +252,7 @@ let browser;
 try {
   const dist = await buildFrontend(path.join(BUILD_DIR, 'bench-quiz-dist'), backend.url);
   site = await serveStatic(dist);
-  browser = await launchBrowser();
+  browser = await launchBrowser([], { executable: FULL_CHROMIUM });
   const account = await createAccount(backend, { name: 'Bench Student' });
   const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
   await signInThroughLogin(page, { email: account.email, password: account.password, url: site.url });

@@ -8,7 +8,7 @@
 import path from 'node:path';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createAccount, signInThroughLogin } from '../../e2e/browser/accountSteps.mjs';
-import { BUILD_DIR, buildFrontend, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
+import { BUILD_DIR, buildFrontend, FULL_CHROMIUM, launchBrowser, serveStatic, startBackend } from '../../e2e/browser/harness.mjs';
 import { failLoudly, median } from '../report.mjs';
 import { call, sitQuizzes } from '../student.mjs';
 
@@ -200,7 +200,7 @@ try {
   const notices = await seedStudent(backend.url, account.accessToken);
   console.log(`seeded ${String(RESULTS)} results and their notifications (the list shows ${String(notices)}) in ${((performance.now() - seeded) / 1000).toFixed(1)} s`);
 
-  browser = await launchBrowser();
+  browser = await launchBrowser([], { executable: FULL_CHROMIUM });
   const apiBase = `${backend.url}/api`;
   for (const slowdown of CPU_SLOWDOWNS) {
     // Each pass in a fresh context, signed in anew, so that its first opens are first opens.

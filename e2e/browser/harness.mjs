@@ -16,7 +16,11 @@ export const ROOT = fileURLToPath(new URL('../..', import.meta.url));
 export const BUILD_DIR = process.env.MV_BUILD_DIR ?? path.join(ROOT, 'build');
 export const ARTIFACTS = path.join(BUILD_DIR, 'artifacts');
 const BACKEND = path.join(BUILD_DIR, 'backend', 'mentorvale-backend');
-const CHROMIUM = process.env.MV_CHROMIUM ?? '/usr/bin/chromium';
+// The tests drive Chromium's headless shell: the same engine without the browser's own layers,
+// about a quarter less CPU per test. The benchmarks keep the full browser their figures were
+// taken in.
+const HEADLESS_SHELL = '/usr/bin/chromium-headless-shell';
+export const FULL_CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
 
 function waitForLine(child, pattern, what) {
@@ -171,9 +175,12 @@ export async function serveStatic(folder, origins = {}) {
   };
 }
 
-/** Debian's Chromium, headless; `extraArgs` are flags on top of the shared ones. */
-export function launchBrowser(extraArgs = []) {
-  return chromium.launch({ executablePath: CHROMIUM, args: [...CHROMIUM_FLAGS, ...extraArgs] });
+/**
+ * Debian's Chromium, headless (`MV_CHROMIUM`, else `executable`, else the headless shell);
+ * `extraArgs` are flags on top of the shared ones.
+ */
+export function launchBrowser(extraArgs = [], { executable = HEADLESS_SHELL } = {}) {
+  return chromium.launch({ executablePath: process.env.MV_CHROMIUM ?? executable, args: [...CHROMIUM_FLAGS, ...extraArgs] });
 }
 
 const VIOLATIONS = new WeakMap();
