@@ -184,6 +184,19 @@ describe('scroll buttons', () => {
     expect(group().style.left).toBe(`${String(900 - 11 - 36 - 8)}px`);
   });
 
+  it('does not count its own buttons as covering the space beside the list', () => {
+    const list = longList();
+    const { body, documentElement } = document;
+    document.elementsFromPoint = () => [button('Scroll up'), group(), list, body, documentElement];
+    try {
+      settle();
+    } finally {
+      document.elementsFromPoint = () => [];
+    }
+    expect(group().style.left).toBe('912px');
+    expect(group().style.getPropertyValue('--mv-size')).toBe('36px');
+  });
+
   // Measuring again with unchanged geometry is spread over tasks, two milliseconds of probes each.
   it.each<[string, (list: HTMLDivElement) => void, number]>([
     ['2.5 s after the last measuring', () => undefined, 3300],

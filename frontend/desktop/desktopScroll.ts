@@ -256,6 +256,9 @@ function startScrollButtons(finePointer: MediaQueryList): void {
 
   function isFreeAt(over: Element, x: number, y: number, emptiness: Map<Element, boolean>): boolean {
     for (const element of document.elementsFromPoint(x, y)) {
+      // The buttons never count against their own room; passed over rather than made transparent
+      // to the pointer, which would restyle the page for every slice of a pass.
+      if (group.contains(element)) continue;
       // The target and what lies beneath it do not cover it.
       if (element === over || element.contains(over)) return true;
       let empty = emptiness.get(element);
@@ -266,17 +269,6 @@ function startScrollButtons(finePointer: MediaQueryList): void {
       if (!empty) return false;
     }
     return true;
-  }
-
-  /** Runs `probe` with the group letting the pointer through, so that it never hides what lies beneath. */
-  function probing<T>(probe: () => T): T {
-    const pointerEvents = group.style.pointerEvents;
-    group.style.pointerEvents = 'none';
-    try {
-      return probe();
-    } finally {
-      group.style.pointerEvents = pointerEvents;
-    }
   }
 
   function measureInput(rect: DOMRect, scrollbar: number, span: Span): MeasureInput {
@@ -291,12 +283,10 @@ function startScrollButtons(finePointer: MediaQueryList): void {
     }
     const end = performance.now() + budget;
     let step = current.step;
-    probing(() => {
-      while (!step.done) {
-        step = current.probes.next(isFreeAt(current.over, step.value.x, step.value.y, current.emptiness));
-        if (performance.now() >= end) break;
-      }
-    });
+    while (!step.done) {
+      step = current.probes.next(isFreeAt(current.over, step.value.x, step.value.y, current.emptiness));
+      if (performance.now() >= end) break;
+    }
     current.step = step;
     if (!step.done) {
       scheduleSlice(current);
@@ -329,7 +319,7 @@ function startScrollButtons(finePointer: MediaQueryList): void {
       forceMeasure = false;
       lastMeasuredAt = now;
       const emptiness = new Map<Element, boolean>();
-      const fresh = { key, ...probing(() => measureFreeSpace(measureInput(rect, scrollbar, span), (x, y) => isFreeAt(over, x, y, emptiness))) };
+      const fresh = { key, ...measureFreeSpace(measureInput(rect, scrollbar, span), (x, y) => isFreeAt(over, x, y, emptiness)) };
       measurements.set(over, fresh);
       return fresh;
     }
