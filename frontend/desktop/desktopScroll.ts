@@ -277,7 +277,7 @@ function startScrollButtons(finePointer: MediaQueryList): void {
 
   function runSlice(current: Pass, budget: number): void {
     if (pass !== current) return;
-    if (!current.over.isConnected || measurements.get(current.over)?.key !== current.key) {
+    if (!current.over.isConnected) {
       pass = null;
       return;
     }
