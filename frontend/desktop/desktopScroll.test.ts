@@ -184,6 +184,55 @@ describe('scroll buttons', () => {
     expect(group().style.left).toBe(`${String(900 - 11 - 36 - 8)}px`);
   });
 
+  it('does not count its own buttons as covering the space beside the list', () => {
+    const list = longList();
+    const { body, documentElement } = document;
+    document.elementsFromPoint = () => [button('Scroll up'), group(), list, body, documentElement];
+    try {
+      settle();
+    } finally {
+      document.elementsFromPoint = () => [];
+    }
+    expect(group().style.left).toBe('912px');
+    expect(group().style.getPropertyValue('--mv-size')).toBe('36px');
+  });
+
+  // Measuring again with unchanged geometry is spread over tasks, two milliseconds of probes each.
+  it.each<[string, (list: HTMLDivElement) => void, number]>([
+    ['2.5 s after the last measuring', () => undefined, 3300],
+    ['when scrolling stops', (list) => list.dispatchEvent(new Event('scroll')), 400],
+  ])('takes in content that came beside the list, a few probes a task: %s', (_name, trigger, within) => {
+    const list = longList();
+    settle();
+    expect(group().style.left).toBe('912px');
+
+    // A sidebar now fills the space outside the list; each probe takes a millisecond.
+    const sidebar = element('background-color: rgb(255, 255, 255)', {});
+    const { body, documentElement } = document;
+    let probes = 0;
+    const clock = performance.now.bind(performance);
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock() + probes);
+    document.elementsFromPoint = (x) => {
+      probes += 1;
+      return x > 900 ? [sidebar, body, documentElement] : [list, body, documentElement];
+    };
+    try {
+      const from = Date.now();
+      trigger(list);
+      while (probes === 0 && Date.now() - from < within) vi.advanceTimersToNextTimer();
+      expect(probes).toBeGreaterThan(0);
+      expect(probes).toBeLessThanOrEqual(3);
+      expect(group().style.left).toBe('912px');
+
+      vi.advanceTimersByTime(1000);
+      expect(probes).toBeGreaterThan(20);
+      expect(group().style.left).toBe(`${String(900 - 11 - 36 - 8)}px`);
+    } finally {
+      now.mockRestore();
+      document.elementsFromPoint = () => [];
+    }
+  });
+
   it('scrolls the list by 0.8 of its visible height and updates the buttons afterwards', () => {
     const list = longList();
     const scrollBy = vi.fn((options: ScrollToOptions) => { list.scrollTop += options.top ?? 0; });

@@ -1,5 +1,6 @@
 import {
   type FreeSpace,
+  type MeasureInput,
   type Measurement,
   type Point,
   type ScrollBox,
@@ -7,6 +8,7 @@ import {
   type BoxFacts,
   candidatePoints,
   disabledButtons,
+  freeSpaceProbes,
   isEmptyBox,
   measureFreeSpace,
   measurementKey,
@@ -24,6 +26,15 @@ import {
   wheelMayTurnSideways,
 } from './scrollRules';
 
+/** A measuring pass spread over idle slices: the probes still to make and the answers so far. */
+interface Pass {
+  over: Element;
+  key: string;
+  probes: Generator<Point, FreeSpace, boolean>;
+  step: IteratorResult<Point, FreeSpace>;
+  emptiness: Map<Element, boolean>;
+}
+
 declare global {
   interface Window {
     __mvDesktopScroll?: boolean;
@@ -38,6 +49,10 @@ export const FLOATING_PANEL_ATTRIBUTE = 'data-floating-panel';
 const UPDATE_EVERY_MS = 800;
 const SCROLL_STOP_MS = 300;
 const AFTER_PRESS_MS = 350;
+// A measuring pass that repeats one already made runs in slices of idle time this long at most,
+// so a key press or click never waits behind it; past the wait a slice runs even if the page is busy.
+const SLICE_MS = 2;
+const SLICE_WAIT_MS = 1000;
 
 const STYLE = `
 @media (pointer: fine) {
@@ -216,6 +231,7 @@ function startScrollButtons(finePointer: MediaQueryList): void {
   let updateRequested = false;
   let forceMeasure = false;
   let scrollStopTimer: ReturnType<typeof setTimeout> | undefined;
+  let pass: Pass | null = null;
 
   const requestUpdate = (): void => {
     if (updateRequested) return;
@@ -240,6 +256,9 @@ function startScrollButtons(finePointer: MediaQueryList): void {
 
   function isFreeAt(over: Element, x: number, y: number, emptiness: Map<Element, boolean>): boolean {
     for (const element of document.elementsFromPoint(x, y)) {
+      // The buttons never count against their own room; passed over rather than made transparent
+      // to the pointer, which would restyle the page for every slice of a pass.
+      if (group.contains(element)) continue;
       // The target and what lies beneath it do not cover it.
       if (element === over || element.contains(over)) return true;
       let empty = emptiness.get(element);
@@ -252,27 +271,65 @@ function startScrollButtons(finePointer: MediaQueryList): void {
     return true;
   }
 
-  function measure(over: Element, right: number, scrollbar: number, span: Span): FreeSpace {
-    const emptiness = new Map<Element, boolean>();
-    const pointerEvents = group.style.pointerEvents;
-    group.style.pointerEvents = 'none';
-    try {
-      const input = { span, right, scrollbar, windowWidth: window.innerWidth, windowHeight: window.innerHeight };
-      return measureFreeSpace(input, (x, y) => isFreeAt(over, x, y, emptiness));
-    } finally {
-      group.style.pointerEvents = pointerEvents;
+  function measureInput(rect: DOMRect, scrollbar: number, span: Span): MeasureInput {
+    return { span, right: rect.right, scrollbar, windowWidth: window.innerWidth, windowHeight: window.innerHeight };
+  }
+
+  function runSlice(current: Pass, budget: number): void {
+    if (pass !== current) return;
+    if (!current.over.isConnected) {
+      pass = null;
+      return;
+    }
+    const end = performance.now() + budget;
+    let step = current.step;
+    while (!step.done) {
+      step = current.probes.next(isFreeAt(current.over, step.value.x, step.value.y, current.emptiness));
+      if (performance.now() >= end) break;
+    }
+    current.step = step;
+    if (!step.done) {
+      scheduleSlice(current);
+      return;
+    }
+    pass = null;
+    measurements.set(current.over, mergeMeasurement(measurements.get(current.over), { key: current.key, ...step.value }));
+    requestUpdate();
+  }
+
+  function scheduleSlice(current: Pass): void {
+    if (typeof requestIdleCallback === 'function') {
+      requestIdleCallback((deadline) => { runSlice(current, deadline.didTimeout ? SLICE_MS : Math.min(SLICE_MS, deadline.timeRemaining())); }, { timeout: SLICE_WAIT_MS });
+    } else {
+      setTimeout(() => { runSlice(current, SLICE_MS); }, 0);
     }
   }
 
+  /**
+   * The free space beside the target. New geometry is measured at once, so that the buttons never
+   * stand where another layout had room; a repeat with the same geometry (after scrolling stops,
+   * or when the last is old) runs in idle slices while the buttons keep their place.
+   */
   function freeSpace(over: Element, rect: DOMRect, scrollbar: number, span: Span): FreeSpace {
     const key = measurementKey(rect, window.innerWidth, window.innerHeight);
     const now = performance.now();
-    let record = measurements.get(over);
-    if (record === undefined || needsMeasuring(record, key, now, lastMeasuredAt, forceMeasure)) {
+    const record = measurements.get(over);
+    if (record?.key !== key) {
+      pass = null;
       forceMeasure = false;
       lastMeasuredAt = now;
-      record = mergeMeasurement(record, { key, ...measure(over, rect.right, scrollbar, span) });
-      measurements.set(over, record);
+      const emptiness = new Map<Element, boolean>();
+      const fresh = { key, ...measureFreeSpace(measureInput(rect, scrollbar, span), (x, y) => isFreeAt(over, x, y, emptiness)) };
+      measurements.set(over, fresh);
+      return fresh;
+    }
+    // A pass already under way for this geometry is let finish; a forced repeat waits for it.
+    if (pass === null && needsMeasuring(record, key, now, lastMeasuredAt, forceMeasure)) {
+      forceMeasure = false;
+      lastMeasuredAt = now;
+      const probes = freeSpaceProbes(measureInput(rect, scrollbar, span));
+      pass = { over, key, probes, step: probes.next(true), emptiness: new Map() };
+      scheduleSlice(pass);
     }
     return record;
   }
@@ -280,6 +337,7 @@ function startScrollButtons(finePointer: MediaQueryList): void {
   function update(): void {
     const fine = finePointer.matches;
     target = findTarget();
+    if (pass && pass.over !== target) pass = null;
     const box = target ? readBox(target) : null;
     if (!target || !box || !showsScrollButtons(fine, window.innerWidth, box)) {
       group.hidden = true;

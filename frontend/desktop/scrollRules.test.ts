@@ -208,6 +208,17 @@ describe('measuring free space', () => {
     expect(free).toEqual({ inside: 27, outside: 48 });
   });
 
+  it('probes a row no further than the least width of the rows before it', () => {
+    // The first row is covered 12 px from the edge on both sides; the five rows after it need three probes a side.
+    let probes = 0;
+    const free = measureFreeSpace(geometry, (x, y) => {
+      probes += 1;
+      return !(y === 106 && (x <= 990 - 12 || x >= 1000 + 12));
+    });
+    expect(free).toEqual({ inside: 9, outside: 9 });
+    expect(probes).toBe(2 * 4 + 5 * 2 * 3);
+  });
+
   it('never counts points outside the window as free', () => {
     expect(measureFreeSpace({ ...geometry, right: 1240 }, () => true).outside).toBe(39);
     expect(measureFreeSpace({ ...geometry, right: 1280 }, () => true).outside).toBe(0);

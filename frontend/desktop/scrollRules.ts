@@ -179,14 +179,27 @@ export function sampleRows(span: Span): number[] {
   return rows;
 }
 
-/** Free width from an edge: the run of free points in 3-pixel steps, up to the limit. */
-export function freeRun(limit: number, isFreeAt: (offset: number) => boolean): number {
+/** Runs a probe sequence to its end, answering each step at once. */
+function answerAll<T, R>(steps: Generator<T, R, boolean>, answer: (step: T) => boolean): R {
+  let step = steps.next(true);
+  while (!step.done) step = steps.next(answer(step.value));
+  return step.value;
+}
+
+/** Yields what to probe at each 3-pixel step from an edge, up to the limit, while the answers say free. */
+function* runProbes<T>(limit: number, at: (offset: number) => T | null): Generator<T, number, boolean> {
   let width = 0;
   for (let offset = COLUMN_STEP; offset <= limit; offset += COLUMN_STEP) {
-    if (!isFreeAt(offset)) break;
+    const probe = at(offset);
+    if (probe === null || !(yield probe)) break;
     width = offset;
   }
   return width;
+}
+
+/** Free width from an edge: the run of free points in 3-pixel steps, up to the limit. */
+export function freeRun(limit: number, isFreeAt: (offset: number) => boolean): number {
+  return answerAll(runProbes(limit, (offset) => offset), isFreeAt);
 }
 
 export interface MeasureInput {
@@ -198,20 +211,28 @@ export interface MeasureInput {
   windowHeight: number;
 }
 
-/** The least free width on each side of the target's right edge over all sampled rows. */
-export function measureFreeSpace(input: MeasureInput, isFree: (x: number, y: number) => boolean): FreeSpace {
+/**
+ * The least free width on each side of the target's right edge over all sampled rows, a probe at
+ * a time: each point yielded is answered by whether it is free, so that a caller may spread the
+ * probing over several tasks. A row probes no further than the least width of the rows before it,
+ * which could not lower that width; points outside the window are not free and not probed.
+ */
+export function* freeSpaceProbes(input: MeasureInput): Generator<Point, FreeSpace, boolean> {
   const { span, right, scrollbar, windowWidth, windowHeight } = input;
-  const freeInWindow = (x: number, y: number): boolean =>
-    x >= 0 && x < windowWidth && y >= 0 && y < windowHeight && isFree(x, y);
+  const inWindow = (x: number, y: number): Point | null => (x >= 0 && x < windowWidth && y >= 0 && y < windowHeight ? { x, y } : null);
   const innerEdge = right - scrollbar;
-  const outsideLimit = Math.min(OUTSIDE_LIMIT, windowWidth - right);
   let inside = INSIDE_LIMIT;
-  let outside = Math.max(0, outsideLimit);
+  let outside = Math.max(0, Math.min(OUTSIDE_LIMIT, windowWidth - right));
   for (const y of sampleRows(span)) {
-    inside = Math.min(inside, freeRun(INSIDE_LIMIT, (offset) => freeInWindow(innerEdge - offset, y)));
-    outside = Math.min(outside, freeRun(outsideLimit, (offset) => freeInWindow(right + offset, y)));
+    inside = yield* runProbes(inside, (offset) => inWindow(innerEdge - offset, y));
+    outside = yield* runProbes(outside, (offset) => inWindow(right + offset, y));
   }
   return { inside, outside };
+}
+
+/** The least free width on each side of the target's right edge over all sampled rows. */
+export function measureFreeSpace(input: MeasureInput, isFree: (x: number, y: number) => boolean): FreeSpace {
+  return answerAll(freeSpaceProbes(input), (point) => isFree(point.x, point.y));
 }
 
 export interface PlacementInput {
