@@ -419,6 +419,19 @@ void set_window_icon(GtkWindow* window, const AppContext& context) {
     }
 }
 
+// Blocks of 128 KiB and more that the web process frees (a canvas's pixels: some 4 MiB for each
+// page of a document the reader draws) go back to the system at once. glibc otherwise raises its
+// threshold for such blocks to the largest one freed, so the next canvases came from its heap,
+// which kept them once freed: a few opens of the reader left some 17 MiB there for the rest of
+// the session (bench/memory/). A fixed threshold also fixes the heap's trim threshold, at 128 KiB,
+// and trimming the heap that often made the reader's opens some 10 ms slower (bench/library/): so
+// the heap gives back only what passes 32 MiB free at its end. Values already in the environment
+// stay.
+void return_large_blocks_at_once() {
+    g_setenv("MALLOC_MMAP_THRESHOLD_", "131072", FALSE);
+    g_setenv("MALLOC_TRIM_THRESHOLD_", "33554432", FALSE);
+}
+
 GtkWidget* create_window(const AppContext& context, WindowState& state,
                          const CommandHandler& handler, CommandServices services) {
     state.camera = services.camera;
@@ -539,6 +552,8 @@ std::optional<std::string> Builder::run(const AppContext& context) {
     if (context.assets == nullptr) {
         return "the application has no asset set";
     }
+    // Set while this is the only thread, and before the web process starts: it inherits it.
+    return_large_blocks_at_once();
     if (!gtk_init_check(nullptr, nullptr)) {
         return "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
     }
