@@ -116,7 +116,7 @@
     await until('the sheet gone', () => !control(document, 'Close video'));
   }
 
-  /** The 50-page document in the PDF reader, read to its fifth page, then back. */
+  /** The 50-page document in the PDF reader, until its first page is drawn. */
   async function reader() {
     await sideLink('Notes');
     await settled('the study materials');
@@ -124,15 +124,19 @@
     await press('the document', /fifty passages/i);
     const frame = await until('the reader', () => document.querySelector('iframe[title="Content"]'));
     // The viewer frame is opaque to this page: its "drawn" word for a page is what shows it has drawn.
-    await new Promise((resolve) => {
+    await new Promise((resolve, reject) => {
       const heard = (event) => {
         const data = event.data;
         if (!data || typeof data.data !== 'string' || !data.data.includes('"drawn"')) return;
         window.removeEventListener('message', heard);
+        clearTimeout(late);
         resolve();
       };
+      const late = setTimeout(() => {
+        window.removeEventListener('message', heard);
+        reject(new Error('gave up waiting for the reader to draw a page'));
+      }, STEP_MS);
       window.addEventListener('message', heard);
-      setTimeout(resolve, 10000);
     });
     void frame;
     await sleep(500);
