@@ -5,12 +5,12 @@
 // memory (smaps_rollup) and the page's element count. Reports round 1, the last round and their
 // ratio.
 import { spawnSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { createAccount, onboardingDone } from '../../e2e/browser/accountSteps.mjs';
 import { startBackend } from '../../e2e/browser/harness.mjs';
-import { PROBE, STEP_MS, sleep, startAgent, startDisplay, startHost, storedInPage, tempDir, waitFor } from '../../e2e/desktop/harness.mjs';
+import { PROBE, STEP_MS, descendants, sleep, startAgent, startDisplay, startHost, storedInPage, tempDir, waitFor } from '../../e2e/desktop/harness.mjs';
 import { failLoudly } from '../report.mjs';
 
 failLoudly('Memory benchmark');
@@ -47,33 +47,6 @@ const has = (command) => spawnSync('sh', ['-c', `command -v ${command}`], { stdi
 const missing = NEEDED.filter(([command]) => !has(command)).map(([command, pkg]) => `${command} (Debian package ${pkg})`);
 if (missing.length > 0) throw new Error(`missing ${missing.join(', ')}; scripts/lib.sh installs them`);
 if (!existsSync(PROBE)) throw new Error(`no desktop host at ${PROBE}; build it first (source scripts/lib.sh && build_frontend && build_host)`);
-
-/** Every process under `root` (its children, theirs, ...), as {pid, name}. */
-function descendants(root) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      // The name may hold spaces and brackets: the parent is the second field after its closing one.
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const name = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
-      parents.set(Number(entry), { parent, name: path.basename(name) });
-    } catch {
-      // Gone while being read.
-    }
-  }
-  const found = [];
-  const walk = (pid) => {
-    for (const [child, { parent, name }] of parents) {
-      if (parent !== pid) continue;
-      found.push({ pid: child, name });
-      walk(child);
-    }
-  };
-  walk(root);
-  return found;
-}
 
 /**
  * The process's memory in MiB, from smaps_rollup: resident, proportional, and its own (private

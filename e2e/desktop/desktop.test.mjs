@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { runnerImport } from 'vite';
@@ -12,6 +12,7 @@ import {
   PROBE,
   STEP_MS,
   closeWindow,
+  descendants,
   geometry,
   recordingOpener,
   sleep,
@@ -104,35 +105,7 @@ describe('the application window', () => {
   // The web process must start with them: set later, or not handed down, the canvases of a closed
   // document stay in its heap for the session.
   test("starts its web process with glibc's thresholds for large blocks", async () => {
-    const childrenOf = (pid) =>
-      readdirSync('/proc')
-        .filter((entry) => /^\d+$/.test(entry))
-        .filter((entry) => {
-          try {
-            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-            return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
-          } catch {
-            return false;
-          }
-        })
-        .map(Number);
-    const web = await waitFor('the web process', () => {
-      const found = [];
-      const walk = (pid) => {
-        for (const child of childrenOf(pid)) {
-          found.push(child);
-          walk(child);
-        }
-      };
-      walk(host.child.pid);
-      return found.find((pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess');
-        } catch {
-          return false;
-        }
-      });
-    });
+    const web = await waitFor('the web process', () => descendants(host.child.pid).find(({ name }) => name === 'WebKitWebProcess')?.pid);
     const environment = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
     assert.ok(environment.includes('MALLOC_MMAP_THRESHOLD_=131072'), environment.filter((line) => line.startsWith('MALLOC_')).join(', '));
     assert.ok(environment.includes('MALLOC_TRIM_THRESHOLD_=33554432'));

@@ -3,7 +3,7 @@
 // and an agent page inside the probe build that runs pieces of script on request.
 
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, chmodSync, readFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync, chmodSync, readdirSync, readFileSync, existsSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -20,6 +20,33 @@ export const HOST = path.join(buildDir, 'src', 'mentorvale');
 export const PROBE = path.join(buildDir, 'src', 'mentorvale-probe');
 // The probe page calls back to this fixed port (the host reads nothing at run time).
 const AGENT_PORT = 47831;
+
+/** Every process under `root` (its children, theirs, ...), as {pid, name}: its program's file name. */
+export function descendants(root) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // The name may hold spaces and brackets: the parent is the second field after its closing one.
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const name = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
+      parents.set(Number(entry), { parent, name: path.basename(name) });
+    } catch {
+      // Gone while being read.
+    }
+  }
+  const found = [];
+  const walk = (pid) => {
+    for (const [child, { parent, name }] of parents) {
+      if (parent !== pid) continue;
+      found.push({ pid: child, name });
+      walk(child);
+    }
+  };
+  walk(root);
+  return found;
+}
 
 export function tempDir(prefix) {
   return mkdtempSync(path.join(os.tmpdir(), prefix));
