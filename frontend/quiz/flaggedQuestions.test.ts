@@ -48,6 +48,7 @@ describe('buildFlagMeta', () => {
     const meta = buildFlagMeta({ id: 'q', question: 'x'.repeat(400) }, { subjectName: 'Chemistry' }, new Date(Date.UTC(2026, 0, 5)));
     expect(meta).toEqual({ flaggedAt: '2026-01-05T00:00:00.000Z', questionText: 'x'.repeat(300), subjectId: null, subjectName: 'Chemistry', year: null });
     expect(buildFlagMeta({ id: 'q' }).questionText).toBe('');
+    expect(buildFlagMeta({ id: 'q', question: `x${'😀'.repeat(400)}` }).questionText).toBe(`x${'😀'.repeat(299)}`);
   });
 });
 

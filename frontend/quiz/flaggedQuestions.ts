@@ -3,6 +3,7 @@ import { type Id, idText } from '../shell/ids';
 import { errorText, isRecord, parseJson } from '../shell/json';
 import { claimedKey, type Owner } from '../shell/storage/owned';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
+import { firstCharacters } from '../shell/words';
 
 /** The base of each student's key (see `ownedKey`); flags kept before flags had owners are under the base itself. */
 export const FLAGS_KEY = 'flagged_questions';
@@ -55,7 +56,7 @@ export function buildFlagMeta(question: FlaggableQuestion, details: FlagDetails 
   const text = typeof question.question === 'string' ? question.question : '';
   return {
     flaggedAt: now.toISOString(),
-    questionText: text.slice(0, FLAG_TEXT_LIMIT),
+    questionText: firstCharacters(text, FLAG_TEXT_LIMIT),
     subjectId: details.subjectId ?? null,
     subjectName: details.subjectName ?? null,
     year: typeof details.year === 'number' ? details.year : null,

@@ -43,6 +43,8 @@ describe('shortenQuestionText', () => {
     ['  $$\\sqrt{2}$$   and \n\n more  ', '{2} and more'],
     ['x'.repeat(160), 'x'.repeat(160)],
     ['x'.repeat(200), `${'x'.repeat(159)}…`],
+    // Cut by characters: half an emoji could not be written into the chat address.
+    [`x${'😀'.repeat(200)}`, `x${'😀'.repeat(158)}…`],
   ])('%j → %j', (input, output) => {
     expect(shortenQuestionText(input)).toBe(output);
   });

@@ -4,6 +4,7 @@ import { apiClient } from '../shell/session/apiClient';
 import type { Id } from '../shell/ids';
 import { errorText, isRecord } from '../shell/json';
 import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { characterCount, firstCharacters } from '../shell/words';
 
 export const REPORT_REASONS = [
   { key: 'answer', label: 'The marked answer is wrong' },
@@ -85,7 +86,8 @@ export function shortenQuestionText(text: string): string {
     .replace(/\\[A-Za-z]+/g, ' ')
     .replace(/\s+/g, ' ')
     .trim();
-  return plain.length > QUOTE_LIMIT ? `${plain.slice(0, QUOTE_LIMIT - 1)}…` : plain;
+  // Cut by characters: half of one cannot be written into the chat address at all.
+  return characterCount(plain) > QUOTE_LIMIT ? `${firstCharacters(plain, QUOTE_LIMIT - 1)}…` : plain;
 }
 
 const present = (value: unknown): boolean => value !== null && value !== undefined && value !== '';

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { initialOf, ordinal, plural, thousands, withArticle } from './words';
+import { characterCount, firstCharacters, initialOf, ordinal, plural, thousands, withArticle } from './words';
 
 describe('ordinal', () => {
   it.each([
@@ -49,5 +49,27 @@ describe('initialOf', () => {
     [null, '?'],
   ])('%j', (name, initial) => {
     expect(initialOf(name)).toBe(initial);
+  });
+});
+
+describe('firstCharacters and characterCount', () => {
+  // "😀" and "𝑥" are each one character and two UTF-16 units.
+  it.each([
+    ['short text stays whole', 'abc', 5, 'abc', 3],
+    ['plain text is cut at the limit', 'abcdef', 4, 'abcd', 6],
+    ['an emoji that would be cut in half is left out whole', 'ab😀', 3, 'ab😀', 3],
+    ['emoji count as one character each', '😀😀😀', 2, '😀😀', 3],
+    ['maths letters outside the basic plane too', 'x=𝑥+𝑦', 4, 'x=𝑥+', 5],
+    ['a limit of nothing gives nothing', '😀', 0, '', 1],
+  ])('%s', (_name, text, limit, cut, count) => {
+    expect(firstCharacters(text, limit)).toBe(cut);
+    expect(characterCount(text)).toBe(count);
+  });
+
+  it('never leaves half a character at the end, wherever the limit falls', () => {
+    const text = 'a😀b😀😀c';
+    for (let limit = 0; limit <= 7; limit += 1) {
+      expect(firstCharacters(text, limit)).not.toMatch(/[\uD800-\uDBFF]$/);
+    }
   });
 });

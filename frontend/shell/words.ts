@@ -1,4 +1,4 @@
-// Counted words and ordinals, written the same way on every screen.
+// Counted words and ordinals, written the same way on every screen, and texts cut to a length.
 
 /** "1 day", "2 days"; `many` for words whose plural is not the word with an "s". */
 export function plural(count: number, one: string, many = `${one}s`): string {
@@ -31,3 +31,23 @@ export function withArticle(word: string): string {
 
 /** The first letter of a name in capitals, as avatars show it; "?" without a name. */
 export const initialOf = (name: string | null | undefined): string => name?.trim().charAt(0).toUpperCase() || '?';
+
+/** How many characters the text holds, counted as the backend counts them: by code point. */
+export function characterCount(text: string): number {
+  let count = 0;
+  for (let at = 0; at < text.length; at += (text.codePointAt(at) ?? 0) > 0xffff ? 2 : 1) count += 1;
+  return count;
+}
+
+/**
+ * The text's first `limit` characters, counted by code point, so that no emoji or other character
+ * outside the basic plane is cut in half: half of one is no text at all, and a request that holds
+ * it is refused as unreadable.
+ */
+export function firstCharacters(text: string, limit: number): string {
+  if (text.length <= limit) return text;
+  let count = 0;
+  let at = 0;
+  for (; at < text.length && count < limit; count += 1) at += (text.codePointAt(at) ?? 0) > 0xffff ? 2 : 1;
+  return text.slice(0, at);
+}

@@ -15,6 +15,7 @@ import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { QuestionText } from '../../shell/widgets/QuestionText';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { firstCharacters } from '../../shell/words';
 import {
   canReport,
   type ChatBanner,
@@ -273,7 +274,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
           maxLength={MAX_MESSAGE_LENGTH}
           readOnly={waiting}
           rows={1}
-          onChange={(event) => { setComposer(event.target.value.slice(0, MAX_MESSAGE_LENGTH)); }}
+          onChange={(event) => { setComposer(firstCharacters(event.target.value, MAX_MESSAGE_LENGTH)); }}
           style={{ flex: 1, minWidth: 0, maxHeight: 140, resize: 'none', padding: '10px 12px', borderRadius: 12, border: `1px solid ${theme.border}`, background: theme.background, color: theme.text, fontFamily: REGULAR, fontSize: 15, lineHeight: 1.4, outline: 'none', fieldSizing: 'content' }}
         />
         <button

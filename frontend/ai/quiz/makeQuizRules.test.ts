@@ -59,6 +59,9 @@ describe('typed notes', () => {
     ['59 characters and blanks', `  ${'n'.repeat(59)}   `, false, 'At least 60 characters'],
     ['60 trimmed characters', `  ${sixty} `, true, '63 / 12,000'],
     ['nothing', '', false, 'At least 60 characters'],
+    // The backend counts characters, not UTF-16 units: 30 emoji are 30 characters.
+    ['30 emoji', '😀'.repeat(30), false, 'At least 60 characters'],
+    ['60 emoji', '😀'.repeat(60), true, '60 / 12,000'],
   ])('%s', (_case, text, ready, counter) => {
     expect(notesReady(text)).toBe(ready);
     expect(notesCounter(text)).toBe(counter);
@@ -69,6 +72,12 @@ describe('typed notes', () => {
     const kept = clipNotes(pasted);
     expect(kept).toHaveLength(12_000);
     expect(kept.endsWith('ab')).toBe(true);
+    expect(notesCounter(kept)).toBe('12,000 / 12,000');
+  });
+
+  it('keeps 12,000 whole characters of pasted emoji, never half of one', () => {
+    const kept = clipNotes(`a${'😀'.repeat(13_000)}`);
+    expect(kept).toBe(`a${'😀'.repeat(11_999)}`);
     expect(notesCounter(kept)).toBe('12,000 / 12,000');
   });
 });

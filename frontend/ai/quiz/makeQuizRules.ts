@@ -2,6 +2,7 @@
 import { bodyMessage, errorStatus } from '../../shell/session/apiClient';
 import { getErrorMessage } from '../../shell/session/errorMessage';
 import type { IconName } from '../../shell/widgets/Icon';
+import { characterCount, firstCharacters } from '../../shell/words';
 import type { AiQuizJob, AiQuizRecord, AiQuizSummary } from './aiQuizRecord';
 
 export type MakeMode = 'photo' | 'pdf' | 'text';
@@ -91,14 +92,14 @@ export function pdfSizeText(bytes: number | null | undefined): string {
   return `${String(Math.max(1, Math.round(bytes / 1024)))} KB`;
 }
 
-/** What the notes box keeps of a change: its first 12,000 characters. */
-export const clipNotes = (text: string): string => text.slice(0, NOTES_MAX);
+/** What the notes box keeps of a change: its first 12,000 characters (as the backend counts them). */
+export const clipNotes = (text: string): string => firstCharacters(text, NOTES_MAX);
 
-export const notesReady = (text: string): boolean => text.trim().length >= NOTES_MIN;
+export const notesReady = (text: string): boolean => characterCount(text.trim()) >= NOTES_MIN;
 
 /** The line under the notes box. */
 export function notesCounter(text: string): string {
-  return notesReady(text) ? `${text.length.toLocaleString()} / ${NOTES_MAX.toLocaleString()}` : TEXTS.notesTooShort;
+  return notesReady(text) ? `${characterCount(text).toLocaleString()} / ${NOTES_MAX.toLocaleString()}` : TEXTS.notesTooShort;
 }
 
 /** The waiting label a job record calls for; null leaves the label as it is. */

@@ -336,7 +336,9 @@ describe('the viewer page', () => {
 
   it('answers page text collapsed and cut, and the empty text for pages it cannot read', async () => {
     const long = Array.from({ length: 400 }, (_, i) => `word${String(i)}  \n\t`);
-    const run = await runViewer({ texts: { 1: ['  Alkanes\n', 'and   alkenes ', ''], 2: long, 3: [] } });
+    // Page 5 is all maths letters, each two UTF-16 units: the cut must not halve one.
+    const maths = [`a${'𝑥'.repeat(3000)}`];
+    const run = await runViewer({ texts: { 1: ['  Alkanes\n', 'and   alkenes ', ''], 2: long, 3: [], 5: maths } });
     const pageText = (n: unknown, id: unknown) => page.mentorvalePageText?.(n, id);
     pageText(1, 1);
     pageText(2, 2);
@@ -344,8 +346,9 @@ describe('the viewer page', () => {
     pageText(4, 4);
     pageText(99, 'x');
     pageText('two', 5);
+    pageText(5, 6);
     await waitUntil(() => {
-      expect(run.messages.filter((m) => m.type === 'text')).toHaveLength(6);
+      expect(run.messages.filter((m) => m.type === 'text')).toHaveLength(7);
     });
     const answers = run.messages.filter((m) => m.type === 'text');
     const byId = (id: unknown) => answers.find((m) => m.id === id);
@@ -355,6 +358,7 @@ describe('the viewer page', () => {
     expect(cut.startsWith('word0 word1 word2')).toBe(true);
     expect(cut).not.toMatch(/\s\s/);
     expect([byId(3)?.text, byId(4)?.text]).toEqual(['', '']);
+    expect(byId(6)?.text).toBe(`a${'𝑥'.repeat(2999)}`);
     // The page written back is always one of the document's.
     expect([byId('x'), byId(5)]).toEqual([
       { type: 'text', id: 'x', page: 10, text: '', doc: 1 },

@@ -312,7 +312,8 @@ export const VIEWER_SCRIPT = `(function () {
     }).then(function (content) {
       var pieces = [];
       for (var i = 0; i < content.items.length; i++) pieces.push(typeof content.items[i].str === "string" ? content.items[i].str : "");
-      answer(pieces.join(" ").replace(/\\s+/g, " ").trim().slice(0, SETTINGS.textLimit));
+      // Cut by characters: half of a maths letter outside the basic plane would make the request unreadable.
+      answer(Array.from(pieces.join(" ").replace(/\\s+/g, " ").trim()).slice(0, SETTINGS.textLimit).join(""));
     }).catch(function () {
       answer("");
     });
@@ -361,4 +362,4 @@ export const VIEWER_SCRIPT = `(function () {
 })();`;
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
-export const VIEWER_SCRIPT_HASH = "'sha256-PV/l5yYZt8fqIRJyoFbXLfldx9+CnqTAkaa0lyuG3CU='";
+export const VIEWER_SCRIPT_HASH = "'sha256-Kora628CFOIuGJ2zzEbF55BRjaWGxMR9A3vTuSFFMLs='";

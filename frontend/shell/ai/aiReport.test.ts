@@ -17,16 +17,15 @@ afterEach(() => {
 });
 
 describe('sendAiReport', () => {
-  it('cuts the content to 4,000 and the prompt to 2,000 UTF-16 units', async () => {
+  it('cuts the content to 4,000 and the prompt to 2,000 characters, never half of one', async () => {
     backend.on('POST', '/vale/report', { json: {} });
-    // Each of these characters is two UTF-16 units.
-    const content = '𝑥'.repeat(2500);
-    const prompt = 'p'.repeat(2500);
+    // One plain letter first, so that a cut by UTF-16 units would fall inside an emoji.
+    const content = `a${'😀'.repeat(4500)}`;
+    const prompt = `p${'𝑥'.repeat(2500)}`;
     expect(await sendAiReport({ kind: 'chat', content, prompt, reason: 'wrong' })).toBe(true);
     const body = backend.requests[0]?.body as { kind: string; reason: string; content: string; prompt: string };
-    expect(body.content).toHaveLength(4000);
-    expect(body.content).toBe(content.slice(0, 4000));
-    expect(body.prompt).toBe('p'.repeat(2000));
+    expect(body.content).toBe(`a${'😀'.repeat(3999)}`);
+    expect(body.prompt).toBe(`p${'𝑥'.repeat(1999)}`);
     expect([body.kind, body.reason]).toEqual(['chat', 'wrong']);
   });
 

@@ -1,4 +1,5 @@
 import { apiClient } from '../session/apiClient';
+import { firstCharacters } from '../words';
 
 export type AiReportKind = 'chat' | 'quiz' | 'explain';
 
@@ -23,9 +24,9 @@ export const REPORT_CONTENT_LIMIT = 4000;
 export const REPORT_PROMPT_LIMIT = 2000;
 export const REPORT_TIMEOUT_MS = 15_000;
 
-/** The text cut to its first `limit` UTF-16 units; no text gives "". */
+/** The text cut to its first `limit` characters; no text gives "". */
 export function reportText(value: string | null | undefined, limit: number): string {
-  return (value ?? '').slice(0, limit);
+  return firstCharacters(value ?? '', limit);
 }
 
 /** Sends a report; true once the backend took it, false on any failure or after 15 s. */

@@ -67,6 +67,17 @@ describe('reportCrash', () => {
     expect(queued(store)).toMatchObject([{ message, source: 'global', componentStack: null }]);
   });
 
+  it('cuts the message, stack and component stack by characters, never inside an emoji', async () => {
+    const store = memoryStore();
+    const error = new Error(`${'x'.repeat(499)}😀 and more`);
+    error.stack = `${'s'.repeat(5999)}😀`;
+    await reporter(store, answering('offline')).reportCrash({ error, componentStack: `${'c'.repeat(3999)}😀😀` });
+    const [report] = queued(store);
+    expect(report?.message).toBe(`${'x'.repeat(499)}😀`);
+    expect(report?.stack).toBe(`${'s'.repeat(5999)}😀`);
+    expect(report?.componentStack).toBe(`${'c'.repeat(3999)}😀`);
+  });
+
   it('takes the same error once per run, and at most ten reports per run', async () => {
     const store = memoryStore();
     const crash = reporter(store, answering('offline'));
@@ -100,6 +111,10 @@ describe('reportCrash', () => {
   it.each([
     [200, 0],
     [429, 0],
+    // Refused as unreadable or too large: the same report would be refused at every start.
+    [400, 0],
+    [413, 0],
+    [422, 0],
     [401, 1],
     [500, 1],
     ['offline' as const, 1],

@@ -6,6 +6,7 @@ import { credentialStore } from '../session/credentialStore';
 import { getDeviceId } from '../session/deviceId';
 import { type KeyValueStore, storage, updateItem } from '../storage/storage';
 import { withoutSent } from '../storage/withoutSent';
+import { firstCharacters } from '../words';
 
 export const CRASH_QUEUE_KEY = 'crashReportQueue';
 export const MAX_QUEUED_REPORTS = 10;
@@ -38,7 +39,7 @@ export interface CrashInput {
 
 function cut(text: string | null | undefined, limit: number): string | null {
   if (typeof text !== 'string' || text === '') return null;
-  return text.slice(0, limit);
+  return firstCharacters(text, limit);
 }
 
 function messageOf(error: unknown): string {
@@ -62,7 +63,7 @@ function messageOf(error: unknown): string {
 export function buildReport(input: CrashInput, screen: string | null): CrashReport {
   const stack = input.error instanceof Error ? input.error.stack : undefined;
   return {
-    message: messageOf(input.error).slice(0, MESSAGE_LIMIT),
+    message: firstCharacters(messageOf(input.error), MESSAGE_LIMIT),
     stack: cut(stack, STACK_LIMIT),
     componentStack: cut(input.componentStack, COMPONENT_STACK_LIMIT),
     fatal: input.fatal ?? false,
@@ -85,9 +86,15 @@ export function queueFrom(text: string | null): CrashReport[] {
   }
 }
 
-/** Whether the backend took the report: any success, and 429, after which it is dropped rather than retried. */
+/** Answers that refuse the report itself (unreadable, too large, not valid): sent again, it would be refused again. */
+const REFUSED_FOR_GOOD = new Set([400, 413, 422]);
+
+/**
+ * Whether the report leaves the queue: the backend took it (any success), asked for fewer (429),
+ * or refused the report itself, which no later start would mend.
+ */
 export function accepted(status: number): boolean {
-  return (status >= 200 && status <= 299) || status === 429;
+  return (status >= 200 && status <= 299) || status === 429 || REFUSED_FOR_GOOD.has(status);
 }
 
 interface Dependencies {
