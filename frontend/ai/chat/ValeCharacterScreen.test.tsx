@@ -98,17 +98,28 @@ describe('ValeCharacterScreen', () => {
     expect(look()).toBe('happy/none');
   });
 
-  it.each<[string, ScriptedReply]>([
-    ['fails', { status: 500, json: { message: 'down' } }],
-    ['has no list', { json: { characters: 'none', selected: 'strict' } }],
-  ])('shows only the intro and the short line when the list %s', async (_name, reply) => {
-    await open(reply);
+  it('shows only the intro and the short line when the list is no list', async () => {
+    await open({ json: { characters: 'none', selected: 'strict' } });
     expect(screen.queryAllByRole('radio')).toEqual([]);
     expect(screen.getByText(/^Pick the voice you want\./)).toBeTruthy();
     expect(closing()).toBe('You can change this any time.');
   });
 
-  it('stops loading when the list stalls', async () => {
+  it.each<[string, ScriptedReply]>([
+    ['a server failure', { status: 500, json: { message: 'down' } }],
+    ['no connection', { networkError: 'Failed to fetch' }],
+  ])('says the voices did not load after %s, and Try again lists them', async (_name, reply) => {
+    await open(reply);
+    backend.on('GET', '/vale/characters', { json: { characters: VOICES, selected: 'strict' } });
+    expect(screen.queryAllByRole('radio')).toEqual([]);
+    expect(screen.getByRole('heading', { name: "Could not load Vale's voices." })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await settle();
+    expect(checked()).toEqual(['strict']);
+    expect(screen.queryByRole('heading', { name: "Could not load Vale's voices." })).toBeNull();
+  });
+
+  it('stops loading when the list stalls, and says it did not load', async () => {
     backend.on('GET', '/vale/characters', { hang: true });
     const props = { navigation: { goBack } as unknown as Navigation, route: { key: 'k', name: 'ValeCharacter', params: undefined } } as unknown as ScreenProps<'ValeCharacter'>;
     render(<ValeCharacterScreen {...props} />);
@@ -116,7 +127,7 @@ describe('ValeCharacterScreen', () => {
     expect(screen.getByRole('progressbar', { name: "Loading Vale's voices" })).toBeTruthy();
     await advance(1000);
     expect(screen.queryByRole('progressbar')).toBeNull();
-    expect(closing()).toBe('You can change this any time.');
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeTruthy();
   });
 
   it('saves a new voice at once, with its look and the encourage move', async () => {

@@ -6,6 +6,7 @@ import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { Spinner } from '../../shell/widgets/Spinner';
 import {
   CHARACTER_INTRO,
@@ -18,6 +19,7 @@ import {
   selectionAfterSave,
   tapSaves,
   voiceCards,
+  VOICES_FAILED,
   voiceIcon,
   within,
 } from './characterRules';
@@ -33,6 +35,8 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
   const [cards, setCards] = useState<VoiceCharacter[]>([]);
   const [selected, setSelected] = useState(DEFAULT_VOICE);
   const [loading, setLoading] = useState(true);
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
   const [saving, setSaving] = useState(false);
   const mascot = useRef<MascotHandle>(null);
   const load = useLatestRequest();
@@ -46,10 +50,12 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
       (result) => {
         setCards(voiceCards(result.characters));
         setSelected(result.selected);
+        // No voices and no choice to show: an empty screen would read as "there is nothing to pick".
+        setFailed(!result.ok);
         setLoading(false);
       },
     );
-  }, [load]);
+  }, [load, attempt]);
 
   const choose = (key: string) => {
     if (!tapSaves(key, selected, savingNow.current || saving)) return;
@@ -119,33 +125,45 @@ export function ValeCharacterScreen({ navigation }: ScreenProps<'ValeCharacter'>
             <Mascot ref={mascot} size={110} mood={voice.mood} outfit={voice.outfit} />
             <p style={{ margin: 0, fontFamily: REGULAR, fontSize: 15, color: theme.textSecondary }}>{CHARACTER_INTRO}</p>
           </div>
-          <div role="radiogroup" aria-label={CHARACTER_TITLE} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-            {cards.map((character) => {
-              const chosen = character.key === selected;
-              return (
-                <button key={character.key} type="button" role="radio" aria-checked={chosen} data-voice={character.key} onClick={() => { choose(character.key); }} style={card(chosen)}>
-                  <span style={{ display: 'flex', alignItems: 'center', gap: 12, width: '100%' }}>
-                    <span
-                      data-part="icon"
-                      data-icon={voiceIcon(character.key)}
-                      style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, background: chosen ? theme.primaryFill : theme.tint }}
-                    >
-                      <Icon name={voiceIcon(character.key)} size={22} color={chosen ? '#FFFFFF' : theme.primary} />
-                    </span>
-                    <span style={{ flex: 1, minWidth: 0 }}>
-                      <span style={{ display: 'block', fontFamily: SEMIBOLD, fontSize: 16 }}>{character.name}</span>
-                      <span style={{ display: 'block', marginTop: 2, fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{character.blurb}</span>
-                    </span>
-                    {chosen && <Icon name="checkmark-circle" size={24} color={theme.primary} label="Selected" />}
-                  </span>
-                  <span style={{ fontFamily: MEDIUM, fontSize: 14, fontStyle: 'italic', color: theme.text }}>{quotedSample(character.sample)}</span>
-                </button>
-              );
-            })}
-          </div>
-          <p data-part="closing" style={{ margin: 0, textAlign: 'center', fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>
-            {closingLine(cards, selected)}
-          </p>
+          {failed ? (
+            <LoadFailed
+              title={VOICES_FAILED}
+              onRetry={() => {
+                setLoading(true);
+                setAttempt((count) => count + 1);
+              }}
+            />
+          ) : (
+            <>
+              <div role="radiogroup" aria-label={CHARACTER_TITLE} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+                {cards.map((character) => {
+                  const chosen = character.key === selected;
+                  return (
+                    <button key={character.key} type="button" role="radio" aria-checked={chosen} data-voice={character.key} onClick={() => { choose(character.key); }} style={card(chosen)}>
+                      <span style={{ display: 'flex', alignItems: 'center', gap: 12, width: '100%' }}>
+                        <span
+                          data-part="icon"
+                          data-icon={voiceIcon(character.key)}
+                          style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', width: 40, height: 40, flexShrink: 0, borderRadius: 20, background: chosen ? theme.primaryFill : theme.tint }}
+                        >
+                          <Icon name={voiceIcon(character.key)} size={22} color={chosen ? '#FFFFFF' : theme.primary} />
+                        </span>
+                        <span style={{ flex: 1, minWidth: 0 }}>
+                          <span style={{ display: 'block', fontFamily: SEMIBOLD, fontSize: 16 }}>{character.name}</span>
+                          <span style={{ display: 'block', marginTop: 2, fontFamily: REGULAR, fontSize: 13, color: theme.textSecondary }}>{character.blurb}</span>
+                        </span>
+                        {chosen && <Icon name="checkmark-circle" size={24} color={theme.primary} label="Selected" />}
+                      </span>
+                      <span style={{ fontFamily: MEDIUM, fontSize: 14, fontStyle: 'italic', color: theme.text }}>{quotedSample(character.sample)}</span>
+                    </button>
+                  );
+                })}
+              </div>
+              <p data-part="closing" style={{ margin: 0, textAlign: 'center', fontFamily: REGULAR, fontSize: 14, color: theme.textSecondary }}>
+                {closingLine(cards, selected)}
+              </p>
+            </>
+          )}
         </div>
       </div>
     </div>

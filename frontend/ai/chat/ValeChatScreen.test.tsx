@@ -235,6 +235,10 @@ describe('ValeChatScreen sending', () => {
     expect(bubbles()).toEqual(['student: First', 'vale: First answer.']);
     expect(composer().value).toBe('Second');
     expect(banner()).toBe(`Vale could not answer${shown}Try again×`);
+    // Where the student is looking: by the composer, not at the top of the list, which keeps to its end.
+    const notice = screen.getByRole('alert');
+    expect(screen.getByRole('log').contains(notice)).toBe(false);
+    expect(notice.compareDocumentPosition(composer()) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
 
     type('Second, edited');
     await press('Try again');

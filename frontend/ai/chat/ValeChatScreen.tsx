@@ -170,8 +170,10 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
   // own shrink-to-fit column would wrap even a short answer.
   const botRow: CSSProperties = { display: 'flex', alignItems: 'flex-end', gap: 8, alignSelf: 'flex-start', maxWidth: '78%' };
 
+  // By the composer, not at the top of the list: the list keeps to its end, where the student is
+  // looking, and a banner at its start would be out of view on a small window.
   const bannerView = banner && (
-    <div style={{ alignSelf: 'stretch' }}>
+    <div data-part="banner" style={{ flexShrink: 0, padding: '8px 12px 0', background: theme.background }}>
       <AuthNotice
         tone={banner.tone}
         title={banner.title}
@@ -212,7 +214,6 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
       ) : (
         <div ref={list} role="log" aria-label="Conversation with Vale" style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
           <div ref={content} style={{ display: 'flex', flexDirection: 'column', gap: 12, padding: 16 }}>
-            {bannerView}
             {messages.length === 0 ? (
               <div data-part="empty" style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, padding: '24px 8px', textAlign: 'center' }}>
                 <Mascot size={120} mood="encouraging" />
@@ -266,6 +267,7 @@ export function ValeChatScreen({ navigation }: ScreenProps<'ValeChat'>) {
         </div>
       )}
 
+      {bannerView}
       <div style={{ display: 'flex', alignItems: 'flex-end', gap: 8, padding: '10px 12px 14px', background: theme.card, borderTop: `1px solid ${theme.border}` }}>
         <textarea
           value={composer}

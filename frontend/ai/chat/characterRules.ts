@@ -7,6 +7,7 @@ import type { IconName } from '../../shell/widgets/Icon';
 export const CHARACTER_TITLE = 'How Vale talks to you';
 export const CHARACTER_INTRO = 'Pick the voice you want. It changes how Vale speaks — never how carefully it checks what it tells you.';
 export const SHORT_CLOSING = 'You can change this any time.';
+export const VOICES_FAILED = "Could not load Vale's voices.";
 
 /** A list or a save that has not answered by then counts as failed. */
 export const CHARACTER_TIMEOUT_MS = 15_000;

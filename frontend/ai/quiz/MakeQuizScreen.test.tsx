@@ -330,13 +330,24 @@ describe('my quizzes', () => {
     expect(screen.getByText('Verbs')).toBeTruthy();
   });
 
-  it.each([
-    ['an empty list', { json: { quizzes: [] } }],
-    ['a failed first load', { networkError: 'Failed to fetch' }],
-  ])('says there are none yet after %s', async (_case, reply) => {
-    backend.on('GET', '/ai-quiz', reply);
+  it('says there are none yet after an empty list', async () => {
+    backend.on('GET', '/ai-quiz', { json: { quizzes: [] } });
     await open();
     expect(screen.getByText('The quizzes Vale makes for you are kept here, to take again.')).toBeTruthy();
+  });
+
+  it.each([
+    ['no connection', { networkError: 'Failed to fetch' }],
+    ['a server failure', { status: 503, json: { message: 'Down for a moment' } }],
+  ])('says a failed first load failed, never that there are none, and Try again loads it (%s)', async (_case, reply) => {
+    backend.on('GET', '/ai-quiz', reply, { json: LIST });
+    await open();
+    expect(screen.getByRole('heading', { name: 'Could not load your quizzes.' })).toBeTruthy();
+    expect(screen.queryByText('The quizzes Vale makes for you are kept here, to take again.')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await act(() => flushIo());
+    expect(screen.getByText('Cells')).toBeTruthy();
+    expect(screen.queryByRole('heading', { name: 'Could not load your quizzes.' })).toBeNull();
   });
 
   it('deletes a quiz after asking, then loads the list again; a failed delete says nothing', async () => {

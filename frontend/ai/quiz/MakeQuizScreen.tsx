@@ -8,6 +8,7 @@ import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { Spinner } from '../../shell/widgets/Spinner';
 import type { AiQuizRecord, AiQuizSummary } from './aiQuizRecord';
 import { aiQuizService, DEFAULT_QUESTION_COUNT } from './aiQuizService';
@@ -60,6 +61,8 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
   const [label, setLabel] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [quizzes, setQuizzes] = useState<AiQuizSummary[] | null>(null);
+  // Only a first load that failed: a failed reload keeps the list shown.
+  const [listFailed, setListFailed] = useState(false);
 
   const making = useRef(false);
   const isMaking = () => making.current;
@@ -100,10 +103,12 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
       () => services.quizzes.list(),
       (reply) => {
         setQuizzes(reply.quizzes);
+        setListFailed(false);
       },
       (failure: unknown) => {
         console.warn('[MakeQuizScreen] Could not load the quizzes:', failure);
-        setQuizzes((shown) => shown ?? []);
+        // With nothing shown yet, an empty list would tell the student they have no quizzes.
+        setListFailed(true);
       },
     );
   }, [runList, services]);
@@ -394,7 +399,16 @@ export function MakeQuizScreen({ navigation, services = SERVICES }: MakeQuizScre
 
         <section aria-label={TEXTS.myQuizzes} style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 8 }}>
           <h2 style={{ margin: 0, fontFamily: FONT.bold, fontSize: 18 }}>{TEXTS.myQuizzes}</h2>
-          {quizzes === null ? (
+          {quizzes === null && listFailed ? (
+            <LoadFailed
+              title={TEXTS.listFailed}
+              level={3}
+              onRetry={() => {
+                setListFailed(false);
+                loadList();
+              }}
+            />
+          ) : quizzes === null ? (
             <Spinner label="Loading your quizzes" color={theme.primary} size={28} />
           ) : quizzes.length === 0 ? (
             <p style={tip}>{TEXTS.emptyList}</p>

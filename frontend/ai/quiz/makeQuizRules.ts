@@ -38,6 +38,7 @@ export const TEXTS = {
   make: 'Make my quiz',
   myQuizzes: 'My quizzes',
   emptyList: 'The quizzes Vale makes for you are kept here, to take again.',
+  listFailed: 'Could not load your quizzes.',
   photoOpenFailed: 'Could not open the photo.',
   pdfOpenFailed: 'Could not open the PDF.',
   deleteTitle: 'Delete this quiz?',

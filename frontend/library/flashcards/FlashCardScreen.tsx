@@ -12,7 +12,7 @@ import { Icon } from '../../shell/widgets/Icon';
 import { QuestionText } from '../../shell/widgets/QuestionText';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { useActiveSeconds } from '../reader/useActiveSeconds';
 import {
   type DeckSources,

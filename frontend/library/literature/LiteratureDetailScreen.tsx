@@ -7,7 +7,7 @@ import { useLatestRequest } from '../../shell/useLatestRequest';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { type LiteratureSection, sectionIcon } from '../libraryRules';
 import { libraryService } from '../libraryService';
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { LibraryRow } from '../LibraryRow';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { showToast } from '../../shell/toast';
 import { useLatestRequest } from '../../shell/useLatestRequest';

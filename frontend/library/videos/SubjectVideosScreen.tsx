@@ -9,7 +9,7 @@ import { PullToRefresh } from '../../shell/widgets/PullToRefresh';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { WebView } from '../../shell/widgets/WebView';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { SearchField } from '../materials/SearchField';
 import { embedPageUrl, searchCards, type SubjectVideoCard } from './videoLibraryRules';
 import { videoService } from './videoService';

@@ -8,7 +8,7 @@ import { plural } from '../../shell/words';
 import { Icon } from '../../shell/widgets/Icon';
 import { ScreenHeader } from '../../shell/widgets/ScreenHeader';
 import { Spinner } from '../../shell/widgets/Spinner';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../../shell/widgets/LoadFailed';
 import { LessonPlayerSheet } from './player/LessonPlayerSheet';
 import { LessonThumbnail } from './player/LessonThumbnail';
 import { isAvailable, lessonItemId, type VideoLesson } from './player/videoRules';
