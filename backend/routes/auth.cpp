@@ -110,9 +110,12 @@ bool single_session(const Request& r) {
     return trim(r.header("x-mv-sessions")) == "1";
 }
 
-// Replaces any earlier code of that purpose and writes the message to the mailbox.
+// Replaces any earlier code of that purpose and writes the message to the mailbox. The new code
+// gets tries of its own: one mailed after the last were spent would be refused whatever was
+// typed. Guessing stays bounded by the address's five codes an hour.
 bool issue_code(App& app, db::Connection& c, std::int64_t account_id, const std::string& email,
                 const std::string& purpose) {
+    restore_uses(c, kCodeTries, account_subject(account_id) + ":" + purpose);
     const std::string code = crypto::random_code();
     const std::string salt = crypto::random_id();
     db::execute(c,
@@ -148,7 +151,16 @@ void spend_code(App& app, db::Connection& c, std::int64_t account_id, const std:
     if (!row) {
         throw invalid;
     }
-    try_code(app, c, account_subject(account_id) + ":" + purpose, *row, otp);
+    try {
+        try_code(app, c, account_subject(account_id) + ":" + purpose, *row, otp);
+    } catch (const ApiError& e) {
+        if (e.code != "OTP_TOO_MANY_ATTEMPTS") {
+            throw;
+        }
+        // A new code brings new tries, so that is the way on, not waiting out the hour.
+        throw ApiError(429, "Too many wrong codes. Ask for a new code and enter that one.",
+                       "OTP_TOO_MANY_ATTEMPTS");
+    }
     if (db::execute(c, "DELETE FROM codes WHERE account_id = ? AND purpose = ? AND code_hash = ?",
                     {account_id, purpose, row->hash}) != 1) {
         throw invalid;
@@ -351,9 +363,10 @@ Reply google_unavailable(App&, const Request&) {
 
 }  // namespace
 
-// The tries belong to the subject (an account and purpose) for an hour, not to the code, so a
-// new code brings none; each try is taken before the code is compared, in one statement, so
-// concurrent guesses cannot take more, and it stays taken when the request fails.
+// The tries belong to the subject (an account and purpose) for an hour; a mailed code's subject
+// gets them back when a new code is sent, an approval code's does not. Each try is taken before the
+// code is compared, in one statement, so concurrent guesses cannot take more, and it stays taken
+// when the request fails.
 void try_code(App& app, db::Connection& c, const std::string& subject, const WaitingCode& code,
               const std::string& given) {
     if (const Use left = peek_use(c, kCodeTries, subject, now(app)); !left.taken) {

@@ -19,7 +19,7 @@ struct Budget {
 
 // Five codes an hour for one address, whatever their purpose.
 inline constexpr Budget kCodeRequests{"code-requests", 5, 60LL * 60 * 1000};
-// Five tries an hour at the codes of one account and purpose: a new code brings no new tries.
+// Five tries an hour at the codes of one account and purpose; a new e-mailed code brings five new.
 inline constexpr Budget kCodeTries{"code-tries", 5, 60LL * 60 * 1000};
 // Five sign-ins in 15 minutes for one account; a right password gives them back.
 inline constexpr Budget kSignIns{"sign-ins", 5, 15LL * 60 * 1000};

@@ -126,7 +126,7 @@ TEST_F(ServerTest, OneSessionPerAccountReplacesTheOlderOne) {
     EXPECT_EQ(r.body["code"], "SESSION_EXPIRED");
 }
 
-TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTries) {
+TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTriesUntilANewCodeIsSent) {
     Res r = call("POST", "/api/auth/register",
                  {{"name", "Bo"}, {"email", "bo@example.com"}, {"password", "password-1"}});
     ASSERT_EQ(r.status, 201);
@@ -139,26 +139,22 @@ TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTries) {
     }
     r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", wrong}});
     EXPECT_EQ(r.status, 429);
-    // After five wrong tries even the right code is refused.
+    // After five wrong tries even the right code is refused, and the answer says what to do.
     r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", first}});
     EXPECT_EQ(r.status, 429);
-
-    // A new code brings no new tries: they belong to the address for an hour.
-    r = call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
-    EXPECT_EQ(r.status, 200);
-    r = call("POST", "/api/auth/verify",
-             {{"email", "bo@example.com"}, {"otp", code_for("bo@example.com")}});
-    EXPECT_EQ(r.status, 429);
     EXPECT_EQ(r.body["code"], "OTP_TOO_MANY_ATTEMPTS");
-    EXPECT_NE(r.body.value("message", "").find("try again in 60 minutes"), std::string::npos)
-        << r.raw;
+    EXPECT_EQ(r.body["message"], "Too many wrong codes. Ask for a new code and enter that one.");
 
-    // An hour on, the tries are back; a code lasts ten minutes.
-    offset = 60LL * 60 * 1000;
+    // A new code comes with tries of its own: never a code mailed that cannot work.
     r = call("POST", "/api/auth/request-otp", {{"email", "bo@example.com"}});
     EXPECT_EQ(r.status, 200);
     const std::string second = code_for("bo@example.com");
-    offset = 70LL * 60 * 1000 + 1000;
+    r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", first}});
+    EXPECT_EQ(r.status, 400) << r.raw;  // the old code was replaced
+    EXPECT_EQ(r.body["message"], "That code is not right. 4 tries left.");
+
+    // A code lasts ten minutes.
+    offset = 10LL * 60 * 1000 + 1000;
     r = call("POST", "/api/auth/verify", {{"email", "bo@example.com"}, {"otp", second}});
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.body["code"], "OTP_EXPIRED");
@@ -172,6 +168,25 @@ TEST_F(ServerTest, CodesExpireAndLockAfterFiveWrongTries) {
     EXPECT_EQ(r.status, 200);
     r = call("POST", "/api/auth/forgot-password", {{"email", "ghost@example.com"}});
     EXPECT_EQ(r.status, 200);
+}
+
+TEST_F(ServerTest, AResetCodeMailedAfterFiveWrongTriesWorks) {
+    const Account a = sign_up("forgetful@example.com");
+    ASSERT_EQ(call("POST", "/api/auth/forgot-password", {{"email", a.email}}).status, 200);
+    const std::string first = code_for(a.email);
+    const std::string wrong = first == "000000" ? "111111" : "000000";
+    const json attempt{{"email", a.email}, {"otp", wrong}, {"newPassword", "password-9"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(call("POST", "/api/auth/reset-password", attempt).status, 400);
+    }
+    Res r = call("POST", "/api/auth/reset-password", attempt);
+    EXPECT_EQ(r.status, 429);
+    EXPECT_EQ(r.body["code"], "OTP_TOO_MANY_ATTEMPTS");
+
+    ASSERT_EQ(call("POST", "/api/auth/forgot-password", {{"email", a.email}}).status, 200);
+    r = call("POST", "/api/auth/reset-password",
+             {{"email", a.email}, {"otp", code_for(a.email)}, {"newPassword", "password-9"}});
+    EXPECT_EQ(r.status, 200) << r.raw;
 }
 
 TEST_F(ServerTest, PasswordResetEndsOldSessions) {

@@ -71,7 +71,7 @@ describe('forgotten password', () => {
     const askedAt = Date.now() - 1;
     await page.getByPlaceholder('Email').fill(account.email.toUpperCase());
     await page.getByRole('button', { name: 'Send OTP' }).click();
-    await page.getByText('OTP code sent to your email.').waitFor();
+    await page.getByText('If an account uses this email, a reset code is on its way.').waitFor();
     await page.getByText(`Enter the OTP sent to ${account.email.toUpperCase()} and your new password.`).waitFor();
     const code = await readLatestCode(mailbox(), account.email, { notBefore: askedAt });
 

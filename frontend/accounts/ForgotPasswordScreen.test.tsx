@@ -58,7 +58,8 @@ describe('ForgotPasswordScreen', () => {
   it('sends the code, then resets with the code and the new password and opens the welcome screen', async () => {
     await reachStepTwo();
     expect(backend.to('POST', '/auth/forgot-password').map((request) => request.body)).toEqual([{ email: 'ada@example.com' }]);
-    expect(lastToast()).toEqual({ type: 'success', text1: 'Success', text2: 'OTP code sent to your email.' });
+    // The backend's own words: it cannot tell whether the address has an account.
+    expect(lastToast()).toEqual({ type: 'success', text1: 'Check your inbox', text2: 'If an account uses this email, a reset code is on its way.' });
     expect(screen.getByText('Enter the OTP sent to Ada@Example.com and your new password.')).toBeTruthy();
 
     backend.on('POST', '/auth/reset-password', { json: { message: 'Password reset.' } });

@@ -29,12 +29,12 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
   const [busy, setBusy] = useState(false);
   const mounted = useMounted();
 
-  async function run(request: () => Promise<ApiResponse>, failure: string, onSuccess: () => void) {
+  async function run(request: () => Promise<ApiResponse>, failure: string, onSuccess: (reply: ApiResponse) => void) {
     setBusy(true);
     try {
       const reply = await request();
       if (!mounted.current) return;
-      if (succeeded(reply)) onSuccess();
+      if (succeeded(reply)) onSuccess(reply);
       else fail(replyMessage(reply) ?? failure);
     } catch (error) {
       if (isConnectionFailure(error)) fail(CONNECTION_HINT, 'No connection');
@@ -50,8 +50,10 @@ export function ForgotPasswordScreen({ navigation }: ScreenProps<'ForgotPassword
       fail('Please enter your email address');
       return;
     }
-    void run(() => authService.forgotPassword(email), 'Failed to send OTP', () => {
-      showToast({ type: 'success', text1: 'Success', text2: 'OTP code sent to your email.' });
+    void run(() => authService.forgotPassword(email), 'Failed to send OTP', (reply) => {
+      // The backend cannot say whether the address has an account, and its words say so: a code
+      // goes out only if one does. Ours would promise a code that may never come.
+      showToast({ type: 'success', text1: 'Check your inbox', text2: replyMessage(reply) ?? 'OTP code sent to your email.' });
       setStep(2);
     });
   };
