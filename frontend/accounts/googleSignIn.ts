@@ -1,6 +1,7 @@
 // How the Google button opens the sign-in address: the host's URL opener inside the desktop window,
 // else a window opened blank within the press and pointed at the address once the backend gives it.
-import { invokeHost, isDesktopHost } from '../desktop/hostBridge';
+import { isDesktopHost } from '../desktop/hostBridge';
+import { launchThroughHost } from '../desktop/hostLaunch';
 
 export const DEFAULT_GOOGLE_SIGN_IN_ORIGIN = 'https://accounts.google.com';
 export const GOOGLE_SIGN_IN_ORIGIN = import.meta.env.MV_GOOGLE_SIGN_IN_ORIGIN?.trim() || DEFAULT_GOOGLE_SIGN_IN_ORIGIN;
@@ -52,7 +53,7 @@ export interface BrowserChoice {
 export const browserChoice = (): BrowserChoice => ({
   desktop: isDesktopHost(),
   openWindow: () => window.open('about:blank', '_blank'),
-  openExternal: (url) => invokeHost('open_external_url', { url }),
+  openExternal: (url) => launchThroughHost('open_external_url', url),
   origin: GOOGLE_SIGN_IN_ORIGIN,
 });
 

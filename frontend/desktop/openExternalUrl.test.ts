@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { advance, useFakeClock } from '../shell/testing/clock';
 import { INSECURE_LINK, INVALID_LINK, POPUP_BLOCKED, openExternalUrl } from './openExternalUrl';
 
 function stubHost(invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>) {
@@ -56,6 +57,29 @@ describe('openExternalUrl', () => {
       await expect(openExternalUrl('https://example.com/')).rejects.toThrow(
         'No program opens web addresses on this computer.',
       );
+    });
+
+    it('opens two links pressed within the host\'s second, the second once the host will take it', async () => {
+      useFakeClock();
+      try {
+        let lastAt = -Infinity;
+        const launched: unknown[] = [];
+        stubHost((_command, args) => {
+          // The host's rule: one launch a second, a call within it refused with its bare text.
+          // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+          if (Date.now() - lastAt < 1000) return Promise.reject('An address was handed to the desktop less than a second ago; try again in a moment.');
+          lastAt = Date.now();
+          launched.push(args?.url);
+          return Promise.resolve(null);
+        });
+        const privacy = openExternalUrl('https://example.com/privacy');
+        const terms = openExternalUrl('https://example.com/terms');
+        await advance(1100);
+        await expect(Promise.all([privacy, terms])).resolves.toEqual([undefined, undefined]);
+        expect(launched).toEqual(['https://example.com/privacy', 'https://example.com/terms']);
+      } finally {
+        vi.useRealTimers();
+      }
     });
 
     it('waits for the host before resolving', async () => {

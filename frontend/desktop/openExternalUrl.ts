@@ -1,4 +1,5 @@
-import { invokeHost, isDesktopHost } from './hostBridge';
+import { isDesktopHost } from './hostBridge';
+import { launchThroughHost } from './hostLaunch';
 
 export const INVALID_LINK = 'The download link is invalid.';
 export const INSECURE_LINK = 'Only secure HTTPS download links are allowed.';
@@ -36,7 +37,7 @@ export async function openExternalUrl(url: string | null | undefined): Promise<v
   }
 
   if (isDesktopHost()) {
-    await invokeHost('open_external_url', { url: parsed.href });
+    await launchThroughHost('open_external_url', parsed.href);
     return;
   }
 

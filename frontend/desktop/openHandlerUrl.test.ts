@@ -16,7 +16,7 @@ describe('openHandlerUrl in the desktop host', () => {
   });
 
   it('rejects with an Error carrying the host refusal text', async () => {
-    const busy = 'An address was handed to the desktop less than a second ago; try again in a moment.';
+    const busy = 'Only mail (mailto:) and telephone (tel:) addresses can be handed to the desktop.';
     // The host rejects with bare text.
     // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
     vi.stubGlobal('__MENTORVALE__', { invoke: () => Promise.reject(busy) });

@@ -1,4 +1,5 @@
-import { invokeHost, isDesktopHost } from './hostBridge';
+import { isDesktopHost } from './hostBridge';
+import { launchThroughHost } from './hostLaunch';
 
 /**
  * Hands a "mailto:" or "tel:" address to the system's mail or phone program. In the desktop host
@@ -6,12 +7,12 @@ import { invokeHost, isDesktopHost } from './hostBridge';
  * the application itself, never from a navigation, which any frame in the page can start. In a
  * plain browser the page navigates to it and the browser asks the system.
  *
- * Rejects with an Error carrying the host's text when the host refuses (a bad address, or another
- * one handed on less than a second before).
+ * Rejects with an Error carrying the host's text when the host refuses a bad address; one held back
+ * because another was handed on less than a second before is handed on again (`launchThroughHost`).
  */
 export async function openHandlerUrl(url: string): Promise<void> {
   if (isDesktopHost()) {
-    await invokeHost('open_handler_url', { url });
+    await launchThroughHost('open_handler_url', url);
     return;
   }
   window.location.assign(url);
