@@ -113,6 +113,20 @@ describe('EditProfileScreen', () => {
     expect(navigation.goBack).not.toHaveBeenCalled();
   });
 
+  it.each<[string, ScriptedReply, string]>([
+    ['a refusal in the backend words', { status: 400, json: { message: 'Your name can be at most 200 characters.', field: 'name' } }, 'Your name can be at most 200 characters.'],
+    ['a refusal without words, in our own', { status: 500, text: '' }, 'Failed to update profile'],
+  ])('a save refused says %s and keeps the typing', async (_case, reply, text) => {
+    backend.on('PUT', '/users/profile', reply);
+    await open();
+    fireEvent.change(field('Full Name'), { target: { value: 'Chidi' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save Changes' }));
+    await act(() => flushIo());
+    expect(lastToast()).toEqual({ type: 'error', text1: 'Error', text2: text });
+    expect(field('Full Name').value).toBe('Chidi');
+    expect(navigation.goBack).not.toHaveBeenCalled();
+  });
+
   it('a slow profile load fills only the fields the student has not typed in', async () => {
     // Held until the student has typed; the signed-in context asks for the profile too.
     const held: (() => void)[] = [];

@@ -9,8 +9,8 @@ import { showToast } from '../shell/toast';
 import { useMounted } from '../shell/useMounted';
 import { Spinner } from '../shell/widgets/Spinner';
 import { deleteAccount, type DeletionTexts } from './accountDeletion';
-import { CONNECTION_HINT, failureText, isConnectionFailure } from './authErrors';
-import { avatarLetter } from './profileRules';
+import { CONNECTION_HINT, failureText } from './authErrors';
+import { avatarLetter, profileSaveFailure } from './profileRules';
 import { profileService } from './profileService';
 
 const DANGER = '#DC2626';
@@ -61,11 +61,7 @@ export function EditProfileScreen({ navigation }: ScreenProps<'EditProfile'>) {
       if (mounted.current) navigation.goBack();
     } catch (error) {
       console.warn('[EditProfileScreen] Could not save the profile:', error);
-      showToast(
-        isConnectionFailure(error)
-          ? { type: 'error', text1: 'No connection', text2: `Your changes were not saved. ${CONNECTION_HINT}` }
-          : { type: 'error', text1: 'Error', text2: 'Failed to update profile' },
-      );
+      showToast({ type: 'error', ...profileSaveFailure(error) });
     } finally {
       if (mounted.current) setSaving(false);
     }

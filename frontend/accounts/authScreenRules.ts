@@ -2,7 +2,7 @@
 import type { ApiResponse } from '../shell/session/apiClient';
 import { isRecord, nonEmptyText } from '../shell/json';
 import { MASCOT_NAME } from '../shell/mascot/mascotCopy';
-import type { AuthAction, AuthMessage } from './authErrors';
+import type { AuthAction, AuthErrorKind, AuthMessage } from './authErrors';
 import { type AuthFormErrors, MIN_PASSWORD_LENGTH } from './authValidation';
 import type { VerificationParams } from './routes';
 
@@ -11,6 +11,14 @@ export type FieldErrors = Partial<Record<AuthField, string>>;
 
 /** A single blank marks a field red without a text under it. */
 export const MARK_ONLY = ' ';
+
+/**
+ * Which count a failure adds to: failures of one kind at one address. The connection failing is
+ * not about the address, so those count together whatever was typed.
+ */
+export function failureCountKey(kind: AuthErrorKind, email: string): string {
+  return kind === 'network' ? kind : `${kind} ${email.trim().toLowerCase()}`;
+}
 
 /** How a failed request shows: field texts, the inline notice, or the mascot sheet. */
 export interface FailureView {

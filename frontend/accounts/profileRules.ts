@@ -40,11 +40,21 @@ const PASSWORD_CHANGE_FAILED = 'Failed to update password';
 const PASSWORD_CHANGE_OFFLINE = `Your password was not changed: Mentorvale could not be reached. ${CONNECTION_HINT}`;
 
 /**
- * What a failed password change tells the student: the backend's own words when it answered (a
- * wrong current password is a 400, and the session stays); a connection failure in our words;
- * anything else, the plain failure.
+ * What a failed save tells the student: the backend's own words when it answered (a wrong current
+ * password is a 400, and the session stays; a name too long says its limit); a connection failure
+ * in our words; anything else, the plain failure.
  */
-export function passwordChangeFailure(error: unknown): string {
-  if (error instanceof ApiError) return getErrorMessage(error, PASSWORD_CHANGE_FAILED);
-  return isConnectionFailure(error) ? PASSWORD_CHANGE_OFFLINE : PASSWORD_CHANGE_FAILED;
+function saveFailure(error: unknown, failed: string, offline: string): string {
+  if (error instanceof ApiError) return getErrorMessage(error, failed);
+  return isConnectionFailure(error) ? offline : failed;
+}
+
+export const passwordChangeFailure = (error: unknown): string => saveFailure(error, PASSWORD_CHANGE_FAILED, PASSWORD_CHANGE_OFFLINE);
+
+const PROFILE_SAVE_FAILED = 'Failed to update profile';
+
+/** The toast of a refused or failed profile save. */
+export function profileSaveFailure(error: unknown): { text1: string; text2: string } {
+  if (isConnectionFailure(error)) return { text1: 'No connection', text2: `Your changes were not saved. ${CONNECTION_HINT}` };
+  return { text1: 'Error', text2: saveFailure(error, PROFILE_SAVE_FAILED, PROFILE_SAVE_FAILED) };
 }

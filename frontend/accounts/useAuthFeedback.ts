@@ -1,18 +1,20 @@
 import { useCallback, useRef, useState } from 'react';
 import type { AuthMessage } from './authErrors';
-import { resolveAuthError } from './authErrors';
+import { classifyAuthError, resolveAuthError } from './authErrors';
 import type { AuthContextKind } from './authValidation';
-import { type AuthField, type FieldErrors, presentFailure } from './authScreenRules';
+import { type AuthField, failureCountKey, type FieldErrors, presentFailure } from './authScreenRules';
 
 /**
- * The field texts, the notice, the mascot sheet and the count of failures in a row that the
- * login and sign-up screens share. The count escalates a stuck student to the sheet.
+ * The field texts, the notice, the mascot sheet and the counts of failures in a row that the
+ * login and sign-up screens share. A count escalates a stuck student to the sheet; each is of one
+ * kind of failure (at one address), so "That password hasn't worked 3 times" means three wrong
+ * passwords for that address.
  */
 export function useAuthFeedback(context: AuthContextKind) {
   const [errors, setErrors] = useState<FieldErrors>({});
   const [notice, setNotice] = useState<AuthMessage | null>(null);
   const [sheet, setSheet] = useState<AuthMessage | null>(null);
-  const attempts = useRef(0);
+  const attempts = useRef(new Map<string, number>());
 
   const clearField = useCallback((field: AuthField) => {
     setErrors((current) => {
@@ -32,8 +34,10 @@ export function useAuthFeedback(context: AuthContextKind) {
 
   const fail = useCallback(
     (error: unknown, email: string) => {
-      attempts.current += 1;
-      const view = presentFailure(resolveAuthError(error, { context, attempt: attempts.current, email }));
+      const key = failureCountKey(classifyAuthError(error), email);
+      const attempt = (attempts.current.get(key) ?? 0) + 1;
+      attempts.current.set(key, attempt);
+      const view = presentFailure(resolveAuthError(error, { context, attempt, email }));
       setErrors((current) => ({ ...current, ...view.fieldErrors }));
       setNotice(view.notice);
       if (view.sheet) setSheet(view.sheet);
@@ -42,7 +46,7 @@ export function useAuthFeedback(context: AuthContextKind) {
   );
 
   const succeed = useCallback(() => {
-    attempts.current = 0;
+    attempts.current.clear();
   }, []);
 
   return { errors, setErrors, clearField, editField, notice, setNotice, sheet, setSheet, fail, succeed };
