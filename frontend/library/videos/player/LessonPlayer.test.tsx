@@ -298,6 +298,19 @@ describe('a lesson that cannot load', () => {
     expect(fake.props?.play).toBe(true);
   });
 
+  it('says the connection is the reason once it goes after the site would not load, and starts by itself once it is back', async () => {
+    await openPlayer();
+    await emit(() => fake.props?.onUnreachable?.());
+    expect(alert().textContent).toContain(REFUSED_TITLE);
+    online = false;
+    await fire('offline');
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
+    online = true;
+    await fire('online');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByTestId('frame-player')).toBeTruthy();
+  });
+
   it('says so when still offline on Try again, and starts by itself once the connection is back', async () => {
     online = false;
     await openPlayer();

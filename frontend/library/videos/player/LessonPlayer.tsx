@@ -37,6 +37,9 @@ export const REFUSED_LINE = 'It may be down or blocked on this network. Try agai
 /** Why the player cannot show the lesson: no connection, or the video site would not load. */
 type Trouble = 'offline' | 'site';
 
+/** Why the lesson is not playing here, for what is drawn around the player: none while it plays or loads. */
+export type LessonStop = 'offline' | 'unplayable' | null;
+
 const isOffline = () => typeof navigator !== 'undefined' && !navigator.onLine;
 
 // Saves written as players close, so whoever reads the watched shares next can wait for them.
@@ -62,10 +65,12 @@ export interface LessonPlayerProps {
   /** The way back from a lesson that cannot play, with its label. */
   onBack?: () => void;
   backLabel?: string;
+  /** Told whenever the lesson stops or starts being one that cannot play here. */
+  onStopChange?: (stop: LessonStop) => void;
 }
 
 /** One lesson in the video site's player: resumes, saves its place, records the watching. */
-export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel = 'Go back' }: LessonPlayerProps) {
+export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel = 'Go back', onStopChange }: LessonPlayerProps) {
   const itemId = lessonItemId(video);
   const videoId = youTubeId(video.youtubeUrl);
   const height = Math.round((9 * width) / 16);
@@ -128,13 +133,24 @@ export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel 
     };
   }, [attempt]);
 
+  const stop: LessonStop = trouble === 'offline' ? 'offline' : trouble === 'site' || failed || videoId === null ? 'unplayable' : null;
+  const stopChange = useRef(onStopChange);
   useEffect(() => {
+    stopChange.current = onStopChange;
+  });
+  useEffect(() => {
+    stopChange.current?.(stop);
+  }, [stop]);
+
+  useEffect(() => {
+    // The connection gone is the reason, even for a lesson the video site had not loaded.
     const lost = () => {
-      if (!readyNow.current) setTrouble((was) => was ?? 'offline');
+      if (!readyNow.current) setTrouble('offline');
     };
-    // Back online, a lesson held up only by the connection starts by itself.
+    // Back online, a lesson held up by the connection (or by a site that could not be reached
+    // while it was going) starts by itself.
     const back = () => {
-      if (troubleNow.current === 'offline') retry.current();
+      if (troubleNow.current !== null) retry.current();
     };
     window.addEventListener('offline', lost);
     window.addEventListener('online', back);

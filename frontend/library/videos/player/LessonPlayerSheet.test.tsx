@@ -8,9 +8,10 @@ const presence = vi.hoisted(() => ({ setBusy: vi.fn() }));
 vi.mock('../../../shell/session/presence', () => presence);
 
 // The fake player: records which lesson it shows, and its closing save is held until released.
-const fake = vi.hoisted(() => ({ shown: [] as string[], closed: [] as string[], release: null as (() => void) | null, saving: null as Promise<void> | null }));
+const fake = vi.hoisted(() => ({ shown: [] as string[], closed: [] as string[], release: null as (() => void) | null, saving: null as Promise<void> | null, stop: null as ((stop: 'offline' | 'unplayable' | null) => void) | null }));
 vi.mock('./LessonPlayer', () => ({
-  LessonPlayer: ({ video }: { video: VideoLesson }) => {
+  LessonPlayer: ({ video, onStopChange }: { video: VideoLesson; onStopChange?: (stop: 'offline' | 'unplayable' | null) => void }) => {
+    fake.stop = onStopChange ?? null;
     useEffect(() => {
       fake.shown.push(video.title);
       return () => {
@@ -61,6 +62,24 @@ describe('LessonPlayerSheet', () => {
     expect(screen.getByText('More in Matter')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Atoms, playing' })).toBeTruthy();
     expect(screen.getByText('Not available yet')).toBeTruthy();
+  });
+
+  it.each([
+    ['offline', 'Waiting for the internet'],
+    ['unplayable', "Can't play here"],
+  ] as const)('never says a lesson that is %s is playing', (stop, line) => {
+    render(<LessonPlayerSheet visible video={first} playlist={playlist} topicTitle="Matter" onClose={vi.fn()} />);
+    act(() => {
+      fake.stop?.(stop);
+    });
+    expect(screen.queryByText('Playing now')).toBeNull();
+    expect(screen.getByRole('button', { name: `Atoms, ${line}` }).textContent).toContain(line);
+    expect(screen.queryByTestId('thumbnail-pause')).toBeNull();
+    // Playing again once it can.
+    act(() => {
+      fake.stop?.(null);
+    });
+    expect(screen.getByRole('button', { name: 'Atoms, playing' }).textContent).toContain('Playing now');
   });
 
   it('skips unavailable lessons with "Next lesson" and hides it on the last available one', () => {

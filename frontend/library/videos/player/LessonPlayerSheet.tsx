@@ -3,7 +3,7 @@ import { setBusy } from '../../../shell/session/presence';
 import { useTheme } from '../../../shell/theme/ThemeContext';
 import { useWindowWidth } from '../../../shell/useDesktop';
 import { Icon } from '../../../shell/widgets/Icon';
-import { LessonPlayer, closingSavesSettled } from './LessonPlayer';
+import { LessonPlayer, type LessonStop, closingSavesSettled } from './LessonPlayer';
 import { LessonThumbnail } from './LessonThumbnail';
 import { openLessonOnYouTube } from './openLessonOnYouTube';
 import { isAvailable, lessonItemId, lessonPosition, nextLesson, type VideoLesson, videoLength } from './videoRules';
@@ -22,6 +22,13 @@ export interface LessonPlayerSheetProps {
 }
 
 const EMPTY: readonly VideoLesson[] = [];
+
+/** The current lesson's line in the list: playing, or why it is not. */
+export function currentLine(stop: LessonStop): string {
+  if (stop === 'offline') return 'Waiting for the internet';
+  if (stop === 'unplayable') return "Can't play here";
+  return 'Playing now';
+}
 const NO_PROGRESS: Readonly<Record<string, number>> = {};
 
 /** The full-screen player with the rest of the topic's lessons; the student is busy with a video while it shows. */
@@ -50,6 +57,8 @@ function SheetBody({ video, playlist, topicTitle, color, progress, onClose }: Sh
   const windowWidth = useWindowWidth();
   const column = Math.min(windowWidth, MAX_COLUMN_WIDTH);
   const [current, setCurrent] = useState(video);
+  // Why the current lesson is not playing, so the list never says it is.
+  const [stop, setStop] = useState<LessonStop>(null);
   // Closing takes the player down first, then hands over once its closing save is written, so
   // the watched shares read next include this viewing.
   const [closing, setClosing] = useState(false);
@@ -120,6 +129,7 @@ function SheetBody({ video, playlist, topicTitle, color, progress, onClose }: Sh
             onBack={() => {
               setClosing(true);
             }}
+            onStopChange={setStop}
           />
         )}
         <div style={{ flex: 1, overflowY: 'auto', padding: 16, display: 'flex', flexDirection: 'column', gap: 12 }}>
@@ -154,18 +164,19 @@ function SheetBody({ video, playlist, topicTitle, color, progress, onClose }: Sh
                 const key = lessonItemId(lesson);
                 const isCurrent = key === currentKey;
                 const available = isAvailable(lesson);
-                const line = isCurrent ? 'Playing now' : available ? (videoLength(lesson.duration) ?? 'Video lesson') : 'Not available yet';
+                const playing = isCurrent && stop === null;
+                const line = isCurrent ? currentLine(stop) : available ? (videoLength(lesson.duration) ?? 'Video lesson') : 'Not available yet';
                 return (
                   <button
                     key={`${key}-${String(index)}`}
                     type="button"
-                    aria-label={isCurrent ? `${lesson.title}, playing` : `Play ${lesson.title}`}
+                    aria-label={playing ? `${lesson.title}, playing` : isCurrent ? `${lesson.title}, ${line}` : `Play ${lesson.title}`}
                     onClick={() => {
                       if (!isCurrent && available) setCurrent(lesson);
                     }}
                     style={{ display: 'flex', gap: 12, alignItems: 'center', border: 'none', background: 'none', padding: 0, textAlign: 'left', color: theme.text, cursor: available && !isCurrent ? 'pointer' : 'default' }}
                   >
-                    <LessonThumbnail video={lesson} width={112} color={color} progress={progress[key] ?? 0} playing={isCurrent} unavailable={!available} />
+                    <LessonThumbnail video={lesson} width={112} color={color} progress={progress[key] ?? 0} playing={playing} unavailable={!available} />
                     <span style={{ display: 'flex', flexDirection: 'column', gap: 4, minWidth: 0 }}>
                       <span style={{ fontFamily: 'DMSans-SemiBold', fontSize: 14, ...clampLines(2) }}>{lesson.title}</span>
                       <span style={{ fontFamily: 'DMSans-Medium', fontSize: 12, color: isCurrent ? color : theme.textSecondary }}>{line}</span>
