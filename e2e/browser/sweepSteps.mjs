@@ -2,7 +2,8 @@
 // from the Profile tab's rows, in the desktop window's default and smallest sizes, in one theme.
 // On each it checks that the control pressed opened what it names (no control that does
 // nothing), that no row that scrolls sideways is squashed, and that text is readable and every
-// control named (axe-core); each screen is saved as a picture under MV_SWEEP_SHOTS.
+// control named (axe-core); each screen is saved as a picture under MV_SWEEP_SHOTS. With the backend
+// failing, the screens that load a list or save (sweepFailureSteps.mjs) say what failed.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
@@ -13,6 +14,7 @@ import { createAccount, onboardingDone, signInThroughLogin } from './accountStep
 import { animationsSettled, ARTIFACTS, startApp, startStack } from './harness.mjs';
 import { assertRowsWhole, backToSideNav, SIDE_NAV } from './layoutSteps.mjs';
 import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
+import { backendFailureFaults } from './sweepFailureSteps.mjs';
 
 const SIZES = [
   { width: 1280, height: 820 },
@@ -224,6 +226,10 @@ export function sweepScreens(colorScheme) {
           await waitFor(`"${name}" to switch back`, async () => (await toggle.getAttribute('aria-checked')) === was);
         }
         assert.deepEqual(faults, []);
+      });
+
+      test('with the backend failing, My quizzes, the voices, Edit Profile and the chat say what failed where it shows, and recover', async () => {
+        assert.deepEqual(await backendFailureFaults(page, { shots: SHOTS, prefix: `${colorScheme}-${String(size.width)}` }), []);
       });
     });
   }
