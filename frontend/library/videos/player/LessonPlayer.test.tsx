@@ -249,10 +249,13 @@ describe('falling back to the site', () => {
 
 describe('a lesson that cannot load', () => {
   let online = true;
+  // Whether the backend answers: the sign of a working connection the player asks for.
+  let reachable = true;
   const onBack = vi.fn();
 
   beforeEach(() => {
     online = true;
+    reachable = true;
     vi.spyOn(navigator, 'onLine', 'get').mockImplementation(() => online);
   });
   afterEach(() => {
@@ -261,7 +264,7 @@ describe('a lesson that cannot load', () => {
 
   async function openPlayer() {
     store.getMediaPosition.mockResolvedValue(null);
-    render(<LessonPlayer video={lesson} width={320} onBack={onBack} backLabel="Back to the lessons" />);
+    render(<LessonPlayer video={lesson} width={320} onBack={onBack} backLabel="Back to the lessons" connectionWorks={() => Promise.resolve(reachable)} />);
     await act(() => flushIo());
   }
   const alert = () => screen.getByRole('alert');
@@ -279,11 +282,14 @@ describe('a lesson that cannot load', () => {
   });
 
   it.each([
-    ['the video site refusing its script while online', true, REFUSED_TITLE, ['Try again', 'Watch on YouTube', 'Back to the lessons']],
-    ['the script failing with the connection gone', false, OFFLINE_TITLE, ['Try again', 'Back to the lessons']],
-  ])('%s says so at once, and Try again makes a new player', async (_name, stayOnline, title, buttons) => {
+    ['the video site refusing its script while online', true, true, REFUSED_TITLE, ['Try again', 'Watch on YouTube', 'Back to the lessons']],
+    ['the script failing with the connection gone', false, false, OFFLINE_TITLE, ['Try again', 'Back to the lessons']],
+    // The browser says online whenever a network is plugged in; the backend not answering either tells.
+    ['the script failing while the browser says online but nothing answers', true, false, OFFLINE_TITLE, ['Try again', 'Back to the lessons']],
+  ])('%s says so at once, and Try again makes a new player', async (_name, stayOnline, answers, title, buttons) => {
     await openPlayer();
     online = stayOnline;
+    reachable = answers;
     await emit(() => fake.props?.onUnreachable?.());
     expect(alert().textContent).toContain(title);
     expect(within(alert()).getAllByRole('button').map((button) => button.textContent)).toEqual(buttons);

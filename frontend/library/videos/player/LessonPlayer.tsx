@@ -1,5 +1,6 @@
 import { type ReactNode, useCallback, useEffect, useRef, useState } from 'react';
 import { useLatestRequest } from '../../../shell/useLatestRequest';
+import { backendReachable } from '../../../shell/session/reachability';
 import { trackActivity } from '../../../shell/storage/activityTracker';
 import { resumeStore } from '../../../shell/storage/resumeStore';
 import { Icon } from '../../../shell/widgets/Icon';
@@ -67,10 +68,12 @@ export interface LessonPlayerProps {
   backLabel?: string;
   /** Told whenever the lesson stops or starts being one that cannot play here. */
   onStopChange?: (stop: LessonStop) => void;
+  /** Whether the connection works, asked when the video site cannot be reached. */
+  connectionWorks?: () => Promise<boolean>;
 }
 
 /** One lesson in the video site's player: resumes, saves its place, records the watching. */
-export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel = 'Go back', onStopChange }: LessonPlayerProps) {
+export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel = 'Go back', onStopChange, connectionWorks = backendReachable }: LessonPlayerProps) {
   const itemId = lessonItemId(video);
   const videoId = youTubeId(video.youtubeUrl);
   const height = Math.round((9 * width) / 16);
@@ -93,6 +96,10 @@ export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel 
   // Offline from the start is said at once; a player is made only once there is a connection.
   const [trouble, setTrouble] = useState<Trouble | null>(() => (isOffline() ? 'offline' : null));
   const [attempt, setAttempt] = useState(0);
+  const attemptNow = useRef(attempt);
+  useEffect(() => {
+    attemptNow.current = attempt;
+  });
   const readyNow = useRef(false);
   const troubleNow = useRef(trouble);
   const retry = useRef<() => void>(() => undefined);
@@ -342,7 +349,16 @@ export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel 
           setFailed(true);
         }}
         onUnreachable={() => {
-          setTrouble(isOffline() ? 'offline' : 'site');
+          if (isOffline()) {
+            setTrouble('offline');
+            return;
+          }
+          // The browser says online whenever a network is plugged in; the backend not answering
+          // either says the connection, not the video site, is what fails.
+          const shown = attempt;
+          void connectionWorks().then((works) => {
+            if (attemptNow.current === shown) setTrouble((was) => was ?? (works ? 'site' : 'offline'));
+          });
         }}
       />
     );
