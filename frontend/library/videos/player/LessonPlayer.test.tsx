@@ -304,6 +304,19 @@ describe('a lesson that cannot load', () => {
     expect(fake.props?.play).toBe(true);
   });
 
+  it('starts by itself once the connection answers again, when the browser never said it was gone', async () => {
+    reachable = false;
+    await openPlayer();
+    await emit(() => fake.props?.onUnreachable?.());
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
+    await advance(5000);
+    expect(alert().textContent).toContain(OFFLINE_TITLE);
+    reachable = true;
+    await advance(5000);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByTestId('frame-player')).toBeTruthy();
+  });
+
   it('says the connection is the reason once it goes after the site would not load, and starts by itself once it is back', async () => {
     await openPlayer();
     await emit(() => fake.props?.onUnreachable?.());

@@ -26,6 +26,8 @@ import { YouTubeFramePlayer, type YouTubeFramePlayerHandle } from './YouTubeFram
 
 export const SAVE_EVERY_MS = 5000;
 export const SLOW_START_MS = 15000;
+/** How often a lesson held up by the connection, while the browser calls itself online, looks again. */
+export const RECHECK_MS = 5000;
 export const SLOW_NOTICE = 'Taking a while? Watch it on YouTube instead';
 export const EMBED_REFUSED = 'This video only plays on YouTube.';
 export const NOT_A_VIDEO = "This lesson's link is not a YouTube video.";
@@ -139,6 +141,27 @@ export function LessonPlayer({ video, width, autoPlay = true, onBack, backLabel 
       clearTimeout(timer);
     };
   }, [attempt]);
+
+  // Offline while the browser calls itself online: no "online" event will come, so look again now
+  // and then, and start the lesson once the connection answers.
+  const works = useRef(connectionWorks);
+  useEffect(() => {
+    works.current = connectionWorks;
+  });
+  useEffect(() => {
+    if (trouble !== 'offline') return undefined;
+    let live = true;
+    const timer = setInterval(() => {
+      if (isOffline()) return;
+      void works.current().then((answered) => {
+        if (answered && live) retry.current();
+      });
+    }, RECHECK_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [trouble]);
 
   const stop: LessonStop = trouble === 'offline' ? 'offline' : trouble === 'site' || failed || videoId === null ? 'unplayable' : null;
   const stopChange = useRef(onStopChange);
