@@ -26,7 +26,7 @@ function inView(element) {
 
 async function openFromNav(page, name) {
   const nav = await backToSideNav(page);
-  await nav.getByRole('link', { name, exact: true }).click();
+  await nav.getByRole('link', typeof name === 'string' ? { name, exact: true } : { name }).click();
 }
 
 async function openProfileRow(page, name) {
@@ -89,7 +89,22 @@ const CASES = [
       await banner.waitFor();
       const faults = [];
       if ((await composer.inputValue()) !== 'And what is diffusion?') faults.push('the failed message is not back in the composer');
-      return { faults, shown: banner, recover: async () => { await undo(); await screen.getByRole('button', { name: 'Try again' }).click(); await banner.waitFor({ state: 'detached' }); } };
+      const recover = async () => {
+        await undo();
+        await screen.getByRole('button', { name: 'Try again' }).click();
+        await banner.waitFor({ state: 'detached' });
+        // The consent given here is turned off again: the rest of the sweep finds it as it was. The
+        // Profile tab is opened afresh (from Home), so that it reads the answer given here.
+        await openFromNav(page, 'Home');
+        await page.locator('[data-tab="Home"]').waitFor();
+        await openFromNav(page, /Settings$/);
+        const sharing = page.locator('[data-tab="Profile"]').getByRole('switch', { name: 'Vale AI data sharing', exact: true });
+        // It was given to send: the switch shows it once the stored answer is read.
+        await waitFor('the AI data sharing to show as on', async () => (await sharing.getAttribute('aria-checked')) === 'true');
+        await sharing.click();
+        await waitFor('the AI data sharing to be off again', async () => (await sharing.getAttribute('aria-checked')) === 'false');
+      };
+      return { faults, shown: banner, recover };
     },
   },
   {
