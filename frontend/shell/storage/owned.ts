@@ -41,3 +41,33 @@ export async function claimedKey(base: string, owner: Owner, store: KeyValueStor
   );
   return key;
 }
+
+/** A store whose keys are base keys, each read and written under its owner's own key. */
+export type OwnedStore = Pick<KeyValueStore, 'getItem' | 'setItem' | 'removeItem'>;
+
+/**
+ * What one owner keeps, as a store of base keys: `owner` is fixed, or asked at every call (whoever
+ * is signed in then). Each key is claimed from before values had owners (see `claimedKey`).
+ */
+export function ownedStore(owner: Owner | (() => Promise<Owner>), store: KeyValueStore = storage): OwnedStore {
+  const keyOf = async (base: string) => claimedKey(base, typeof owner === 'function' ? await owner() : owner, store);
+  return {
+    getItem: async (base) => store.getItem(await keyOf(base)),
+    setItem: async (base, value) => {
+      await store.setItem(await keyOf(base), value);
+    },
+    removeItem: async (base) => {
+      await store.removeItem(await keyOf(base));
+    },
+  };
+}
+
+/** The signed-in student's own values (the guest's with nobody signed in), whoever that is at each call. */
+export const signedInStore: OwnedStore = ownedStore(signedInAccount);
+
+/** Removes every value the account keeps under a key of its own (its account is gone). */
+export async function forgetOwner(account: string, store: KeyValueStore = storage): Promise<void> {
+  const suffix = ownedKey('', account);
+  const keys = (await store.getAllKeys()).filter((key) => key.endsWith(suffix));
+  if (keys.length > 0) await store.multiRemove(keys);
+}
