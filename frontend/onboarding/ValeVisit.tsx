@@ -5,7 +5,7 @@ import { useIsFocused } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { type ReducedMotionSource, systemReducedMotion } from '../shell/reducedMotion';
 import { claimedKey, ownedKey, signedInAccount } from '../shell/storage/owned';
-import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { type ItemStore, storage } from '../shell/storage/storage';
 import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { Icon } from '../shell/widgets/Icon';
@@ -39,7 +39,7 @@ export interface ValeVisitProps {
   context: ValeVisitContext;
   /** Called with the visit's action once the pop-up has closed. */
   onAction: (action: VisitAction) => void;
-  store?: KeyValueStore;
+  store?: ItemStore;
   visibility?: VisibilitySource;
   reducedMotion?: ReducedMotionSource;
   now?: () => number;
