@@ -175,6 +175,7 @@ describe('ValeVisit', () => {
     first.unmount();
     expect(isValeVisiting()).toBe(false);
 
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     failStorage('getItem', 'setItem');
     open();
     await advance(1500);

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { authService, USER_KEY } from '../../shell/session/authService';
 import { ownedKey } from '../../shell/storage/owned';
 import { storage } from '../../shell/storage/storage';
@@ -43,6 +43,7 @@ describe('getReminderSettings', () => {
   });
 
   it('gives the defaults when the store cannot be read', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     failStorage('getItem');
     expect(await getReminderSettings()).toEqual(DEFAULTS);
   });
@@ -58,6 +59,7 @@ describe('saving and refreshing', () => {
     await storage.setItem(ADA, '{"hour": 6}');
     await refreshReminders();
     expect(await storedEntries()).toEqual({ [USER_KEY]: expect.any(String) as unknown, [ADA]: '{"hour": 6}' });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     failStorage('getItem');
     await expect(refreshReminders()).resolves.toBeUndefined();
   });
