@@ -312,7 +312,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       startedAt: startFromSpent(ended, seconds),
       endedAt: ended.toISOString(),
       durationInMinutes: request.mode === 'exam' ? (request.durationInMinutes ?? null) : null,
-      timeSpentPerSubject: { ...(seconds) },
+      timeSpentPerSubject: { ...seconds },
       names,
     });
     void flushOutbox();
