@@ -64,7 +64,14 @@ describe('LeaderboardScreen', () => {
     open();
     await settle();
     expect(screen.getAllByText(ownName('Student 35'))).toHaveLength(2);
-    expect(screen.getByRole('region', { name: 'Your position' })).toBeTruthy();
+    // A bar under the list, outside what scrolls, so it stays in sight.
+    const pinned = screen.getByRole('region', { name: 'Your position' });
+    const list = screen.getByRole('list', { name: '40 ranked' });
+    expect(pinned.contains(list)).toBe(false);
+    const scroller = list.closest('[style*="overflow-y: auto"]');
+    expect(scroller).not.toBeNull();
+    expect(scroller?.contains(pinned)).toBe(false);
+    expect(list.compareDocumentPosition(pinned) & Node.DOCUMENT_POSITION_FOLLOWING).not.toBe(0);
     expect(screen.getByText("You're #35 of 40 this week")).toBeTruthy();
 
     fireEvent.click(screen.getByRole('tab', { name: 'This Month' }));
@@ -94,12 +101,12 @@ describe('LeaderboardScreen', () => {
     expect(screen.getByText('On ExamCategory')).toBeTruthy();
   });
 
-  it('offers another try after a failed load, and shows the board once it answers', async () => {
+  it('offers another try and a practice quiz after a failed load, and shows the board once it answers', async () => {
     backend.on('GET', '/leaderboard', { status: 500, json: { message: 'Internal error' } }, { json: [row(1, 'Ada'), row(2, 'Bola')] });
     open();
     await settle();
     expect(screen.getByText("Couldn't load the leaderboard")).toBeTruthy();
-    expect(screen.queryByRole('button', { name: 'Take a practice quiz' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Take a practice quiz' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     await settle();
     expect(backend.to('GET', '/leaderboard')).toHaveLength(2);
