@@ -72,7 +72,7 @@ describe('DesktopQuizLayout', () => {
     const onSelectOption = vi.fn();
     render(
       <DesktopQuizLayout
-        {...props({ question: pictured, mainImageUrl: 'https://cdn.test/graph.png', explanationImageUrl: 'https://cdn.test/why.png', showExplanation: true, resolveMediaUrl: (value) => (value ? `https://cdn.test/${String(value)}` : null), onSelectOption })}
+        {...props({ question: pictured, mainImageUrl: 'https://cdn.test/graph.png', explanationImageUrl: 'https://cdn.test/why.png', showExplanation: true, resolveMediaUrl: (value) => (typeof value === 'string' && value ? `https://cdn.test/${value}` : null), onSelectOption })}
       />,
     );
     const pictures = Array.from(document.querySelectorAll('img'));

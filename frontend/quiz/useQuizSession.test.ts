@@ -12,6 +12,12 @@ import { NOT_ENOUGH_MESSAGE, NO_QUESTIONS_MESSAGE } from './quizRules';
 import type { QuizRouteParams, QuizSession } from './types';
 import { type QuizSessionOptions, SAVE_DELAY_MS, useQuizSession } from './useQuizSession';
 
+const { dismissed } = vi.hoisted(() => ({ dismissed: [] as unknown[] }));
+vi.mock('../shell/toast', async (actual) => ({
+  ...(await actual<typeof import('../shell/toast')>()),
+  dismissToast: (id: unknown) => dismissed.push(id),
+}));
+
 const question = (id: number, correct = 'a', topic: string | null = null) => ({
   id,
   question: `Question ${String(id)}`,
@@ -670,6 +676,7 @@ describe('answers that cannot reach the backend, with no packs to mark them', ()
   ])('keeps a practice paper handed in by the student, and "Try again" says what stopped it: %s', async (_name, report, words) => {
     const box = outbox(report);
     const { engine, toast } = await open(PRACTICE, { offline: box.path });
+    toast.mockReturnValue('kept-toast');
     await act(() => engine().onSubmit());
     expect(box.kept).toHaveLength(1);
     expect(box.kept[0]).not.toHaveProperty('durationInMinutes');
@@ -682,6 +689,11 @@ describe('answers that cannot reach the backend, with no packs to mark them', ()
     expect(toast).toHaveBeenCalledWith({ type: 'info', text1: 'Not handed in yet', text2: words });
     expect(engine()).toMatchObject({ handInKept: true, retryingHandIn: false });
     expect(submits()).toHaveLength(1);
+    // Handed in later, the result does not stand under "Not handed in yet".
+    dismissed.length = 0;
+    box.settle({ clientQuizId: 'quiz-1', result: RESULT as never });
+    expect(engine().resultShown).toBe(true);
+    expect(dismissed).toEqual(['kept-toast']);
   });
 
   it('goes back to the paper with the reason when the backend refuses the kept answers for good', async () => {

@@ -8,7 +8,7 @@ import type { NavigationActions } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { setBusy as presenceSetBusy } from '../shell/session/presence';
 import { type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
-import { showToastAfterFrame, type ToastMessage } from '../shell/toast';
+import { dismissToast, showToastAfterFrame, type ToastId, type ToastMessage } from '../shell/toast';
 import { useScreenToasts } from '../shell/useScreenToasts';
 import type { OnDeviceRequest } from '../offline/offlineQuiz';
 import { type OfflinePath, offlinePath } from './offlinePath';
@@ -189,6 +189,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const toast = useScreenToasts(options.shown ?? true, deps.toast);
   // The latest route, navigation, flags and toast, for timers and handlers.
   const live = useRef({ params, navigation, flags, toast });
+  const keptToast = useRef<ToastId | undefined>(undefined);
   useLayoutEffect(() => {
     live.current = { params, navigation, flags, toast };
   });
@@ -255,6 +256,9 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
         if (settled.clientQuizId !== quizId) return;
         stop();
         if (handIn.stop === stop) handIn.stop = null;
+        // "Not handed in yet" from a "Try again" no longer holds.
+        if (keptToast.current !== undefined) dismissToast(keptToast.current);
+        keptToast.current = undefined;
         if ('refused' in settled) {
           live.current.toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${settled.refused}` });
           void send({ type: 'submitFailed', at: deps.now() });
@@ -538,7 +542,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       .sendNow()
       .then((report) => {
         // Handed in meanwhile: the result says so.
-        if (current.current.handInKept) toast(keptHandInToast(report.failure));
+        if (current.current.handInKept) keptToast.current = toast(keptHandInToast(report.failure));
       })
       .finally(() => {
         retrying.current = false;
