@@ -264,6 +264,25 @@ describe('sending the outbox', () => {
   const stored = async () => outboxFrom(await storage.getItem(OUTBOX_KEY)).map((e) => e.clientQuizId);
   const sent = (request: SeenRequest) => (request.body as { sessions: { clientQuizId: string }[] }).sessions.map((s) => s.clientQuizId);
   const acceptAll = (request: SeenRequest) => ({ json: { results: sent(request).map((clientQuizId) => ({ clientQuizId })), rejected: [] } });
+  /** The first batch is answered once the function returned is called; later ones at once. */
+  const holdFirstBatch = (): (() => void) => {
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    backend.on(
+      'POST',
+      '/quiz/sync',
+      async (request) => {
+        await held;
+        return acceptAll(request);
+      },
+      acceptAll,
+    );
+    return () => {
+      release();
+    };
+  };
 
   it('sends 60 quizzes as 25, 25 and 10, oldest first, without the account field', async () => {
     await fill(Array.from({ length: 60 }, (_, n) => entry(n)));
@@ -368,19 +387,7 @@ describe('sending the outbox', () => {
 
   it('lets a second call join the running flush, and sends a quiz marked while a batch is on its way', async () => {
     await fill([entry(1), entry(2)]);
-    let release: () => void = () => undefined;
-    const held = new Promise<void>((resolve) => {
-      release = resolve;
-    });
-    backend.on(
-      'POST',
-      '/quiz/sync',
-      async (request) => {
-        await held;
-        return acceptAll(request);
-      },
-      acceptAll,
-    );
+    const release = holdFirstBatch();
     const service = quizService();
     const first = service.flushOutbox();
     const second = service.flushOutbox();
@@ -465,19 +472,7 @@ describe('sending the outbox', () => {
     it('during a flush, sends after it what that flush passed over, and counts both', async () => {
       useFakeClock();
       await fill([entry(1), waiting(2)]);
-      let release: () => void = () => undefined;
-      const held = new Promise<void>((resolve) => {
-        release = resolve;
-      });
-      backend.on(
-        'POST',
-        '/quiz/sync',
-        async (request) => {
-          await held;
-          return acceptAll(request);
-        },
-        acceptAll,
-      );
+      const release = holdFirstBatch();
       const service = quizService();
       const plain = service.flushOutbox();
       await waitUntil(() => {
