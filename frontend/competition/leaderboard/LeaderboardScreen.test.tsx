@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type ScreenProps, StackNavigator } from '../../shell/navigation/StackNavigator';
 import { flushIo } from '../../shell/testing/clock';
@@ -78,6 +78,19 @@ describe('LeaderboardScreen', () => {
     await settle();
     expect(screen.getAllByText(ownName('Student 12'))).toHaveLength(1);
     expect(screen.queryByRole('region', { name: 'Your position' })).toBeNull();
+  });
+
+  it('draws the initial in place of a picture that does not load', async () => {
+    backend.on('GET', '/leaderboard', { json: { sort: 'points', entries: [row(1, 'Ada', { avatarUrl: 'https://cdn.test/ada.png' }), row(2, 'Bola')] } });
+    open();
+    await settle();
+    const first = screen.getAllByRole('listitem')[0] as HTMLElement;
+    const picture = first.querySelector('img') as HTMLImageElement;
+    expect(picture.getAttribute('src')).toBe('https://cdn.test/ada.png');
+    expect(within(first).queryByText('A', { exact: true })).toBeNull();
+    fireEvent.error(picture);
+    expect(first.querySelector('img')).toBeNull();
+    expect(within(first).getByText('A', { exact: true })).toBeTruthy();
   });
 
   it('shows only the latest choice when an older reply comes last', async () => {

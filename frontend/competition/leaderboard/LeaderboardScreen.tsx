@@ -28,6 +28,8 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
   const { theme } = useTheme();
   const medal = entry.rank !== null ? MEDAL_COLOURS[entry.rank] : undefined;
   const rankText = entry.rank !== null ? String(entry.rank) : '';
+  // A picture that does not load gives way to the initial, as for a student without one.
+  const [brokenAvatar, setBrokenAvatar] = useState<string | null>(null);
   const box: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
@@ -57,8 +59,15 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
       >
         {rankText}
       </span>
-      {entry.avatarUrl ? (
-        <img src={entry.avatarUrl} alt="" style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }} />
+      {entry.avatarUrl && entry.avatarUrl !== brokenAvatar ? (
+        <img
+          src={entry.avatarUrl}
+          alt=""
+          onError={() => {
+            setBrokenAvatar(entry.avatarUrl);
+          }}
+          style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }}
+        />
       ) : (
         <span
           aria-hidden
