@@ -180,11 +180,17 @@ export async function startAgent() {
   // Another run of these tests on the computer holds the port while it runs: wait for it to end.
   const listening = () =>
     new Promise((resolve, reject) => {
-      server.once('error', reject);
-      server.listen(AGENT_PORT, '127.0.0.1', () => {
-        server.off('error', reject);
+      const fail = (error) => {
+        server.off('listening', done);
+        reject(error);
+      };
+      const done = () => {
+        server.off('error', fail);
         resolve(true);
-      });
+      };
+      server.once('error', fail);
+      server.once('listening', done);
+      server.listen(AGENT_PORT, '127.0.0.1');
     });
   let told = false;
   await waitFor(
