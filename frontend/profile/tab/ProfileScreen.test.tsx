@@ -47,6 +47,7 @@ vi.mock('../../shell/ai/aiConsent', async (original) => ({
   getAiConsent: () => current(fresh.consent).getAiConsent(),
   setAiConsent: (on: boolean) => current(fresh.consent).setAiConsent(on),
   ensureAiConsent: () => current(fresh.consent).ensureAiConsent(),
+  onAiConsentChange: (listener: () => void) => current(fresh.consent).onAiConsentChange(listener),
 }));
 vi.mock('../../onboarding/cameoSetting', async (original) => ({
   ...(await original<object>()),
@@ -334,13 +335,19 @@ describe('Vale AI data sharing', () => {
     expect(isOn(AI)).toBe(true);
   });
 
-  it('turns on without a question when consent was given meanwhile (in the chat, say)', async () => {
+  it('follows a consent given and taken back elsewhere (in the chat, say) while the tab is open', async () => {
     await openTab();
     expect(isOn(AI)).toBe(false);
-    await act(() => current(fresh.consent).setAiConsent(true));
-    fireEvent.click(toggle(AI));
-    await act(() => flushIo());
+    await act(async () => {
+      await current(fresh.consent).setAiConsent(true);
+      await flushIo();
+    });
     expect(isOn(AI)).toBe(true);
+    await act(async () => {
+      await current(fresh.consent).setAiConsent(false);
+      await flushIo();
+    });
+    expect(isOn(AI)).toBe(false);
     expect(dialog.showDialog).not.toHaveBeenCalled();
   });
 

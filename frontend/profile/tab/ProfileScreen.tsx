@@ -2,7 +2,7 @@ import { type CSSProperties, useCallback, useEffect, useRef, useState } from 're
 import { deleteAccount, type DeletionTexts, endLocalSession } from '../../accounts/accountDeletion';
 import { showDialog } from '../../desktop/dialogShim';
 import { onCameoSetting, isCameoEnabled, loadCameoSetting, setCameoEnabled } from '../../onboarding/cameoSetting';
-import { ensureAiConsent, getAiConsent, setAiConsent } from '../../shell/ai/aiConsent';
+import { ensureAiConsent, getAiConsent, onAiConsentChange, setAiConsent } from '../../shell/ai/aiConsent';
 import type { RouteName } from '../../shell/navigation/routes';
 import { NOT_AFFILIATED_NOTICE, PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../../shell/root/legal';
 import type { TabScreenProps } from '../../shell/navigation/tabScreenProps';
@@ -80,10 +80,17 @@ export function ProfileScreen({ navigation }: TabScreenProps) {
     if (user === null && !isGuest) void runSession(() => authService.getSession(), setStoredSession);
   }, [isGuest, runSession, user]);
 
+  // The tab stays mounted out of sight: a consent given or taken back elsewhere (the chat) shows here.
   useEffect(() => {
-    void runConsent(getAiConsent, setAiSharing);
+    const readConsent = () => void runConsent(getAiConsent, setAiSharing);
+    readConsent();
     void runCameo(loadCameoSetting, setCameo);
-    return onCameoSetting(setCameo);
+    const stopConsent = onAiConsentChange(readConsent);
+    const stopCameo = onCameoSetting(setCameo);
+    return () => {
+      stopConsent();
+      stopCameo();
+    };
   }, [runCameo, runConsent]);
 
   const identity = shownIdentity(user ?? storedSession);

@@ -37,6 +37,7 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   };
   const known = new Map<string, boolean>();
   const pending = new Map<string, Promise<boolean>>();
+  const listeners = new Set<() => void>();
   let legacyDropped = false;
 
   const whose = () => deps.account().catch(() => null);
@@ -66,6 +67,7 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
   async function store(account: string | null, on: boolean): Promise<void> {
     const key = aiConsentKey(account);
     known.set(key, on);
+    for (const listener of [...listeners]) listener();
     try {
       if (on) await storage.setItem(key, 'granted');
       else await storage.removeItem(key);
@@ -132,8 +134,16 @@ export function createAiConsent(overrides: Partial<Dependencies> = {}) {
     return run;
   }
 
-  return { getAiConsent, setAiConsent, ensureAiConsent };
+  /** Calls `listener` whenever an answer is given or taken back, anywhere; answers the unsubscribe. */
+  function onAiConsentChange(listener: () => void): () => void {
+    listeners.add(listener);
+    return () => {
+      listeners.delete(listener);
+    };
+  }
+
+  return { getAiConsent, setAiConsent, ensureAiConsent, onAiConsentChange };
 }
 
 export const aiConsent = createAiConsent();
-export const { getAiConsent, setAiConsent, ensureAiConsent } = aiConsent;
+export const { getAiConsent, setAiConsent, ensureAiConsent, onAiConsentChange } = aiConsent;
