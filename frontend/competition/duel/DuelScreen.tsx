@@ -21,7 +21,7 @@ import {
   duelStatsOf,
   duelSubjectId,
   duelView,
-  hostAwayNotice,
+  endedNotice,
   isOpen,
   onlineText,
   pickSubject,
@@ -266,7 +266,7 @@ export function DuelScreen({ navigation, route, services = SERVICES, now }: Duel
             selectedId={selectedId}
             onSelect={setSelectedId}
             statsLine={statsLine(stats)}
-            notice={hostAwayNotice(state)}
+            notice={endedNotice(state)}
             error={error}
             starting={starting}
             busy={operation !== null || starting}
