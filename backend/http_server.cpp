@@ -363,6 +363,9 @@ struct HttpServer::Impl {
         }
         res.set_header("Content-Type", type);
         res.set_header("X-Content-Type-Options", "nosniff");
+        for (const auto& [name, value] : reply.headers) {
+            res.set_header(name, value);
+        }
     }
 
     void log_request(const httplib::Request& req, const httplib::Response& res,
@@ -406,6 +409,12 @@ struct HttpServer::Impl {
         Reply reply;
         try {
             reply = backend.handle(std::move(request));
+        } catch (const db::StorageError& e) {
+            // Refused in words, so that the student knows to try again; said in the log, so that
+            // whoever runs the server sees the disk is full.
+            log(std::string("storage failed while answering ") + req.method + " " + req.path +
+                ": " + e.what());
+            reply = storage_unavailable();
         } catch (const std::exception& e) {
             // The one place where an unexpected failure becomes an answer.
             log(std::string("error while answering ") + req.method + " " + req.path + ": " +
