@@ -80,6 +80,7 @@ struct ChatServiceName {
     std::string model;
 };
 
+class AddressPace;
 class NoteJobs;
 class PhotoReaders;
 namespace bot {
@@ -124,6 +125,8 @@ struct App {
     // Where a started quiz is kept until it is in the database (routes/quiz); without it a start
     // writes its quiz itself.
     db::InsertLog* quiz_starts = nullptr;
+    // Wrong passwords by network address, which pace that address's sign-ins (routes/auth).
+    AddressPace* sign_in_pace = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;

@@ -649,8 +649,7 @@ Reply invite(App& app, const Request& r) {
     return state_reply(app, *c, d, caller.account_id, now, 201);
 }
 
-constexpr CodeGuessing kInviteGuessing{kDuelCodeTries, kDuelCodeAddressTries,
-                                       "DUEL_CODE_TOO_MANY_ATTEMPTS", "duel codes"};
+constexpr CodeGuessing kInviteGuessing{kDuelCodeTries, "DUEL_CODE_TOO_MANY_ATTEMPTS", "duel codes"};
 
 // The friend duel of the code, joined by `guest`, in one transaction; throws the refusal.
 Duel join_by_code(db::Connection& c, const std::string& code, std::int64_t guest,
@@ -691,9 +690,9 @@ Reply join(App& app, const Request& r) {
     const std::string code = upper_ascii(trim(require_string(parse_object(r.body), "code")));
     const auto now = app.clock.now_ms();
     // Six characters of 32 are found by trying: every try is taken before the look-up.
-    take_guess(app, *c, kInviteGuessing, caller, r);
+    take_guess(app, *c, kInviteGuessing, caller.account_id);
     const Duel d = join_by_code(*c, code, caller.account_id, now);
-    right_guess(app, *c, kInviteGuessing, caller, r);
+    right_guess(*c, kInviteGuessing, caller.account_id);
     return state_reply(app, *c, d, caller.account_id, now);
 }
 
