@@ -64,8 +64,9 @@ test('markup set into the page cannot restyle it: no inline style attribute or e
     await waitUntil(async () => policyViolations(page).length >= 2, 'both inline styles refused');
     const colours = await page.evaluate(() => ['by-attribute', 'by-element'].map((id) => globalThis.getComputedStyle(globalThis.document.getElementById(id)).color));
     assert.ok(!colours.includes('rgb(1, 2, 3)') && !colours.includes('rgb(4, 5, 6)'), colours.join(', '));
-    const refused = policyViolations(page).map((text) => text.split(' ')[0]);
-    assert.deepEqual(refused.sort(), ['style-src-attr', 'style-src-elem']);
+    // Chromium may report one refused attribute twice.
+    const refused = new Set(policyViolations(page).map((text) => text.split(' ')[0]));
+    assert.deepEqual([...refused].sort(), ['style-src-attr', 'style-src-elem']);
   } finally {
     policyViolations(page).length = 0;
   }
