@@ -22,6 +22,17 @@ export default defineConfig([
     files: ['frontend/**/*.{ts,tsx}'],
     extends: [reactHooks.configs.flat.recommended],
     languageOptions: { globals: globals.browser },
+    rules: {
+      // The build writes out the whole environment object wherever it is used whole, every MV_*
+      // variable of the build's with it (a service key among them): read each setting by name.
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "MemberExpression[object.type='MetaProperty'][property.name='env']:not(MemberExpression > MemberExpression.object)",
+          message: 'Read each build setting by its name (import.meta.env.MV_…), never the whole environment object.',
+        },
+      ],
+    },
   },
   {
     files: ['*.{js,ts}'],
@@ -29,7 +40,7 @@ export default defineConfig([
   },
   {
     // Test, benchmark and tool scripts run by Node directly, without type information.
-    files: ['e2e/**/*.mjs', 'bench/**/*.mjs', 'tools/**/*.mjs'],
+    files: ['e2e/**/*.mjs', 'bench/**/*.mjs', 'tools/**/*.mjs', 'scripts/**/*.mjs'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: globals.node },
   },

@@ -17,14 +17,15 @@ BUILD_PACKAGES=(
   libpoppler-cpp-dev tesseract-ocr tesseract-ocr-eng wordnet-base fonts-noto-color-emoji
 )
 # What the test suites need on top: unit-test framework, formatter, a private X display with a
-# window manager and X tools, a Secret Service, screenshots, Chromium's headless shell for the
+# window manager and X tools, a Secret Service, the accessibility bus and Python's bindings for it
+# (the desktop tests find the window's controls there), screenshots, Chromium's headless shell for the
 # browser tests (and the full browser the benchmarks compare with), and
 # poppler's pdftotext and pdfinfo to read back the study library's PDFs, and sqlite3 for a
 # published cut-off mark put into a test database by hand.
 TEST_PACKAGES=(
   googletest libgtest-dev clang-format poppler-utils sqlite3
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
-  dbus dbus-bin gnome-keyring
+  dbus dbus-bin gnome-keyring at-spi2-core python3-gi gir1.2-atspi-2.0
   chromium chromium-headless-shell
 )
 
@@ -83,28 +84,62 @@ need_node_modules() {
   fi
 }
 
-build_frontend() {
-  log "Building the front end"
-  (cd "$ROOT" && npm run --silent build)
+# The port of the stand-in that scripts/run.sh starts, and so the one the window's front end is
+# built against: MENTORVALE_BACKEND_PORT, 4780 unless it is set.
+run_backend_port() {
+  local port="${MENTORVALE_BACKEND_PORT:-4780}"
+  if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+    echo "MENTORVALE_BACKEND_PORT must be a port number from 1 to 65535, not \"$port\"." >&2
+    return 1
+  fi
+  echo "$((10#$port))"
 }
 
-# A digest of everything the front-end build reads: its sources, assets, settings and lock file.
+# The front end's build settings: the MV_* variables that the front end's declarations of its
+# environment name (frontend/shell/env.d.ts and the subsystems' *Env.d.ts). Only these reach the
+# build, so that no other MV_* variable of the caller's (the chat service's key among them) is
+# written into the page.
+frontend_settings() {
+  grep -rhoE --include='*.d.ts' 'readonly MV_[A-Z0-9_]+' "$ROOT/frontend" | cut -d' ' -f2 | LC_ALL=C sort -u
+}
+
+# The stamp of the front end in dist/: a digest of everything its build reads (sources, assets,
+# settings, lock file and the values of the build settings, the backend's address among them).
+# It lies outside dist/, which becomes the embedded asset set.
+FRONTEND_STAMP="$ROOT/node_modules/.mentorvale-dist"
+
 frontend_sources_digest() {
-  (cd "$ROOT" && git ls-files -co --exclude-standard -- frontend assets index.html vite.config.ts tsconfig.json package.json package-lock.json \
-    | LC_ALL=C sort | xargs -d '\n' sha256sum 2>/dev/null | sha256sum | cut -d' ' -f1)
+  {
+    (cd "$ROOT" && git ls-files -co --exclude-standard -- frontend assets index.html vite.config.ts tsconfig.json package.json package-lock.json \
+      | LC_ALL=C sort | xargs -d '\n' sha256sum 2>/dev/null)
+    local name
+    for name in $(frontend_settings); do
+      printf '%s=%s\n' "$name" "${!name-}"
+    done
+  } | sha256sum | cut -d' ' -f1
 }
 
-# Builds the front end only when its sources changed since the last build.
+# Builds the front end into dist/ with the build settings of the environment (MV_BASE_URL, the
+# backend's address, writes the page's content policy too) and stamps what it was built from.
+build_frontend() {
+  log "Building the front end against ${MV_BASE_URL:-the default backend address}"
+  rm -f "$FRONTEND_STAMP"
+  local settings=() name
+  for name in $(frontend_settings); do
+    [ -n "${!name+set}" ] && settings+=("$name=${!name}")
+  done
+  # Every other MV_* variable is left out of the build's environment.
+  (cd "$ROOT" && env $(env | grep -o '^MV_[A-Za-z0-9_]*' | sed 's/^/-u /') "${settings[@]}" npm run --silent build)
+  frontend_sources_digest >"$FRONTEND_STAMP"
+}
+
+# Builds the front end only when what it is built from changed since the last build.
 build_frontend_if_changed() {
-  local stamp="$ROOT/dist/.mentorvale-sources"
-  local want
-  want="$(frontend_sources_digest)"
-  if [ -f "$ROOT/dist/index.html" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+  if [ -f "$ROOT/dist/index.html" ] && [ -f "$FRONTEND_STAMP" ] && [ "$(cat "$FRONTEND_STAMP")" = "$(frontend_sources_digest)" ]; then
     log "The front end is up to date"
     return
   fi
   build_frontend
-  echo "$want" >"$stamp"
 }
 
 # Configures and builds the host; pass -DMENTORVALE_BUILD_TESTS=OFF to skip the test targets.

@@ -10,13 +10,20 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
+BACKEND_PORT="$(run_backend_port)" || exit 1
+# The window's front end is built against the server this run starts, and its content policy
+# with it: the page reaches no other.
+if [ -n "${MV_BASE_URL:-}" ] && [ "$MV_BASE_URL" != "http://127.0.0.1:$BACKEND_PORT/api" ]; then
+  log "MV_BASE_URL is not used: the window talks to the stand-in this run starts (MENTORVALE_BACKEND_PORT chooses its port)"
+fi
+export MV_BASE_URL="http://127.0.0.1:$BACKEND_PORT/api"
+
 need_packages "${BUILD_PACKAGES[@]}"
 need_node_modules
 build_frontend_if_changed
 # Only what the window needs: not the test programs.
 build_host mentorvale mentorvale-backend
 
-BACKEND_PORT="${MENTORVALE_BACKEND_PORT:-4780}"
 BACKEND_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/com.mentorvale.desktop/backend"
 mkdir -p "$BACKEND_DIR"
 chmod 700 "$BACKEND_DIR"
@@ -64,6 +71,17 @@ for _ in $(seq 1 600); do
   fi
   sleep 0.1
 done
+
+# The window opens only on this run's own server: the one that said it listens on the address the
+# front end was built against, and answers there as Mentorvale's stand-in.
+if ! grep -q '^listening on ' "$BACKEND_DIR/backend.out"; then
+  echo "The stand-in backend did not start within a minute; see $BACKEND_DIR/backend.log" >&2
+  exit 1
+fi
+if ! grep -qx "listening on http://127.0.0.1:$BACKEND_PORT" "$BACKEND_DIR/backend.out" || ! mentorvale_server_on "$BACKEND_PORT"; then
+  echo "What answers on 127.0.0.1:$BACKEND_PORT is not the Mentorvale server this run started, so the window does not open; see $BACKEND_DIR/backend.log" >&2
+  exit 1
+fi
 
 log "Starting Mentorvale"
 log "Sign-up and password-reset codes are not e-mailed: each message is a file in $BACKEND_DIR/mailbox"

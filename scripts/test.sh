@@ -23,7 +23,7 @@ wait "$typecheck"
 wait "$lint"
 
 log "Checking the front end's layers (the shell imports no subsystem; only main.tsx imports the app)"
-node --test --test-reporter=spec tools/
+node --test --test-reporter=spec tools/ scripts/
 node tools/check-layers.mjs
 
 log "Front-end unit tests"
@@ -48,6 +48,7 @@ log "Browser end-to-end tests (Chromium, screenshots under $BUILD_DIR/artifacts)
 MV_BUILD_DIR="$BUILD_DIR" MV_E2E_DIST="$E2E_DIST" node --test --test-concurrency="$(($(nproc) + 1))" --test-reporter=spec e2e/browser/
 
 log "Desktop end-to-end tests (Xvfb)"
-node --test --test-reporter=spec e2e/desktop/
+# One file at a time: the run command's test rebuilds the window program that the others start.
+node --test --test-concurrency=1 --test-reporter=spec e2e/desktop/
 
 log "Every suite passed"

@@ -351,14 +351,14 @@ describe('the page interface', () => {
   // A frame of the probe page under `policy`, sandboxed as the application's own frames are (so
   // its origin is opaque): what its inline script, the probe script (from `script`, on the
   // application's scheme) and the probe's eval and fetches met.
-  const underPolicy = (name, policy, script) =>
+  const underPolicy = (name, policy, script, { backend, elsewhere }) =>
     agent.value(`
       const frame = document.createElement('iframe');
       frame.sandbox = 'allow-scripts allow-popups';
       const policy = ${JSON.stringify(policy.replace(/&/g, '&amp;').replace(/"/g, '&quot;'))};
       frame.srcdoc = '<meta http-equiv="Content-Security-Policy" content="' + policy + '">' +
         '<script>parent.postMessage({ probe: ${JSON.stringify(name)}, inline: true }, "*")<\\/script>' +
-        '<script src=${JSON.stringify(script)} data-probe=${JSON.stringify(name)}><\\/script>';
+        '<script src=${JSON.stringify(script)} data-probe=${JSON.stringify(name)} data-backend=${JSON.stringify(backend)} data-elsewhere=${JSON.stringify(elsewhere)}><\\/script>';
       const heard = [];
       const findings = new Promise((resolve) => window.addEventListener('message', (e) => {
         if (e.source !== frame.contentWindow) return;
@@ -382,13 +382,17 @@ describe('the page interface', () => {
       ['the page', appPolicy],
       ['the PDF viewer', viewerPolicy],
     ]) {
-      const heard = await underPolicy(name, policy, '/policy/probe.js');
+      // The backend the policy names (the build's own address), and an origin it does not.
+      const backend = /(?:^|;)\s*connect-src([^;]*)/.exec(policy)?.[1]?.trim().split(/\s+/).find((source) => source.startsWith('http'));
+      assert.ok(backend, `${name} names the backend`);
+      const elsewhere = `http://127.0.0.1:${Number(new URL(backend).port || 80) + 1}`;
+      const heard = await underPolicy(name, policy, '/policy/probe.js', { backend, elsewhere });
       assert.equal(heard.length, 1, `${name}: only the probe script ran, not the inline one: ${JSON.stringify(heard)}`);
       const [{ eval: evaluated, refused }] = heard;
       assert.equal(evaluated, 'EvalError', name);
       const fetches = refused.filter((entry) => entry.startsWith('connect-src'));
       assert.equal(fetches.length, 1, `${name}: ${JSON.stringify(refused)}`);
-      assert.match(fetches[0], /^connect-src http:\/\/127\.0\.0\.1:4781/, name);
+      assert.ok(fetches[0].startsWith(`connect-src ${elsewhere}`), `${name}: ${fetches[0]}`);
     }
   });
 

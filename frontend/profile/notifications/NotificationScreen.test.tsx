@@ -129,12 +129,20 @@ describe('NotificationScreen', () => {
   it('draws the first screenful of a long list at once and the rest just after, newest first', async () => {
     const notices = Array.from({ length: 200 }, (_, n) => ({ id: n + 1, title: `Practice result ${String(n + 1)}`, message: '', type: 'info', isRead: false, createdAt: '2026-01-05T10:00:00Z' }));
     backend.on('GET', '/notifications', { json: { data: notices } });
+    // Frames are held until the first screenful has been looked at: jsdom paints on a real 16 ms
+    // clock, which a busy machine can pass while the list loads.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal('cancelAnimationFrame', () => undefined);
     await openFromHome();
     await settle();
     const shown = rows().length;
     expect(shown).toBeGreaterThanOrEqual(10);
     expect(shown).toBeLessThan(200);
     expect(rows()[0]?.textContent).toContain('Practice result 1');
+    act(() => {
+      for (const frame of frames.splice(0)) frame(0);
+    });
     await waitUntil(() => {
       expect(rows()).toHaveLength(200);
     });

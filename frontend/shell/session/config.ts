@@ -19,7 +19,17 @@ export function privacyPolicyUrlFrom(value: string | undefined, baseUrl: string)
   return backendPageUrlFrom(value, baseUrl, '/privacy');
 }
 
-const ADDRESSES = addressesFrom(import.meta.env);
+// Each setting by its name: the build writes out only the settings named, where handing on the
+// whole environment object would write every MV_* variable of the build's into the page.
+const ADDRESSES = addressesFrom({
+  MV_BASE_URL: import.meta.env.MV_BASE_URL,
+  MV_PDFJS_BASE_URL: import.meta.env.MV_PDFJS_BASE_URL,
+  MV_DOC_VIEWER_BASE_URL: import.meta.env.MV_DOC_VIEWER_BASE_URL,
+  MV_YOUTUBE_IFRAME_API_URL: import.meta.env.MV_YOUTUBE_IFRAME_API_URL,
+  MV_YOUTUBE_THUMBNAIL_BASE_URL: import.meta.env.MV_YOUTUBE_THUMBNAIL_BASE_URL,
+  MV_YOUTUBE_WATCH_BASE_URL: import.meta.env.MV_YOUTUBE_WATCH_BASE_URL,
+  MV_YOUTUBE_EMBED_BASE_URL: import.meta.env.MV_YOUTUBE_EMBED_BASE_URL,
+});
 
 export const BASE_URL = ADDRESSES.baseUrl;
 export const ROOT_URL = ADDRESSES.rootUrl;

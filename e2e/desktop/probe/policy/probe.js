@@ -16,7 +16,8 @@ const attempt = (url) =>
     () => undefined,
   );
 // The backend's origin, then one the policy names nowhere; its refusal is the last report to come.
-Promise.all([attempt('http://127.0.0.1:4780/api/policy-probe'), attempt('http://127.0.0.1:4781/policy-probe')]).then(() => {
+const { backend, elsewhere } = document.currentScript.dataset;
+Promise.all([attempt(`${backend}/api/policy-probe`), attempt(`${elsewhere}/policy-probe`)]).then(() => {
   const report = () => {
     if (found.refused.some((entry) => entry.startsWith('connect-src'))) parent.postMessage(found, '*');
     else setTimeout(report, 50);
