@@ -351,7 +351,9 @@ TEST_F(FullDiskTest, AFullDiskRefusesAQuizStartInWordsAndLosesNoneItAnswered) {
     EXPECT_EQ(r.status, 503) << r.raw;
     EXPECT_EQ(r.body["message"], kStorageUnavailable);
     EXPECT_EQ(r.body["code"], "STORAGE_UNAVAILABLE");
-    EXPECT_EQ(r.headers.find("Retry-After")->second, std::to_string(kStorageRetrySeconds));
+    const auto retry = r.headers.find("Retry-After");
+    ASSERT_NE(retry, r.headers.end());
+    EXPECT_EQ(retry->second, std::to_string(kStorageRetrySeconds));
     EXPECT_EQ(call("GET", "/api/subjects").status, 200) << "what is stored can still be read";
     {
         std::lock_guard lock(log_mutex);
