@@ -97,6 +97,13 @@ int wait_exit(pid_t pid) {
     return -1;
 }
 
+// A new folder for one test's databases, mailbox and logs.
+fs::path fresh_folder() {
+    fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    return dir;
+}
+
 // The executable on a free port with this database, its mailbox beside it; answers it and the
 // port once it listens.
 std::pair<Child, int> serve(const fs::path& dir, const fs::path& db, const std::string& log) {
@@ -150,8 +157,7 @@ int submit_all(httplib::Client& client, const httplib::Headers& who, const json&
 }  // namespace
 
 TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
                      (dir / "mail").string(), "--fast-hashing", "--threads", "2"},
                     dir / "err.log");
@@ -178,8 +184,7 @@ TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
 }
 
 TEST(Executable, RefusesAPortThatAnotherServerHolds) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const auto flags = [&](const std::string& port, const std::string& db) {
         return std::vector<std::string>{"--port",
                                         port,
@@ -231,8 +236,7 @@ TEST(Executable, RefusesAPortThatAnotherServerHolds) {
 }
 
 TEST(Executable, AQuizAnsweredAsStartedOutlivesAKillRightAfter) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const fs::path db = dir / "x.db";
     auto [first, port] = serve(dir, db, "first.log");
     const KillOnExit first_guard{first.pid};
@@ -267,8 +271,7 @@ TEST(Executable, AQuizAnsweredAsStartedOutlivesAKillRightAfter) {
 }
 
 TEST(Executable, AFileSizeLimitRefusesWritesInWordsAndLosesNothingAnswered) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const fs::path db = dir / "x.db";
     auto [first, port] = serve(dir, db, "first.log");
     const KillOnExit first_guard{first.pid};
@@ -320,8 +323,7 @@ TEST(Executable, AFileSizeLimitRefusesWritesInWordsAndLosesNothingAnswered) {
 }
 
 TEST(Executable, ADuelWhoseServerStoppedForAWhileGoesOnForBothPlayers) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     auto [server, port] = serve(dir, dir / "x.db", "err.log");
     const KillOnExit guard{server.pid};
     httplib::Client client("127.0.0.1", port);
@@ -418,8 +420,7 @@ TEST(Executable, ADuelWhoseServerStoppedForAWhileGoesOnForBothPlayers) {
 }
 
 TEST(Executable, RunsItsClockAtTheGivenOffset) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const std::int64_t offset_ms = -30600 * 1000;
     Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
                      (dir / "mail").string(), "--threads", "1", "--clock-offset-seconds", "-30600"},
@@ -451,8 +452,7 @@ TEST(Executable, RefusesUnknownFlags) {
 }
 
 TEST(Executable, StaffApproveAReferralApplicationFromTheCommandLine) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const fs::path db = dir / "x.db";
     const fs::path mail = dir / "mail";
     {

@@ -62,6 +62,16 @@ class DuelTest : public ServerTest {
         offset += ms(iso) + delta - (system_now_ms() + offset.load());
     }
 
+    // A duel the guest finds by opening one on the subject of the host's search, its first round
+    // a second under way.
+    json matched(const Account& host, const Account& guest) {
+        call("POST", "/api/duels", {{"subjectId", subject_id}}, host.token);
+        const Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, guest.token);
+        EXPECT_EQ(r.status, 200) << r.raw;
+        go_to(r.body["round"]["startsAt"], 1000);
+        return r.body["id"];
+    }
+
     json games_duel(const Account& a) {
         return call("GET", "/api/games/stats", nullptr, a.token).body["games"]["duel"];
     }
@@ -337,11 +347,7 @@ TEST_F(DuelTest, AStudentIsAskedByOneSearchAtATime) {
 TEST_F(DuelTest, APlayerWhoGoesQuietLosesTheDuelUnderWay) {
     const Account ada = player("ada@example.com", "Ada");
     const Account bola = player("bola@example.com", "Bola");
-    call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
-    Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, bola.token);
-    ASSERT_EQ(r.status, 200) << r.raw;
-    const json id = r.body["id"];
-    go_to(r.body["round"]["startsAt"], 1000);
+    const json id = matched(ada, bola);
     ASSERT_EQ(answer(ada, id, 0, "a").status, 200);
     ASSERT_EQ(answer(bola, id, 0, "b").status, 200);
 
@@ -457,11 +463,7 @@ TEST_F(DuelTest, ADuelBothPlayersLostTouchWithGoesOnFromWhereItStoodOrEndsForNob
         const std::string tag = std::to_string(c.quiet_ms);
         const Account ada = player("ada" + tag + "@example.com", "Ada");
         const Account bola = player("bola" + tag + "@example.com", "Bola");
-        call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
-        Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, bola.token);
-        ASSERT_EQ(r.status, 200) << r.raw;
-        const json id = r.body["id"];
-        go_to(r.body["round"]["startsAt"], 1000);
+        const json id = matched(ada, bola);
         ASSERT_EQ(answer(ada, id, 0, "a").status, 200);
         pass(4000, {{&ada, id}, {&bola, id}}, 1000);
         const json before = duel(ada, id);
