@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
 
 let stack;
 let subjectIds;
@@ -112,7 +112,7 @@ describe('exam set-up', () => {
     );
 
     // The choices are remembered for the next visit.
-    const remembered = JSON.parse(await getStoredItem(page, 'setup.subjects'));
+    const remembered = JSON.parse(await getStoredItem(page, await ownedKey(page, 'setup.subjects')));
     assert.deepEqual(remembered.map((subject) => subject.name), ['Mathematics', 'English', 'Physics', 'Chemistry']);
     await page.screenshot({ path: path.join(ARTIFACTS, 'exam-setup-quiz.png') });
     await page.context().close();

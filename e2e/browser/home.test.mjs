@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createAccount, onboardingDone, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, setStoredItem, startApp, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, setStoredItem, startApp, startStack } from './harness.mjs';
 import { answer, startMathematics, submitFromDialog } from './quizSteps.mjs';
 
 let stack;
@@ -22,7 +22,8 @@ after(async () => {
 const home = (page) => page.locator('[data-tab="Home"]');
 const visit = (page) => page.getByRole('button', { name: "Close Vale's message" });
 const position = (page) => page.getByText(/^QUESTION \d+ OF \d+$/).textContent();
-// The daily visit's mark of the last day it came ("2026-3-1"), in local time.
+// The daily visit's mark of the last day it came ("2026-3-1"), in local time; each student has
+// their own (`ownedKey`), and the first to sign in takes one stored before the app first loads.
 const VISIT_DAY = 'valeVisit:lastDay';
 const today = () => {
   const day = new Date();
@@ -50,7 +51,7 @@ describe('Home and progress', () => {
     // A practice test of Mathematics.
     await startMathematics(page, 'practice');
     await answer(page, 3, 'practice');
-    await setStoredItem(page, VISIT_DAY, '2000-1-1');
+    await setStoredItem(page, await ownedKey(page, VISIT_DAY), '2000-1-1');
     await submitFromDialog(page);
     await home(page).getByText('CONTINUE WHERE YOU STOPPED').waitFor();
 
@@ -127,7 +128,7 @@ describe('Home and progress', () => {
     // Must not happen: the visit comes 1.5 s after Home shows.
     await page.waitForTimeout(2500);
     assert.equal(await visit(page).count(), 0);
-    assert.equal(await getStoredItem(page, VISIT_DAY), today());
+    assert.equal(await getStoredItem(page, await ownedKey(page, VISIT_DAY)), today());
     await page.context().close();
   });
 

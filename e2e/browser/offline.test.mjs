@@ -2,12 +2,13 @@
 // mock exam of them with the network off and see their diagrams drawn from the device, see it
 // marked on the device, come back online and see the result reach the account once; then remove
 // a pack. And three results waiting offline go to the account, once each, as soon as the network
-// comes back, with no other sign from the page.
+// comes back, with no other sign from the page; and "Save now" sends a result still waiting out
+// its time after the server did not take it.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
 import { downloadPack, openDownloads, openMockExamSetup, packRow, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
 
 let stack;
@@ -146,5 +147,37 @@ test('three results waiting offline go, once each, when the network comes back, 
   await waitUntil(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
   // Each counted once: the stand-in keeps one quiz per result the device sent.
   assert.equal((await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken, 3);
+  await page.context().close();
+});
+
+test('"Save now" sends a result that waits out its time after the server did not take it, and says so', async () => {
+  const student = await createAccount(stack.backend);
+  const page = await stack.page();
+  await signInThroughLogin(page, { email: student.email, password: student.password, url: stack.site.url });
+  await downloadPack(page, 'Economics');
+
+  // The server answers every send with trouble: the result waits its turn.
+  const sync = '**/api/quiz/sync';
+  await page.route(sync, (route) => route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ message: 'Busy, try later' }) }));
+  await serveAppFilesOffline(page, stack.site.url);
+  await page.context().setOffline(true);
+  await sitOfflineExam(page, 'Economics');
+  await page.context().setOffline(false);
+  let waiting = [];
+  await waitUntil(async () => {
+    waiting = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
+    return waiting[0]?.attempts >= 1;
+  }, 'a send the server did not take');
+  // Its wait as after a morning of such answers, so no send of the page's own comes first.
+  await setStoredItem(page, 'offline.outbox', JSON.stringify([{ ...waiting[0], attempts: 7, nextTryAt: Date.now() + 30 * 60_000 }]));
+
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  await openDownloads(page);
+  await page.unroute(sync);
+  await page.getByRole('button', { name: /^1 offline quiz to save · Save now/ }).click();
+  await page.getByText('1 offline quiz saved to your account').waitFor();
+  await page.getByRole('button', { name: /Save now/ }).waitFor({ state: 'detached' });
+  assert.equal(await getStoredItem(page, 'offline.outbox'), '[]');
+  assert.equal((await accountGet(stack.backend, student, '/stats/user-dashboard')).quizzesTaken, 1);
   await page.context().close();
 });

@@ -2,12 +2,15 @@
 // exam set up on the exam set-up screen, answered, moved through and flagged from the keyboard, left
 // in the middle and reopened from its saved snapshot, submitted, and read beside a stored admission
 // goal whose mark the stand-in only makes up (so no cut-off is claimed); then a practice test that
-// checks an answer and shows its explanation.
+// checks an answer and shows its explanation; and an exam whose time runs out with the network
+// gone, kept on the paper and handed in, once, when the network comes back.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
+import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
 import { ARTIFACTS, getStoredItem, setStoredItem, startStack } from './harness.mjs';
+import { serveAppFilesOffline } from './offlineSteps.mjs';
+import { startMathematics } from './quizSteps.mjs';
 
 // The screens show the "Use of English" subject under its short name, "English".
 const MOCK_SUBJECTS = ['English', 'Mathematics', 'Physics', 'Chemistry'];
@@ -246,6 +249,40 @@ describe('the CBT quiz', () => {
     assert.equal(await chat.evaluate(() => globalThis.opener), null);
     await page.getByText('Thanks for reporting it').waitFor();
     await page.getByRole('dialog', { name: 'Report this question' }).waitFor({ state: 'detached' });
+    await page.context().close();
+  });
+
+  test('an exam whose time runs out with the network gone stays on the paper, kept, and is handed in once the network is back', async () => {
+    const account = await createAccount(stack.backend, { name: 'Tobi Offline' });
+    const page = await stack.page({ width: 1280, height: 820 });
+    // The page's clock, so the exam's ten minutes can pass at once.
+    await page.clock.install();
+    await signInThroughLogin(page, { email: account.email, password: account.password, url: stack.site.url });
+    await startMathematics(page, 'exam');
+    await page.keyboard.press('b');
+    await page.getByRole('radio', { name: /^Option B/, checked: true }).waitFor();
+
+    await serveAppFilesOffline(page, stack.site.url);
+    await page.context().setOffline(true);
+    await page.clock.fastForward('11:00');
+    const notice = page.getByRole('status', { name: 'Not handed in yet' });
+    await notice.getByText('Your answers are kept on this computer and will be handed in when you are back online').waitFor();
+    await page.screenshot({ path: path.join(ARTIFACTS, 'quiz-kept-offline.png') });
+    const kept = JSON.parse((await getStoredItem(page, 'offline.outbox')) ?? '[]');
+    assert.equal(kept.length, 1, 'the answers wait in the outbox');
+    assert.equal(kept[0].quizId, kept[0].clientQuizId);
+    assert.equal(Object.keys(kept[0].answers).length, 1);
+    assert.equal((await accountGet(stack.backend, account, '/stats/user-dashboard')).quizzesTaken, 0);
+    // Still offline, "Try again" says so and keeps them.
+    await notice.getByRole('button', { name: 'Try again' }).click();
+    await page.getByText('Not handed in yet', { exact: true }).first().waitFor();
+
+    await page.context().setOffline(false);
+    await page.getByRole('heading', { name: 'By subject' }).waitFor();
+    await waitUntil(async () => (await getStoredItem(page, 'offline.outbox')) === '[]', 'the outbox to be sent');
+    const dashboard = await accountGet(stack.backend, account, '/stats/user-dashboard');
+    assert.equal(dashboard.quizzesTaken, 1);
+    assert.equal(dashboard.lastSession.totalQuestions, 10);
     await page.context().close();
   });
 });

@@ -1,12 +1,14 @@
 // Two students on one computer, one after the other in the same browser profile: what one of them
 // did stays theirs. Ada's AI-sharing answer, her target changed while it could not be sent and a
 // result waiting in the outbox stay hers while Bola is signed in, and reach her account, not his,
-// when she is back; so does the page she stopped at in a document.
+// when she is back; so do the page she stopped at in a document, her mastered flashcards and her
+// test set-up. And a student on a computer new to them, who skips onboarding there, keeps the
+// answers their account already has.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { accountGet, createAccount, signInThroughLogin, waitUntil } from './accountSteps.mjs';
-import { ARTIFACTS, getStoredItem, ownedKey, startStack } from './harness.mjs';
+import { ARTIFACTS, getStoredItem, ownedKey, startApp, startStack } from './harness.mjs';
 import { openMathematicsFiles, readToPage } from './librarySteps.mjs';
 import { answerDialog } from './dialogSteps.mjs';
 import { downloadPack, serveAppFilesOffline, sitOfflineExam } from './offlineSteps.mjs';
@@ -168,5 +170,102 @@ test('the page one student stopped at in a document is not where the next one st
   await signInThroughLogin(page, { email: ada.email, password: ada.password });
   await (await openMathematicsFiles(page)).material.click();
   await page.getByText(/Opened at page 3, where you stopped/).waitFor();
+  await page.context().close();
+});
+
+async function openFlashcards(page) {
+  await page.locator(SIDE_NAV).getByRole('link', { name: 'Flashcards', exact: true }).click();
+  await page.getByText(/^\d+ of \d+ mastered$/).waitFor();
+  return page.getByText(/^\d+ of \d+ mastered$/).textContent();
+}
+
+async function openPractice(page) {
+  await page.locator(SIDE_NAV).getByRole('link', { name: 'Practice', exact: true }).click();
+  await page.getByRole('heading', { name: 'Set up your test' }).waitFor();
+  // The subjects are on screen, with the remembered ones ticked, once their chips are there.
+  await page.getByRole('checkbox', { name: 'Government' }).waitFor();
+}
+
+const ticked = async (page) => page.getByRole('checkbox', { checked: true }).allTextContents();
+
+test("one student's mastered flashcards and test set-up are not the next one's, and are there again for her", async () => {
+  const ada = await createAccount(stack.backend, { name: 'Ada Cards' });
+  const bola = await createAccount(stack.backend, { name: 'Bola Cards' });
+  const page = await stack.page({ width: 1280, height: 820 });
+  await signInThroughLogin(page, { email: ada.email, password: ada.password, url: stack.site.url });
+
+  // Ada masters three cards.
+  const deck = Number(/of (\d+) mastered/.exec(await openFlashcards(page))[1]);
+  for (let known = 1; known <= 3; known += 1) {
+    await page.getByRole('button', { name: 'Show answer' }).click();
+    await page.getByRole('button', { name: 'I knew it' }).click();
+    await page.getByText(`${String(known)} of ${String(deck)} mastered`, { exact: true }).waitFor();
+  }
+  await back(page);
+
+  // Ada sets up Government and Commerce, ten questions each, and starts the practice.
+  await openPractice(page);
+  await page.getByRole('checkbox', { name: 'Government' }).click();
+  await page.getByRole('checkbox', { name: 'Commerce' }).click();
+  await page.getByRole('group', { name: 'Same for all' }).getByRole('radio', { name: '10 each' }).click();
+  await page.getByTestId('exam-config-summary').getByText('2 subjects · 20 questions · about 15 min').waitFor();
+  await page.getByRole('button', { name: /Start practice/ }).click();
+  await page.getByRole('tablist', { name: 'Subjects' }).waitFor();
+  await page.keyboard.press('s');
+  await page.getByRole('alert').waitFor();
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  await signOut(page);
+
+  // Bola: no card mastered, and the set-up as it first comes.
+  await signInThroughLogin(page, { email: bola.email, password: bola.password });
+  assert.equal(await openFlashcards(page), `0 of ${String(deck)} mastered`);
+  assert.equal(await page.getByText('Mastered', { exact: true }).count(), 0, "Ada's marks are not on Bola's cards");
+  await back(page);
+  await openPractice(page);
+  assert.deepEqual(await ticked(page), [], "Ada's subjects are not Bola's");
+  await page.getByTestId('exam-config-summary').getByText('Choose at least one subject').waitFor();
+  await page.getByRole('checkbox', { name: 'Government' }).click();
+  await page.getByRole('article', { name: /^Government: 20 questions from / }).waitFor();
+  await page.screenshot({ path: path.join(ARTIFACTS, 'shared-computer-second-set-up.png') });
+  await back(page);
+  await signOut(page);
+
+  // Ada back: her marks and her set-up.
+  await signInThroughLogin(page, { email: ada.email, password: ada.password });
+  assert.equal(await openFlashcards(page), `3 of ${String(deck)} mastered`);
+  await back(page);
+  await openPractice(page);
+  await page.getByRole('article', { name: /^Commerce: 10 questions from / }).waitFor();
+  assert.deepEqual(await ticked(page), ['Government', 'Commerce']);
+  await page.getByRole('article', { name: /^Government: 10 questions from / }).waitFor();
+  await page.context().close();
+});
+
+test('a student who skips onboarding on a computer new to them keeps the answers and the voice their account has', async () => {
+  const student = await createAccount(stack.backend, { name: 'Chidi Elsewhere' });
+  // What the account holds from onboarding on another computer.
+  const answers = { studyMotivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'coach', onboardingCompletedAt: '2026-01-10T08:00:00.000Z' };
+  const saved = await fetch(`${stack.backend.url}/api/users/profile`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${student.accessToken}` },
+    body: JSON.stringify(answers),
+  });
+  assert.equal(saved.status, 200);
+
+  const page = await stack.page({ width: 1280, height: 820 });
+  await startApp(page, stack.site.url);
+  await page.getByRole('button', { name: 'Skip' }).click();
+  await signInThroughLogin(page, { email: student.email, password: student.password });
+  await waitUntil(async () => JSON.parse((await getStoredItem(page, 'onboarding_profile')) ?? '{}').syncedToProfile === true, 'the onboarding profile to meet the account');
+
+  const kept = await accountGet(stack.backend, student, '/users/profile');
+  assert.deepEqual(
+    Object.fromEntries(Object.keys(answers).map((field) => [field, kept[field]])),
+    answers,
+    'the skipped onboarding wiped nothing of the account',
+  );
+  const device = JSON.parse(await getStoredItem(page, 'onboarding_profile'));
+  assert.deepEqual([device.motivation, device.weakSubjects, device.valeCharacter], ['admission', ['Physics', 'Chemistry'], 'coach']);
   await page.context().close();
 });

@@ -32,7 +32,8 @@ const localDay = () => {
 function shownState() {
   const document = globalThis.document;
   const route = document.querySelector('[data-route]:not([aria-hidden="true"])');
-  const tab = route?.querySelector('[data-tab]');
+  // Tabs opened before stay mounted, hidden.
+  const tab = route?.querySelector('[data-tab]:not([hidden])');
   const dialogs = [...document.querySelectorAll('[role="dialog"], [role="alertdialog"]')]
     .filter((dialog) => dialog.checkVisibility())
     .map((dialog) => {

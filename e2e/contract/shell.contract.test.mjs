@@ -41,7 +41,8 @@ beforeAll(async () => {
     import('../../frontend/shell/session/credentialStore.ts'),
     import('../../frontend/shell/testing/visibility.ts'),
   ]);
-  shell = { ...config, ...auth, ...authService, ...onboarding, ...activity, ...presence, ...storage, ...credentials, ...visibility };
+  const { apiClient } = await import('../../frontend/shell/session/apiClient.ts');
+  shell = { ...config, ...auth, ...authService, ...onboarding, ...activity, ...presence, ...storage, ...credentials, ...visibility, apiClient };
 });
 
 afterAll(async () => {
@@ -104,13 +105,26 @@ describe('a student on a new device', () => {
 
   it('syncs the onboarding answers, which a new device then takes over', async () => {
     const synced = await shell.onboardingService.syncToProfile({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null });
-    expect(synced).toBe(true);
+    expect(synced).toMatchObject({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null });
     expect(await shell.onboardingService.resolveEntryRoute(new Set(['Onboarding', 'MainTabs']))).toBe('MainTabs');
     expect(JSON.parse((await plainStore()).onboarding_profile)).toMatchObject({
       completed: true,
       motivation: 'admission',
       weakSubjects: ['Physics'],
       syncedToProfile: true,
+    });
+  });
+
+  it("merges a skipped onboarding on another device into the account's answers, wiping none of them", async () => {
+    const before = (await shell.apiClient.get('/users/profile')).data;
+    const merged = await shell.onboardingService.syncToProfile({ motivation: null, weakSubjects: [], valeCharacter: null, completedAt: '2030-01-01T00:00:00.000Z' });
+    expect(merged).toEqual({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null, completedAt: before.onboardingCompletedAt });
+    await shell.onboardingService.syncToProfile({ motivation: null, weakSubjects: [], valeCharacter: 'coach' });
+    expect((await shell.apiClient.get('/users/profile')).data).toMatchObject({
+      studyMotivation: 'admission',
+      weakSubjects: ['Physics'],
+      valeCharacter: 'coach',
+      onboardingCompletedAt: before.onboardingCompletedAt,
     });
   });
 

@@ -177,12 +177,33 @@ export async function startAgent() {
     res.statusCode = 404;
     res.end();
   });
-  await new Promise((resolve, reject) => {
-    server.once('error', (error) =>
-      reject(new Error(`port ${AGENT_PORT} for the probe page is taken: ${error.message}`)),
-    );
-    server.listen(AGENT_PORT, '127.0.0.1', resolve);
-  });
+  // Another run of these tests on the computer holds the port while it runs: wait for it to end.
+  const listening = () =>
+    new Promise((resolve, reject) => {
+      const fail = (error) => {
+        server.off('listening', done);
+        reject(error);
+      };
+      const done = () => {
+        server.off('error', fail);
+        resolve(true);
+      };
+      server.once('error', fail);
+      server.once('listening', done);
+      server.listen(AGENT_PORT, '127.0.0.1');
+    });
+  let told = false;
+  await waitFor(
+    `port ${AGENT_PORT} for the probe page`,
+    () =>
+      listening().catch((error) => {
+        if (error.code !== 'EADDRINUSE') throw error;
+        if (!told) console.log(`# port ${AGENT_PORT} for the probe page is taken, by another run of these tests: waiting for it`);
+        told = true;
+        return false;
+      }),
+    { timeoutMs: 10 * STEP_MS, everyMs: 1000 },
+  );
 
   return {
     origin: `http://127.0.0.1:${AGENT_PORT}`,

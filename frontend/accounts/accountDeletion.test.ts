@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authService, USER_KEY } from '../shell/session/authService';
+import { authService, SAVED_EMAIL_KEY, USER_KEY } from '../shell/session/authService';
 import { credentialStore } from '../shell/session/credentialStore';
 import { getErrorMessage } from '../shell/session/errorMessage';
 import { storage } from '../shell/storage/storage';
@@ -26,7 +26,7 @@ const run = () => deleteAccount({ auth, navigation, texts: TEXTS, caller: 'Test'
 beforeEach(async () => {
   await resetLocalState();
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  await storage.setItem(USER_KEY, JSON.stringify({ id: 7, name: 'Ada Obi' }));
+  await storage.setItem(USER_KEY, JSON.stringify({ id: 7, name: 'Ada Obi', email: 'ada@example.com' }));
   await credentialStore.set('userToken', 't'.repeat(64));
   backend = scriptedFetch();
   vi.stubGlobal('fetch', backend.fetch);
@@ -53,6 +53,21 @@ describe('deleteAccount', () => {
     expect(navigation.reset).toHaveBeenCalledWith([{ name: 'Welcome' }]);
   });
 
+  it("forgets what the device kept of the account: its address on the sign-in form and its own values, no one else's", async () => {
+    const kept = { [SAVED_EMAIL_KEY]: 'Ada@Example.com', 'flagged_questions.account.7': '{}', 'setup.subjects.account.7': '[]', 'setup.subjects.account.17': '[]', 'setup.subjects.guest': '[]', theme: 'dark' };
+    await storage.multiSet(Object.entries(kept));
+    backend.on('DELETE', '/users/profile', { json: { message: 'Deleted.' } });
+    expect(await run()).toBe(true);
+    expect((await storage.getAllKeys()).sort()).toEqual(['setup.subjects.account.17', 'setup.subjects.guest', 'theme']);
+  });
+
+  it("leaves another account's address on the sign-in form", async () => {
+    await storage.setItem(SAVED_EMAIL_KEY, 'bola@example.com');
+    backend.on('DELETE', '/users/profile', { json: { message: 'Deleted.' } });
+    expect(await run()).toBe(true);
+    expect(await storage.getItem(SAVED_EMAIL_KEY)).toBe('bola@example.com');
+  });
+
   it.each<[string, ScriptedReply, string]>([
     ['the backend reason', { status: 500, json: { message: 'The database is busy.' } }, 'The database is busy.'],
     ['the fallback without an answer', { networkError: 'Failed to fetch' }, 'Please try again.'],
@@ -63,5 +78,6 @@ describe('deleteAccount', () => {
     expect(auth.logout).not.toHaveBeenCalled();
     expect(navigation.reset).not.toHaveBeenCalled();
     expect(await credentialStore.get('userToken')).toBe('t'.repeat(64));
+    expect(await storage.getItem(USER_KEY)).not.toBeNull();
   });
 });

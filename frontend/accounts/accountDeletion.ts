@@ -1,7 +1,8 @@
 // Deleting the signed-in account, the same way from every screen that offers it.
 import type { Navigation } from '../shell/navigation/StackNavigator';
 import type { AuthContextValue } from '../shell/session/AuthContext';
-import { authService } from '../shell/session/authService';
+import { accountOf, authService, type UserSession } from '../shell/session/authService';
+import { forgetOwner } from '../shell/storage/owned';
 import { showToast } from '../shell/toast';
 import { profileService } from './profileService';
 
@@ -35,11 +36,24 @@ export async function endLocalSession(auth: Pick<AuthContextValue, 'logout'>, ca
 }
 
 /**
- * Deletes the account on the backend, then signs out and leaves for Welcome. A failed request
- * keeps the student signed in; once the account is gone the student is told so, whatever
- * happens to the local clean-up. Answers whether the account was deleted.
+ * What the device keeps of an account that is gone: its own values and the address the sign-in
+ * form offers. What the computer keeps for everyone stays.
+ */
+async function forgetAccount(session: UserSession | null, caller: string): Promise<void> {
+  const account = accountOf(session);
+  const results = await Promise.allSettled([authService.forgetSavedEmail(session?.email), account === null ? Promise.resolve() : forgetOwner(account)]);
+  for (const result of results) {
+    if (result.status === 'rejected') console.warn(`[${caller}] Could not clear the account's data on this device:`, result.reason);
+  }
+}
+
+/**
+ * Deletes the account on the backend, then signs out, forgets what the device kept of it and
+ * leaves for Welcome. A failed request keeps the student signed in; once the account is gone the
+ * student is told so, whatever happens to the local clean-up. Answers whether it was deleted.
  */
 export async function deleteAccount({ auth, navigation, texts, caller }: DeleteAccountOptions): Promise<boolean> {
+  const session = await authService.getSession().catch(() => null);
   try {
     await profileService.deleteAccount();
   } catch (error) {
@@ -48,6 +62,7 @@ export async function deleteAccount({ auth, navigation, texts, caller }: DeleteA
     return false;
   }
   await endLocalSession(auth, caller);
+  await forgetAccount(session, caller);
   showToast({ type: 'success', text1: texts.successTitle, ...(texts.successText === undefined ? {} : { text2: texts.successText }) });
   navigation.reset([{ name: 'Welcome' }]);
   return true;

@@ -320,6 +320,34 @@ describe('AdmissionGoalScreen', () => {
     });
   });
 
+  it('gives a course picked from the built-in list at a catalogued school its id once the backend answers, and then the mark', async () => {
+    let down = true;
+    const { services } = fakeServices(
+      { ...LAW_AT_UNILAG, courseId: null, syncedToProfile: false },
+      {
+        getCourses: vi.fn(() =>
+          Promise.resolve<CourseList>(down ? { data: [...FALLBACK_COURSES], source: 'fallback', listedFor: 'catalogue' } : { data: [{ id: 52, name: 'Law', slug: 'law', category: 'Law' }], source: 'api', listedFor: 'university' }),
+        ),
+      },
+    );
+    const reconnect = manualReconnect();
+    open(services, reconnect);
+    expect(await screen.findByText(MASCOT_COPY.target.body.unavailable)).toBeTruthy();
+    expect(services.getCourses).toHaveBeenLastCalledWith({ universityId: 12 });
+    expect(services.getCutoff).not.toHaveBeenCalled();
+
+    down = false;
+    await reconnect.fire();
+    await waitUntil(() => {
+      expect(services.getCutoff).toHaveBeenLastCalledWith({ universityId: 12, courseId: 52 });
+    });
+    expect(services.saveGoal).toHaveBeenCalledWith({ courseId: 52 });
+    expect(services.getUniversities).not.toHaveBeenCalled();
+    await waitUntil(() => {
+      expect(screen.queryByText(MASCOT_COPY.target.body.unavailable)).toBeNull();
+    });
+  });
+
   it('looks the cut-off up again when the connection comes back after it failed offline, and not after it was found', async () => {
     const { services } = fakeServices(LAW_AT_UNILAG, {
       getCutoff: vi.fn<AdmissionGoalServices['getCutoff']>().mockResolvedValueOnce({ status: 'offline', data: null }).mockResolvedValue(VERIFIED),

@@ -32,6 +32,7 @@ import {
   type GoalStep,
   headerTitle,
   isNotCatalogued,
+  lacksBackendIds,
   outcomeOf,
   practiceAverageFrom,
   searchAllLink,
@@ -153,24 +154,35 @@ export function AdmissionGoalScreen({ navigation, services = SERVICES, now = () 
   );
 
   /**
-   * A school picked from the built-in list while the backend was out of reach is kept by name; once
-   * the backend answers, its own row of that name (and the course's) gives the ids, and the mark.
+   * A school or course picked from the built-in lists while the backend was out of reach is kept
+   * by name; once the backend answers, its own rows of those names give the ids, and the mark.
    */
   const recheck = useCallback(
     (target: AdmissionGoalRecord) => {
-      if (!isNotCatalogued(target) || target.universityName === null) return;
-      const name = target.universityName;
+      if (!lacksBackendIds(target)) return;
+      const { universityName, courseName } = target;
+      const known = backendId(target.universityId);
+      // Only onto the goal it was asked for, and never under an open picker.
+      const stillAsked = (current: AdmissionGoalRecord) =>
+        openStep.current === null && lacksBackendIds(current) && current.universityName === universityName && current.courseName === courseName && backendId(current.universityId) === known;
       void runRecheck(
-        async () => {
-          const university = catalogueUniversity(target, await services.getUniversities({ q: name }));
-          if (university === null) return null;
-          const course = target.courseName === null ? null : catalogueCourse(target, await services.getCourses({ universityId: university.id }));
-          return { universityId: university.id, ...(course === null ? {} : { courseId: course.id }) };
+        async (): Promise<Partial<AdmissionGoalRecord> | null> => {
+          let universityId = known;
+          const changes: Partial<AdmissionGoalRecord> = {};
+          if (universityId === null) {
+            if (universityName === null) return null;
+            const university = catalogueUniversity(target, await services.getUniversities({ q: universityName }));
+            if (university === null) return null;
+            universityId = university.id;
+            changes.universityId = university.id;
+          }
+          const course = courseName === null ? null : catalogueCourse(target, await services.getCourses({ universityId }));
+          if (course !== null) changes.courseId = course.id;
+          return Object.keys(changes).length > 0 ? changes : null;
         },
         (changes) => {
           const current = shownGoal.current;
-          // Only onto the goal it was asked for, and never under an open picker.
-          if (changes === null || openStep.current !== null || !isNotCatalogued(current) || current.universityName !== name || current.courseName !== target.courseName) return;
+          if (changes === null || !stillAsked(current)) return;
           const shown: AdmissionGoalRecord = { ...current, ...changes, syncedToProfile: false };
           setGoal(shown);
           lookUpCutoff(shown);

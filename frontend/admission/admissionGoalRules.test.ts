@@ -8,6 +8,7 @@ import {
   cutoffQueryFor,
   type GoalChoice,
   isNotCatalogued,
+  lacksBackendIds,
   outcomeOf,
   practiceAverageFrom,
   searchAllLink,
@@ -30,6 +31,19 @@ describe('the summary', () => {
   ])('%s', (_name, fields, kind, notice) => {
     expect(summaryKind(goal(fields))).toBe(kind);
     expect(isNotCatalogued(goal(fields))).toBe(notice);
+  });
+});
+
+describe('lacksBackendIds', () => {
+  it.each<[string, Partial<AdmissionGoalRecord>, boolean]>([
+    ['both from the backend', { universityId: 12, universityName: 'University of Lagos', courseId: 52, courseName: 'Law' }, false],
+    ['a catalogued school, no course yet', { universityId: 12, universityName: 'University of Lagos' }, false],
+    ['a built-in school', { universityId: null, universityName: 'Lagos State University' }, true],
+    ['a built-in course at a catalogued school', { universityId: 12, universityName: 'University of Lagos', courseId: null, courseName: 'Law' }, true],
+    ['a built-in course stored with its negative id', { universityId: 12, universityName: 'University of Lagos', courseId: -3, courseName: 'Law' }, true],
+    ['nothing chosen', {}, false],
+  ])('%s', (_name, fields, lacks) => {
+    expect(lacksBackendIds(goal(fields))).toBe(lacks);
   });
 });
 

@@ -25,6 +25,15 @@ export function isNotCatalogued(goal: AdmissionGoalRecord): boolean {
   return Boolean(goal.universityName) && backendId(goal.universityId) === null;
 }
 
+/**
+ * Part of the goal was picked from the built-in lists while the backend was out of reach: a
+ * school without a backend id, or a course without one (at a school that has one or not). Once
+ * the backend answers, its rows of those names give the ids, and the mark.
+ */
+export function lacksBackendIds(goal: AdmissionGoalRecord): boolean {
+  return isNotCatalogued(goal) || (Boolean(goal.courseName) && backendId(goal.courseId) === null);
+}
+
 /** The two ids for the cut-off lookup; null when either is missing, so the outcome is "unavailable" without a request. */
 export function cutoffQueryFor(goal: AdmissionGoalRecord): Required<Pick<CutoffQuery, 'universityId' | 'courseId'>> | null {
   const universityId = backendId(goal.universityId);

@@ -17,6 +17,16 @@ const api = vi.hoisted(() => ({ get: vi.fn() }));
 vi.mock('../shell/session/apiClient', () => ({ apiClient: api }));
 const opener = vi.hoisted(() => ({ openExternalUrl: vi.fn(() => Promise.resolve()) }));
 vi.mock('../desktop/openExternalUrl', () => opener);
+// Home's own loads, which a test arranges: by default there is nothing to show.
+const home = vi.hoisted(() => ({
+  loadDashboard: vi.fn((): Promise<{ session: unknown; dashboard: unknown }> => Promise.resolve({ session: null, dashboard: null })),
+  loadResume: vi.fn(() => Promise.resolve({ quiz: null, media: [] })),
+  loadChallenge: vi.fn(() => Promise.resolve(null)),
+  clearQuiz: vi.fn(() => Promise.resolve()),
+  readHiddenKey: vi.fn(() => Promise.resolve(null)),
+  writeHiddenKey: vi.fn(() => Promise.resolve()),
+}));
+vi.mock('../home/homeData', () => ({ homeData: home }));
 
 function Named({ route }: ScreenProps) {
   return <p>screen {route.name}</p>;
@@ -124,5 +134,39 @@ describe('release card', () => {
       expect(console.warn).toHaveBeenCalledWith('[DesktopSidebar] Release check unavailable:', 'offline');
     });
     expect(screen.queryByText('Update available')).toBeNull();
+  });
+});
+
+describe('tabs opened before', () => {
+  const DAYS = ['2026-01-05', '2026-01-06', '2026-01-07', '2026-01-08', '2026-01-09', '2026-01-10', '2026-01-11'];
+  const DASHBOARD = {
+    subjects: [{ id: 2, name: 'Mathematics', accuracy: 75, questionsAnswered: 40 }],
+    lastSession: null,
+    streak: 4,
+    questionsToday: 5,
+    week: { daysStudied: 2, days: DAYS.map((date, at) => ({ date, questions: at < 2 ? 10 : 0, isToday: at === 1, isFuture: at > 1 })) },
+  };
+
+  it('keep what Home showed when it cannot load again, and Home loads again each time it is shown', async () => {
+    home.loadDashboard.mockClear();
+    home.loadDashboard.mockResolvedValueOnce({ session: { name: 'Ada Okafor' }, dashboard: DASHBOARD });
+    setWidth(1280);
+    setup();
+    await screen.findByText('2 days studied');
+    expect(screen.getByText('Mathematics: 75% so far')).toBeTruthy();
+    expect(home.loadDashboard).toHaveBeenCalledTimes(1);
+
+    // Offline from here: every load answers nothing new.
+    fireEvent.click(screen.getByRole('link', { name: 'Video lessons' }));
+    await act(() => flushIo());
+    // Home stays as it was, out of sight, and loads nothing while it is.
+    const hidden = () => screen.getByText('2 days studied').closest('[data-tab]')?.hasAttribute('hidden');
+    expect(hidden()).toBe(true);
+    expect(home.loadDashboard).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('link', { name: 'Home' }));
+    await act(() => flushIo());
+    expect(home.loadDashboard).toHaveBeenCalledTimes(2);
+    expect(hidden()).toBe(false);
+    expect(screen.getByText('Mathematics: 75% so far')).toBeTruthy();
   });
 });

@@ -1,10 +1,10 @@
-import { type CSSProperties, useCallback, useEffect } from 'react';
+import { type CSSProperties, type ReactNode, useCallback, useEffect, useState } from 'react';
 import { useAuth } from '../shell/session/AuthContext';
 import { DesktopSidebar } from '../shell/root/DesktopSidebar';
 import { Icon } from '../shell/widgets/Icon';
 import { TABS } from '../shell/root/mainTabsRules';
 import type { TabName } from '../shell/navigation/routes';
-import { type ScreenProps, useFocusEffect } from '../shell/navigation/StackNavigator';
+import { FocusScope, type ScreenProps, useFocusEffect } from '../shell/navigation/StackNavigator';
 import { useSafeAreaInsets } from '../shell/root/SafeArea';
 import { hasTabScreen, TAB_SCREENS } from './tabScreens';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -32,25 +32,38 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
     navigation.setFocusedChild(shown);
   }, [navigation, shown]);
 
-  const Screen = TAB_SCREENS[shown];
-  const content = Screen ? <Screen navigation={navigation} onOpenTab={openTab} hasTab={hasTabScreen} /> : null;
+  // A tab once opened stays mounted, out of sight while another is shown, as the tabs of a phone
+  // app do: coming back finds it as it was, with what it last loaded (offline, what it could not
+  // load again). Its focus follows the tab.
+  const [opened, setOpened] = useState<readonly TabName[]>([shown]);
+  if (!opened.includes(shown)) setOpened([...opened, shown]);
+  const panes = opened.filter((tab) => visible.includes(tab) || tab === shown);
+  const pane = (tab: TabName, look: CSSProperties, wrap: (child: ReactNode) => ReactNode = (child) => child) => {
+    const Screen = TAB_SCREENS[tab];
+    if (!Screen) return null;
+    const shownHere = tab === shown;
+    return (
+      <FocusScope key={tab} focused={shownHere}>
+        <div style={{ ...look, ...(shownHere ? null : { display: 'none' }) }} data-tab={tab} hidden={!shownHere}>
+          {wrap(<Screen navigation={navigation} onOpenTab={openTab} hasTab={hasTabScreen} />)}
+        </div>
+      </FocusScope>
+    );
+  };
   const page: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, background: theme.background, color: theme.text };
   // Vale's cameos lie over the content only, clear of the bar and the side navigation; the
   // scrolling stays inside, so the overlay does not scroll away.
   const overContent: CSSProperties = { position: 'relative', flex: 1, display: 'flex', minHeight: 0 };
 
   if (desktop) {
+    // Each tab scrolls on its own, so each keeps its place.
     const column: CSSProperties = { flex: 1, display: 'flex', flexDirection: 'column', minWidth: 0, minHeight: 0, overflowY: 'auto' };
-    const inner: CSSProperties = { display: 'flex', flexDirection: 'column', width: '100%', maxWidth: shown === 'Home' ? 1240 : 880, margin: '0 auto', flex: 1 };
+    const inner = (tab: TabName): CSSProperties => ({ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: tab === 'Home' ? 1240 : 880, margin: '0 auto', flex: 1 });
     return (
       <div style={{ ...page, flexDirection: 'row' }}>
         <DesktopSidebar activeTab={shown} onOpenTab={openTab} navigation={navigation} hasTab={hasTabScreen} />
         <div style={{ ...overContent, flexDirection: 'row', minWidth: 0 }}>
-          <div style={column}>
-            <div style={inner} data-tab={shown}>
-              {content}
-            </div>
-          </div>
+          {panes.map((tab) => pane(tab, column, (child) => <div style={inner(tab)}>{child}</div>))}
           <ValeCameo />
         </div>
       </div>
@@ -59,9 +72,7 @@ export function MainTabs({ navigation, route }: ScreenProps<'MainTabs'>) {
   return (
     <div style={{ ...page, flexDirection: 'column' }}>
       <div style={{ ...overContent, flexDirection: 'column' }}>
-        <div style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflowY: 'auto' }} data-tab={shown}>
-          {content}
-        </div>
+        {panes.map((tab) => pane(tab, { flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column', overflowY: 'auto' }))}
         <ValeCameo />
       </div>
       <BottomBar tabs={visible} shown={shown} onOpenTab={openTab} />

@@ -1,5 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { authService } from '../shell/session/authService';
+import { ownedKey } from '../shell/storage/owned';
 import { storage } from '../shell/storage/storage';
 import { flushIo } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
@@ -38,8 +40,13 @@ function packs(index: PackIndexView = {}, remembered: unknown[] = []): PackSourc
   return { getIndex: () => Promise.resolve(index), rememberSubjects: () => undefined, rememberedSubjects: () => Promise.resolve(remembered) };
 }
 
+// What Ada, signed in for every test, keeps.
+const ADA_SELECTION = ownedKey(SELECTION_KEY, '7');
+const ADA_PER_SUBJECT = ownedKey(PER_SUBJECT_KEY, '7');
+
 beforeEach(async () => {
   await resetLocalState();
+  await authService.saveSession({ id: 7, name: 'Ada', token: 't1' });
   backend = scriptedFetch();
   vi.stubGlobal('fetch', backend.fetch);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
@@ -279,8 +286,8 @@ describe('starting', () => {
       duration: 60,
     });
     await act(() => flushIo());
-    expect(JSON.parse((await storage.getItem(SELECTION_KEY)) ?? 'null')).toEqual([maths, english]);
-    expect(JSON.parse((await storage.getItem(PER_SUBJECT_KEY)) ?? 'null')).toEqual({
+    expect(JSON.parse((await storage.getItem(ADA_SELECTION)) ?? 'null')).toEqual([maths, english]);
+    expect(JSON.parse((await storage.getItem(ADA_PER_SUBJECT)) ?? 'null')).toEqual({
       '9': { year: 2020, model: null, exam: 20 },
       '3': { year: 2023, model: 1 },
       '1': { year: 'mixed', model: null, exam: 80 },
@@ -299,5 +306,58 @@ describe('starting', () => {
     });
     await act(() => flushIo());
     expect(params).toMatchObject({ mode: 'practice', duration: 30 });
+  });
+});
+
+describe("one student's set-up", () => {
+  const start = (view: Awaited<ReturnType<typeof open>>) => {
+    act(() => {
+      view.result.current.start();
+    });
+    return act(() => flushIo());
+  };
+
+  it('is theirs alone: the one kept before set-ups had owners goes to the first student, another starts from the defaults', async () => {
+    await storage.setItem(SELECTION_KEY, JSON.stringify([physics, english]));
+    await storage.setItem(PER_SUBJECT_KEY, JSON.stringify({ '4': { year: 2022, model: null, practice: 40 } }));
+    backend.on('GET', '/subjects', { json: SUBJECTS });
+    backend.on('GET', '/questions/available-years', { json: [item(4, 70), item(1, 120), item(3, 70)] });
+    const ada = await open(undefined);
+    expect(ada.result.current.selection).toEqual([physics, english]);
+    expect(ada.result.current.plans[0]).toMatchObject({ year: 2022, desired: 40 });
+    ada.unmount();
+
+    await authService.saveSession({ id: 8, name: 'Bola', token: 't2' });
+    const bola = await open(undefined);
+    expect(bola.result.current.selection).toEqual([]);
+    act(() => {
+      bola.result.current.toggleSubject(physics);
+    });
+    expect(bola.result.current.plans[0]).toMatchObject({ year: 'mixed', desired: 20 });
+    act(() => {
+      bola.result.current.toggleSubject(maths);
+    });
+    await start(bola);
+    bola.unmount();
+
+    await authService.saveSession({ id: 7, name: 'Ada', token: 't3' });
+    const back = await open(undefined);
+    expect(back.result.current.selection).toEqual([physics, english]);
+    expect(back.result.current.plans[0]).toMatchObject({ year: 2022, desired: 40 });
+    expect(await storage.multiGet([SELECTION_KEY, PER_SUBJECT_KEY])).toEqual([
+      [SELECTION_KEY, null],
+      [PER_SUBJECT_KEY, null],
+    ]);
+  });
+
+  it('is kept for the student who opened the screen, whoever is signed in when the test starts', async () => {
+    backend.on('GET', '/subjects', { json: SUBJECTS });
+    backend.on('GET', '/questions/available-years', { json: [item(3, 70)] });
+    const view = await open({ selectedSubjects: [maths] });
+    await authService.saveSession({ id: 8, name: 'Bola', token: 't2' });
+    await start(view);
+    expect(JSON.parse((await storage.getItem(ADA_SELECTION)) ?? 'null')).toEqual([maths]);
+    expect(await storage.getItem(ownedKey(SELECTION_KEY, '8'))).toBeNull();
+    expect(await storage.getItem(ownedKey(PER_SUBJECT_KEY, '8'))).toBeNull();
   });
 });

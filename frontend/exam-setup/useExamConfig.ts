@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { QuizMode, QuizRouteParams } from '../quiz/types';
 import { idText } from '../shell/ids';
 import { parseJson } from '../shell/json';
+import { claimedKey, signedInAccount } from '../shell/storage/owned';
 import { type KeyValueStore, storage, updateItem } from '../shell/storage/storage';
 import {
   addEnglishTarget,
@@ -52,9 +53,9 @@ interface Choices {
 
 const NO_CHOICES: Choices = { years: {}, papers: {}, desired: { practice: {}, exam: {} } };
 
-async function readText(store: KeyValueStore, key: string): Promise<string | null> {
+async function readText(store: KeyValueStore, key: Promise<string>): Promise<string | null> {
   try {
-    return await store.getItem(key);
+    return await store.getItem(await key);
   } catch {
     return null;
   }
@@ -70,7 +71,10 @@ export function useExamConfig(route: ExamConfigRoute | undefined, { packs, store
     mode: route?.initialMode === 'exam' ? ('exam' as const) : ('practice' as const),
     suggested: validSuggestedCount(route?.suggestedQuestionCount),
     wanted: subjectRecords(route?.selectedSubjects),
+    // The remembered choices are the student's who opened the screen, and so are the new ones.
+    owner: signedInAccount(),
   }));
+  const ownKey = useCallback((base: string) => opening.owner.then((owner) => claimedKey(base, owner, store)), [opening.owner, store]);
   const [mode, setModeState] = useState<QuizMode>(opening.mode);
   const [load, setLoad] = useState<LoadState>('loading');
   const [subjects, setSubjects] = useState<SetupSubject[]>([]);
@@ -87,7 +91,7 @@ export function useExamConfig(route: ExamConfigRoute | undefined, { packs, store
   // Remembered choices, read once; whatever the student chose meanwhile wins.
   useEffect(() => {
     let active = true;
-    void readText(store, PER_SUBJECT_KEY).then((text) => {
+    void readText(store, ownKey(PER_SUBJECT_KEY)).then((text) => {
       if (!active) return;
       const stored = storedChoices(text, opening.suggested !== null);
       setChoices((current) => mergeStored(stored, current));
@@ -95,14 +99,14 @@ export function useExamConfig(route: ExamConfigRoute | undefined, { packs, store
     return () => {
       active = false;
     };
-  }, [store, opening.suggested]);
+  }, [store, ownKey, opening.suggested]);
 
   useEffect(() => {
     const run = { cancelled: false };
     void (async () => {
       const loaded = await loadSubjects(packs);
       // Without subjects from the caller, the selection of the last start.
-      const remembered = loaded.state === 'ready' && opening.wanted.length === 0 ? await readText(store, SELECTION_KEY) : null;
+      const remembered = loaded.state === 'ready' && opening.wanted.length === 0 ? await readText(store, ownKey(SELECTION_KEY)) : null;
       if (run.cancelled) return;
       setIndex(loaded.index);
       if (loaded.state === 'error') {
@@ -119,7 +123,7 @@ export function useExamConfig(route: ExamConfigRoute | undefined, { packs, store
     return () => {
       run.cancelled = true;
     };
-  }, [packs, store, opening.wanted, attempt]);
+  }, [packs, store, ownKey, opening.wanted, attempt]);
 
   // Availability of newly selected subjects. Replies merge as they come; only the latest request
   // ends the spinner.
@@ -228,10 +232,15 @@ export function useExamConfig(route: ExamConfigRoute | undefined, { packs, store
   /** Remembers the choices (without waiting) and answers the quiz's route params. */
   const start = useCallback((): QuizRouteParams => {
     const params = quizRouteParams(plans, mode, customTime);
-    void store.setItem(SELECTION_KEY, JSON.stringify(selection.map(({ id, name }) => ({ id, name })))).catch(() => undefined);
-    void updateItem(PER_SUBJECT_KEY, (text) => updatedPerSubject(text, plans, mode, choices.desired), store).catch(() => undefined);
+    const picked = JSON.stringify(selection.map(({ id, name }) => ({ id, name })));
+    void ownKey(SELECTION_KEY)
+      .then((key) => store.setItem(key, picked))
+      .catch(() => undefined);
+    void ownKey(PER_SUBJECT_KEY)
+      .then((key) => updateItem(key, (text) => updatedPerSubject(text, plans, mode, choices.desired), store))
+      .catch(() => undefined);
     return params;
-  }, [plans, mode, customTime, selection, choices.desired, store]);
+  }, [plans, mode, customTime, selection, choices.desired, store, ownKey]);
 
   const englishTarget = load === 'ready' ? addEnglishTarget(subjects, selection, mode) : null;
 

@@ -1,9 +1,13 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation, ScreenProps } from '../shell/navigation/StackNavigator';
+import { authService } from '../shell/session/authService';
+import { storage } from '../shell/storage/storage';
+import { flushIo } from '../shell/testing/clock';
+import { resetLocalState } from '../shell/testing/localState';
 import type { GameResult, GameStats, LadderQuestion } from './gameService';
 import { defaultStats } from './gameTypes';
-import { type GamesServices, GamesScreen } from './GamesScreen';
+import { GAMES_SERVICES, type GamesServices, GamesScreen } from './GamesScreen';
 import { isGuessGameAvailable } from './guess/guessGames';
 
 // The games themselves have their own tests; here they only show what the menu hands them.
@@ -48,9 +52,10 @@ interface SetUp {
   stats?: (GameStats | null)[];
   probe?: () => Promise<LadderQuestion[]>;
   subjectsFail?: boolean;
+  store?: GamesServices['store'];
 }
 
-function setUp({ subjectId, stored = null, subjects = SUBJECTS, stats = [statsWith({})], probe = () => Promise.resolve([rung]), subjectsFail = false }: SetUp = {}) {
+function setUp({ subjectId, stored = null, subjects = SUBJECTS, stats = [statsWith({})], probe = () => Promise.resolve([rung]), subjectsFail = false, store }: SetUp = {}) {
   let listener: ((result: GameResult) => void) | null = null;
   const replies = [...stats];
   const services = {
@@ -72,7 +77,7 @@ function setUp({ subjectId, stored = null, subjects = SUBJECTS, stats = [statsWi
   const navigation = { navigate, goBack: vi.fn(), canOpen: (name: string) => name === 'ExamConfig' } as unknown as Navigation;
   const props = { navigation, route: { key: 'Games-1', name: 'Games', params: subjectId === undefined ? undefined : { subjectId } } } as unknown as ScreenProps<'Games'>;
   if (subjectsFail) services.getSubjects.mockImplementationOnce(() => Promise.reject(new TypeError('Failed to fetch')));
-  const view = render(<GamesScreen {...props} services={services} />);
+  const view = render(<GamesScreen {...props} services={store ? { ...services, store } : services} />);
   return { services, navigate, view, record: (result: GameResult) => { act(() => { listener?.(result); }); } };
 }
 
@@ -110,6 +115,32 @@ describe('GamesScreen subject choice', () => {
     fireEvent.click(screen.getByRole('radio', { name: 'Chemistry' }));
     expect(checked()).toEqual(['Chemistry']);
     expect(services.store.setItem).toHaveBeenCalledWith('games.subjectId', '3');
+  });
+
+  it("keeps each student's subject their own, the one kept before choices had owners going to the first student", async () => {
+    await resetLocalState();
+    await storage.setItem('games.subjectId', '2');
+    const opened = async (id: number) => {
+      await authService.saveSession({ id, token: `t${String(id)}` });
+      const { view } = setUp({ store: GAMES_SERVICES.store });
+      await act(() => flushIo());
+      return view;
+    };
+    const ada = await opened(1);
+    expect(checked()).toEqual(['Biology']);
+    fireEvent.click(screen.getByRole('radio', { name: 'Chemistry' }));
+    await act(() => flushIo());
+    ada.unmount();
+    const bola = await opened(2);
+    expect(checked()).toEqual(['English']);
+    bola.unmount();
+    await opened(1);
+    expect(checked()).toEqual(['Chemistry']);
+    expect(await storage.multiGet(['games.subjectId', 'games.subjectId.account.1', 'games.subjectId.account.2'])).toEqual([
+      ['games.subjectId', null],
+      ['games.subjectId.account.1', '3'],
+      ['games.subjectId.account.2', null],
+    ]);
   });
 
   it('loads the subjects again from the retry row after a failure', async () => {

@@ -4,7 +4,8 @@ import { Mascot } from '../shell/mascot/Mascot';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { apiClient } from '../shell/session/apiClient';
 import { onOnline, onlineNow, setBusy } from '../shell/session/presence';
-import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { signedInStore } from '../shell/storage/owned';
+import type { ItemStore } from '../shell/storage/storage';
 import { type Subject, normaliseSubjects } from '../shell/subjects';
 import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -40,14 +41,15 @@ import type { RevisionGameType } from './revision/revisionRules';
 export interface GamesServices {
   games: Pick<typeof gameService, 'getStats' | 'getMillionaireRound' | 'onResult'>;
   getSubjects: () => Promise<unknown>;
-  store: Pick<KeyValueStore, 'getItem' | 'setItem'>;
+  /** The signed-in student's own values: the subject chosen last is theirs. */
+  store: Pick<ItemStore, 'getItem' | 'setItem'>;
   presence: { onlineNow: () => number; onOnline: typeof onOnline; setBusy: typeof setBusy };
 }
 
-const SERVICES: GamesServices = {
+export const GAMES_SERVICES: GamesServices = {
   games: gameService,
   getSubjects: async () => (await apiClient.get('/subjects')).data,
-  store: storage,
+  store: signedInStore,
   presence: { onlineNow, onOnline, setBusy },
 };
 
@@ -72,7 +74,7 @@ export interface GamesScreenProps extends ScreenProps<'Games'> {
 }
 
 /** The games menu; the game the student opens takes its place until it is closed. */
-export function GamesScreen({ navigation, route, services = SERVICES }: GamesScreenProps) {
+export function GamesScreen({ navigation, route, services = GAMES_SERVICES }: GamesScreenProps) {
   const { theme } = useTheme();
   const { games, getSubjects, store, presence } = services;
   const runStats = useLatestRequest();

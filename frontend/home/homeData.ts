@@ -4,7 +4,7 @@ import { apiClient } from '../shell/session/apiClient';
 import { authService } from '../shell/session/authService';
 import { getRemoteResumePoints } from '../shell/storage/activityTracker';
 import { type MediaResumePoint, type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
-import { storage } from '../shell/storage/storage';
+import { signedInStore } from '../shell/storage/owned';
 import { HIDDEN_SESSION_KEY, type HomeDashboard, readDashboard } from './homeRules';
 
 export interface HomeData {
@@ -37,6 +37,7 @@ export const homeData: HomeData = {
   },
   loadChallenge: () => challengeService.getCurrent(),
   clearQuiz: () => resumeStore.clearQuizSnapshot(),
-  readHiddenKey: () => storage.getItem(HIDDEN_SESSION_KEY),
-  writeHiddenKey: (key) => storage.setItem(HIDDEN_SESSION_KEY, key),
+  // The card one student hid stays shown for another.
+  readHiddenKey: () => signedInStore.getItem(HIDDEN_SESSION_KEY),
+  writeHiddenKey: (key) => signedInStore.setItem(HIDDEN_SESSION_KEY, key),
 };

@@ -5,7 +5,7 @@ import type { Navigation, ScreenProps } from '../shell/navigation/StackNavigator
 import { ToastHost } from '../shell/toast';
 import { type DownloadsServices, OfflineDownloadsScreen } from './OfflineDownloadsScreen';
 import type { OutboxSummary } from './offlineQuiz';
-import type { RefusedEntry } from './offlineQuizRules';
+import type { FlushReport, RefusedEntry } from './offlineQuizRules';
 import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
 import { waitUntil } from '../shell/testing/wait';
@@ -68,7 +68,7 @@ function fakeServices(initial: PackIndex, available: Promise<{ packs: AvailableP
     }),
     outboxSummary: vi.fn(() => Promise.resolve<OutboxSummary>({ pending: 0, unknownAccount: 0, refused: [] })),
     dismissRefused: vi.fn(() => Promise.resolve()),
-    flushOutbox: vi.fn(() => Promise.resolve(0)),
+    sendNow: vi.fn(() => Promise.resolve<FlushReport>({ accepted: 0, refused: 0, failure: 'offline' })),
   };
   return { services, running };
 }
@@ -167,20 +167,34 @@ describe('the downloads screen', () => {
     expect(await screen.findByText('Connect to the internet to see subjects you can download.')).toBeTruthy();
   });
 
-  it('"Save now" sends the waiting quizzes and says when none was saved', async () => {
+  it('"Save now" sends the waiting quizzes, says what happened, and the status card follows what the send found', async () => {
     const { services } = fakeServices({}, Promise.resolve({ packs: SUBJECTS }));
     vi.mocked(services.outboxSummary).mockResolvedValue({ pending: 2, unknownAccount: 0, refused: [] });
     open(services);
     fireEvent.click(await screen.findByRole('button', { name: /2 offline quizzes to save · Save now/ }));
-    expect(services.flushOutbox).toHaveBeenCalledTimes(1);
+    expect(services.sendNow).toHaveBeenCalledTimes(1);
     expect(await screen.findByText('Not saved yet')).toBeTruthy();
     expect(screen.getByText('Connect to the internet and try again.')).toBeTruthy();
+    expect(screen.getByText("You're offline")).toBeTruthy();
 
-    vi.mocked(services.flushOutbox).mockResolvedValue(2);
+    vi.mocked(services.sendNow).mockResolvedValue({ accepted: 0, refused: 0, failure: 'server' });
+    fireEvent.click(screen.getByRole('button', { name: /Save now/ }));
+    expect(await screen.findByText('The server could not take them just now. They are sent again by themselves, or press Save now later.')).toBeTruthy();
+    expect(screen.getByText("You're online")).toBeTruthy();
+
+    vi.mocked(services.sendNow).mockResolvedValue({ accepted: 2, refused: 0, failure: null });
     vi.mocked(services.outboxSummary).mockResolvedValue({ pending: 0, unknownAccount: 0, refused: [] });
     fireEvent.click(screen.getByRole('button', { name: /Save now/ }));
     expect(await screen.findByText('2 offline quizzes saved to your account')).toBeTruthy();
     expect(screen.queryByRole('button', { name: /Save now/ })).toBeNull();
+  });
+
+  it('promises without data only what this build has', async () => {
+    const { services } = fakeServices({}, Promise.resolve({ packs: SUBJECTS }));
+    open(services);
+    await screen.findByRole('button', { name: 'Download all (3)' });
+    expect(screen.getByText('Guess the Country')).toBeTruthy();
+    expect(screen.queryByText(/Guess the Car/)).toBeNull();
   });
 
   it('shows the results kept on the device: refused ones with the reason until dismissed, and those of no account', async () => {

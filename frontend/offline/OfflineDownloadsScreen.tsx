@@ -1,7 +1,7 @@
 import { type CSSProperties, useCallback, useEffect, useRef, useState } from 'react';
 import { Spinner } from '../shell/widgets/Spinner';
 import { getErrorMessage } from '../shell/session/errorMessage';
-import { Icon, type IconName } from '../shell/widgets/Icon';
+import { Icon } from '../shell/widgets/Icon';
 import { idText } from '../shell/ids';
 import type { ScreenProps } from '../shell/navigation/StackNavigator';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
@@ -20,8 +20,10 @@ import {
   savedToast,
   storedLine,
   unknownAccountText,
+  worksOffline,
 } from './downloadsRules';
-import { dismissRefused, flushOutbox, isNetworkError, type OutboxSummary, outboxSummary } from './offlineQuiz';
+import { isGuessGameAvailable } from '../games/guess/guessGames';
+import { dismissRefused, isNetworkError, type OutboxSummary, outboxSummary, sendNow } from './offlineQuiz';
 import type { RefusedEntry } from './offlineQuizRules';
 import type { OfflinePackEntry, PackIndex } from './packRules';
 import { type AvailablePack, downloadPack, fetchAvailable, getIndex, onPacksChange, removePack } from './packStore';
@@ -35,19 +37,13 @@ export interface DownloadsServices {
   removePack: typeof removePack;
   outboxSummary: typeof outboxSummary;
   dismissRefused: typeof dismissRefused;
-  flushOutbox: typeof flushOutbox;
+  /** "Save now": every waiting quiz, whatever its wait. */
+  sendNow: typeof sendNow;
 }
 
-const SERVICES: DownloadsServices = { getIndex, onPacksChange, fetchAvailable, downloadPack, removePack, outboxSummary, dismissRefused, flushOutbox };
+const SERVICES: DownloadsServices = { getIndex, onPacksChange, fetchAvailable, downloadPack, removePack, outboxSummary, dismissRefused, sendNow };
 
 const NO_RESULTS: OutboxSummary = { pending: 0, unknownAccount: 0, refused: [] };
-
-const WORKS_OFFLINE: [IconName, string][] = [
-  ['school-outline', 'Practice and mock exams, in downloaded subjects'],
-  ['albums-outline', 'Flashcards you have opened before'],
-  ['earth-outline', 'Guess the Country and Guess the Car'],
-  ['calculator-outline', 'The calculator'],
-];
 
 const REGULAR = 'DMSans-Regular, system-ui, sans-serif';
 const MEDIUM = 'DMSans-Medium, system-ui, sans-serif';
@@ -56,9 +52,11 @@ const AMBER = '#B45309';
 
 export interface OfflineDownloadsScreenProps extends ScreenProps<'OfflineDownloads'> {
   services?: DownloadsServices;
+  /** Whether this build can play the car game without data (it ships the car photos). */
+  carGame?: boolean;
 }
 
-export function OfflineDownloadsScreen({ navigation, services = SERVICES }: OfflineDownloadsScreenProps) {
+export function OfflineDownloadsScreen({ navigation, services = SERVICES, carGame = isGuessGameAvailable('car') }: OfflineDownloadsScreenProps) {
   const { theme } = useTheme();
   const [index, setIndex] = useState<PackIndex>({});
   const [available, setAvailable] = useState<AvailablePack[] | null>(null);
@@ -66,6 +64,22 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
   const [results, setResults] = useState<OutboxSummary>(NO_RESULTS);
   const [saving, setSaving] = useState(false);
   const mounted = useRef(true);
+
+  const listPacks = useCallback(() => {
+    services.fetchAvailable().then(
+      ({ packs }) => {
+        if (!mounted.current) return;
+        setAvailable(packs);
+        setOnline(true);
+      },
+      (error: unknown) => {
+        if (!mounted.current) return;
+        setAvailable([]);
+        // Only a failure without an answer means there is no connection.
+        setOnline(!isNetworkError(error));
+      },
+    );
+  }, [services]);
 
   useEffect(() => {
     mounted.current = true;
@@ -84,24 +98,12 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
       },
       () => undefined,
     );
-    services.fetchAvailable().then(
-      ({ packs }) => {
-        if (!mounted.current) return;
-        setAvailable(packs);
-        setOnline(true);
-      },
-      (error: unknown) => {
-        if (!mounted.current) return;
-        setAvailable([]);
-        // Only a failure without an answer means there is no connection.
-        setOnline(!isNetworkError(error));
-      },
-    );
+    listPacks();
     return () => {
       mounted.current = false;
       stop();
     };
-  }, [services]);
+  }, [services, listPacks]);
 
   const { progress, enqueue } = useDownloadQueue({
     download: services.downloadPack,
@@ -125,12 +127,19 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
 
   const saveNow = async () => {
     setSaving(true);
-    const accepted = await services.flushOutbox();
+    const report = await services.sendNow();
     const summary = await services.outboxSummary().catch(() => results);
     if (!mounted.current) return;
     setResults(summary);
     setSaving(false);
-    showToast(savedToast(accepted));
+    showToast(savedToast(report));
+    // The status card says what the send found: no answer is offline, an answer is online (and
+    // the subjects can now be listed).
+    if (report.failure === 'offline') setOnline(false);
+    else if (report.accepted > 0 || report.refused > 0 || report.failure === 'server') {
+      if (!online) listPacks();
+      setOnline(true);
+    }
   };
 
   const dismiss = (entry: RefusedEntry) => {
@@ -212,7 +221,7 @@ export function OfflineDownloadsScreen({ navigation, services = SERVICES }: Offl
 
         <section style={{ ...card, margin: '0 16px' }}>
           <h2 style={{ margin: '0 0 10px', fontFamily: BOLD, fontSize: 16, color: theme.text }}>Works without data</h2>
-          {WORKS_OFFLINE.map(([icon, text]) => (
+          {worksOffline(carGame).map(([icon, text]) => (
             <div key={icon} style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '6px 0', color: theme.text, fontFamily: REGULAR, fontSize: 14 }}>
               <Icon name={icon} size={20} color={theme.primary} />
               <span>{text}</span>

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { downloadRows, pendingText, pictureShare, readyToast, refusedTitle, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine } from './downloadsRules';
-import type { RefusedEntry } from './offlineQuizRules';
+import { downloadRows, pendingText, pictureShare, readyToast, refusedTitle, rowNote, type RowProgress, rowsToDownload, savedToast, stageText, storedLine, worksOffline } from './downloadsRules';
+import type { FlushReport, RefusedEntry } from './offlineQuizRules';
 import { OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex } from './packRules';
 import type { AvailablePack } from './packStore';
 
@@ -90,9 +90,26 @@ describe('the rows of the downloads screen', () => {
     expect(storedLine({ '1': entry(1) })).toBe('1 subject on this phone · 2 KB');
     expect(storedLine({ '1': entry(1, { bytes: 1048576 }), '2': entry(2, { bytes: 524288 }) })).toBe('2 subjects on this phone · 1.5 MB');
     expect([pendingText(1), pendingText(3)]).toEqual(['1 offline quiz to save · Save now', '3 offline quizzes to save · Save now']);
-    expect(savedToast(1).text1).toBe('1 offline quiz saved to your account');
-    expect(savedToast(2).text1).toBe('2 offline quizzes saved to your account');
-    expect(savedToast(0)).toEqual({ type: 'info', text1: 'Not saved yet', text2: 'Connect to the internet and try again.' });
+  });
+
+  it.each<[string, FlushReport, string, string | undefined]>([
+    ['one taken', { accepted: 1, refused: 0, failure: 'server' }, '1 offline quiz saved to your account', undefined],
+    ['two taken', { accepted: 2, refused: 1, failure: null }, '2 offline quizzes saved to your account', undefined],
+    ['refused for good', { accepted: 0, refused: 2, failure: null }, 'Not saved to your account', 'The server refused them. The reason is shown on this screen.'],
+    ['no answer', { accepted: 0, refused: 0, failure: 'offline' }, 'Not saved yet', 'Connect to the internet and try again.'],
+    ['server trouble', { accepted: 0, refused: 0, failure: 'server' }, 'Not saved yet', 'The server could not take them just now. They are sent again by themselves, or press Save now later.'],
+    ['the session over', { accepted: 0, refused: 0, failure: 'signedOut' }, 'Not saved yet', 'Sign in again, and they are sent.'],
+    ['nothing left', { accepted: 0, refused: 0, failure: null }, 'Nothing left to save', 'Your offline quizzes are already on your account.'],
+  ])('"Save now" says what happened: %s', (_name, report, text1, text2) => {
+    const toast = savedToast(report);
+    expect([toast.text1, toast.text2]).toEqual([text1, text2]);
+  });
+
+  it.each([
+    [true, 'Guess the Country and Guess the Car'],
+    [false, 'Guess the Country'],
+  ])('names the guess games this build has (car photos: %s)', (carGame, line) => {
+    expect(worksOffline(carGame).map(([, text]) => text)).toEqual(['Practice and mock exams, in downloaded subjects', 'Flashcards you have opened before', line, 'The calculator']);
   });
 });
 

@@ -2,7 +2,8 @@
 import { dateText } from '../shell/dates';
 import { type Id, idText } from '../shell/ids';
 import { displaySubjectName } from '../shell/subjects';
-import type { RefusedEntry } from './offlineQuizRules';
+import type { IconName } from '../shell/widgets/Icon';
+import type { FlushReport, RefusedEntry } from './offlineQuizRules';
 import { formatSize, OFFLINE_PACK_FORMAT_VERSION, type OfflinePackEntry, type PackIndex, sameVersion } from './packRules';
 import type { AvailablePack, DownloadProgress } from './packStore';
 import { plural } from '../shell/words';
@@ -115,10 +116,33 @@ export function storedLine(index: PackIndex): string {
 
 export const pendingText = (count: number) => `${plural(count, 'offline quiz', 'offline quizzes')} to save · Save now`;
 
-export function savedToast(accepted: number): { type: 'success' | 'info'; text1: string; text2?: string } {
-  return accepted > 0
-    ? { type: 'success', text1: `${plural(accepted, 'offline quiz', 'offline quizzes')} saved to your account` }
-    : { type: 'info', text1: 'Not saved yet', text2: 'Connect to the internet and try again.' };
+/** What "Save now" says of its send, in the words of what happened. */
+export function savedToast(report: FlushReport): { type: 'success' | 'info' | 'error'; text1: string; text2?: string } {
+  if (report.accepted > 0) return { type: 'success', text1: `${plural(report.accepted, 'offline quiz', 'offline quizzes')} saved to your account` };
+  if (report.refused > 0) return { type: 'error', text1: 'Not saved to your account', text2: `The server refused ${report.refused === 1 ? 'it' : 'them'}. The reason is shown on this screen.` };
+  const notYet = (text2: string) => ({ type: 'info' as const, text1: 'Not saved yet', text2 });
+  switch (report.failure) {
+    case 'offline':
+      return notYet('Connect to the internet and try again.');
+    case 'server':
+      return notYet('The server could not take them just now. They are sent again by themselves, or press Save now later.');
+    case 'signedOut':
+      return notYet('Sign in again, and they are sent.');
+    case 'device':
+      return notYet('This computer could not read them just now. Try again.');
+    case null:
+      return { type: 'info', text1: 'Nothing left to save', text2: 'Your offline quizzes are already on your account.' };
+  }
+}
+
+/** What the "Works without data" card lists: only what this build has (its car game needs the car photos). */
+export function worksOffline(carGame: boolean): [IconName, string][] {
+  return [
+    ['school-outline', 'Practice and mock exams, in downloaded subjects'],
+    ['albums-outline', 'Flashcards you have opened before'],
+    ['earth-outline', carGame ? 'Guess the Country and Guess the Car' : 'Guess the Country'],
+    ['calculator-outline', 'The calculator'],
+  ];
 }
 
 export const emptyListText = (online: boolean) =>

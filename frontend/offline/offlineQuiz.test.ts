@@ -264,6 +264,25 @@ describe('sending the outbox', () => {
   const stored = async () => outboxFrom(await storage.getItem(OUTBOX_KEY)).map((e) => e.clientQuizId);
   const sent = (request: SeenRequest) => (request.body as { sessions: { clientQuizId: string }[] }).sessions.map((s) => s.clientQuizId);
   const acceptAll = (request: SeenRequest) => ({ json: { results: sent(request).map((clientQuizId) => ({ clientQuizId })), rejected: [] } });
+  /** The first batch is answered once the function returned is called; later ones at once. */
+  const holdFirstBatch = (): (() => void) => {
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    backend.on(
+      'POST',
+      '/quiz/sync',
+      async (request) => {
+        await held;
+        return acceptAll(request);
+      },
+      acceptAll,
+    );
+    return () => {
+      release();
+    };
+  };
 
   it('sends 60 quizzes as 25, 25 and 10, oldest first, without the account field', async () => {
     await fill(Array.from({ length: 60 }, (_, n) => entry(n)));
@@ -368,19 +387,7 @@ describe('sending the outbox', () => {
 
   it('lets a second call join the running flush, and sends a quiz marked while a batch is on its way', async () => {
     await fill([entry(1), entry(2)]);
-    let release: () => void = () => undefined;
-    const held = new Promise<void>((resolve) => {
-      release = resolve;
-    });
-    backend.on(
-      'POST',
-      '/quiz/sync',
-      async (request) => {
-        await held;
-        return acceptAll(request);
-      },
-      acceptAll,
-    );
+    const release = holdFirstBatch();
     const service = quizService();
     const first = service.flushOutbox();
     const second = service.flushOutbox();
@@ -425,6 +432,58 @@ describe('sending the outbox', () => {
     expect(await quizService().flushOutbox()).toBe(25);
     expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
     expect(await stored()).toHaveLength(5);
+  });
+
+  describe('a press of "Save now"', () => {
+    const waiting = (n: number): OutboxEntry => ({ ...entry(n), attempts: 2, nextTryAt: Date.now() + 60_000 });
+
+    it('sends every entry at once, those waiting out their time after a failed send too', async () => {
+      useFakeClock();
+      await fill([waiting(1), waiting(2), entry(3)]);
+      backend.on('POST', '/quiz/sync', acceptAll);
+      const service = quizService();
+      // A flush of its own sends only what is due.
+      expect(await service.flushOutbox()).toBe(1);
+      expect(await stored()).toEqual(['q1', 'q2']);
+      expect(await service.sendNow()).toEqual({ accepted: 2, refused: 0, failure: null });
+      expect(backend.to('POST', '/quiz/sync').slice(1).map(sent)).toEqual([['q1'], ['q2']]);
+      expect(await stored()).toEqual([]);
+    });
+
+    it.each<[string, ScriptedReply, boolean, { accepted: number; refused: number; failure: string | null }, string[]]>([
+      ['no answer from the backend', { networkError: 'Failed to fetch' }, true, { accepted: 0, refused: 0, failure: 'offline' }, ['q1', 'q2']],
+      ['the device offline', { networkError: 'Failed to fetch' }, false, { accepted: 0, refused: 0, failure: 'offline' }, ['q1', 'q2']],
+      ['server trouble', { status: 503, json: { message: 'down' } }, true, { accepted: 0, refused: 0, failure: 'server' }, ['q1', 'q2']],
+      ['the session over', { status: 401, json: { message: 'Session expired' } }, true, { accepted: 0, refused: 0, failure: 'signedOut' }, ['q1', 'q2']],
+      [
+        'one taken, one refused for good',
+        { json: { results: [{ clientQuizId: 'q2' }], rejected: [{ clientQuizId: 'q1', permanent: true, message: 'gone' }] } },
+        true,
+        { accepted: 1, refused: 1, failure: null },
+        [],
+      ],
+    ])('reports %s', async (_name, reply, online, report, left) => {
+      await fill([waiting(1), entry(2)]);
+      backend.on('POST', '/quiz/sync', reply);
+      expect(await quizService({ online: () => online }).sendNow()).toEqual(report);
+      expect(await stored()).toEqual(left);
+    });
+
+    it('during a flush, sends after it what that flush passed over, and counts both', async () => {
+      useFakeClock();
+      await fill([entry(1), waiting(2)]);
+      const release = holdFirstBatch();
+      const service = quizService();
+      const plain = service.flushOutbox();
+      await waitUntil(() => {
+        expect(backend.to('POST', '/quiz/sync')).toHaveLength(1);
+      });
+      const pressed = service.sendNow();
+      release();
+      expect(await plain).toBe(1);
+      expect(await pressed).toEqual({ accepted: 2, refused: 0, failure: null });
+      expect(backend.to('POST', '/quiz/sync').map(sent)).toEqual([['q1'], ['q2']]);
+    });
   });
 
   it('syncs at once, on each new start, and each time the page comes back', async () => {
@@ -614,6 +673,60 @@ describe('marking on the device a quiz the backend started', () => {
     });
     expect(outbox[0]?.account).toBe('7');
     await service.flushOutbox();
+  });
+
+  it('keeps the answers unmarked for the backend to mark, hands them in once, and says so to whoever listens', async () => {
+    useFakeClock(Date.UTC(2026, 0, 5, 10, 0, 0));
+    backend.on('POST', '/quiz/sync', { networkError: 'offline' });
+    const service = quizService({ online: () => false });
+    const told: unknown[] = [];
+    const stop = service.onHandedIn((settled) => told.push(settled));
+    await service.keepForLater(request());
+    await service.keepForLater(request());
+    const outbox = outboxFrom(await storage.getItem(OUTBOX_KEY));
+    expect(outbox).toHaveLength(1);
+    expect(outbox[0]).toMatchObject({ account: '7', names: { '2': 'Mathematics', '3': 'Physics' } });
+    expect(sentForm(outbox[0] as OutboxEntry)).toEqual({
+      clientQuizId: '5f1c0d9e2b',
+      quizId: '5f1c0d9e2b',
+      mode: 'exam',
+      subjects: [
+        { subjectId: 2, year: null, numberOfQuestions: 3 },
+        { subjectId: 3, year: null, numberOfQuestions: 2 },
+      ],
+      questions: [2000, 2001, 2002, 3000, 3001],
+      answers: { '2000': 'Beta', '2001': 'Gamma', '3000': 'beta' },
+      startedAt: '2026-01-05T09:53:00.000Z',
+      endedAt: '2026-01-05T10:00:00.000Z',
+      durationInMinutes: 20,
+      timeSpentPerSubject: { '2': 300, '3': 120 },
+    });
+    await waitUntil(() => {
+      expect(backend.to('POST', '/quiz/sync').length).toBeGreaterThan(0);
+    });
+    expect(told).toEqual([]);
+
+    const marked = { quizId: '5f1c0d9e2b', totalScore: 2, subjectResults: [] };
+    backend.on('POST', '/quiz/sync', { json: { results: [{ clientQuizId: '5f1c0d9e2b', quizId: '5f1c0d9e2b', result: marked }], rejected: [] } });
+    expect(await service.sendNow()).toMatchObject({ accepted: 1 });
+    expect(told).toEqual([{ clientQuizId: '5f1c0d9e2b', result: marked }]);
+    expect(await storage.getItem(OUTBOX_KEY)).toBe('[]');
+    stop();
+    await service.keepForLater(request({ quizId: 'other' }));
+    backend.on('POST', '/quiz/sync', { json: { results: [], rejected: [{ clientQuizId: 'other', permanent: true, message: 'No such quiz' }] } });
+    await service.sendNow();
+    expect(told).toHaveLength(1);
+  });
+
+  it('tells a refusal for good with its reason', async () => {
+    backend.on('POST', '/quiz/sync', { json: { results: [], rejected: [{ clientQuizId: '5f1c0d9e2b', permanent: true, message: 'No such quiz' }] } });
+    const service = quizService();
+    const told: unknown[] = [];
+    service.onHandedIn((settled) => told.push(settled));
+    await service.keepForLater(request());
+    await waitUntil(() => {
+      expect(told).toEqual([{ clientQuizId: '5f1c0d9e2b', refused: 'No such quiz' }]);
+    });
   });
 
   it.each<[string, OnDeviceRequest['subjects'], string]>([

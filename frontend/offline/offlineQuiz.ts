@@ -12,9 +12,11 @@ import {
   type AnswerKey,
   askedNumber,
   deferred,
+  type FlushReport,
   isDue,
   localQuizId,
   markOfflineQuiz,
+  mergeReports,
   matchingQuestions,
   nameOf,
   noQuestionsMessage,
@@ -28,6 +30,8 @@ import {
   type RefusedEntry,
   sentForm,
   shuffled,
+  startFromSpent,
+  type SyncOutcome,
   syncOutcome,
 } from './offlineQuizRules';
 import { packStore } from './packStore';
@@ -71,6 +75,10 @@ export interface OnDeviceRequest {
 }
 
 export type { SignedIn } from '../shell/session/authService';
+export type { FlushFailure, FlushReport } from './offlineQuizRules';
+
+/** A quiz of the outbox that the backend has taken, with its marking, or refused for good, with why. */
+export type HandedIn = { clientQuizId: string; result: QuizResult | null } | { clientQuizId: string; refused: string };
 
 export function outboxFrom(text: string | null): OutboxEntry[] {
   const stored = parseJson(text);
@@ -115,9 +123,13 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     now: () => new Date(),
     ...overrides,
   };
-  let flushing: Promise<number> | null = null;
-  /** A sign (the network back, the page shown) came during a flush: send again after it. */
-  let again = false;
+  let flushing: Promise<FlushReport> | null = null;
+  /**
+   * The flush to run once the one under way ends: a sign came during it (the network back, the
+   * page shown), or a press asked to send every entry, whatever its wait.
+   */
+  let followUp: { force: boolean; promise: Promise<FlushReport>; resolve: (report: FlushReport) => void } | null = null;
+  const handedIn = new Set<(settled: HandedIn) => void>();
   let listening = false;
   let retryTimer: ReturnType<typeof setTimeout> | undefined;
   const account = async () => (await session().catch(() => null))?.account ?? null;
@@ -250,8 +262,6 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       recorded.push({ subjectId, year: null, numberOfQuestions: subject.questions.length });
     }
     const ended = now();
-    const seconds = Object.values(isRecord(request.submission.timeSpentPerSubject) ? request.submission.timeSpentPerSubject : {});
-    const spent = seconds.reduce<number>((sum, value) => sum + (Number.isFinite(value) && value > 0 ? value : 0), 0);
     const record: OfflineQuizRecord = {
       id: request.quizId,
       mode: request.mode,
@@ -259,7 +269,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
       names,
       keys,
       // The request carries no start time; the seconds the clock ran stand in for it.
-      startedAt: new Date(ended.getTime() - spent * 1000).toISOString(),
+      startedAt: startFromSpent(ended, request.submission.timeSpentPerSubject),
       durationInMinutes: request.mode === 'exam' ? (request.durationInMinutes ?? null) : null,
       account: await account(),
     };
@@ -267,6 +277,73 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     await queue({ ...entry, quizId: request.quizId });
     void flushOutbox();
     return result;
+  }
+
+  /**
+   * Keeps in the outbox, unmarked, the answers of a quiz the backend started but could not
+   * receive (no network, and no packs to mark it here). /quiz/sync marks that quiz with them when
+   * it is sent, or counts it once if the submission did reach the backend; `onHandedIn` tells
+   * when. Rejects when there is no account to keep it for or the device cannot store it.
+   */
+  async function keepForLater(request: OnDeviceRequest): Promise<void> {
+    const who = await account();
+    if (who === null) throw new Error('[offlineQuiz] No account to keep the answers for.');
+    const ended = now();
+    const given = isRecord(request.submission.answers) ? request.submission.answers : {};
+    const questions: number[] = [];
+    const subjects: RecordSubject[] = [];
+    const names: Record<string, string> = {};
+    for (const subject of request.subjects) {
+      const ids = subject.questions.map((question) => Number(question.id ?? question._id)).filter((id) => Number.isFinite(id));
+      questions.push(...ids);
+      subjects.push({ subjectId: Number(subject.subjectId), year: null, numberOfQuestions: ids.length });
+      names[idText(subject.subjectId)] = displaySubjectName(nonEmptyText(subject.name) ?? 'Subject');
+    }
+    const own = new Set(questions.map(String));
+    const seconds = isRecord(request.submission.timeSpentPerSubject) ? request.submission.timeSpentPerSubject : {};
+    await queue({
+      clientQuizId: request.quizId,
+      quizId: request.quizId,
+      account: who,
+      mode: request.mode,
+      subjects,
+      questions,
+      answers: Object.fromEntries(Object.entries(given).filter((pair): pair is [string, string] => own.has(pair[0]) && typeof pair[1] === 'string')),
+      startedAt: startFromSpent(ended, seconds),
+      endedAt: ended.toISOString(),
+      durationInMinutes: request.mode === 'exam' ? (request.durationInMinutes ?? null) : null,
+      timeSpentPerSubject: { ...seconds },
+      names,
+    });
+    void flushOutbox();
+  }
+
+  /** Listens for the quizzes each flush hands in or sees refused; returns the way to stop. */
+  function onHandedIn(listener: (settled: HandedIn) => void): () => void {
+    handedIn.add(listener);
+    return () => {
+      handedIn.delete(listener);
+    };
+  }
+
+  function tell(batch: readonly OutboxEntry[], outcome: SyncOutcome): void {
+    if (handedIn.size === 0) return;
+    for (const { clientQuizId } of batch) {
+      const reason = outcome.refused.get(clientQuizId);
+      const settled: HandedIn | null = outcome.accepted.has(clientQuizId)
+        ? { clientQuizId, result: (outcome.results.get(clientQuizId) as QuizResult | undefined) ?? null }
+        : reason !== undefined
+          ? { clientQuizId, refused: reason }
+          : null;
+      if (settled === null) continue;
+      for (const listener of [...handedIn]) {
+        try {
+          listener(settled);
+        } catch (error) {
+          console.warn('[offlineQuiz] A listener failed:', error);
+        }
+      }
+    }
   }
 
   /** The finished quizzes kept on the device, as the downloads screen shows them. */
@@ -303,7 +380,7 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
   }
 
   /** Applies one batch's outcome: refusals kept aside first, so no crash between the writes loses one. */
-  async function settle(who: string, outcome: ReturnType<typeof syncOutcome>, batch: readonly OutboxEntry[]): Promise<OutboxEntry[]> {
+  async function settle(who: string, outcome: SyncOutcome, batch: readonly OutboxEntry[]): Promise<OutboxEntry[]> {
     const mine = (entry: OutboxEntry, ids: { has(id: string): boolean }) => entry.account === who && ids.has(entry.clientQuizId);
     if (outcome.refused.size > 0) {
       const refusedAt = now().toISOString();
@@ -326,17 +403,18 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     return outboxFrom(text);
   }
 
-  async function flush(): Promise<number> {
-    let accepted = 0;
+  /** One flush; `force` sends the entries still waiting out their time too. */
+  async function flush(force: boolean): Promise<FlushReport> {
+    const report: FlushReport = { accepted: 0, refused: 0, failure: null };
     try {
       const first = await session();
-      if (first === null) return 0;
+      if (first === null) return { ...report, failure: 'signedOut' };
       const who = first.account;
       const tried = new Set<string>();
       let outbox = outboxFrom(await store.getItem(OUTBOX_KEY));
       for (;;) {
         const nowMs = now().getTime();
-        const batch = nextBatch(outbox.filter((entry) => entry.account === who && !tried.has(entry.clientQuizId) && isDue(entry, nowMs)));
+        const batch = nextBatch(outbox.filter((entry) => entry.account === who && !tried.has(entry.clientQuizId) && (force || isDue(entry, nowMs))));
         if (batch.length === 0) break;
         // The account and the token come from one read: a sign-in landing in between can never
         // send this account's results with another's token. Another account signed in: stop.
@@ -348,23 +426,28 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
           ({ data: reply } = await api.post('/quiz/sync', { sessions: batch.map(sentForm) }, { token: current.token }));
         } catch (error) {
           const status = errorStatus(error);
+          report.failure = status === 401 ? 'signedOut' : status === null ? 'offline' : 'server';
           // The session is over, or the device has no network: nothing to charge to these quizzes.
           if (status === 401 || (status === null && !online())) throw error;
           console.warn('[offlineQuiz] A batch was not taken; it waits its turn again:', error);
-          outbox = await settle(who, { accepted: new Set(), refused: new Map(), retry: new Set(batch.map((entry) => entry.clientQuizId)) }, batch);
+          outbox = await settle(who, { accepted: new Set(), refused: new Map(), retry: new Set(batch.map((entry) => entry.clientQuizId)), results: new Map() }, batch);
           // With no answer at all, the rest would fare no better now.
           if (status === null) break;
           continue;
         }
         const outcome = syncOutcome(batch, reply);
-        accepted += outcome.accepted.size;
+        report.accepted += outcome.accepted.size;
+        report.refused += outcome.refused.size;
+        if (outcome.retry.size > 0) report.failure = 'server';
         outbox = await settle(who, outcome, batch);
+        tell(batch, outcome);
       }
       scheduleRetry(outbox.filter((entry) => entry.account === who));
     } catch (error) {
+      report.failure ??= 'device';
       console.warn('[offlineQuiz] Outbox not sent:', error);
     }
-    return accepted;
+    return report;
   }
 
   /** Once syncing runs, wakes a flush when the earliest waiting entry is due again. */
@@ -381,26 +464,51 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     }, Math.min(...times) - nowMs);
   }
 
-  /** Sends the signed-in account's finished quizzes in batches; a call during a flush shares it. */
-  function flushOutbox(): Promise<number> {
-    if (flushing) return flushing;
-    const running = flush();
+  function begin(force: boolean): Promise<FlushReport> {
+    const running = flush(force);
     flushing = running;
-    void running.finally(() => {
-      if (flushing !== running) return;
+    void running.then(() => {
       flushing = null;
-      if (again) {
-        again = false;
-        void flushOutbox();
-      }
+      const next = followUp;
+      followUp = null;
+      if (next) void begin(next.force).then(next.resolve);
     });
     return running;
   }
 
+  /** The flush to run after the one under way; a forced one wins over a plain one. */
+  function after(force: boolean): Promise<FlushReport> {
+    if (followUp) {
+      followUp.force ||= force;
+      return followUp.promise;
+    }
+    let resolve: (report: FlushReport) => void = () => undefined;
+    const promise = new Promise<FlushReport>((settle) => {
+      resolve = settle;
+    });
+    followUp = { force, promise, resolve };
+    return promise;
+  }
+
+  /** Sends the signed-in account's finished quizzes in batches; a call during a flush shares it. */
+  function flushOutbox(): Promise<number> {
+    return (flushing ?? begin(false)).then((report) => report.accepted);
+  }
+
+  /**
+   * Sends every finished quiz of the signed-in account now, those still waiting out their time
+   * after a send the backend did not take too ("Save now", "Try again"). During a flush it sends
+   * after it, and the report covers both.
+   */
+  function sendNow(): Promise<FlushReport> {
+    if (!flushing) return begin(true);
+    return Promise.all([flushing, after(true)]).then(([before, later]) => mergeReports(before, later));
+  }
+
   /** A flush for a sign that sending may work now; one already running (begun offline, say) is followed by another. */
   function resend(): void {
-    if (flushing) again = true;
-    else void flushOutbox();
+    if (flushing) void after(false);
+    else void begin(false);
   }
 
   /**
@@ -419,8 +527,8 @@ export function createOfflineQuiz(overrides: Partial<Dependencies> = {}) {
     reconnect.subscribe(resend);
   }
 
-  return { startOfflineQuiz, submitOfflineQuiz, markOnDevice, pendingCount, outboxSummary, dismissRefused, flushOutbox, startOfflineSync };
+  return { startOfflineQuiz, submitOfflineQuiz, markOnDevice, keepForLater, onHandedIn, pendingCount, outboxSummary, dismissRefused, flushOutbox, sendNow, startOfflineSync };
 }
 
 export const offlineQuiz = createOfflineQuiz();
-export const { startOfflineQuiz, submitOfflineQuiz, markOnDevice, pendingCount, outboxSummary, dismissRefused, flushOutbox, startOfflineSync } = offlineQuiz;
+export const { startOfflineQuiz, submitOfflineQuiz, markOnDevice, keepForLater, onHandedIn, pendingCount, outboxSummary, dismissRefused, flushOutbox, sendNow, startOfflineSync } = offlineQuiz;

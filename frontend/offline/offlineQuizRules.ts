@@ -105,15 +105,26 @@ export function isDue(entry: OutboxEntry, nowMs: number): boolean {
 
 export const REFUSED_WITHOUT_REASON = 'The server did not accept this result.';
 
-/** What a /quiz/sync reply says of a batch: taken, refused for good (with the reason), or to try again. */
-export function syncOutcome(batch: readonly OutboxEntry[], reply: unknown): { accepted: Set<string>; refused: Map<string, string>; retry: Set<string> } {
+export interface SyncOutcome {
+  accepted: Set<string>;
+  refused: Map<string, string>;
+  retry: Set<string>;
+  /** The backend's marking of each accepted quiz that came with one. */
+  results: Map<string, unknown>;
+}
+
+/** What a /quiz/sync reply says of a batch: taken (with the backend's result), refused for good (with the reason), or to try again. */
+export function syncOutcome(batch: readonly OutboxEntry[], reply: unknown): SyncOutcome {
   const body = isRecord(reply) ? reply : {};
   const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]).filter(isRecord) : []);
   const sent = new Set(batch.map((entry) => entry.clientQuizId));
   const accepted = new Set<string>();
   const refused = new Map<string, string>();
+  const results = new Map<string, unknown>();
   for (const item of list(body.results)) {
-    if (typeof item.clientQuizId === 'string' && sent.has(item.clientQuizId)) accepted.add(item.clientQuizId);
+    if (typeof item.clientQuizId !== 'string' || !sent.has(item.clientQuizId)) continue;
+    accepted.add(item.clientQuizId);
+    if (isRecord(item.result)) results.set(item.clientQuizId, item.result);
   }
   for (const item of list(body.rejected)) {
     const id = item.clientQuizId;
@@ -122,7 +133,35 @@ export function syncOutcome(batch: readonly OutboxEntry[], reply: unknown): { ac
   }
   // A rejection for now, or an entry the reply does not name, is tried again later.
   const retry = new Set([...sent].filter((id) => !accepted.has(id) && !refused.has(id)));
-  return { accepted, refused, retry };
+  return { accepted, refused, retry, results };
+}
+
+/**
+ * Why a flush left quizzes unsent: no answer from the backend ("offline"), an answer that did not
+ * take them ("server"), nobody signed in or the session over ("signedOut"), or the device's own
+ * storage ("device"); null when nothing held any back.
+ */
+export type FlushFailure = 'offline' | 'server' | 'signedOut' | 'device' | null;
+
+/** What one flush did. */
+export interface FlushReport {
+  /** Quizzes the backend took. */
+  accepted: number;
+  /** Quizzes it refused for good. */
+  refused: number;
+  failure: FlushFailure;
+}
+
+/** Two flushes one after the other, as one: the counts add up and the later one tells how it ended. */
+export function mergeReports(before: FlushReport, after: FlushReport): FlushReport {
+  return { accepted: before.accepted + after.accepted, refused: before.refused + after.refused, failure: after.failure };
+}
+
+/** The start time of a quiz whose start is not known: its end less the seconds its clock ran. */
+export function startFromSpent(ended: Date, timeSpentPerSubject: unknown): string {
+  const seconds = Object.values(isRecord(timeSpentPerSubject) ? timeSpentPerSubject : {});
+  const spent = seconds.reduce<number>((sum, value) => sum + (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0), 0);
+  return new Date(ended.getTime() - spent * 1000).toISOString();
 }
 
 /** A year or paper asked for, as a number; null when none is asked. */

@@ -165,11 +165,11 @@ describe('OnboardingScreen steps', () => {
 });
 
 describe('OnboardingScreen finishing', () => {
-  it('on Skip at the first step stores no choices but the voice "friendly", no goal, and ends signed out on Welcome', async () => {
+  it('on Skip at the first step stores no choices, not even a voice, no goal, and ends signed out on Welcome', async () => {
     setup();
     press('Skip');
     await flush();
-    expect(onboarding.completeOnboarding).toHaveBeenCalledWith({ motivation: null, weakSubjects: [], valeCharacter: 'friendly' });
+    expect(onboarding.completeOnboarding).toHaveBeenCalledWith({ motivation: null, weakSubjects: [], valeCharacter: null });
     expect(services.saveGoal).not.toHaveBeenCalled();
     expect(navigation.replace).toHaveBeenCalledWith('Welcome');
   });

@@ -3,8 +3,10 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type NavigationActions, StackNavigator } from '../shell/navigation/StackNavigator';
 import type { ReducedMotionSource } from '../shell/reducedMotion';
+import { authService } from '../shell/session/authService';
+import { ownedKey } from '../shell/storage/owned';
 import { storage } from '../shell/storage/storage';
-import { advance, useFakeClock } from '../shell/testing/clock';
+import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { manualVisibility } from '../shell/testing/visibility';
 import { CAMEO_LINES, TAP_LINES } from './cameoActs';
@@ -58,11 +60,14 @@ function open(value = 0) {
 
 const showing = () => screen.queryByRole('button', { name: MASCOT }) !== null;
 const today = () => dayKey(new Date());
-const storedLog = async () => JSON.parse((await storage.getItem(CAMEO_LOG_KEY)) ?? 'null') as unknown;
-const saveLog = (log: { day: string; count: number; last: number }) => storage.setItem(CAMEO_LOG_KEY, JSON.stringify(log));
+// Ada is signed in for every test; her cameos are counted under her own key.
+const ADA_LOG = ownedKey(CAMEO_LOG_KEY, '1');
+const storedLog = async (key = ADA_LOG) => JSON.parse((await storage.getItem(key)) ?? 'null') as unknown;
+const saveLog = (log: { day: string; count: number; last: number }, key = ADA_LOG) => storage.setItem(key, JSON.stringify(log));
 
 beforeEach(async () => {
   await resetLocalState();
+  await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
   useFakeClock();
   visibility = manualVisibility(true);
   setting = createCameoSetting(storage);
@@ -107,6 +112,29 @@ describe('ValeCameo scheduling', () => {
     open();
     await advance(3 * 3600 * SECOND, 60 * SECOND);
     expect(await storedLog()).toEqual(logged);
+  });
+
+  it("counts each student's cameos apart: the log kept before logs had owners is the first account's, and the guest has one of their own", async () => {
+    await saveLog({ day: today(), count: 5, last: Date.now() - 600 * SECOND }, CAMEO_LOG_KEY);
+    const ada = open();
+    await advance(3600 * SECOND, 60 * SECOND);
+    expect(showing()).toBe(false);
+    ada.unmount();
+
+    await authService.saveSession({ id: 2, name: 'Bola', token: 't2' });
+    const bola = open();
+    await advance(100 * SECOND, 10 * SECOND);
+    expect(showing()).toBe(true);
+    bola.unmount();
+
+    await authService.logout();
+    open();
+    await advance(100 * SECOND, 10 * SECOND);
+    expect(showing()).toBe(true);
+    expect(await storage.getItem(CAMEO_LOG_KEY)).toBeNull();
+    expect(await storedLog()).toMatchObject({ count: 5 });
+    expect(await storedLog(ownedKey(CAMEO_LOG_KEY, '2'))).toMatchObject({ count: 1 });
+    expect(await storedLog(ownedKey(CAMEO_LOG_KEY, null))).toMatchObject({ count: 1 });
   });
 
   it('a new day starts the count again, but the gap to the last cameo still holds', async () => {
@@ -172,6 +200,9 @@ describe('ValeCameo scheduling', () => {
   it('a stored "off" keeps cameos away', async () => {
     await storage.setItem('valeCameo:off', '1');
     open();
+    // The stored choice is read (and taken for Ada) before the first check is due.
+    await act(() => flushIo());
+    expect(setting.isCameoEnabled()).toBe(false);
     await advance(30 * 60 * SECOND, 60 * SECOND);
     expect(await storedLog()).toBeNull();
   });

@@ -7,7 +7,8 @@ import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { type ReducedMotionSource, systemReducedMotion, useReducedMotion } from '../shell/reducedMotion';
 import { useAuth } from '../shell/session/AuthContext';
 import { isBusy } from '../shell/session/presence';
-import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { claimedKey, ownedKey, signedInAccount } from '../shell/storage/owned';
+import { type ItemStore, storage } from '../shell/storage/storage';
 import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { useKeyboardInset } from '../shell/useKeyboardInset';
@@ -44,7 +45,7 @@ const NOTES = [
 
 export interface ValeCameoProps {
   // Everything below is the page's own unless a test gives its own.
-  store?: Pick<KeyValueStore, 'getItem' | 'setItem'>;
+  store?: ItemStore;
   setting?: Pick<typeof cameoSetting, 'loadCameoSetting' | 'isCameoEnabled' | 'onCameoSetting'>;
   visibility?: VisibilitySource;
   reducedMotion?: ReducedMotionSource;
@@ -110,9 +111,10 @@ export function ValeCameo({
       const state = latest.current;
       return state.cameo === null && state.visibility.isActive() && !state.busy() && !state.visiting() && state.keyboard === 0 && state.size.width > 0;
     };
-    const save = (log: CameoLog) => {
+    // Each student's cameos are counted apart: the log read is the one written back.
+    const save = (key: string, log: CameoLog) => {
       try {
-        latest.current.store.setItem(CAMEO_LOG_KEY, JSON.stringify(log)).catch(() => undefined);
+        latest.current.store.setItem(key, JSON.stringify(log)).catch(() => undefined);
       } catch {
         // The log is a courtesy; at worst one more cameo today.
       }
@@ -124,9 +126,13 @@ export function ValeCameo({
     };
     const check = async () => {
       timer = null;
+      const { store: kept } = latest.current;
+      const owner = await signedInAccount();
+      let key = ownedKey(CAMEO_LOG_KEY, owner);
       let stored: string | null = null;
       try {
-        stored = await latest.current.store.getItem(CAMEO_LOG_KEY);
+        key = await claimedKey(CAMEO_LOG_KEY, owner, kept);
+        stored = await kept.getItem(key);
       } catch {
         // An unreadable log counts as none.
       }
@@ -136,7 +142,7 @@ export function ValeCameo({
       const step = nextCameoStep({ log, now: at, canShow: canShow(), random: latest.current.random });
       if (step.kind === 'stop') return;
       if (step.kind === 'wait') {
-        if (step.log) save(step.log);
+        if (step.log) save(key, step.log);
         wait(step.ms);
         return;
       }
@@ -146,7 +152,7 @@ export function ValeCameo({
       // Marked at once, so a check before the next render sees a cameo on screen.
       latest.current.cameo = next;
       setCameo(next);
-      save(step.log);
+      save(key, step.log);
       wait(step.nextCheckMs);
     };
     wait(firstCheckDelay(latest.current.random));

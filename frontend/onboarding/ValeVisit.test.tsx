@@ -3,6 +3,8 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from 'vitest';
 import { type NavigationActions, StackNavigator } from '../shell/navigation/StackNavigator';
 import type { ReducedMotionSource } from '../shell/reducedMotion';
+import { authService } from '../shell/session/authService';
+import { ownedKey } from '../shell/storage/owned';
 import { storage } from '../shell/storage/storage';
 import { advance, useFakeClock } from '../shell/testing/clock';
 import { failStorage, resetLocalState } from '../shell/testing/localState';
@@ -39,9 +41,12 @@ function open({ reduced = false } = {}) {
 
 const shown = () => screen.queryByText(TEXT) !== null;
 const today = () => dayKey(new Date());
+// Ada is signed in for every test; her day is kept under her own key.
+const ADA_DAY = ownedKey(VISIT_DAY_KEY, '1');
 
 beforeEach(async () => {
   await resetLocalState();
+  await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
   useFakeClock();
   visibility = manualVisibility(true);
   onAction = vi.fn<(action: VisitAction) => void>();
@@ -74,7 +79,7 @@ describe('ValeVisit', () => {
     await advance(800);
     expect(shown()).toBe(false);
     expect(isValeVisiting()).toBe(false);
-    expect(await storage.getItem(VISIT_DAY_KEY)).toBe(today());
+    expect(await storage.getItem(ADA_DAY)).toBe(today());
     expect(onAction).not.toHaveBeenCalled();
 
     view.leave();
@@ -95,7 +100,7 @@ describe('ValeVisit', () => {
     expect(shown()).toBe(false);
     expect(isValeVisiting()).toBe(false);
     await advance(5000);
-    expect(await storage.getItem(VISIT_DAY_KEY)).toBeNull();
+    expect(await storage.getItem(ADA_DAY)).toBeNull();
 
     view.comeBack();
     await advance(1400);
@@ -109,9 +114,9 @@ describe('ValeVisit', () => {
     const view = open();
     await advance(1500);
     await advance(2900);
-    expect(await storage.getItem(VISIT_DAY_KEY)).toBeNull();
+    expect(await storage.getItem(ADA_DAY)).toBeNull();
     await advance(100);
-    expect(await storage.getItem(VISIT_DAY_KEY)).toBe(today());
+    expect(await storage.getItem(ADA_DAY)).toBe(today());
     fireEvent.click(screen.getByRole('button', { name: 'Not now' }));
     await advance(800);
     expect(writes).toHaveBeenCalledTimes(1);
@@ -163,13 +168,14 @@ describe('ValeVisit', () => {
   });
 
   it('shows after a day stored yesterday and after a failed read; a failed mark is ignored', async () => {
-    await storage.setItem(VISIT_DAY_KEY, dayKey(new Date(Date.now() - 24 * 3600 * 1000)));
+    await storage.setItem(ADA_DAY, dayKey(new Date(Date.now() - 24 * 3600 * 1000)));
     const first = open();
     await advance(1500);
     expect(shown()).toBe(true);
     first.unmount();
     expect(isValeVisiting()).toBe(false);
 
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     failStorage('getItem', 'setItem');
     open();
     await advance(1500);
@@ -178,10 +184,34 @@ describe('ValeVisit', () => {
     expect(shown()).toBe(false);
   });
 
-  it('a visit stored for today keeps it away', async () => {
+  it("comes to each student once a day: today's visit kept before visits had owners is the first student's, and another still gets theirs", async () => {
     await storage.setItem(VISIT_DAY_KEY, today());
-    open();
+    const ada = open();
     await advance(5000);
     expect(shown()).toBe(false);
+    ada.unmount();
+
+    await authService.saveSession({ id: 2, name: 'Bola', token: 't2' });
+    const bola = open();
+    await advance(1500);
+    expect(shown()).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Not now' }));
+    await advance(800);
+    bola.unmount();
+    expect(await storage.multiGet([VISIT_DAY_KEY, ADA_DAY, ownedKey(VISIT_DAY_KEY, '2')])).toEqual([
+      [VISIT_DAY_KEY, null],
+      [ADA_DAY, today()],
+      [ownedKey(VISIT_DAY_KEY, '2'), today()],
+    ]);
+  });
+
+  it('marks the day for the student it was shown to, whoever signs in meanwhile', async () => {
+    open();
+    await advance(1500);
+    expect(shown()).toBe(true);
+    await authService.saveSession({ id: 2, name: 'Bola', token: 't2' });
+    await advance(3000);
+    expect(await storage.getItem(ADA_DAY)).toBe(today());
+    expect(await storage.getItem(ownedKey(VISIT_DAY_KEY, '2'))).toBeNull();
   });
 });

@@ -4,7 +4,8 @@ import { spring } from '../shell/mascot/mascotMotion';
 import { useIsFocused } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { type ReducedMotionSource, systemReducedMotion } from '../shell/reducedMotion';
-import { type KeyValueStore, storage } from '../shell/storage/storage';
+import { claimedKey, ownedKey, signedInAccount } from '../shell/storage/owned';
+import { type ItemStore, storage } from '../shell/storage/storage';
 import { FONT } from '../shell/theme/theme';
 import { useTheme } from '../shell/theme/ThemeContext';
 import { Icon } from '../shell/widgets/Icon';
@@ -38,7 +39,7 @@ export interface ValeVisitProps {
   context: ValeVisitContext;
   /** Called with the visit's action once the pop-up has closed. */
   onAction: (action: VisitAction) => void;
-  store?: Pick<KeyValueStore, 'getItem' | 'setItem'>;
+  store?: ItemStore;
   visibility?: VisibilitySource;
   reducedMotion?: ReducedMotionSource;
   now?: () => number;
@@ -69,6 +70,8 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
   const trigger = useRef<ReturnType<typeof setTimeout> | null>(null);
   const marked = useRef(false);
   const shownDay = useRef('');
+  // Each student has their own visit a day: the day is marked for the one it was shown to.
+  const shownTo = useRef('');
   const visits = useRef(0);
   const mascot = useRef<MascotHandle>(null);
   const figure = useRef<HTMLDivElement>(null);
@@ -78,7 +81,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
     if (marked.current) return;
     marked.current = true;
     try {
-      latest.current.store.setItem(VISIT_DAY_KEY, shownDay.current).catch(() => undefined);
+      latest.current.store.setItem(shownTo.current, shownDay.current).catch(() => undefined);
     } catch {
       // Not marking only means the visit may come once more today.
     }
@@ -115,10 +118,11 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
     );
   };
 
-  const show = (chosen: Visit, day: string) => {
+  const show = (chosen: Visit, day: string, key: string) => {
     phase.current = 'shown';
     marked.current = false;
     shownDay.current = day;
+    shownTo.current = key;
     visits.current += 1;
     setVisit({ ...chosen, day, id: visits.current });
     timers.later(markDay, VISIT_MARK_MS);
@@ -137,9 +141,13 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
       phase.current = 'idle';
       return;
     }
+    const { store: kept } = latest.current;
+    const owner = await signedInAccount();
+    let key = ownedKey(VISIT_DAY_KEY, owner);
     let last: string | null = null;
     try {
-      last = await latest.current.store.getItem(VISIT_DAY_KEY);
+      key = await claimedKey(VISIT_DAY_KEY, owner, kept);
+      last = await kept.getItem(key);
     } catch {
       // Unknown counts as not visited.
     }
@@ -149,7 +157,7 @@ export function ValeVisit({ context, onAction, store = storage, visibility = pag
       phase.current = 'idle';
       return;
     }
-    show(chooseVisit(latest.current.context), today);
+    show(chooseVisit(latest.current.context), today, key);
   };
 
   const cancelTrigger = () => {

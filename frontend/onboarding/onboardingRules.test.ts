@@ -129,7 +129,11 @@ describe('choices', () => {
 describe('finishing', () => {
   const NO_GOAL_CHOICES = { motivation: null, weakSubjects: [], valeCharacter: 'friendly' };
   it.each<[string, OnboardingState, ReturnType<typeof finishPlan>]>([
-    ['Skip on the first step', START, { choices: NO_GOAL_CHOICES, goal: null }],
+    // A voice never chosen is no answer: the account keeps its own.
+    ['Skip on the first step', START, { choices: { ...NO_GOAL_CHOICES, valeCharacter: null }, goal: null }],
+    ['Skip on the voice step without a voice pressed', run({ type: 'next' }), { choices: { ...NO_GOAL_CHOICES, valeCharacter: null }, goal: null }],
+    ['Skip on the voice step after pressing one', run({ type: 'next' }, { type: 'voice', key: 'calm' }), { choices: { ...NO_GOAL_CHOICES, valeCharacter: 'calm' }, goal: null }],
+    ['Skip after going on from the voice step', run({ type: 'next' }, { type: 'next' }), { choices: NO_GOAL_CHOICES, goal: null }],
     ['yes, then Skip on "state"', run(...toAdmission, yes), { choices: { ...NO_GOAL_CHOICES, motivation: 'scores' }, goal: null }],
     ['no, with a state chosen before going back', { ...run(...toAdmission, no), state: 'Lagos' }, { choices: { ...NO_GOAL_CHOICES, motivation: 'scores' }, goal: null }],
     [

@@ -27,6 +27,11 @@ export interface OnboardingState {
   /** In the order picked. */
   weakSubjects: string[];
   voice: string;
+  /**
+   * Whether the student chose the voice (a chip, or going on from its step): a voice never chosen
+   * is not an answer, and leaves the account's own voice alone.
+   */
+  voiceChosen: boolean;
   fork: Fork;
   state: string | null;
   university: UniversityRow | null;
@@ -42,6 +47,7 @@ export function initialOnboarding(now: Date = new Date()): OnboardingState {
     motivation: null,
     weakSubjects: [],
     voice: DEFAULT_VOICE,
+    voiceChosen: false,
     fork: 'undecided',
     state: null,
     university: null,
@@ -113,7 +119,7 @@ export function onboardingReducer(state: OnboardingState, action: OnboardingActi
     case 'next': {
       const button = mainButton(state);
       if (!button?.enabled || isLastStep(state)) return state;
-      return { ...state, index: state.index + 1 };
+      return { ...state, index: state.index + 1, voiceChosen: state.voiceChosen || step === 'voice' };
     }
     case 'back':
       if (!canGoBack(state)) return state;
@@ -131,7 +137,7 @@ export function onboardingReducer(state: OnboardingState, action: OnboardingActi
         weakSubjects: state.weakSubjects.includes(action.key) ? state.weakSubjects.filter((key) => key !== action.key) : [...state.weakSubjects, action.key],
       };
     case 'voice':
-      return { ...state, voice: action.key };
+      return { ...state, voice: action.key, voiceChosen: true };
     case 'state':
       return { ...state, state: action.name, university: null, course: null, searchAll: false };
     case 'university':
@@ -149,7 +155,7 @@ export function onboardingReducer(state: OnboardingState, action: OnboardingActi
 export type GoalChoices = Omit<AdmissionGoalRecord, 'syncedToProfile'>;
 
 export interface FinishPlan {
-  choices: { motivation: string | null; weakSubjects: string[]; valeCharacter: string };
+  choices: { motivation: string | null; weakSubjects: string[]; valeCharacter: string | null };
   /** The admission goal to save, or null when none is saved. */
   goal: GoalChoices | null;
 }
@@ -159,7 +165,7 @@ const backendId = (row: { id: number } | null): number | null => (row && !isLoca
 
 /** What finishing stores: the profile always; the goal after a yes with something chosen. */
 export function finishPlan(state: OnboardingState): FinishPlan {
-  const choices = { motivation: state.motivation, weakSubjects: [...state.weakSubjects], valeCharacter: state.voice };
+  const choices = { motivation: state.motivation, weakSubjects: [...state.weakSubjects], valeCharacter: state.voiceChosen ? state.voice : null };
   const chosen = state.state !== null || state.university !== null || state.course !== null;
   if (state.fork !== 'yes' || !chosen) return { choices, goal: null };
   return {

@@ -67,6 +67,24 @@ function props(overrides: Partial<DesktopQuizLayoutProps> = {}): DesktopQuizLayo
 const press = (key: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(window, { key, ...init });
 
 describe('DesktopQuizLayout', () => {
+  it('leaves every picture that fails to load blank, and the question stays answerable', () => {
+    const pictured: QuizQuestion = { ...Q2, options: Q2.options.map((option, index) => ({ ...option, text: index === 1 ? '' : option.text, image: index === 1 ? 'five.png' : null })) };
+    const onSelectOption = vi.fn();
+    render(
+      <DesktopQuizLayout
+        {...props({ question: pictured, mainImageUrl: 'https://cdn.test/graph.png', explanationImageUrl: 'https://cdn.test/why.png', showExplanation: true, resolveMediaUrl: (value) => (typeof value === 'string' && value ? `https://cdn.test/${value}` : null), onSelectOption })}
+      />,
+    );
+    const pictures = Array.from(document.querySelectorAll('img'));
+    expect(pictures.map((img) => img.getAttribute('src'))).toEqual(['https://cdn.test/graph.png', 'https://cdn.test/five.png', 'https://cdn.test/why.png']);
+    for (const picture of pictures) {
+      fireEvent.error(picture);
+      expect(picture.style.visibility).toBe('hidden');
+    }
+    fireEvent.click(screen.getByRole('radio', { name: 'Option B: image' }));
+    expect(onSelectOption).toHaveBeenCalledWith(1);
+  });
+
   it('draws the header, tabs, question card and the side panel', () => {
     const p = props();
     render(<DesktopQuizLayout {...p} />);

@@ -1,6 +1,7 @@
 import { type CSSProperties, memo, type ReactNode, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { Mascot } from '../shell/mascot/Mascot';
+import { Picture } from '../shell/widgets/Picture';
 import { QuestionText } from '../shell/widgets/QuestionText';
 import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -381,7 +382,7 @@ const QuestionCard = memo(function QuestionCard(props: QuestionCardProps) {
   const explanation = question.explanation.trim() === '' ? 'No explanation for this one yet.' : question.explanation;
   const nextText = nextLabel === 'Next' ? 'Next question' : nextLabel;
   const firstQuestion = questionIndex <= 0;
-  const picture = mainImageUrl ? <img src={mainImageUrl} alt="" style={{ display: 'block', width: '100%', height: 300, objectFit: 'contain', margin: '12px 0' }} /> : null;
+  const picture = mainImageUrl ? <Picture src={mainImageUrl} style={{ display: 'block', width: '100%', height: 300, objectFit: 'contain', margin: '12px 0' }} /> : null;
 
   return (
     <section aria-label="Question" style={{ ...cardLook(theme), padding: 24 }}>
@@ -434,7 +435,7 @@ const QuestionCard = memo(function QuestionCard(props: QuestionCardProps) {
             Explanation
           </p>
           <QuestionText content={explanation} fontSize={15} textColor={theme.text} />
-          {explanationImageUrl && <img src={explanationImageUrl} alt="" style={{ display: 'block', maxWidth: '100%', maxHeight: 260, objectFit: 'contain', marginTop: 8 }} />}
+          {explanationImageUrl && <Picture src={explanationImageUrl} style={{ display: 'block', maxWidth: '100%', maxHeight: 260, objectFit: 'contain', marginTop: 8 }} />}
         </div>
       )}
 
@@ -495,7 +496,7 @@ const OptionButton = memo(function OptionButton({ index, text, image, chosen, ri
       )}
       <span style={{ flex: 1, minWidth: 0 }}>
         <QuestionText content={text} fontSize={17} textColor={theme.text} />
-        {image && <img src={image} alt="" style={{ display: 'block', width: 220, height: 120, objectFit: 'contain', marginTop: 6 }} />}
+        {image && <Picture src={image} style={{ display: 'block', width: 220, height: 120, objectFit: 'contain', marginTop: 6 }} />}
       </span>
       {right && <Icon name="checkmark-circle" size={22} color={GREEN} label="Correct answer" />}
       {wrong && <Icon name="close-circle" size={22} color={RED} label="Your answer is wrong" />}

@@ -1,7 +1,8 @@
-import { type CSSProperties, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type CSSProperties, useEffect, useLayoutEffect, useRef } from 'react';
 import { showDialog } from '../desktop/dialogShim';
 import { Icon } from '../shell/widgets/Icon';
 import { QuestionText } from '../shell/widgets/QuestionText';
+import { Picture } from '../shell/widgets/Picture';
 import { ScreenHeader } from '../shell/widgets/ScreenHeader';
 import { ScrollRow } from '../shell/widgets/ScrollRow';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -195,9 +196,9 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
             </button>
           </div>
 
-          {mainImageUrl && pictureFirst && <Picture src={mainImageUrl} height={220} />}
+          {mainImageUrl && pictureFirst && <QuestionPicture src={mainImageUrl} height={220} />}
           <QuestionText content={question.question} fontSize={18} textColor={theme.text} style={{ marginTop: 14 }} />
-          {mainImageUrl && pictureAfter && <Picture src={mainImageUrl} height={220} />}
+          {mainImageUrl && pictureAfter && <QuestionPicture src={mainImageUrl} height={220} />}
 
           <div role="radiogroup" aria-label="Options" style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 18 }}>
             {question.options.map((option, index) => {
@@ -227,7 +228,7 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
                   </span>
                   <span style={{ flex: 1, minWidth: 0 }}>
                     <QuestionText content={option.text} fontSize={16} textColor={theme.text} />
-                    {image && <Picture src={image} height={110} />}
+                    {image && <QuestionPicture src={image} height={110} />}
                   </span>
                 </button>
               );
@@ -241,7 +242,7 @@ export function MobileQuizLayout(props: MobileQuizLayoutProps) {
                 Explanation
               </p>
               <QuestionText content={explanation} fontSize={15} textColor={theme.text} />
-              {explanationImageUrl && <Picture src={explanationImageUrl} height={200} />}
+              {explanationImageUrl && <QuestionPicture src={explanationImageUrl} height={200} />}
             </div>
           )}
         </section>
@@ -270,14 +271,6 @@ function headerButton(theme: { primaryFill: string }, busy: boolean): CSSPropert
 }
 
 /** A picture of the question; one that fails to load leaves its place blank. */
-function Picture({ src, height }: { src: string; height: number }) {
-  const [broken, setBroken] = useState<string | null>(null);
-  return (
-    <img
-      src={src}
-      alt=""
-      onError={() => { setBroken(src); }}
-      style={{ display: 'block', width: '100%', height, objectFit: 'contain', margin: '10px 0', visibility: broken === src ? 'hidden' : 'visible' }}
-    />
-  );
+function QuestionPicture({ src, height }: { src: string; height: number }) {
+  return <Picture src={src} style={{ display: 'block', width: '100%', height, objectFit: 'contain', margin: '10px 0' }} />;
 }

@@ -2,6 +2,7 @@ import { type CSSProperties, memo } from 'react';
 import { Icon, type IconName } from '../shell/widgets/Icon';
 import { resolveMediaUrl } from '../shell/session/mediaUrl';
 import { QuestionText } from '../shell/widgets/QuestionText';
+import { Picture } from '../shell/widgets/Picture';
 import { ReportAiLink } from '../shell/ai/ReportAiLink';
 import { Spinner } from '../shell/widgets/Spinner';
 import { useTheme } from '../shell/theme/ThemeContext';
@@ -30,10 +31,10 @@ export interface QuizCorrectionCardProps {
 const bold = 'DMSans-Bold, system-ui, sans-serif';
 const semiBold = 'DMSans-SemiBold, system-ui, sans-serif';
 
-function Picture({ image, alt }: { image: unknown; alt: string }) {
+function ReviewPicture({ image, alt }: { image: unknown; alt: string }) {
   const src = resolveMediaUrl(image);
   if (src === null) return null;
-  return <img src={src} alt={alt} loading="lazy" style={{ display: 'block', maxWidth: '100%', maxHeight: 260, margin: '8px 0', borderRadius: 10, objectFit: 'contain' }} />;
+  return <Picture src={src} alt={alt} loading="lazy" style={{ display: 'block', maxWidth: '100%', maxHeight: 260, margin: '8px 0', borderRadius: 10, objectFit: 'contain' }} />;
 }
 
 /** One reviewed question: the outcome, the options marked, the explanation and the study bot's part. */
@@ -72,9 +73,9 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
         </button>
       </div>
 
-      {pictureOnTop && <Picture image={item.questionImage} alt="Picture for the question" />}
+      {pictureOnTop && <ReviewPicture image={item.questionImage} alt="Picture for the question" />}
       <QuestionText content={item.question} fontSize={16.5} textColor={theme.text} />
-      {pictureBelow && <Picture image={item.questionImage} alt="Picture for the question" />}
+      {pictureBelow && <ReviewPicture image={item.questionImage} alt="Picture for the question" />}
 
       <ul aria-label="Options" style={{ listStyle: 'none', margin: '12px 0 0', padding: 0, display: 'flex', flexDirection: 'column', gap: 8 }}>
         {options.map((option, index) => {
@@ -98,7 +99,7 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
                 </span>
                 <div style={{ flex: 1, minWidth: 0 }}>
                   <QuestionText content={option.text} fontSize={15} textColor={theme.text} />
-                  <Picture image={option.image} alt={`Picture for option ${letter}`} />
+                  <ReviewPicture image={option.image} alt={`Picture for option ${letter}`} />
                 </div>
               </div>
               {tag !== null && <p style={{ margin: '6px 0 0 36px', fontFamily: semiBold, fontSize: 12.5, color: correct ? RIGHT_GREEN : WRONG_RED }}>{tag}</p>}
@@ -113,7 +114,7 @@ export const QuizCorrectionCard = memo(function QuizCorrectionCard({ entry, answ
           Explanation
         </p>
         <QuestionText content={explanation} fontSize={15} textColor={theme.text} />
-        <Picture image={item.explanationImage} alt="Picture for the explanation" />
+        <ReviewPicture image={item.explanationImage} alt="Picture for the explanation" />
       </section>
 
       {outcome !== 'right' && hasQuestionId(item) && (

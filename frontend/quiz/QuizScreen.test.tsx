@@ -16,6 +16,34 @@ import type { QuizRouteParams } from './types';
 
 vi.mock('../shell/session/AuthContext', () => ({ useAuth: () => ({ user: { name: 'Ada' } }) }));
 
+// The outbox as the screen sees it: it keeps answers it is handed, and a test hands them in.
+const outbox = vi.hoisted(() => {
+  const listeners = new Set<(settled: { clientQuizId: string; result: unknown }) => void>();
+  return {
+    kept: [] as unknown[],
+    listeners,
+    sendNow: vi.fn(() => Promise.resolve({ accepted: 0, refused: 0, failure: 'offline' as const })),
+  };
+});
+vi.mock('./offlinePath', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./offlinePath')>();
+  return {
+    offlinePath: {
+      ...real.offlinePath,
+      isDownloaded: () => Promise.resolve(false),
+      keepForLater: (request: unknown) => {
+        outbox.kept.push(request);
+        return Promise.resolve();
+      },
+      onHandedIn: (listener: (settled: { clientQuizId: string; result: unknown }) => void) => {
+        outbox.listeners.add(listener);
+        return () => outbox.listeners.delete(listener);
+      },
+      sendNow: outbox.sendNow,
+    },
+  };
+});
+
 const question = (id: number) => ({
   id,
   question: `Question ${String(id)}`,
@@ -302,5 +330,35 @@ describe('an exam that the clock hands in', () => {
     await act(flushIo);
     expect(screen.getByRole('heading', { name: 'By subject' })).toBeTruthy();
     expect(screen.queryByText(TIME_UP_NOTE)).toBeNull();
+  });
+});
+
+describe('a paper handed in with no network', () => {
+  afterEach(() => {
+    Object.defineProperty(window, 'innerWidth', { value: 1024, configurable: true, writable: true });
+    outbox.kept.length = 0;
+  });
+
+  it.each([
+    ['the desktop layout', 1024],
+    ['the narrow layout', 900],
+  ])('keeps a lasting notice with "Try again" in %s, and shows the result once the answers are handed in', async (_name, width) => {
+    Object.defineProperty(window, 'innerWidth', { value: width, configurable: true, writable: true });
+    backend.on('POST', '/quiz/quiz-1/submit', { networkError: 'Failed to fetch' });
+    await openQuiz({ ...PARAMS, startedQuiz: { ...QUIZ, secondsLeft: 0 } as QuizRouteParams['startedQuiz'] });
+    await act(flushIo);
+    expect(outbox.kept).toHaveLength(1);
+    const notice = screen.getByRole('status', { name: 'Not handed in yet' });
+    expect(notice.textContent).toContain('Your answers are kept on this computer and will be handed in when you are back online');
+    fireEvent.click(within(notice).getByRole('button', { name: 'Try again' }));
+    await act(flushIo);
+    expect(outbox.sendNow).toHaveBeenCalled();
+    expect(screen.getByRole('status', { name: 'Not handed in yet' })).toBeTruthy();
+
+    act(() => {
+      for (const listener of [...outbox.listeners]) listener({ clientQuizId: 'quiz-1', result: RESULT });
+    });
+    expect(screen.queryByRole('status', { name: 'Not handed in yet' })).toBeNull();
+    expect(screen.getByText(width === 1024 ? 'By subject' : 'English & Physics · Mock exam · 2 min')).toBeTruthy();
   });
 });

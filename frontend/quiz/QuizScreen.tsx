@@ -7,6 +7,7 @@ import { useTheme } from '../shell/theme/ThemeContext';
 import { useDesktop } from '../shell/useDesktop';
 import { DesktopQuizLayout } from './DesktopQuizLayout';
 import { DesktopQuizResult } from './DesktopQuizResult';
+import { HandInNotice } from './HandInNotice';
 import { pageBackground } from './desktopQuizRules';
 import { useFlaggedQuestions } from './FlaggedQuestionsProvider';
 import { MobileQuizLayout } from './MobileQuizLayout';
@@ -58,6 +59,8 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
     );
   }
 
+  const handInNotice = engine.handInKept && !engine.resultShown && <HandInNotice retrying={engine.retryingHandIn} onRetry={engine.onRetryHandIn} />;
+
   const overlays = (
     <>
       <CalculatorPanel visible={engine.calculatorOpen && !engine.resultShown} onClose={engine.onToggleCalculator} theme={theme} />
@@ -97,6 +100,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
         <div inert={engine.resultShown} style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>
           <MobileQuizLayout {...quizLayoutProps(engine, question, shown && !engine.resultShown)} answeredCount={engine.answeredCount} totalQuestions={engine.totalQuestions} />
         </div>
+        {handInNotice}
         {overlays}
         {resultModal}
       </div>
@@ -108,6 +112,7 @@ export function QuizScreen({ navigation, route }: ScreenProps<'Quiz'>) {
   return (
     <div style={page}>
       <DesktopQuizLayout {...quizLayoutProps(engine, question, shown)} userName={user?.name} reportOpen={engine.keysSuspended} />
+      {handInNotice}
       {overlays}
     </div>
   );

@@ -1,6 +1,6 @@
 // The quiz engine's way to the downloaded packs: deciding when the backend counts as unreachable,
 // building a quiz from the packs and marking it on the device.
-import { isLocalQuiz, isNetworkError, markOnDevice, type OnDeviceRequest, startOfflineQuiz, submitOfflineQuiz } from '../offline/offlineQuiz';
+import { type FlushReport, type HandedIn, isLocalQuiz, isNetworkError, keepForLater, markOnDevice, onHandedIn, type OnDeviceRequest, sendNow, startOfflineQuiz, submitOfflineQuiz } from '../offline/offlineQuiz';
 import { isDownloaded } from '../offline/packStore';
 import type { Id } from '../shell/ids';
 import type { QuizMode, QuizResult, QuizSession, QuizSubject, QuizSubmission } from './types';
@@ -29,6 +29,15 @@ export interface OfflinePath {
    * its pack. Optional so that a path without packs can leave it out.
    */
   markOnDevice?(request: OnDeviceRequest): Promise<QuizResult>;
+  /**
+   * Keeps unmarked in the outbox the answers of a quiz the backend started but could not
+   * receive, for the backend to mark when they are sent; `onHandedIn` tells when that happens.
+   * Optional, with the two below, so that a path without an outbox can leave them out.
+   */
+  keepForLater?(request: OnDeviceRequest): Promise<void>;
+  onHandedIn?(listener: (settled: HandedIn) => void): () => void;
+  /** Sends every kept result now, whatever its wait. */
+  sendNow?(): Promise<FlushReport>;
 }
 
-export const offlinePath: OfflinePath = { isDownloaded, isNetworkError, isLocalQuiz, startOfflineQuiz, submitOfflineQuiz, markOnDevice };
+export const offlinePath: OfflinePath = { isDownloaded, isNetworkError, isLocalQuiz, startOfflineQuiz, submitOfflineQuiz, markOnDevice, keepForLater, onHandedIn, sendNow };

@@ -63,6 +63,12 @@ export interface QuizState {
   checked: boolean;
   submitting: boolean;
   submitted: boolean;
+  /**
+   * The answers could not reach the backend and wait on the device to be handed in when it can
+   * be reached: they stay as they are (`submitting` stays set), the clock stops and nothing more
+   * is saved.
+   */
+  handInKept: boolean;
   result: QuizResult | null;
   figures: QuizResultFigures | null;
   resultShown: boolean;
@@ -108,6 +114,8 @@ export type QuizEvent =
   | { type: 'submit'; at: number }
   | { type: 'submitSucceeded'; result: QuizResult | null; tally: LocalTally }
   | { type: 'submitFailed'; at: number }
+  /** The answers are kept on the device until the backend can be reached. */
+  | { type: 'handInKept' }
   | { type: 'dismissSubmitAsk' }
   | { type: 'showResult' }
   | { type: 'hideResult' }
@@ -141,6 +149,7 @@ export function initialQuizState(params: QuizRouteParams, subjects: QuizSubjectE
     checked: false,
     submitting: false,
     submitted: false,
+    handInKept: false,
     result: null,
     figures: null,
     resultShown: false,
@@ -198,7 +207,7 @@ export const nextLabelOf = (s: QuizState): 'Check answer' | 'Next' => (s.mode ==
 export const answersLocked = (s: QuizState): boolean => s.submitted || s.submitting || s.expired;
 
 /** A snapshot is worth saving: a quiz with questions that has not been submitted. */
-export const canSave = (s: QuizState): boolean => !s.submitted && !s.resultShown && s.quizId !== null && s.questions !== null && Object.keys(s.questions).length > 0;
+export const canSave = (s: QuizState): boolean => !s.submitted && !s.handInKept && !s.resultShown && s.quizId !== null && s.questions !== null && Object.keys(s.questions).length > 0;
 
 /** The local tally and the submit body of the answers as they stand. */
 export function submissionOf(s: QuizState): { tally: LocalTally; submission: QuizSubmission } {
@@ -343,7 +352,7 @@ export function quizReducer(s: QuizState, event: QuizEvent): QuizState {
     case 'startFailed':
       return s.loading ? { ...s, loading: false } : s;
     case 'tick': {
-      if (s.mode !== 'exam' || s.submitted || s.expired) return s;
+      if (s.mode !== 'exam' || s.submitted || s.expired || s.handInKept) return s;
       const counted = accrue(s, event.at);
       if (event.secondsLeft <= 0) return expire(counted, event.at);
       return event.secondsLeft === counted.timeLeft ? counted : { ...counted, timeLeft: event.secondsLeft };
@@ -382,11 +391,13 @@ export function quizReducer(s: QuizState, event: QuizEvent): QuizState {
       if (!s.submitting || s.submitted) return s;
       const figures = resultFigures(event.result, event.tally, s.subjects, s.questions ?? {});
       // `submitting` stays set: nothing is sent twice.
-      return { ...s, submitted: true, result: event.result, figures, resultShown: true, report: null };
+      return { ...s, submitted: true, handInKept: false, result: event.result, figures, resultShown: true, report: null };
     }
     case 'submitFailed':
       // The clock counts again from the failure, for a retry.
-      return s.submitting && !s.submitted ? { ...s, submitting: false, lastMark: event.at } : s;
+      return s.submitting && !s.submitted ? { ...s, submitting: false, handInKept: false, lastMark: event.at } : s;
+    case 'handInKept':
+      return s.submitting && !s.submitted && !s.handInKept ? { ...s, handInKept: true } : s;
     case 'dismissSubmitAsk':
       return s.submitAsked ? { ...s, submitAsked: false } : s;
     case 'showResult':

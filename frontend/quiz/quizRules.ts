@@ -6,6 +6,8 @@ import { getErrorMessage } from '../shell/session/errorMessage';
 import { type Id, idText, sameId } from '../shell/ids';
 import { isRecord, numberOrZero } from '../shell/json';
 import type { QuizSnapshot } from '../shell/storage/resumeStore';
+import type { ToastMessage } from '../shell/toast';
+import type { FlushFailure } from '../offline/offlineQuizRules';
 import { displaySubjectName } from '../shell/subjects';
 import { isOptionCorrect, normaliseQuestion } from './quizQuestion';
 import type {
@@ -297,6 +299,22 @@ export function startFailureMessage(error: unknown): string {
 /** A submission that got no answer names the connection, not the platform's own error text. */
 export function submitFailureMessage(error: unknown): string {
   return isOfflineError(error) ? START_FALLBACK_MESSAGE : getErrorMessage(error, 'Please try again.');
+}
+
+/** The lasting notice on a paper whose answers wait on the device for the network. */
+export const HAND_IN_KEPT_TEXT = 'Your answers are kept on this computer and will be handed in when you are back online';
+
+/** What "Try again" on that notice says when the answers still could not be handed in. */
+export function keptHandInToast(failure: FlushFailure): ToastMessage {
+  const text2 =
+    failure === 'server'
+      ? 'The server could not take them just now. They are handed in by themselves as soon as it can.'
+      : failure === 'signedOut'
+        ? 'Sign in again, and they are handed in.'
+        : failure === 'device'
+          ? 'This computer could not read your kept answers just now. Try again.'
+          : 'Connect to the internet and try again.';
+  return { type: 'info', text1: 'Not handed in yet', text2 };
 }
 
 export interface RestoredQuiz extends LoadedQuestions {

@@ -6,11 +6,17 @@ import { advance, flushIo, useFakeClock } from '../shell/testing/clock';
 import { resetLocalState } from '../shell/testing/localState';
 import { type ScriptedFetch, type ScriptedReply, scriptedFetch } from '../shell/testing/scriptedFetch';
 import { manualVisibility } from '../shell/testing/visibility';
-import { isLocalQuiz, isNetworkError } from '../offline/offlineQuiz';
+import { type FlushReport, type HandedIn, isLocalQuiz, isNetworkError, type OnDeviceRequest } from '../offline/offlineQuiz';
 import { type OfflinePath } from './offlinePath';
 import { NOT_ENOUGH_MESSAGE, NO_QUESTIONS_MESSAGE } from './quizRules';
 import type { QuizRouteParams, QuizSession } from './types';
 import { type QuizSessionOptions, SAVE_DELAY_MS, useQuizSession } from './useQuizSession';
+
+const { dismissed } = vi.hoisted(() => ({ dismissed: [] as unknown[] }));
+vi.mock('../shell/toast', async (actual) => ({
+  ...(await actual<typeof import('../shell/toast')>()),
+  dismissToast: (id: unknown) => dismissed.push(id),
+}));
 
 const question = (id: number, correct = 'a', topic: string | null = null) => ({
   id,
@@ -593,5 +599,122 @@ describe('autosave', () => {
     act1(() => { answered.engine().onLeave(); });
     expect(answered.saved.at(-1)?.answered).toBe(1);
     expect(answered.toast).toHaveBeenCalledWith({ type: 'info', text1: 'Saved where you stopped', text2: "Pick it up from Home whenever you're ready.", outlivesScreen: true });
+  });
+});
+
+describe('answers that cannot reach the backend, with no packs to mark them', () => {
+  /** An outbox in memory: it keeps what it is handed and tells when a test hands it in. */
+  function outbox(report: FlushReport = { accepted: 0, refused: 0, failure: 'offline' }) {
+    const kept: OnDeviceRequest[] = [];
+    const listeners = new Set<(settled: HandedIn) => void>();
+    const sendNow = vi.fn(() => Promise.resolve(report));
+    const path: OfflinePath = {
+      ...noOfflinePath,
+      keepForLater: vi.fn((request: OnDeviceRequest) => {
+        kept.push(request);
+        return Promise.resolve();
+      }),
+      onHandedIn: (listener) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      sendNow,
+    };
+    const settle = (settled: HandedIn) => {
+      act(() => {
+        for (const listener of [...listeners]) listener(settled);
+      });
+    };
+    return { path, kept, listeners, settle, sendNow };
+  }
+
+  beforeEach(() => {
+    backend.on('POST', '/quiz/start', { json: { quiz: QUIZ } }).on('POST', '/quiz/quiz-1/submit', { networkError: 'Failed to fetch' });
+  });
+
+  it('keeps an exam whose time ran out on the paper, frozen, and shows the result once the outbox hands it in', async () => {
+    const box = outbox();
+    const { engine, toast, store, events, hook } = await open(PARAMS, { offline: box.path });
+    act1(() => { engine().onSelectOption(1); });
+    await wait(60_000);
+    expect(submits()).toHaveLength(1);
+    expect(box.kept).toEqual([
+      expect.objectContaining({
+        quizId: 'quiz-1',
+        mode: 'exam',
+        durationInMinutes: 1,
+        submission: { answers: { '11': 'B11' }, timeSpentPerSubject: { '12': 60, '2': 0 } },
+      }),
+    ]);
+    expect(box.kept[0]?.subjects.map((subject) => [subject.subjectId, subject.questions.length])).toEqual([
+      ['12', 2],
+      ['2', 2],
+    ]);
+    expect(engine()).toMatchObject({ handInKept: true, submitted: false, timeUp: true, timeLeft: 0 });
+    expect(toast).not.toHaveBeenCalledWith(expect.objectContaining({ text1: 'Submission Failed' }));
+    // The outbox holds the answers now: no snapshot offers the paper again, nothing more is saved.
+    expect(events.at(-1)).toBe('clear');
+    const saves = store.save.mock.calls.length;
+    act1(() => { engine().onSelectOption(3); });
+    await wait(20_000);
+    expect(engine().selectedIndex).toBe(1);
+    expect(store.save.mock.calls.length).toBe(saves);
+
+    box.settle({ clientQuizId: 'other', result: null });
+    expect(engine().handInKept).toBe(true);
+    box.settle({ clientQuizId: 'quiz-1', result: RESULT as never });
+    expect(engine()).toMatchObject({ handInKept: false, submitted: true, resultShown: true });
+    expect(engine().figures).toMatchObject({ finalScore: 150, correct: 3 });
+    expect(box.listeners.size).toBe(0);
+    expect(submits()).toHaveLength(1);
+    hook.unmount();
+  });
+
+  it.each<[string, FlushReport, string]>([
+    ['no answer', { accepted: 0, refused: 0, failure: 'offline' }, 'Connect to the internet and try again.'],
+    ['server trouble', { accepted: 0, refused: 0, failure: 'server' }, 'The server could not take them just now. They are handed in by themselves as soon as it can.'],
+  ])('keeps a practice paper handed in by the student, and "Try again" says what stopped it: %s', async (_name, report, words) => {
+    const box = outbox(report);
+    const { engine, toast } = await open(PRACTICE, { offline: box.path });
+    toast.mockReturnValue('kept-toast');
+    await act(() => engine().onSubmit());
+    expect(box.kept).toHaveLength(1);
+    expect(box.kept[0]).not.toHaveProperty('durationInMinutes');
+    expect(engine().handInKept).toBe(true);
+    await act(async () => {
+      engine().onRetryHandIn();
+      await flushIo();
+    });
+    expect(box.sendNow).toHaveBeenCalledTimes(1);
+    expect(toast).toHaveBeenCalledWith({ type: 'info', text1: 'Not handed in yet', text2: words });
+    expect(engine()).toMatchObject({ handInKept: true, retryingHandIn: false });
+    expect(submits()).toHaveLength(1);
+    // Handed in later, the result does not stand under "Not handed in yet".
+    dismissed.length = 0;
+    box.settle({ clientQuizId: 'quiz-1', result: RESULT as never });
+    expect(engine().resultShown).toBe(true);
+    expect(dismissed).toEqual(['kept-toast']);
+  });
+
+  it('goes back to the paper with the reason when the backend refuses the kept answers for good', async () => {
+    const box = outbox();
+    const { engine, toast } = await open(PARAMS, { offline: box.path });
+    await act(() => engine().onSubmit());
+    box.settle({ clientQuizId: 'quiz-1', refused: 'We couldn\u2019t find that quiz.' });
+    expect(toast).toHaveBeenCalledWith({ type: 'error', text1: 'Submission Failed', text2: 'Could not submit quiz results. We couldn\u2019t find that quiz.' });
+    expect(engine()).toMatchObject({ handInKept: false, isSubmitting: false, submitted: false });
+  });
+
+  it.each<[string, QuizRouteParams, ScriptedReply]>([
+    ['a weekly challenge (its own screen opens it again)', { ...PARAMS, challengeId: 'week-3' }, { networkError: 'Failed to fetch' }],
+    ['a paper the backend answered with a failure', PARAMS, { status: 500, json: { message: 'Try later' } }],
+  ])('keeps nothing back for %s: the student sends it again', async (_name, params, reply) => {
+    backend.on('POST', '/quiz/quiz-1/submit', reply);
+    const box = outbox();
+    const { engine, toast } = await open(params, { offline: box.path });
+    await act(() => engine().onSubmit());
+    expect(box.kept).toEqual([]);
+    expect(engine().handInKept).toBe(false);
+    expect(toast).toHaveBeenCalledWith(expect.objectContaining({ text1: 'Submission Failed' }));
   });
 });

@@ -8,8 +8,9 @@ import type { NavigationActions } from '../shell/navigation/StackNavigator';
 import { pageVisibility, type VisibilitySource } from '../shell/pageVisibility';
 import { setBusy as presenceSetBusy } from '../shell/session/presence';
 import { type QuizSnapshot, resumeStore } from '../shell/storage/resumeStore';
-import { showToastAfterFrame, type ToastMessage } from '../shell/toast';
+import { dismissToast, showToastAfterFrame, type ToastId, type ToastMessage } from '../shell/toast';
 import { useScreenToasts } from '../shell/useScreenToasts';
+import type { OnDeviceRequest } from '../offline/offlineQuiz';
 import { type OfflinePath, offlinePath } from './offlinePath';
 import {
   canSave,
@@ -34,9 +35,9 @@ import {
   submissionOf,
 } from './quizEngine';
 import { isOptionCorrect as optionCorrect } from './quizQuestion';
-import { formatTime, questionsFromQuiz, quizIdOf, restoreSnapshot, startBody, startFailureMessage, submitFailureMessage, subjectList, subjectNames, subjectSummary, type TimerLevel, timerLevel } from './quizRules';
+import { formatTime, keptHandInToast, type LocalTally, questionsFromQuiz, quizIdOf, restoreSnapshot, startBody, startFailureMessage, submitFailureMessage, subjectList, subjectNames, subjectSummary, type TimerLevel, timerLevel } from './quizRules';
 import { type QuizService, quizService, START_TIMEOUT_MS } from './quizService';
-import type { QuizMode, QuizQuestion, QuizResult, QuizResultFigures, QuizRouteParams, QuizSession, QuizSubjectEntry, QuizSubjectSummary } from './types';
+import type { QuizMode, QuizQuestion, QuizResult, QuizResultFigures, QuizRouteParams, QuizSession, QuizSubjectEntry, QuizSubjectSummary, QuizSubmission } from './types';
 
 export type { QuizFlagDetails, QuizReportRequest } from './quizEngine';
 
@@ -121,6 +122,13 @@ export interface QuizEngine {
   resultShown: boolean;
   /** The exam's time ran out before the student handed it in: the clock handed it in. */
   timeUp: boolean;
+  /**
+   * The answers could not reach the backend and wait on this computer: they are handed in when
+   * it can be reached (and the result shown, while the screen is open).
+   */
+  handInKept: boolean;
+  /** "Try again" on the kept answers is under way. */
+  retryingHandIn: boolean;
   /** The result view's figures, once submitted. */
   figures: QuizResultFigures | null;
   calculatorOpen: boolean;
@@ -154,6 +162,8 @@ export interface QuizEngine {
   onHome: () => void;
   /** Back to the result of a submitted quiz (after the review, for instance). */
   onShowResult: () => void;
+  /** Sends the kept answers now. */
+  onRetryHandIn: () => void;
 }
 
 const NO_FLAGS: QuizFlags = { isFlagged: () => false, toggleFlag: () => Promise.resolve(false) };
@@ -179,6 +189,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
   const toast = useScreenToasts(options.shown ?? true, deps.toast);
   // The latest route, navigation, flags and toast, for timers and handlers.
   const live = useRef({ params, navigation, flags, toast });
+  const keptToast = useRef<ToastId | undefined>(undefined);
   useLayoutEffect(() => {
     live.current = { params, navigation, flags, toast };
   });
@@ -225,42 +236,88 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       }
     };
 
+    /** The quiz for the outbox: the backend's id, its subjects' questions and the answers. */
+    const onDevice = (quizId: string, submission: QuizSubmission): OnDeviceRequest => {
+      const s = current.current;
+      const route = live.current.params;
+      const questions = s.questions ?? {};
+      const minutes = s.mode === 'exam' && typeof route.duration === 'number' && route.duration > 0 ? { durationInMinutes: route.duration } : {};
+      return { quizId, mode: s.mode, ...minutes, subjects: s.subjects.map((subject) => ({ subjectId: subject._id, name: subject.name, questions: questions[subject._id] ?? [] })), submission };
+    };
+
+    // Kept answers are handed in by a flush of the outbox, whenever one runs: the result is shown
+    // when it tells of this quiz, while the screen is open.
+    const handIn = { stop: null as (() => void) | null };
+    const watchHandIn = (quizId: string, tally: LocalTally): boolean => {
+      const { offline } = deps;
+      if (!offline.onHandedIn) return false;
+      handIn.stop?.();
+      const stop = offline.onHandedIn((settled) => {
+        if (settled.clientQuizId !== quizId) return;
+        stop();
+        if (handIn.stop === stop) handIn.stop = null;
+        // "Not handed in yet" from a "Try again" no longer holds.
+        if (keptToast.current !== undefined) dismissToast(keptToast.current);
+        keptToast.current = undefined;
+        if ('refused' in settled) {
+          live.current.toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${settled.refused}` });
+          void send({ type: 'submitFailed', at: deps.now() });
+          return;
+        }
+        void send({ type: 'submitSucceeded', result: settled.result, tally });
+        void deps.store.clear().catch(() => undefined);
+      });
+      handIn.stop = stop;
+      return true;
+    };
+
     // An exam the backend started but whose submission finds no network is marked on the device
-    // from the downloaded packs (as a quiz started offline is) and waits in the outbox. A weekly
-    // challenge is not: it counts only as the sitting the backend started, which a synced copy
-    // would never close, so it waits for the network with its snapshot kept.
+    // from the downloaded packs (as a quiz started offline is) and waits in the outbox; without the
+    // packs its answers wait there unmarked, for the backend to mark once it can be reached. A
+    // weekly challenge does neither: it counts only as the sitting the backend started, which its
+    // own screen can open again, so it waits for the network with its snapshot kept.
     const sendAnswers = async (quizId: string): Promise<void> => {
       const s = current.current;
       const list = s.subjects;
-      const questions = s.questions ?? {};
       const { tally, submission } = submissionOf(s);
+      const { offline } = deps;
+      const startedHere = !offline.isLocalQuiz(quizId) && live.current.params.challengeId === undefined;
       const markHere = async (failure: unknown): Promise<QuizResult> => {
-        const { offline } = deps;
-        const { params: route } = live.current;
-        if (route.challengeId !== undefined) throw failure;
+        if (!startedHere) throw failure;
         if (!offline.markOnDevice || !offline.isNetworkError(failure) || list.length === 0) throw failure;
         const downloaded = await Promise.all(list.map((subject) => offline.isDownloaded(subject._id).catch(() => false)));
         if (!downloaded.every(Boolean)) throw failure;
-        const minutes = s.mode === 'exam' && typeof route.duration === 'number' && route.duration > 0 ? { durationInMinutes: route.duration } : {};
-        const marked = await offline.markOnDevice({
-          quizId,
-          mode: s.mode,
-          ...minutes,
-          subjects: list.map((subject) => ({ subjectId: subject._id, name: subject.name, questions: questions[subject._id] ?? [] })),
-          submission,
-        }).catch((error: unknown) => {
+        const marked = await offline.markOnDevice(onDevice(quizId, submission)).catch((error: unknown) => {
           console.warn('[useQuizSession] Could not mark the quiz on the device:', error);
           throw failure;
         });
         live.current.toast({ type: 'info', text1: "You're offline: marked on this device", text2: 'Your score is saved to your account when you are back online.', durationMs: OFFLINE_TOAST_MS });
         return marked;
       };
+      const keepHere = async (failure: unknown): Promise<boolean> => {
+        if (!startedHere || !offline.keepForLater || !offline.isNetworkError(failure) || list.length === 0) return false;
+        // Listening first: a flush that takes the answers at once is heard too.
+        if (!watchHandIn(quizId, tally)) return false;
+        try {
+          await offline.keepForLater(onDevice(quizId, submission));
+        } catch (error) {
+          console.warn('[useQuizSession] Could not keep the answers on the device:', error);
+          handIn.stop?.();
+          handIn.stop = null;
+          return false;
+        }
+        void send({ type: 'handInKept' });
+        // The outbox holds the answers now; a snapshot would offer the paper again.
+        void deps.store.clear().catch(() => undefined);
+        return true;
+      };
       try {
-        const result = deps.offline.isLocalQuiz(quizId) ? await deps.offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission).catch(markHere);
+        const result = offline.isLocalQuiz(quizId) ? await offline.submitOfflineQuiz(quizId, submission) : await deps.service.submit(quizId, submission).catch(markHere);
         void send({ type: 'submitSucceeded', result, tally });
         // The clear is queued behind any save already under way, so the snapshot cannot come back.
         void deps.store.clear().catch(() => undefined);
       } catch (error) {
+        if (await keepHere(error)) return;
         console.error('Quiz Submit Error:', error);
         live.current.toast({ type: 'error', text1: 'Submission Failed', text2: `Could not submit quiz results. ${submitFailureMessage(error)}` });
         void send({ type: 'submitFailed', at: deps.now() });
@@ -281,9 +338,19 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
       return snapshot;
     };
 
-    return { send, save, secondsLeftAt };
+    return { send, save, secondsLeftAt, handIn };
   });
-  const { send, save, secondsLeftAt } = driver;
+  const { send, save, secondsLeftAt, handIn } = driver;
+  const [retryingHandIn, setRetryingHandIn] = useState(false);
+
+  // Kept answers closed with the screen are handed in all the same; only the listening stops.
+  useEffect(
+    () => () => {
+      handIn.stop?.();
+      handIn.stop = null;
+    },
+    [handIn],
+  );
 
   // A changed route gives the rules its mode and subjects.
   useLayoutEffect(() => {
@@ -309,7 +376,7 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     const tick = () => {
       timer = undefined;
       const s = current.current;
-      if (s.submitted || s.expired) return;
+      if (s.submitted || s.expired || s.handInKept) return;
       const at = deps.now();
       const left = secondsLeftAt(at) ?? 0;
       void send({ type: 'tick', at, secondsLeft: left });
@@ -465,6 +532,24 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     void send({ type: 'showResult' });
   }, [send]);
 
+  const retrying = useRef(false);
+  const onRetryHandIn = useCallback(() => {
+    const { offline } = deps;
+    if (!current.current.handInKept || retrying.current || !offline.sendNow) return;
+    retrying.current = true;
+    setRetryingHandIn(true);
+    void offline
+      .sendNow()
+      .then((report) => {
+        // Handed in meanwhile: the result says so.
+        if (current.current.handInKept) keptToast.current = toast(keptHandInToast(report.failure));
+      })
+      .finally(() => {
+        retrying.current = false;
+        if (mounted.current) setRetryingHandIn(false);
+      });
+  }, [deps, toast]);
+
   // --- what the layouts draw, from the state of this render ---
   const subject = currentSubject(state);
   const question = shownQuestion(state);
@@ -511,6 +596,8 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     submitted: state.submitted,
     resultShown: state.resultShown,
     timeUp: state.expired,
+    handInKept: state.handInKept,
+    retryingHandIn,
     figures: state.figures,
     calculatorOpen: state.calculatorOpen,
     report: state.report,
@@ -531,5 +618,6 @@ export function useQuizSession(options: QuizSessionOptions): QuizEngine {
     onReview,
     onHome,
     onShowResult,
+    onRetryHandIn,
   };
 }

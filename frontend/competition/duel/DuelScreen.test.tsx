@@ -3,10 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogButton } from '../../desktop/dialogShim';
 import type { RouteProp, ScreenProps } from '../../shell/navigation/StackNavigator';
 import { ApiError, type ApiResponse } from '../../shell/session/apiClient';
+import { authService } from '../../shell/session/authService';
+import { storage } from '../../shell/storage/storage';
+import { resetLocalState } from '../../shell/testing/localState';
 import { advance, flushIo, useFakeClock } from '../../shell/testing/clock';
 import { manualVisibility } from '../../shell/testing/visibility';
 import type { DuelState } from './duelRules';
-import { DuelScreen, type DuelServices, SUBJECT_KEY } from './DuelScreen';
+import { DUEL_SERVICES, DuelScreen, type DuelServices, SUBJECT_KEY } from './DuelScreen';
 
 const START = Date.UTC(2026, 11, 16, 12, 0, 0);
 const iso = (ms: number) => new Date(ms).toISOString();
@@ -142,6 +145,31 @@ describe('the lobby', () => {
     expect(busy).toEqual([
       ['duel', true],
       ['duel', false],
+    ]);
+  });
+
+  it("preselects each student's own last subject, the one kept before choices had owners going to the first student", async () => {
+    await resetLocalState();
+    await storage.setItem(SUBJECT_KEY, '3');
+    duels.queue('start', duel({ status: 'searching', searching: { asking: 'Bola', asked: 2 }, round: undefined }));
+    const opened = async (id: number) => {
+      await authService.saveSession({ id, token: `t${String(id)}` });
+      const view = open(undefined, { store: DUEL_SERVICES.store });
+      await settle();
+      return view;
+    };
+    const ada = await opened(1);
+    expect(screen.getByRole('button', { name: 'Find an opponent in Physics' })).toBeTruthy();
+    ada.unmount();
+    const bola = await opened(2);
+    await press('Find an opponent in Mathematics');
+    bola.unmount();
+    await opened(1);
+    expect(screen.getByRole('button', { name: 'Find an opponent in Physics' })).toBeTruthy();
+    expect(await storage.multiGet([SUBJECT_KEY, `${SUBJECT_KEY}.account.1`, `${SUBJECT_KEY}.account.2`])).toEqual([
+      [SUBJECT_KEY, null],
+      [`${SUBJECT_KEY}.account.1`, '3'],
+      [`${SUBJECT_KEY}.account.2`, '1'],
     ]);
   });
 

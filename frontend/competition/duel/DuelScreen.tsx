@@ -7,7 +7,8 @@ import { pageVisibility, type VisibilitySource } from '../../shell/pageVisibilit
 import { apiClient, type ApiResponse } from '../../shell/session/apiClient';
 import { getErrorMessage } from '../../shell/session/errorMessage';
 import { duelApi, onOnline, onlineNow, setBusy } from '../../shell/session/presence';
-import { type KeyValueStore, storage } from '../../shell/storage/storage';
+import { signedInStore } from '../../shell/storage/owned';
+import type { ItemStore } from '../../shell/storage/storage';
 import { normaliseSubjects, type Subject } from '../../shell/subjects';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useMounted } from '../../shell/useMounted';
@@ -42,7 +43,8 @@ export interface DuelServices {
   duels: Pick<typeof duelApi, 'start' | 'invite' | 'join' | 'get' | 'answer' | 'leave'>;
   getSubjects: () => Promise<unknown>;
   getStats: () => Promise<unknown>;
-  store: Pick<KeyValueStore, 'getItem' | 'setItem'>;
+  /** The signed-in student's own values: the subject chosen last is theirs. */
+  store: Pick<ItemStore, 'getItem' | 'setItem'>;
   presence: { setBusy: typeof setBusy; onOnline: typeof onOnline; onlineNow: typeof onlineNow };
   /** `unprompted`: no press asked for this copy, so a refusal stays quiet. */
   share: (text: string, unprompted: boolean) => Promise<unknown>;
@@ -51,11 +53,11 @@ export interface DuelServices {
   page: Pick<VisibilitySource, 'subscribeLeave'>;
 }
 
-const SERVICES: DuelServices = {
+export const DUEL_SERVICES: DuelServices = {
   duels: duelApi,
   getSubjects: async () => (await apiClient.get('/subjects')).data,
   getStats: () => gameService.getStats(),
-  store: storage,
+  store: signedInStore,
   presence: { setBusy, onOnline, onlineNow },
   share: (text, unprompted) => shareDuelInvite(text, {}, { unprompted }),
   confirm: showDialog,
@@ -84,7 +86,7 @@ export interface DuelScreenProps extends ScreenProps<'Duel'> {
 type Operation = 'invite' | 'join' | null;
 
 /** A live duel with another student: the lobby, the waits, the seven rounds and the result. */
-export function DuelScreen({ navigation, route, services = SERVICES, now }: DuelScreenProps) {
+export function DuelScreen({ navigation, route, services = DUEL_SERVICES, now }: DuelScreenProps) {
   const { theme } = useTheme();
   const params = route.params ?? {};
   const { duels, presence, store } = services;

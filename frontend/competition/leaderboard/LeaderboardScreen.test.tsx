@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type ScreenProps, StackNavigator } from '../../shell/navigation/StackNavigator';
 import { flushIo } from '../../shell/testing/clock';
@@ -64,13 +64,33 @@ describe('LeaderboardScreen', () => {
     open();
     await settle();
     expect(screen.getAllByText(ownName('Student 35'))).toHaveLength(2);
-    expect(screen.getByRole('region', { name: 'Your position' })).toBeTruthy();
+    // A bar under the list, outside what scrolls, so it stays in sight.
+    const pinned = screen.getByRole('region', { name: 'Your position' });
+    const list = screen.getByRole('list', { name: '40 ranked' });
+    expect(pinned.contains(list)).toBe(false);
+    const scroller = list.closest('[style*="overflow-y: auto"]');
+    expect(scroller).not.toBeNull();
+    expect(scroller?.contains(pinned)).toBe(false);
+    expect(list.compareDocumentPosition(pinned) & Node.DOCUMENT_POSITION_FOLLOWING).not.toBe(0);
     expect(screen.getByText("You're #35 of 40 this week")).toBeTruthy();
 
     fireEvent.click(screen.getByRole('tab', { name: 'This Month' }));
     await settle();
     expect(screen.getAllByText(ownName('Student 12'))).toHaveLength(1);
     expect(screen.queryByRole('region', { name: 'Your position' })).toBeNull();
+  });
+
+  it('draws the initial in place of a picture that does not load', async () => {
+    backend.on('GET', '/leaderboard', { json: { sort: 'points', entries: [row(1, 'Ada', { avatarUrl: 'https://cdn.test/ada.png' }), row(2, 'Bola')] } });
+    open();
+    await settle();
+    const first = screen.getAllByRole('listitem')[0] as HTMLElement;
+    const picture = first.querySelector('img') as HTMLImageElement;
+    expect(picture.getAttribute('src')).toBe('https://cdn.test/ada.png');
+    expect(within(first).queryByText('A', { exact: true })).toBeNull();
+    fireEvent.error(picture);
+    expect(first.querySelector('img')).toBeNull();
+    expect(within(first).getByText('A', { exact: true })).toBeTruthy();
   });
 
   it('shows only the latest choice when an older reply comes last', async () => {
@@ -94,12 +114,12 @@ describe('LeaderboardScreen', () => {
     expect(screen.getByText('On ExamCategory')).toBeTruthy();
   });
 
-  it('offers another try after a failed load, and shows the board once it answers', async () => {
+  it('offers another try and a practice quiz after a failed load, and shows the board once it answers', async () => {
     backend.on('GET', '/leaderboard', { status: 500, json: { message: 'Internal error' } }, { json: [row(1, 'Ada'), row(2, 'Bola')] });
     open();
     await settle();
     expect(screen.getByText("Couldn't load the leaderboard")).toBeTruthy();
-    expect(screen.queryByRole('button', { name: 'Take a practice quiz' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Take a practice quiz' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     await settle();
     expect(backend.to('GET', '/leaderboard')).toHaveLength(2);

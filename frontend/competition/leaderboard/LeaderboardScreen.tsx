@@ -28,6 +28,8 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
   const { theme } = useTheme();
   const medal = entry.rank !== null ? MEDAL_COLOURS[entry.rank] : undefined;
   const rankText = entry.rank !== null ? String(entry.rank) : '';
+  // A picture that does not load gives way to the initial, as for a student without one.
+  const [brokenAvatar, setBrokenAvatar] = useState<string | null>(null);
   const box: CSSProperties = {
     display: 'flex',
     alignItems: 'center',
@@ -57,8 +59,15 @@ function Row({ entry, own, view }: { entry: LeaderboardEntry; own: boolean; view
       >
         {rankText}
       </span>
-      {entry.avatarUrl ? (
-        <img src={entry.avatarUrl} alt="" style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }} />
+      {entry.avatarUrl && entry.avatarUrl !== brokenAvatar ? (
+        <img
+          src={entry.avatarUrl}
+          alt=""
+          onError={() => {
+            setBrokenAvatar(entry.avatarUrl);
+          }}
+          style={{ flexShrink: 0, width: 36, height: 36, borderRadius: 18, objectFit: 'cover' }}
+        />
       ) : (
         <span
           aria-hidden
@@ -125,6 +134,7 @@ export function LeaderboardScreen({ navigation, service = leaderboardService }: 
   };
 
   const view = board?.sort ?? sort;
+  const emptyButton: CSSProperties = { padding: '10px 18px', borderRadius: 10, border: 'none', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' };
   const empty = board ? emptyText(board, period) : null;
   const box = board && !empty ? ownBox(board, period) : null;
   const pinned = board ? pinnedRow(board) : null;
@@ -187,16 +197,28 @@ export function LeaderboardScreen({ navigation, service = leaderboardService }: 
               <div style={{ padding: 24, textAlign: 'center' }}>
                 <h2 style={{ margin: 0, color: theme.text, fontFamily: FONT.bold, fontSize: 18 }}>{empty.title}</h2>
                 <p style={{ margin: '8px 0 16px', color: theme.textSecondary, fontFamily: FONT.regular, fontSize: 14 }}>{empty.text}</p>
-                <button
-                  type="button"
-                  onClick={() => {
-                    if (empty.failed) load(period, sort, true);
-                    else navigation.navigate('ExamCategory');
-                  }}
-                  style={{ padding: '10px 18px', borderRadius: 10, border: 'none', background: theme.primaryFill, color: '#FFFFFF', fontFamily: FONT.semiBold, fontSize: 15, cursor: 'pointer' }}
-                >
-                  {empty.failed ? 'Try again' : 'Take a practice quiz'}
-                </button>
+                <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10 }}>
+                  {empty.failed ? (
+                    <button
+                      type="button"
+                      onClick={() => {
+                        load(period, sort, true);
+                      }}
+                      style={{ ...emptyButton, background: theme.primaryFill, color: '#FFFFFF' }}
+                    >
+                      Try again
+                    </button>
+                  ) : null}
+                  <button
+                    type="button"
+                    onClick={() => {
+                      navigation.navigate('ExamCategory');
+                    }}
+                    style={empty.failed ? { ...emptyButton, border: `1px solid ${theme.border}`, background: theme.card, color: theme.text } : { ...emptyButton, background: theme.primaryFill, color: '#FFFFFF' }}
+                  >
+                    Take a practice quiz
+                  </button>
+                </div>
               </div>
             ) : null}
             {board && !empty ? (
@@ -206,17 +228,18 @@ export function LeaderboardScreen({ navigation, service = leaderboardService }: 
                 ))}
               </ol>
             ) : null}
-            {pinned && !empty ? (
-              <section aria-label="Your position" style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-                <span style={{ color: theme.textSecondary, fontFamily: FONT.semiBold, fontSize: 13 }}>Your position</span>
-                <ul style={{ listStyle: 'none', margin: 0, padding: 0 }}>
-                  <Row entry={pinned} own view={view} />
-                </ul>
-              </section>
-            ) : null}
           </div>
         </PullToRefresh>
       )}
+      {/* A bar under the list, not its last row: the student's place stays in sight however far the list scrolls. */}
+      {pinned && !empty && !(loading && !refreshing) ? (
+        <section aria-label="Your position" style={{ flexShrink: 0, display: 'flex', flexDirection: 'column', gap: 6, padding: '10px 16px 14px', borderTop: `1px solid ${theme.border}`, background: theme.background }}>
+          <span style={{ color: theme.textSecondary, fontFamily: FONT.semiBold, fontSize: 13 }}>Your position</span>
+          <ul style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+            <Row entry={pinned} own view={view} />
+          </ul>
+        </section>
+      ) : null}
     </div>
   );
 }

@@ -77,11 +77,11 @@ describe('getLeaderboard', () => {
     [{ status: 401, json: { message: 'Sign in' } }, 'unauthorized'],
     [{ status: 500, json: {} }, 'error'],
     [{ networkError: 'offline' }, 'error'],
-  ])('a failed board (%j) is not available, reason %s', async (reply, reason) => {
+  ])('a failed board (%j) is not available, reason %s, in the order asked for', async (reply, reason) => {
     backend.on('GET', '/leaderboard', reply);
     await expect(leaderboardService.getLeaderboard()).resolves.toEqual({
       available: false,
-      sort: 'average',
+      sort: 'points',
       rankedStudents: 0,
       points: null,
       entries: [],

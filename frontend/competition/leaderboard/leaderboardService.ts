@@ -118,10 +118,11 @@ export function normaliseBoard(data: unknown): LeaderboardResult {
   };
 }
 
-function failure(error: unknown): LeaderboardResult {
+// Keeps the order asked for, so the screen's subtitle still matches the chip that is on.
+function failure(error: unknown, sort: LeaderboardSort): LeaderboardResult {
   const status = errorStatus(error);
   const reason: LeaderboardFailure = status === 404 ? 'not_implemented' : status === 401 ? 'unauthorized' : 'error';
-  return { available: false, sort: 'average', rankedStudents: 0, points: null, entries: [], currentUser: null, reason };
+  return { available: false, sort, rankedStudents: 0, points: null, entries: [], currentUser: null, reason };
 }
 
 export interface LeaderboardOptions {
@@ -136,7 +137,7 @@ export const leaderboardService = {
       const response = await apiClient.get('/leaderboard', { period, limit, sort });
       return normaliseBoard(response.data);
     } catch (error) {
-      return failure(error);
+      return failure(error, sort);
     }
   },
 };

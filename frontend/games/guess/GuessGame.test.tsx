@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { KeyValueStore } from '../../shell/storage/storage';
+import { authService } from '../../shell/session/authService';
+import { type KeyValueStore, storage } from '../../shell/storage/storage';
+import { resetLocalState } from '../../shell/testing/localState';
 import { flushIo, useFakeClock } from '../../shell/testing/clock';
 import { PICTURE_SOURCES, sourcesLine } from '../data/pictureSources';
 import type { ImageAsset } from '../data/imageAssets';
@@ -67,7 +69,8 @@ function memoryStore(initial: Record<string, string> = {}): KeyValueStore & { da
 interface Setup {
   game?: 'country' | 'car';
   best?: number;
-  store?: KeyValueStore;
+  /** Without one, the memory store of the test; null for the game's own. */
+  store?: KeyValueStore | null;
   /** The theme the system asks for; without one the game is drawn outside a theme (light). */
   scheme?: 'light' | 'dark';
 }
@@ -79,7 +82,7 @@ async function open({ game = 'car', best = 0, store = memoryStore(), scheme }: S
   const onNewBest = vi.fn<(score: number) => void>();
   const onExit = vi.fn();
   const markBusy = vi.fn();
-  const shown = <GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />;
+  const shown = <GuessGame game={game} best={best} onNewBest={onNewBest} onExit={onExit} store={store ?? undefined} record={record} markBusy={markBusy} cars={FIXTURE_CARS} />;
   render(
     scheme ? (
       <ThemeProvider store={NO_THEME_STORE} colorScheme={{ isDark: () => scheme === 'dark', subscribe: () => () => undefined }}>
@@ -149,6 +152,28 @@ describe('GuessGame settings', () => {
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'Where in the world' })).getByRole('radio', { name: 'Africa' }));
     fireEvent.click(within(screen.getByRole('radiogroup', { name: 'How hard' })).getByRole('radio', { name: /Medium/ }));
     expect(JSON.parse(store.data.get('guess.country.settings') ?? '')).toEqual({ clue: 'flag', region: 'Africa', level: 'medium' });
+  });
+
+  it("keeps each student's settings their own, the ones kept before settings had owners going to the first student", async () => {
+    await resetLocalState();
+    await storage.setItem('guess.car.settings', '{"level":"hard"}');
+    const opened = async (id: number) => {
+      cleanup();
+      await authService.saveSession({ id, token: `t${String(id)}` });
+      await open({ game: 'car', store: null });
+    };
+    await opened(1);
+    expect(checked('How hard')).toEqual([expect.stringMatching(/^Hard/)]);
+    await opened(2);
+    expect(checked('How hard')).toEqual([expect.stringMatching(/^Easy/)]);
+    fireEvent.click(within(screen.getByRole('radiogroup', { name: 'How hard' })).getByRole('radio', { name: /Medium/ }));
+    await act(() => flushIo());
+    await opened(1);
+    expect(checked('How hard')).toEqual([expect.stringMatching(/^Hard/)]);
+    expect(await storage.multiGet(['guess.car.settings', 'guess.car.settings.account.2'])).toEqual([
+      ['guess.car.settings', null],
+      ['guess.car.settings.account.2', '{"group":"all","level":"medium"}'],
+    ]);
   });
 });
 

@@ -1,6 +1,7 @@
 import { type CSSProperties, type ReactNode, useEffect, useState } from 'react';
 import { type BusyToken, setBusy } from '../../shell/session/presence';
-import { type KeyValueStore, storage } from '../../shell/storage/storage';
+import { signedInStore } from '../../shell/storage/owned';
+import type { ItemStore } from '../../shell/storage/storage';
 import { FONT } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
 import { useLatestRequest } from '../../shell/useLatestRequest';
@@ -36,7 +37,8 @@ export interface GuessGameProps {
   best?: number;
   onNewBest?: (score: number) => void;
   onExit: () => void;
-  store?: KeyValueStore;
+  /** The signed-in student's own values: the settings chosen last are theirs. */
+  store?: Pick<ItemStore, 'getItem' | 'setItem'>;
   record?: (result: GameResult) => Promise<boolean>;
   markBusy?: (token: BusyToken, on: boolean) => void;
   random?: () => number;
@@ -55,7 +57,7 @@ export function GuessGame({
   best = 0,
   onNewBest,
   onExit,
-  store = storage,
+  store = signedInStore,
   record = (result) => gameService.recordResult(result),
   markBusy = setBusy,
   random = Math.random,

@@ -37,4 +37,17 @@ describe('LeaderboardCard', () => {
     fireEvent.click(screen.getByRole('button', { name: "Leaderboard. You're #4 of 8 this week · 12 points" }));
     expect(navigation.navigate).toHaveBeenCalledWith('Leaderboard');
   });
+
+  it('keeps the standing it showed when a reload fails', async () => {
+    const standing = normaliseBoard({ sort: 'points', rankedStudents: 8, entries: [row(1, 'Bola', 40)], currentUser: row(4, 'Ada', 12) });
+    const failed = { ...normaliseBoard({}), available: false, reason: 'error' as const };
+    const getLeaderboard = vi.fn().mockResolvedValueOnce(standing).mockResolvedValueOnce(failed);
+    const navigation = { navigate: vi.fn() };
+    const view = render(<LeaderboardCard navigation={navigation} refreshKey={0} service={{ getLeaderboard }} />);
+    await act(() => flushIo());
+    view.rerender(<LeaderboardCard navigation={navigation} refreshKey={1} service={{ getLeaderboard }} />);
+    await act(() => flushIo());
+    expect(getLeaderboard).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole('button', { name: "Leaderboard. You're #4 of 8 this week · 12 points" })).toBeTruthy();
+  });
 });

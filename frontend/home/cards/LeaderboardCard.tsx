@@ -21,7 +21,13 @@ export function LeaderboardCard({ navigation, refreshKey, service = leaderboardS
   const [board, setBoard] = useState<LeaderboardResult | null>(null);
 
   useEffect(() => {
-    void run(() => service.getLeaderboard('week', { limit: 1, sort: 'points' }), setBoard);
+    void run(
+      () => service.getLeaderboard('week', { limit: 1, sort: 'points' }),
+      // A reload that fails (offline, say) keeps the standing shown before.
+      (next) => {
+        setBoard((shown) => (next.available || next.reason !== 'error' || !shown?.available ? next : shown));
+      },
+    );
   }, [run, service, refreshKey]);
 
   const text = leaderboardCardText(board);

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
+import { authService } from '../../shell/session/authService';
 import { trackActivity } from '../../shell/storage/activityTracker';
 import { offlineStore } from '../../shell/storage/offlineStore';
 import { advance, flushIo, useFakeClock } from '../../shell/testing/clock';
@@ -31,9 +32,12 @@ class TestPointerEvent extends MouseEvent {
 }
 
 let backend: ScriptedFetch;
+// Ada's marks, as the screen keeps them.
+const ADA_MARKS = `${PROGRESS_FILE}.account.1`;
 
 beforeEach(async () => {
   await resetLocalState();
+  await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
   useFakeClock();
   backend = scriptedFetch();
   vi.stubGlobal('fetch', backend.fetch);
@@ -75,7 +79,7 @@ async function rateCurrent(rating: 'I knew it' | 'Still learning') {
 describe('FlashCardScreen', () => {
   it('loads the deck, saves it, and rates cards through the buttons', async () => {
     backend.on('GET', '/flashcards/app', { json: { flashcards: CARDS } });
-    await offlineStore.writeJSON(PROGRESS_FILE, { 2: true });
+    await offlineStore.writeJSON(ADA_MARKS, { 2: true });
     open();
     expect(screen.getByText('Shuffling your deck…')).toBeTruthy();
     await flushIo();
@@ -92,7 +96,46 @@ describe('FlashCardScreen', () => {
     expect(screen.getByText('2 of 3 mastered')).toBeTruthy();
     expect(screen.getByText('✓ 1 known')).toBeTruthy();
     expect(screen.getByText('2 to go')).toBeTruthy();
-    expect(await offlineStore.readJSON(PROGRESS_FILE)).toEqual({ 1: true, 2: true });
+    expect(await offlineStore.readJSON(ADA_MARKS)).toEqual({ 1: true, 2: true });
+  });
+
+  it("keeps each student's marks their own, the marks kept before marks had owners going to the first to open the deck", async () => {
+    backend.on('GET', '/flashcards/app', { json: CARDS });
+    await offlineStore.writeJSON(PROGRESS_FILE, { 2: true });
+    const opened = async () => {
+      const view = open();
+      await flushIo();
+      return view;
+    };
+    const ada = await opened();
+    expect(screen.getByText('1 of 3 mastered')).toBeTruthy();
+    await rateCurrent('I knew it');
+    expect(screen.getByText('2 of 3 mastered')).toBeTruthy();
+    ada.unmount();
+
+    await authService.saveSession({ id: 2, name: 'Bola', token: 't2' });
+    const bola = await opened();
+    expect(screen.getByText('0 of 3 mastered')).toBeTruthy();
+    expect(screen.queryByText('Mastered')).toBeNull();
+    await rateCurrent('I knew it');
+    bola.unmount();
+
+    await authService.saveSession({ id: 1, name: 'Ada', token: 't3' });
+    await opened();
+    expect(screen.getByText('2 of 3 mastered')).toBeTruthy();
+    expect(await offlineStore.readJSON(PROGRESS_FILE)).toBeNull();
+    expect(await offlineStore.readJSON(`${PROGRESS_FILE}.account.2`)).toEqual({ 1: true });
+  });
+
+  it('writes a new mark to the file of the student who opened the deck, whoever signs in meanwhile', async () => {
+    backend.on('GET', '/flashcards/app', { json: CARDS });
+    open();
+    await flushIo();
+    await authService.saveSession({ id: 2, name: 'Bola', token: 't2' });
+    await rateCurrent('I knew it');
+    await flushIo();
+    expect(await offlineStore.readJSON(ADA_MARKS)).toEqual({ 1: true });
+    expect(await offlineStore.readJSON(`${PROGRESS_FILE}.account.2`)).toBeNull();
   });
 
   it('falls back to the saved deck when offline', async () => {
@@ -103,7 +146,7 @@ describe('FlashCardScreen', () => {
     expect(screen.getByText('Offline: your saved deck')).toBeTruthy();
     expect(showToast).not.toHaveBeenCalled();
     await rateCurrent('I knew it');
-    expect(await offlineStore.readJSON(PROGRESS_FILE)).toEqual({ 1: true });
+    expect(await offlineStore.readJSON(ADA_MARKS)).toEqual({ 1: true });
   });
 
   it('says the deck did not load when there is no network and no saved deck, and loads it on Try again', async () => {

@@ -2,6 +2,7 @@ import { type CSSProperties, type PointerEvent as ReactPointerEvent, useCallback
 import type { ScreenProps } from '../../shell/navigation/StackNavigator';
 import { apiClient } from '../../shell/session/apiClient';
 import { offlineStore } from '../../shell/storage/offlineStore';
+import { signedInAccount } from '../../shell/storage/owned';
 import { trackActivity } from '../../shell/storage/activityTracker';
 import { FONT, statusColours } from '../../shell/theme/theme';
 import { useTheme } from '../../shell/theme/ThemeContext';
@@ -53,6 +54,7 @@ const defaultSources: DeckSources = {
   fetchDeck: async () => (await apiClient.get('/flashcards/app', undefined, { timeoutMs: 12000 })).data,
   readJSON: (name) => offlineStore.readJSON(name),
   writeJSON: (name, value) => offlineStore.writeJSON(name, value),
+  marksFile: async () => offlineStore.ownedName(PROGRESS_FILE, await signedInAccount()),
 };
 
 function useWindowSize() {
@@ -91,6 +93,8 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
   const window_ = useWindowSize();
   const [deck, setDeck] = useState<Flashcard[] | null>(null);
   const [mastered, setMastered] = useState<MasteredMarks>({});
+  // The marks are the student's who opened the deck: new ones go to the file they came from.
+  const [marksFile, setMarksFile] = useState<string | null>(null);
   const [run, setRun] = useState<Run>({ queue: [], knewFirstTime: 0, again: new Set(), total: 0 });
   const [offline, setOffline] = useState(false);
   const [failed, setFailed] = useState(false);
@@ -106,10 +110,10 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
   const suppressClick = useRef(false);
   const activeSeconds = useActiveSeconds();
   const run_ = useLatestRequest();
-  const state = useRef({ deck, mastered, run, flipped, flying, random, sources });
+  const state = useRef({ deck, mastered, marksFile, run, flipped, flying, random, sources });
   // Before the browser paints: a press on what was just drawn must see the state it was drawn from.
   useLayoutEffect(() => {
-    state.current = { deck, mastered, run, flipped, flying, random, sources };
+    state.current = { deck, mastered, marksFile, run, flipped, flying, random, sources };
   });
 
   const present = useCallback(() => {
@@ -148,6 +152,7 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
         setFailed(loaded.failed);
         setOffline(loaded.offline);
         setMastered(loaded.mastered);
+        setMarksFile(loaded.marksFile);
         startOver(loaded.deck, loaded.mastered);
       },
     );
@@ -175,13 +180,13 @@ export function FlashCardScreen({ navigation, sources = defaultSources, random =
       setFlying(rating);
       state.current.flying = rating;
       flyTimer.current = setTimeout(() => {
-        const { run: now, mastered: marks, deck: cards, sources: files } = state.current;
+        const { run: now, mastered: marks, marksFile: file, deck: cards, sources: files } = state.current;
         const next = rateRun(now, rating);
         setRun(next);
         if (rating === 'knew') {
           const marked = { ...marks, [id]: true as const };
           setMastered(marked);
-          saveQuietly(files, PROGRESS_FILE, marked);
+          if (file !== null) saveQuietly(files, file, marked);
         }
         if (next.queue.length === 0 && cards && cards.length > 0) {
           setConfetti((count) => count + 1);

@@ -194,16 +194,24 @@ describe('reading replies and marks', () => {
 
 describe('loading the deck', () => {
   const cards = [{ id: 1, question: 'q', answer: 'a' }];
+  const MARKS = `${PROGRESS_FILE}.account.1`;
   const files = (content: Record<string, unknown>) => ({
     readJSON: vi.fn((name: string) => Promise.resolve(content[name] ?? null)),
     writeJSON: vi.fn(() => Promise.resolve(1)),
+    marksFile: () => Promise.resolve(MARKS),
   });
 
-  it('saves a fetched deck and reads the marks', async () => {
-    const store = files({ [PROGRESS_FILE]: { 1: true } });
+  it("saves a fetched deck and reads the student's marks", async () => {
+    const store = files({ [MARKS]: { 1: true }, [PROGRESS_FILE]: { 2: true } });
     const loaded = await loadDeck({ ...store, fetchDeck: () => Promise.resolve({ flashcards: cards }) });
-    expect(loaded).toEqual({ deck: cards, mastered: { 1: true }, offline: false, failed: false });
+    expect(loaded).toEqual({ deck: cards, mastered: { 1: true }, marksFile: MARKS, offline: false, failed: false });
     expect(store.writeJSON).toHaveBeenCalledWith(DECK_FILE, cards);
+  });
+
+  it('reads no marks, and keeps none, when whose they are cannot be known', async () => {
+    const store = { ...files({ [MARKS]: { 1: true } }), marksFile: () => Promise.reject(new Error('storage failed')) };
+    const loaded = await loadDeck({ ...store, fetchDeck: () => Promise.resolve(cards) });
+    expect(loaded).toMatchObject({ deck: cards, mastered: {}, marksFile: null });
   });
 
   it.each([
@@ -222,7 +230,7 @@ describe('loading the deck', () => {
     process.on('unhandledRejection', unhandled);
     try {
       const writeJSON = vi.fn(() => Promise.reject(new Error('quota exceeded')));
-      const loaded = await loadDeck({ readJSON: () => Promise.resolve(null), writeJSON, fetchDeck: () => Promise.resolve(cards) });
+      const loaded = await loadDeck({ ...files({}), writeJSON, fetchDeck: () => Promise.resolve(cards) });
       expect(loaded.deck).toEqual(cards);
       saveQuietly({ writeJSON }, PROGRESS_FILE, { 1: true });
       saveQuietly(

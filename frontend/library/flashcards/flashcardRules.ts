@@ -22,7 +22,9 @@ export interface Run {
   total: number;
 }
 
+/** The deck as the backend last gave it: the same for everyone on the computer. */
 export const DECK_FILE = 'flashcards/deck.json';
+/** The mastered marks: each student keeps their own copy of this file (`offlineStore.ownedName`). */
 export const PROGRESS_FILE = 'flashcards/progress.json';
 /** Cards a sent-back card waits before it comes round again. */
 const AGAIN_GAP = 3;
@@ -179,11 +181,15 @@ export interface DeckSources {
   fetchDeck: () => Promise<unknown>;
   readJSON: (name: string) => Promise<unknown>;
   writeJSON: (name: string, value: unknown) => Promise<unknown>;
+  /** The file of the signed-in student's marks: each student masters the deck for themselves. */
+  marksFile: () => Promise<string>;
 }
 
 export interface LoadedDeck {
   deck: Flashcard[];
   mastered: MasteredMarks;
+  /** Where the marks were read, and where new ones go; null when it could not be known. */
+  marksFile: string | null;
   offline: boolean;
   /** Neither the backend nor the device had a deck. */
   failed: boolean;
@@ -204,14 +210,15 @@ export function saveQuietly(sources: Pick<DeckSources, 'writeJSON'>, name: strin
 
 /** The marks and the deck: the backend's, saved for next time, else the one saved on the device. */
 export async function loadDeck(sources: DeckSources): Promise<LoadedDeck> {
-  const mastered = marksFrom(await sources.readJSON(PROGRESS_FILE).catch(() => null));
+  const marksFile = await sources.marksFile().catch(() => null);
+  const mastered = marksFile === null ? {} : marksFrom(await sources.readJSON(marksFile).catch(() => null));
   try {
     const deck = cardsFrom(await sources.fetchDeck());
     saveQuietly(sources, DECK_FILE, deck);
-    return { deck, mastered, offline: false, failed: false };
+    return { deck, mastered, marksFile, offline: false, failed: false };
   } catch {
     const saved = cardsFrom(await sources.readJSON(DECK_FILE).catch(() => null));
-    if (saved.length > 0) return { deck: saved, mastered, offline: true, failed: false };
-    return { deck: [], mastered, offline: false, failed: true };
+    if (saved.length > 0) return { deck: saved, mastered, marksFile, offline: true, failed: false };
+    return { deck: [], mastered, marksFile, offline: false, failed: true };
   }
 }

@@ -8,6 +8,7 @@ import type { RouteName } from '../../shell/navigation/routes';
 import type { Navigation } from '../../shell/navigation/StackNavigator';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL } from '../../shell/root/legal';
 import { authService, USER_KEY } from '../../shell/session/authService';
+import { ownedKey } from '../../shell/storage/owned';
 import { storage } from '../../shell/storage/storage';
 import { flushIo } from '../../shell/testing/clock';
 import { resetLocalState } from '../../shell/testing/localState';
@@ -112,7 +113,7 @@ beforeEach(async () => {
   await resetLocalState();
   const { createAiConsent } = await vi.importActual<typeof import('../../shell/ai/aiConsent')>('../../shell/ai/aiConsent');
   fresh.consent = createAiConsent({ dialog: dialog.showDialog, openPrivacyPolicy: () => Promise.resolve(), account: () => Promise.resolve('ada@example.com'), answerer: () => Promise.resolve({ kind: 'server' }) });
-  fresh.cameo = createCameoSetting();
+  fresh.cameo = createCameoSetting(undefined, () => Promise.resolve('ada@example.com'));
   Object.assign(auth, { user: { name: 'Ada Obi', email: 'ada@example.com' }, isGuest: false, isOffline: false, logout: vi.fn(() => authService.logout()), exitGuestMode: vi.fn(() => Promise.resolve()) });
   open = new Set(ALL_ROUTES);
   push.setPushMarketingOptIn.mockImplementation((on) => Promise.resolve(on));
@@ -379,7 +380,10 @@ describe('Vale drops by', () => {
     await act(() => flushIo());
     expect(isOn(CAMEO)).toBe(true);
     expect(current(fresh.cameo).isCameoEnabled()).toBe(true);
-    expect(await storage.getItem(CAMEO_OFF_KEY)).toBeNull();
+    expect(await storage.multiGet([CAMEO_OFF_KEY, ownedKey(CAMEO_OFF_KEY, 'ada@example.com')])).toEqual([
+      [CAMEO_OFF_KEY, null],
+      [ownedKey(CAMEO_OFF_KEY, 'ada@example.com'), null],
+    ]);
   });
 });
 

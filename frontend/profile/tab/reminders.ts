@@ -2,7 +2,7 @@
 // notifications from the platform; the desktop web view has none, so nothing is scheduled here and
 // the Profile tab offers no reminder rows.
 import { isRecord, parseJson } from '../../shell/json';
-import { storage } from '../../shell/storage/storage';
+import { signedInStore } from '../../shell/storage/owned';
 
 export interface ReminderSettings {
   enabled: boolean;
@@ -32,7 +32,7 @@ export function reminderSettingsFrom(stored: unknown): ReminderSettings {
 
 export async function getReminderSettings(): Promise<ReminderSettings> {
   try {
-    return reminderSettingsFrom(parseJson(await storage.getItem(REMINDERS_KEY)));
+    return reminderSettingsFrom(parseJson(await signedInStore.getItem(REMINDERS_KEY)));
   } catch {
     return { ...DEFAULT_REMINDERS };
   }
@@ -49,7 +49,7 @@ export type ScheduleReminders = (settings: ReminderSettings, options?: { prompt?
 export const scheduleReminders: ScheduleReminders = () => Promise.resolve('unavailable');
 
 export async function setReminderSettings(settings: ReminderSettings): Promise<ReminderStatus> {
-  await storage.setItem(REMINDERS_KEY, JSON.stringify(settings));
+  await signedInStore.setItem(REMINDERS_KEY, JSON.stringify(settings));
   return scheduleReminders(settings);
 }
 

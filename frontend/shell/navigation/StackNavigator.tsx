@@ -1,4 +1,4 @@
-import { type ComponentType, type CSSProperties, createContext, type EffectCallback, type Ref, Suspense, useCallback, useContext, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { type ComponentType, type CSSProperties, createContext, type EffectCallback, type ReactNode, type Ref, Suspense, useCallback, useContext, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { CENTRED_CARD_MAX_WIDTH, ROUTES, type RouteName, type RouteParamList } from './routes';
 import * as stack from './stackState';
 
@@ -79,6 +79,18 @@ export function useRoute<Name extends RouteName = RouteName>(): RouteProp<Name> 
 
 export function useIsFocused(): boolean {
   return useScreenContext('useIsFocused').focused;
+}
+
+/**
+ * Narrows the screen's focus for a part of it that stays mounted out of sight (a main tab not
+ * shown): inside, `useIsFocused` and `useFocusEffect` see focus only while the screen has it and
+ * `focused` holds.
+ */
+export function FocusScope({ focused, children }: { focused: boolean; children: ReactNode }) {
+  const outer = useScreenContext('FocusScope');
+  const inner = outer.focused && focused;
+  const value = useMemo(() => ({ ...outer, focused: inner }), [outer, inner]);
+  return <ScreenContext.Provider value={value}>{children}</ScreenContext.Provider>;
 }
 
 /**

@@ -215,6 +215,16 @@ export const authService = {
     }
   },
 
+  /**
+   * Forgets the address the sign-in form offers, when it is `address` (the account is gone); a
+   * plain sign-out keeps it.
+   */
+  async forgetSavedEmail(address: string | null | undefined): Promise<void> {
+    const saved = await storage.getItem(SAVED_EMAIL_KEY);
+    const gone = nonEmptyText(address);
+    if (saved !== null && (gone === undefined || email(saved) === email(gone))) await storage.removeItem(SAVED_EMAIL_KEY);
+  },
+
   startGuestMode(): Promise<void> {
     return sessionWrite(async () => {
       await removeSession();

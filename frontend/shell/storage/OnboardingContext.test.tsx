@@ -8,7 +8,8 @@ import { EMPTY_ONBOARDING_PROFILE } from './onboardingService';
 import { storage } from './storage';
 import { advance, flushIo, useFakeClock } from '../testing/clock';
 import { resetLocalState } from '../testing/localState';
-import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
+import { waitUntil } from '../testing/wait';
+import { scriptedFetch, type ScriptedFetch, type ScriptedReply, type SeenRequest } from '../testing/scriptedFetch';
 
 let backend: ScriptedFetch;
 let auth: AuthContextValue;
@@ -49,9 +50,12 @@ beforeEach(async () => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
+// The server profiles by session token, as the backend would answer them.
+const profileByToken = (profiles: Record<string, object>) => (request: SeenRequest): ScriptedReply => ({ json: profiles[request.headers.Authorization ?? ''] ?? {} });
+
 describe('OnboardingProvider', () => {
   it('completes onboarding while signed out unsynced, and syncs once after the next sign-in', async () => {
-    // Both replies after sign-in are held back, so the refreshed profile lands while the PUT runs.
+    // The replies after sign-in are held back, so the refreshed profile lands while the sync runs.
     const held: (() => void)[] = [];
     const later = (json: unknown) => () =>
       new Promise<{ json: unknown }>((resolve) => {
@@ -60,7 +64,7 @@ describe('OnboardingProvider', () => {
         });
       });
     backend
-      .on('PUT', '/users/profile', { status: 401, json: { message: 'Sign in first' } }, later({}))
+      .on('PUT', '/users/profile', later({}))
       .on('POST', '/auth/login', { json: { accessToken: 't1', user: { id: 7, name: 'Ada' } } })
       .on('GET', '/users/profile', later({ id: 7, name: 'Ada Obi' }));
     await mount();
@@ -70,37 +74,62 @@ describe('OnboardingProvider', () => {
     });
     expect(result).toMatchObject({ ...CHOICES, completed: true, syncedToProfile: false });
     expect(await stored()).toMatchObject({ completed: true, syncedToProfile: false });
+    expect(backend.requests).toEqual([]);
 
     await act(async () => {
       void auth.login('ada@example.ng', 'pw');
       await flushIo();
     });
-    await act(() => flushIo());
-    expect(held).toHaveLength(2);
-    const [answerProfile, answerPut] = held;
+    // The context's refresh of the profile and the sync's read of the account.
+    await waitUntil(() => {
+      expect(held).toHaveLength(2);
+    });
     await act(async () => {
-      answerProfile?.();
+      for (const answer of held.splice(0)) answer();
       await flushIo();
     });
     expect(auth.user).toMatchObject({ name: 'Ada Obi' });
+    await waitUntil(() => {
+      expect(held).toHaveLength(1);
+    });
     await act(async () => {
-      answerPut?.();
+      held[0]?.();
       await flushIo();
     });
     expect(onboarding.syncedToProfile).toBe(true);
-    expect(await stored()).toMatchObject({ ...CHOICES, syncedToProfile: true });
+    expect(await stored()).toMatchObject({ ...CHOICES, syncedToProfile: true, account: 'id:7' });
     const puts = backend.to('PUT', '/users/profile');
-    expect(puts).toHaveLength(2);
-    expect(puts[1]?.headers.Authorization).toBe('Bearer t1');
-    expect(puts[1]?.body).toMatchObject({ studyMotivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' });
+    expect(puts).toHaveLength(1);
+    expect(puts[0]?.headers.Authorization).toBe('Bearer t1');
+    expect(puts[0]?.body).toMatchObject({ studyMotivation: 'admission', weakSubjects: ['Physics', 'Chemistry'], valeCharacter: 'calm' });
   });
 
-  it('keeps answers for the account they went to: another signing in meanwhile gets none, and the first gets them back', async () => {
+  it("merges a skipped onboarding into the account's answers on a new computer: nothing of the account is overwritten, and the device takes its answers", async () => {
+    const saved = { id: 7, name: 'Ada', studyMotivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', onboardingCompletedAt: '2025-11-02T10:00:00.000Z' };
+    backend
+      .on('POST', '/auth/login', { json: { accessToken: 't1', user: saved } })
+      .on('GET', '/users/profile', { json: saved })
+      .on('PUT', '/users/profile', { json: saved });
+    await mount();
+    await act(async () => {
+      await onboarding.completeOnboarding({ motivation: null, weakSubjects: [], valeCharacter: null });
+      await auth.login('ada@example.ng', 'pw');
+      await flushIo();
+    });
+    await waitUntil(() => {
+      expect(onboarding.syncedToProfile).toBe(true);
+    });
+    expect(backend.to('PUT', '/users/profile')).toEqual([]);
+    expect(onboarding).toMatchObject({ completed: true, motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', syncedToProfile: true });
+    expect(await stored()).toMatchObject({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', completedAt: '2025-11-02T10:00:00.000Z', account: 'id:7' });
+  });
+
+  it("keeps answers for the account they went to: another signing in meanwhile gets none, nor sees them, and the first gets them back", async () => {
     await authService.saveSession({ id: 1, name: 'Ada', token: 't1' });
-    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true, motivation: 'admission' }));
+    await storage.setItem('onboarding_profile', JSON.stringify({ ...EMPTY_ONBOARDING_PROFILE, completed: true, motivation: 'admission', weakSubjects: ['Physics'] }));
     let answerFirst: () => void = () => undefined;
     backend
-      .on('GET', '/users/profile', { json: { id: 1, name: 'Ada' } }, { json: { id: 2, name: 'Bola' } }, { json: { id: 1, name: 'Ada' } })
+      .on('GET', '/users/profile', profileByToken({ 'Bearer t1': { id: 1, name: 'Ada' }, 'Bearer t2': { id: 2, name: 'Bola' }, 'Bearer t3': { id: 1, name: 'Ada' } }))
       .on('POST', '/auth/login', { json: { accessToken: 't2', user: { id: 2, name: 'Bola' } } }, { json: { accessToken: 't3', user: { id: 1, name: 'Ada' } } })
       .on(
         'PUT',
@@ -125,7 +154,7 @@ describe('OnboardingProvider', () => {
       await flushIo();
     });
     expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
-    expect(onboarding.syncedToProfile).toBe(false);
+    expect(onboarding).toMatchObject({ completed: true, motivation: null, weakSubjects: [], syncedToProfile: false });
 
     await act(async () => {
       await auth.logout();
@@ -136,7 +165,7 @@ describe('OnboardingProvider', () => {
     const puts = backend.to('PUT', '/users/profile');
     expect(puts.map((put) => put.headers.Authorization)).toEqual(['Bearer t1', 'Bearer t3']);
     expect(puts[1]?.body).toMatchObject({ studyMotivation: 'admission' });
-    expect(onboarding.syncedToProfile).toBe(true);
+    expect(onboarding).toMatchObject({ motivation: 'admission', weakSubjects: ['Physics'], syncedToProfile: true });
   });
 
   it('sends a profile completed while signed in once, and marks it synced', async () => {
@@ -168,7 +197,9 @@ describe('OnboardingProvider', () => {
       );
       await act(() => flushIo());
       expect(auth.loading || onboarding.loading).toBe(false);
-      expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+      await waitUntil(() => {
+        expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
+      });
       await act(() => advance(HOUR, HOUR / 60));
       expect(backend.to('PUT', '/users/profile')).toHaveLength(1);
       expect(onboarding).toMatchObject({ completed: true, motivation: 'scores', syncedToProfile: false });

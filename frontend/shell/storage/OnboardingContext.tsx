@@ -1,8 +1,6 @@
 import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../session/AuthContext';
-import type { UserSession } from '../session/authService';
-import { nonEmptyText } from '../json';
-import { EMPTY_ONBOARDING_PROFILE, type OnboardingProfile, onboardingService, subjectList } from './onboardingService';
+import { EMPTY_ONBOARDING_PROFILE, type MergedAnswers, type OnboardingProfile, onboardingService, signedInKey, subjectList } from './onboardingService';
 
 export interface OnboardingChoices {
   motivation?: string | null;
@@ -24,17 +22,17 @@ const OUTSIDE_PROVIDER: OnboardingContextValue = {
 
 const OnboardingContext = createContext<OnboardingContextValue>(OUTSIDE_PROVIDER);
 
-const synced = (profile: OnboardingProfile): OnboardingProfile => ({ ...profile, syncedToProfile: true });
+/** The profile once the account holds it: its answers merged with the account's. */
+const synced = (profile: OnboardingProfile, merged: MergedAnswers): OnboardingProfile => ({ ...profile, ...merged, syncedToProfile: true });
 
 /**
- * Who is signed in, as a text (null for nobody). A refreshed profile of the same account is a new
- * record but not a new user, so it neither restarts the sync nor voids the one under way.
+ * The profile as the signed-in student sees it: the answers are only for the account they belong
+ * to (or for anyone while they belong to none yet); another student finds onboarding done, without
+ * the first one's answers.
  */
-export function signedInKey(user: UserSession | null): string | null {
-  if (!user) return null;
-  const id = user.id ?? user._id;
-  if (typeof id === 'number' || (typeof id === 'string' && id !== '')) return `id:${String(id)}`;
-  return `email:${nonEmptyText(user.email) ?? ''}`;
+export function profileFor(profile: OnboardingProfile, userKey: string | null): OnboardingProfile {
+  if (profile.account === undefined || profile.account === null || profile.account === userKey) return profile;
+  return { ...profile, motivation: null, weakSubjects: [], valeCharacter: null };
 }
 
 export function OnboardingProvider({ children }: { children: ReactNode }) {
@@ -46,8 +44,8 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
   const userKey = signedInKey(user);
   const latest = useRef<{ userKey: string | null; profile: OnboardingProfile }>({ userKey, profile });
   const attempted = useRef<{ userKey: string | null; profile: OnboardingProfile } | null>(null);
-  // The account that took answers given signed out, until the stored profile says so itself.
-  const claimedBy = useRef<string | null>(null);
+  // A profile given signed out on its way to the first account to sign in.
+  const claiming = useRef<OnboardingProfile | null>(null);
   useEffect(() => {
     latest.current = { userKey, profile };
   });
@@ -64,8 +62,8 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
     };
   }, []);
 
-  const markSynced = useCallback((done: OnboardingProfile) => {
-    const next = synced(done);
+  const markSynced = useCallback((done: OnboardingProfile, merged: MergedAnswers) => {
+    const next = synced(done, merged);
     setProfile(next);
     void onboardingService.save(next);
   }, []);
@@ -74,7 +72,7 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
   // per signed-in user and profile, so a failure waits for the next change rather than a timer.
   useEffect(() => {
     if (loading || !profile.completed || profile.syncedToProfile) return;
-    const account = profile.account ?? claimedBy.current;
+    const account = profile.account;
     // Another student's answers wait for them on a shared computer; their next sign-in tries again.
     if (userKey === null || (account && account !== userKey)) {
       attempted.current = null;
@@ -82,16 +80,20 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
     }
     const previous = attempted.current;
     if (previous?.userKey === userKey && previous.profile === profile) return;
-    attempted.current = { userKey, profile };
-    const owned = account ? profile : { ...profile, account: userKey };
     if (!account) {
       // Given signed out: they become the first account's to sign in, before anything is sent.
-      claimedBy.current = userKey;
-      void onboardingService.save(owned);
+      if (claiming.current === profile) return;
+      claiming.current = profile;
+      const owned = { ...profile, account: userKey };
+      void onboardingService.save(owned).then(() => {
+        if (latest.current.profile === profile) setProfile(owned);
+      });
+      return;
     }
-    void onboardingService.syncToProfile(owned).then((ok) => {
+    attempted.current = { userKey, profile };
+    void onboardingService.syncToProfile(profile).then((merged) => {
       const now = latest.current;
-      if (ok && now.userKey === userKey && now.profile === profile) markSynced(owned);
+      if (merged && now.userKey === userKey && now.profile === profile) markSynced(profile, merged);
     });
   }, [loading, userKey, profile, markSynced]);
 
@@ -108,16 +110,17 @@ export function OnboardingProvider({ children }: { children: ReactNode }) {
       };
       // This call sends the profile itself; the background sync is not to send it a second time.
       attempted.current = { userKey: latest.current.userKey, profile: done };
-      claimedBy.current = null;
       setProfile(done);
       await onboardingService.save(done);
-      if (await onboardingService.syncToProfile(done)) markSynced(done);
+      const merged = await onboardingService.syncToProfile(done);
+      // Unless another student signed in meanwhile, whose answers these are not.
+      if (merged && latest.current.userKey === done.account) markSynced(done, merged);
       return done;
     },
     [markSynced],
   );
 
-  const value = useMemo<OnboardingContextValue>(() => ({ ...profile, loading, completeOnboarding }), [profile, loading, completeOnboarding]);
+  const value = useMemo<OnboardingContextValue>(() => ({ ...profileFor(profile, userKey), loading, completeOnboarding }), [profile, userKey, loading, completeOnboarding]);
   return <OnboardingContext.Provider value={value}>{children}</OnboardingContext.Provider>;
 }
 

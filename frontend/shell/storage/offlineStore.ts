@@ -1,4 +1,5 @@
 import { parseJson } from '../json';
+import { claimedKey, type Owner, ownedKey } from './owned';
 import { storage } from './storage';
 
 /** Each file is one key-value entry under this prefix and its relative name ("packs/12.json"). */
@@ -32,6 +33,15 @@ export const offlineStore = {
     if (typeof text !== 'string') throw new TypeError(`[offlineStore] ${name} has no JSON form`);
     await storage.setItem(key(name), text);
     return text.length;
+  },
+
+  /**
+   * The name of the owner's own copy of a file, once it holds the copy kept before files had owners
+   * (see `claimedKey`).
+   */
+  async ownedName(name: string, owner: Owner): Promise<string> {
+    await claimedKey(key(name), owner);
+    return ownedKey(name, owner);
   },
 
   async remove(name: string): Promise<void> {

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { authService } from '../session/authService';
-import { EMPTY_ONBOARDING_PROFILE, onboardingService, profileFromStored } from './onboardingService';
+import { EMPTY_ONBOARDING_PROFILE, mergeWithAccount, onboardingService, profileFromStored } from './onboardingService';
 import { storage } from './storage';
 import { failStorage, resetLocalState } from '../testing/localState';
-import { scriptedFetch, type ScriptedFetch } from '../testing/scriptedFetch';
+import { scriptedFetch, type ScriptedFetch, type ScriptedReply } from '../testing/scriptedFetch';
 
 let backend: ScriptedFetch;
 let warn: ReturnType<typeof vi.spyOn>;
@@ -43,34 +43,82 @@ describe('loading the stored profile', () => {
   });
 });
 
+describe('merging with the account', () => {
+  const NOW = '2026-03-01T08:00:00.000Z';
+  const ACCOUNT = { studyMotivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', onboardingCompletedAt: '2025-11-02T10:00:00.000Z' };
+  const KEPT = { motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', completedAt: '2025-11-02T10:00:00.000Z' };
+
+  it.each<[string, object, object, object, object]>([
+    ['a skipped onboarding sends nothing and keeps every answer of the account', { motivation: null, weakSubjects: [], valeCharacter: null, completedAt: NOW }, ACCOUNT, {}, KEPT],
+    [
+      'answers given on the device replace the account\'s, the others stay',
+      { motivation: 'scores', weakSubjects: [], valeCharacter: null, completedAt: NOW },
+      ACCOUNT,
+      { studyMotivation: 'scores' },
+      { ...KEPT, motivation: 'scores' },
+    ],
+    [
+      'a full onboarding is sent whole, without the time the account already has',
+      { motivation: 'scores', weakSubjects: ['Chemistry'], valeCharacter: 'calm', completedAt: NOW },
+      ACCOUNT,
+      { studyMotivation: 'scores', weakSubjects: ['Chemistry'], valeCharacter: 'calm' },
+      { motivation: 'scores', weakSubjects: ['Chemistry'], valeCharacter: 'calm', completedAt: '2025-11-02T10:00:00.000Z' },
+    ],
+    [
+      'a new account gets the answers and the completion time, the present one when none is given',
+      { motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null },
+      { name: 'Ada', studyMotivation: null, weakSubjects: [] },
+      { studyMotivation: 'admission', weakSubjects: ['Physics'], onboardingCompletedAt: NOW },
+      { motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null, completedAt: NOW },
+    ],
+  ])('%s', (_case, device, account, body, merged) => {
+    expect(mergeWithAccount(device, account as Record<string, unknown>, NOW)).toEqual({ body, merged });
+  });
+});
+
 describe('syncing to the server profile', () => {
-  it('sends the answers, leaving out an unset voice, and the present time when none is given', async () => {
-    vi.useFakeTimers({ toFake: ['Date'], now: Date.UTC(2026, 2, 1, 8) });
-    backend.on('PUT', '/users/profile', { json: {} });
-    expect(await onboardingService.syncToProfile({ motivation: 'admission', weakSubjects: ['Physics'], valeCharacter: null })).toBe(true);
-    await onboardingService.syncToProfile({ motivation: null, weakSubjects: [], valeCharacter: 'calm', completedAt: '2026-01-01T00:00:00.000Z' });
-    vi.useRealTimers();
-    expect(backend.requests.map((request) => request.body)).toEqual([
-      { studyMotivation: 'admission', weakSubjects: ['Physics'], onboardingCompletedAt: '2026-03-01T08:00:00.000Z' },
-      { studyMotivation: null, weakSubjects: [], valeCharacter: 'calm', onboardingCompletedAt: '2026-01-01T00:00:00.000Z' },
-    ]);
+  const signIn = () => authService.saveSession({ id: 7, name: 'Ada', token: 't1' });
+
+  it("reads the account first and puts only the device's answers, answering the merged ones", async () => {
+    await signIn();
+    backend
+      .on('GET', '/users/profile', { json: { user: { id: 7, studyMotivation: 'admission', weakSubjects: ['Physics'], valeCharacter: 'coach', onboardingCompletedAt: '2025-11-02T10:00:00.000Z' } } })
+      .on('PUT', '/users/profile', { json: {} });
+    expect(await onboardingService.syncToProfile({ motivation: null, weakSubjects: ['Chemistry'], valeCharacter: null, completedAt: '2026-01-01T00:00:00.000Z' })).toEqual({
+      motivation: 'admission',
+      weakSubjects: ['Chemistry'],
+      valeCharacter: 'coach',
+      completedAt: '2025-11-02T10:00:00.000Z',
+    });
+    expect(backend.to('PUT', '/users/profile').map((request) => request.body)).toEqual([{ weakSubjects: ['Chemistry'] }]);
   });
 
-  it('answers false on any failure', async () => {
-    backend.on('PUT', '/users/profile', { status: 500, json: {} });
-    expect(await onboardingService.syncToProfile({ motivation: 'scores' })).toBe(false);
+  it.each<[string, () => Promise<unknown>, ScriptedReply, number]>([
+    ['nobody is signed in', () => Promise.resolve(), { json: {} }, 0],
+    ['the account cannot be read', () => authService.saveSession({ id: 7, token: 't1' }), { status: 500, json: {} }, 1],
+  ])('answers null, sending nothing, when %s', async (_case, arrange, reply, requests) => {
+    await arrange();
+    backend.on('GET', '/users/profile', reply).on('PUT', '/users/profile', { json: {} });
+    expect(await onboardingService.syncToProfile({ motivation: 'scores' })).toBeNull();
+    expect(backend.requests).toHaveLength(requests);
+  });
+
+  it('answers null when the put fails', async () => {
+    await signIn();
+    backend.on('GET', '/users/profile', { json: { id: 7 } }).on('PUT', '/users/profile', { status: 500, json: {} });
+    expect(await onboardingService.syncToProfile({ motivation: 'scores' })).toBeNull();
   });
 });
 
 describe('entry route', () => {
-  const signIn = () => authService.saveSession({ name: 'Ada', token: 't1' });
+  const signIn = () => authService.saveSession({ id: 7, name: 'Ada', token: 't1' });
 
   it.each<[string, object, string, object | null]>([
     [
       'an account with a motivation is taken over without a PUT',
       { user: { studyMotivation: 'confidence', weakSubjects: ['Chemistry'], valeCharacter: 'calm' } },
       'MainTabs',
-      { completed: true, motivation: 'confidence', weakSubjects: ['Chemistry'], valeCharacter: 'calm', syncedToProfile: true },
+      { completed: true, motivation: 'confidence', weakSubjects: ['Chemistry'], valeCharacter: 'calm', syncedToProfile: true, account: 'id:7' },
     ],
     [
       'an account with only a completion time',

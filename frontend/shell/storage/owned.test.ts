@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authService } from '../session/authService';
 import { failStorage, resetLocalState } from '../testing/localState';
-import { claimedKey, ownedKey, signedInAccount } from './owned';
+import { claimedKey, forgetOwner, ownedKey, ownedStore, signedInAccount, signedInStore } from './owned';
 import { storage } from './storage';
 
 beforeEach(async () => {
@@ -54,5 +54,49 @@ describe('signedInAccount', () => {
   ])('gives %s', async (_case, session, account) => {
     if (session) await authService.saveSession(session);
     expect(await signedInAccount()).toBe(account);
+  });
+});
+
+describe('ownedStore', () => {
+  it("reads and writes the signed-in student's own value, the one kept before values had owners going to the first account", async () => {
+    await storage.setItem('notes', 'old');
+    expect(await signedInStore.getItem('notes')).toBeNull();
+    await authService.saveSession({ id: 1, token: 't1' });
+    expect(await signedInStore.getItem('notes')).toBe('old');
+    await signedInStore.setItem('notes', 'ada');
+    await authService.saveSession({ id: 2, token: 't2' });
+    expect(await signedInStore.getItem('notes')).toBeNull();
+    await signedInStore.setItem('notes', 'bola');
+    await authService.logout();
+    await signedInStore.setItem('notes', 'guest');
+    expect(await storage.multiGet(['notes', 'notes.account.1', 'notes.account.2', 'notes.guest'])).toEqual([
+      ['notes', null],
+      ['notes.account.1', 'ada'],
+      ['notes.account.2', 'bola'],
+      ['notes.guest', 'guest'],
+    ]);
+  });
+
+  it('keeps to the owner it was made for, whoever signs in meanwhile', async () => {
+    const ada = ownedStore('1');
+    await authService.saveSession({ id: 2, token: 't2' });
+    await ada.setItem('notes', 'ada');
+    await ada.removeItem('other');
+    expect(await storage.getItem('notes.account.1')).toBe('ada');
+    expect(await signedInStore.getItem('notes')).toBeNull();
+  });
+});
+
+describe('forgetOwner', () => {
+  it("removes the account's own values and nobody else's", async () => {
+    await storage.multiSet([
+      ['notes.account.1', 'a'],
+      ['flags.account.1', 'b'],
+      ['notes.account.11', 'c'],
+      ['notes.guest', 'd'],
+      ['notes', 'e'],
+    ]);
+    await forgetOwner('1');
+    expect((await storage.getAllKeys()).sort()).toEqual(['notes', 'notes.account.11', 'notes.guest']);
   });
 });

@@ -11,6 +11,9 @@ export interface KeyValueStore {
   getAllKeys(): Promise<string[]>;
 }
 
+/** The part of a store that reads, writes and removes one key at a time. */
+export type ItemStore = Pick<KeyValueStore, 'getItem' | 'setItem' | 'removeItem'>;
+
 const DATABASE = 'mentorvale';
 const OBJECT_STORE = 'kv';
 
@@ -143,7 +146,7 @@ const pendingUpdates = new Map<string, Promise<unknown>>();
 export function updateItem(
   key: string,
   update: (current: string | null) => string | null | Promise<string | null>,
-  store: KeyValueStore = storage,
+  store: ItemStore = storage,
 ): Promise<string | null> {
   const previous = pendingUpdates.get(key) ?? Promise.resolve();
   const run = previous
