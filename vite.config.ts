@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto';
 import { readdir, readFile } from 'node:fs/promises';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -135,9 +136,36 @@ function toastListenerMend(): Plugin {
     name: 'mentorvale-toast-listener-mend',
     enforce: 'pre',
     transform(code, id) {
-      if (!/[\\/]node_modules[\\/]sonner[\\/]dist[\\/]index\.m?js$/.test(id.split('?')[0] ?? '')) return null;
+      if (!isToastLibrary(id)) return null;
       if (!code.includes(leaking)) throw new Error(`[vite.config] ${id} no longer holds the toast listener line this build mends; check the mend`);
       return { code: code.replace(leaking, mended), map: null };
+    },
+  };
+}
+
+const isToastLibrary = (id: string) => /[\\/]node_modules[\\/]sonner[\\/]dist[\\/]index\.m?js$/.test(id.split('?')[0] ?? '');
+
+/**
+ * The toast library writes its stylesheet into a style element of its own when it loads, which a
+ * content policy without 'unsafe-inline' refuses. The build takes that stylesheet, as the library
+ * holds it, into its own stylesheets instead; a release that no longer injects it so fails the
+ * build, so that this is looked at again.
+ */
+function toastStyles(): Plugin {
+  const module = 'virtual:mentorvale-toast-styles.css';
+  const injection = /__insertCSS\(("(?:[^"\\]|\\.)*")\);/;
+  let css = '';
+  return {
+    name: 'mentorvale-toast-styles',
+    enforce: 'pre',
+    resolveId: (id) => (id === module ? `\0${module}` : null),
+    load: (id) => (id === `\0${module}` ? css : null),
+    transform(code, id) {
+      if (!isToastLibrary(id)) return null;
+      const found = injection.exec(code);
+      if (!found?.[1]) throw new Error(`[vite.config] ${id} no longer injects its stylesheet as this build expects; check the toast styles`);
+      css = JSON.parse(found[1]) as string;
+      return { code: code.replace(found[0], `import ${JSON.stringify(module)};`), map: null };
     },
   };
 }
@@ -157,16 +185,23 @@ function contentPolicy(): Plugin {
     configResolved(config) {
       env = config.env;
     },
-    async transformIndexHtml(html) {
-      const { module } = await runnerImport<{ pagePolicy: (settings: Record<string, string | undefined>) => string }>(repoPath('./frontend/app/pagePolicy.ts'), {
-        configFile: false,
-        root: repoPath('./frontend'),
-        logLevel: 'warn',
-      });
-      const policy = module.pagePolicy(env);
-      const charset = '<meta charset="utf-8" />';
-      if (!html.includes(charset)) throw new Error('[vite.config] index.html has no character set element to put the content policy after');
-      return html.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${escapeAttribute(policy)}" />`);
+    // After the build has written the page's own style element as it ships: the policy allows
+    // it by the hash of that text.
+    transformIndexHtml: {
+      order: 'post',
+      async handler(html) {
+        const { module } = await runnerImport<{ pagePolicy: (settings: Record<string, string | undefined>, pageStyleHashes: string[]) => string }>(repoPath('./frontend/app/pagePolicy.ts'), {
+          configFile: false,
+          root: repoPath('./frontend'),
+          logLevel: 'warn',
+        });
+        if (html.includes('__VITE_INLINE_CSS__')) throw new Error('[vite.config] index.html still holds a style element the build has not written; the content policy cannot name it');
+        const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((match) => `'sha256-${createHash('sha256').update(match[1] ?? '').digest('base64')}'`);
+        const policy = module.pagePolicy(env, styles);
+        const charset = '<meta charset="utf-8" />';
+        if (!html.includes(charset)) throw new Error('[vite.config] index.html has no character set element to put the content policy after');
+        return html.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${escapeAttribute(policy)}" />`);
+      },
     },
   };
 }
@@ -176,7 +211,7 @@ export default defineConfig({
   // Keep caches with the installed packages rather than under frontend/.
   cacheDir: repoPath('./node_modules/.vite'),
   envPrefix: 'MV_',
-  plugins: [react(), toastListenerMend(), favicon(), pdfjs(), guessPictures(), contentPolicy(), entryScriptAtEndOfBody()],
+  plugins: [react(), toastListenerMend(), toastStyles(), favicon(), pdfjs(), guessPictures(), contentPolicy(), entryScriptAtEndOfBody()],
   // The development server would bundle the toast library ahead, past the mend above.
   optimizeDeps: { exclude: ['sonner'] },
   server: { port: 8081, strictPort: true },

@@ -98,6 +98,12 @@ Reply Router::dispatch(App& app, Request request) const {
     return error_reply(404, "Route not found");
 }
 
+Reply storage_unavailable() {
+    Reply r = error_reply(503, kStorageUnavailable, "STORAGE_UNAVAILABLE");
+    r.headers.emplace_back("Retry-After", std::to_string(kStorageRetrySeconds));
+    return r;
+}
+
 Reply json_reply(json body, int status) {
     Reply r;
     r.status = status;

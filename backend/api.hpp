@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto.hpp"
@@ -43,6 +44,8 @@ struct Reply {
     // Set for a JSON body already printed; written as it is, in place of `body`.
     std::string json_text;
     std::string content_type = "application/json";
+    // More header fields of the reply (Retry-After).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // A failure answered to the caller: status outside 2xx, `message` and an optional `code`.
@@ -77,6 +80,7 @@ struct ChatServiceName {
     std::string model;
 };
 
+class AddressPace;
 class NoteJobs;
 class PhotoReaders;
 namespace bot {
@@ -121,6 +125,8 @@ struct App {
     // Where a started quiz is kept until it is in the database (routes/quiz); without it a start
     // writes its quiz itself.
     db::InsertLog* quiz_starts = nullptr;
+    // Wrong passwords by network address, which pace that address's sign-ins (routes/auth).
+    AddressPace* sign_in_pace = nullptr;
 };
 
 using Handler = std::function<Reply(App&, const Request&)>;
@@ -145,6 +151,14 @@ class Router {
     };
     std::vector<Route> routes_;
 };
+
+// Storage that failed under a request (a full disk, a file-size limit): 503, with the seconds
+// after which to try again. What the request would have written was not kept.
+inline constexpr const char* kStorageUnavailable =
+    "Mentorvale's server can't save anything just now, so this wasn't saved. What you saved "
+    "before is safe. Please try again in a few minutes.";
+inline constexpr int kStorageRetrySeconds = 120;
+Reply storage_unavailable();
 
 // A body in a form the server does not take (415): only an old or broken app sends one.
 inline constexpr const char* kUnreadableForm =

@@ -36,7 +36,9 @@ Backend::Backend(const Settings& s, Clock clock)
           s.support,
           s.partner_portal_url,
           s.video_library},
-      router(build_router()) {
+      router(build_router()),
+      sign_in_pace(kSignInAddressWrong, std::chrono::milliseconds(kSignInAddressWindowMs),
+                   s.sign_in_spacing) {
     if (!app.clock.now_ms) {
         app.clock.now_ms = system_now_ms;
     }
@@ -58,6 +60,7 @@ Backend::Backend(const Settings& s, Clock clock)
     prepare_quiz_texts(bank);
     quiz_starts = open_quiz_start_log(pool, s.database);
     app.quiz_starts = quiz_starts.get();
+    app.sign_in_pace = &sign_in_pace;
     bot::refresh_search_index(*c, bank, library);
     // Photos may hold at most half of the request workers, reading or in line: a quarter each.
     photo_readers =

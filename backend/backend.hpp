@@ -7,6 +7,7 @@
 #include "bot/lexicon.hpp"
 #include "mailbox.hpp"
 #include "routes/ai_quiz.hpp"
+#include "routes/auth_limits.hpp"
 #include "seed/bank.hpp"
 #include "settings.hpp"
 #include "store/insert_log.hpp"
@@ -23,6 +24,7 @@ struct Backend {
     App app;
     Router router;
     std::unique_ptr<db::InsertLog> quiz_starts;
+    AddressPace sign_in_pace;
     std::unique_ptr<PhotoReaders> photo_readers;
     // Read on the first quiz made, then kept.
     std::unique_ptr<bot::Lexicon> lexicon;

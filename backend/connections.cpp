@@ -61,10 +61,11 @@ struct Connection::State {
     std::string ahead;
     std::size_t ahead_at = 0;
     std::size_t served = 0;
-    enum class Phase { waiting, busy, lingering } phase = Phase::waiting;
+    // held: a whole request head waits in the loop until `deadline`, then goes to a worker.
+    enum class Phase { waiting, held, busy, lingering } phase = Phase::waiting;
     // The next request's first bytes have arrived; from then its head has `limits->head`.
     bool head_begun = false;
-    SteadyClock::time_point deadline;       // of waiting or lingering
+    SteadyClock::time_point deadline;       // of waiting, being held or lingering
     SteadyClock::time_point read_deadline;  // of the request a worker serves
     std::size_t dropped = 0;                // bytes read out while lingering
     bool watched = false;                   // in the epoll set
@@ -137,6 +138,7 @@ struct Connections::Impl {
     ConnectionLimits limits;
     Serve serve;
     std::string head_refusal;
+    Hold hold;
     int epoll = -1;
     int wake = -1;
 
@@ -169,10 +171,11 @@ struct Connections::Impl {
     std::vector<std::thread> workers;
     std::thread loop;
 
-    Impl(std::size_t worker_count, ConnectionLimits l, Serve s, std::string refusal)
+    Impl(std::size_t worker_count, ConnectionLimits l, Serve s, std::string refusal, Hold h)
         : limits(l),
           serve(std::move(s)),
           head_refusal(std::move(refusal)),
+          hold(std::move(h)),
           scratch(std::max(limits.max_head, kReadChunk)) {
         epoll = ::epoll_create1(EPOLL_CLOEXEC);
         wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -340,7 +343,8 @@ struct Connections::Impl {
         }
         State* oldest = nullptr;
         for (State* s : open) {
-            if (s->phase != Phase::busy && (!oldest || s->deadline < oldest->deadline)) {
+            const bool quiet = s->phase == Phase::waiting || s->phase == Phase::lingering;
+            if (quiet && (!oldest || s->deadline < oldest->deadline)) {
                 oldest = s;
             }
         }
@@ -433,6 +437,13 @@ struct Connections::Impl {
                     return;
                 }
                 unwatch(s);
+                if (const auto wait =
+                        hold ? hold(request_line(s), s->fd) : std::chrono::milliseconds(0);
+                    wait.count() > 0) {
+                    s->phase = Phase::held;
+                    s->deadline = SteadyClock::now() + wait;
+                    return;
+                }
                 s->phase = Phase::busy;
                 dispatch(s);
                 return;
@@ -451,6 +462,21 @@ struct Connections::Impl {
                 close_now(s);
                 return;
         }
+    }
+
+    // The first line of a whole head, as far as it is within the head's limit.
+    std::string request_line(State* s) {
+        std::string head(s->unread());
+        if (head.find("\r\n") == std::string::npos) {
+            ssize_t n = 0;
+            do {
+                n = ::recv(s->fd, scratch.data(), limits.max_head, MSG_PEEK | MSG_DONTWAIT);
+            } while (n < 0 && errno == EINTR);
+            if (n > 0) {
+                head.append(scratch.data(), static_cast<std::size_t>(n));
+            }
+        }
+        return head.substr(0, head.find("\r\n"));
     }
 
     // Answers a head past the limits without reading it, then closes the connection the way a
@@ -495,13 +521,23 @@ struct Connections::Impl {
 
     void sweep(SteadyClock::time_point now) {
         std::vector<State*> due;
+        std::vector<State*> ready;
         for (State* s : open) {
-            if (s->phase != Phase::busy && (stopping || s->deadline <= now)) {
+            if (s->phase == Phase::held && !stopping && s->deadline <= now) {
+                ready.push_back(s);
+            } else if (s->phase != Phase::busy && (stopping || s->deadline <= now)) {
                 due.push_back(s);
             }
         }
         for (State* s : due) {
             close_now(s);
+        }
+        // In the order their time came, so that a pace between them is kept.
+        std::sort(ready.begin(), ready.end(),
+                  [](const State* a, const State* b) { return a->deadline < b->deadline; });
+        for (State* s : ready) {
+            s->phase = Phase::busy;
+            dispatch(s);
         }
     }
 
@@ -540,8 +576,9 @@ struct Connections::Impl {
 };
 
 Connections::Connections(std::size_t workers, ConnectionLimits limits, Serve serve,
-                         std::string head_refusal)
-    : impl_(std::make_unique<Impl>(workers, limits, std::move(serve), std::move(head_refusal))) {}
+                         std::string head_refusal, Hold hold)
+    : impl_(std::make_unique<Impl>(workers, limits, std::move(serve), std::move(head_refusal),
+                                   std::move(hold))) {}
 
 Connections::~Connections() {
     shutdown();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct ConnectionLimits {
     // Keep-alive: how long a connection may wait for its next request.
@@ -69,10 +70,14 @@ class Connections {
     // Serves one request; `last` when the connection must close after it.
     using Serve = std::function<Next(Connection&, bool last)>;
 
+    // How long a request whose head has arrived waits before a worker serves it (0: none): it
+    // waits in the loop, holding no worker. Given the request line and the socket.
+    using Hold = std::function<std::chrono::milliseconds(std::string_view request_line, int fd)>;
+
     // `head_refusal` is written to a client whose request head passes the limits, before the
     // connection closes.
-    Connections(std::size_t workers, ConnectionLimits limits, Serve serve,
-                std::string head_refusal);
+    Connections(std::size_t workers, ConnectionLimits limits, Serve serve, std::string head_refusal,
+                Hold hold = nullptr);
     ~Connections();
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;

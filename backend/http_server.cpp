@@ -280,7 +280,8 @@ struct HttpServer::Impl {
           log(std::move(l)),
           connections(
               static_cast<std::size_t>(b.settings.threads), limits,
-              [this](Connection& c, bool last) { return serve(c, last); }, head_refusal()) {
+              [this](Connection& c, bool last) { return serve(c, last); }, head_refusal(),
+              [this](std::string_view line, int fd) { return hold(line, fd); }) {
         server.connections = &connections;
     }
     Backend& backend;
@@ -301,6 +302,22 @@ struct HttpServer::Impl {
         }
         return closed || last || stream.closes() ? Connections::Next::close
                                                  : Connections::Next::serve_again;
+    }
+
+    // A sign-in from an address that has tried many wrong passwords waits for its turn.
+    std::chrono::milliseconds hold(std::string_view line, int fd) {
+        const auto path_end = line.find_first_of(" ?", 5);
+        if (!line.starts_with("POST ") || path_end == std::string_view::npos) {
+            return std::chrono::milliseconds(0);
+        }
+        const std::string_view path = line.substr(5, path_end - 5);
+        if (path != "/auth/login" && path != "/api/auth/login") {
+            return std::chrono::milliseconds(0);
+        }
+        std::string ip;
+        int port = 0;
+        address_of(fd, true, ip, port);
+        return backend.sign_in_pace.hold(ip);
     }
 
     void cors(const httplib::Request& req, httplib::Response& res) const {
@@ -363,6 +380,9 @@ struct HttpServer::Impl {
         }
         res.set_header("Content-Type", type);
         res.set_header("X-Content-Type-Options", "nosniff");
+        for (const auto& [name, value] : reply.headers) {
+            res.set_header(name, value);
+        }
     }
 
     void log_request(const httplib::Request& req, const httplib::Response& res,
@@ -406,6 +426,12 @@ struct HttpServer::Impl {
         Reply reply;
         try {
             reply = backend.handle(std::move(request));
+        } catch (const db::StorageError& e) {
+            // Refused in words, so that the student knows to try again; said in the log, so that
+            // whoever runs the server sees the disk is full.
+            log(std::string("storage failed while answering ") + req.method + " " + req.path +
+                ": " + e.what());
+            reply = storage_unavailable();
         } catch (const std::exception& e) {
             // The one place where an unexpected failure becomes an answer.
             log(std::string("error while answering ") + req.method + " " + req.path + ": " +

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     if (const char* key = std::getenv(kChatKeyVariable); key && *key) {
         parsed.settings->chat_api_key = key;
     }
+    // A write past the file-size limit then fails with EFBIG and is refused like one that finds
+    // the disk full (a request answers 503, a staff action says so), instead of the signal
+    // ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     if (parsed.settings->staff) {
         try {
             const StaffOutcome done = run_staff_action(*parsed.settings);

@@ -4,11 +4,15 @@
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -93,11 +97,67 @@ int wait_exit(pid_t pid) {
     return -1;
 }
 
+// A new folder for one test's databases, mailbox and logs.
+fs::path fresh_folder() {
+    fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The executable on a free port with this database, its mailbox beside it; answers it and the
+// port once it listens.
+std::pair<Child, int> serve(const fs::path& dir, const fs::path& db, const std::string& log) {
+    Child c = spawn({"--port", "0", "--db", db.string(), "--mailbox", (dir / "mail").string(),
+                     "--fast-hashing", "--threads", "2"},
+                    dir / log);
+    const std::string line = read_line(c.out);
+    EXPECT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    return {c, line.empty() ? 0 : std::stoi(line.substr(line.rfind(':') + 1))};
+}
+
+// Stops a server with SIGTERM, as it must stop cleanly.
+void stop(Child& c) {
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid), 0);
+    c.pid = -1;
+    close(c.out);
+}
+
+constexpr const char* kJson = "application/json";
+
+// A new student, verified through the mailbox: the headers that sign them in.
+httplib::Headers signed_up(httplib::Client& client, const fs::path& dir, const std::string& name,
+                           const std::string& email) {
+    const auto made = client.Post(
+        "/api/auth/register",
+        json{{"name", name}, {"email", email}, {"password", "password-1"}}.dump(), kJson);
+    EXPECT_EQ(made ? made->status : 0, 201);
+    const auto verified = client.Post(
+        "/api/auth/verify",
+        json{{"email", email}, {"otp", mailbox_code(dir / "mail", email)}}.dump(), kJson);
+    EXPECT_EQ(verified ? verified->status : 0, 200);
+    return {{"Authorization",
+             "Bearer " + json::parse(verified ? verified->body : "{}").value("accessToken", "")}};
+}
+
+constexpr const char* kThreeQuestions =
+    R"({"mode":"practice","subjects":[{"subjectId":"1","numberOfQuestions":3}]})";
+
+// Answers every question of a started quiz with its first option: the submit's status.
+int submit_all(httplib::Client& client, const httplib::Headers& who, const json& quiz) {
+    json answers = json::object();
+    for (const auto& q : quiz.at("groupedQuestions").at(0).at("questions")) {
+        answers[std::to_string(q.at("id").get<std::int64_t>())] = q.at("options").at(0).at("text");
+    }
+    const auto submitted = client.Post("/api/quiz/" + quiz.at("_id").get<std::string>() + "/submit",
+                                       who, json{{"answers", answers}}.dump(), kJson);
+    return submitted ? submitted->status : 0;
+}
+
 }  // namespace
 
 TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
                      (dir / "mail").string(), "--fast-hashing", "--threads", "2"},
                     dir / "err.log");
@@ -124,8 +184,7 @@ TEST(Executable, ServesOnLoopbackAndStopsCleanlyOnSigterm) {
 }
 
 TEST(Executable, RefusesAPortThatAnotherServerHolds) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const auto flags = [&](const std::string& port, const std::string& db) {
         return std::vector<std::string>{"--port",
                                         port,
@@ -177,43 +236,18 @@ TEST(Executable, RefusesAPortThatAnotherServerHolds) {
 }
 
 TEST(Executable, AQuizAnsweredAsStartedOutlivesAKillRightAfter) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const fs::path db = dir / "x.db";
-    const auto serve = [&](const std::string& log) {
-        Child c = spawn({"--port", "0", "--db", db.string(), "--mailbox", (dir / "mail").string(),
-                         "--fast-hashing", "--threads", "2"},
-                        dir / log);
-        const std::string line = read_line(c.out);
-        EXPECT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-        return std::pair{c, std::stoi(line.substr(line.rfind(':') + 1))};
-    };
-    auto [first, port] = serve("first.log");
+    auto [first, port] = serve(dir, db, "first.log");
     const KillOnExit first_guard{first.pid};
     httplib::Client client("127.0.0.1", port);
-    const std::string type = "application/json";
-    ASSERT_EQ(client
-                  .Post("/api/auth/register",
-                        R"({"name":"Ada","email":"ada@example.com","password":"password-1"})", type)
-                  ->status,
-              201);
-    const auto verified = client.Post(
-        "/api/auth/verify",
-        json{{"email", "ada@example.com"}, {"otp", mailbox_code(dir / "mail", "ada@example.com")}}
-            .dump(),
-        type);
-    ASSERT_EQ(verified->status, 200) << verified->body;
-    const httplib::Headers signed_in{
-        {"Authorization",
-         "Bearer " + json::parse(verified->body).at("accessToken").get<std::string>()}};
+    const httplib::Headers signed_in = signed_up(client, dir, "Ada", "ada@example.com");
 
     // Another program holds the database's writer, so nothing the server answers for from here
     // can reach the database before it is killed.
     db::Connection holder(db);
     holder.exec_script("BEGIN IMMEDIATE");
-    const auto started = client.Post(
-        "/api/quiz/start", signed_in,
-        R"({"mode":"practice","subjects":[{"subjectId":"1","numberOfQuestions":3}]})", type);
+    const auto started = client.Post("/api/quiz/start", signed_in, kThreeQuestions, kJson);
     ASSERT_EQ(started->status, 201) << started->body;
     const json quiz = json::parse(started->body).at("quiz");
     const std::string id = quiz.at("_id").get<std::string>();
@@ -228,27 +262,165 @@ TEST(Executable, AQuizAnsweredAsStartedOutlivesAKillRightAfter) {
     EXPECT_EQ(stored, 0);
 
     // Started again, the server has the quiz: it is marked as any other.
-    auto [second, again] = serve("second.log");
+    auto [second, again] = serve(dir, db, "second.log");
     const KillOnExit second_guard{second.pid};
     httplib::Client after("127.0.0.1", again);
-    json answers = json::object();
-    for (const auto& q : quiz.at("groupedQuestions").at(0).at("questions")) {
-        answers[std::to_string(q.at("id").get<std::int64_t>())] = q.at("options").at(0).at("text");
+    EXPECT_EQ(submit_all(after, signed_in, quiz), 200);
+    stop(second);
+    fs::remove_all(dir);
+}
+
+TEST(Executable, AFileSizeLimitRefusesWritesInWordsAndLosesNothingAnswered) {
+    const fs::path dir = fresh_folder();
+    const fs::path db = dir / "x.db";
+    auto [first, port] = serve(dir, db, "first.log");
+    const KillOnExit first_guard{first.pid};
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers ada = signed_up(client, dir, "Ada", "ada@example.com");
+    std::vector<json> answered;
+    const auto start = [&] { return client.Post("/api/quiz/start", ada, kThreeQuestions, kJson); };
+    auto r = start();
+    ASSERT_EQ(r->status, 201) << r->body;
+    answered.push_back(json::parse(r->body).at("quiz"));
+
+    // No file may grow past its first byte: every write passes the limit, which sends SIGXFSZ.
+    rlimit limit{1, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(first.pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    struct Write {
+        const char* method;
+        const char* path;
+        std::string body;
+    };
+    for (const Write& w : {Write{"POST", "/api/quiz/start", kThreeQuestions},
+                           Write{"PUT", "/api/users/profile", R"({"name":"Ada Obi"})"}}) {
+        SCOPED_TRACE(w.path);
+        r = std::string(w.method) == "POST" ? client.Post(w.path, ada, w.body, kJson)
+                                            : client.Put(w.path, ada, w.body, kJson);
+        ASSERT_TRUE(r) << "no reply: the server ended";
+        EXPECT_EQ(r->status, 503) << r->body;
+        const json body = json::parse(r->body, nullptr, false);
+        EXPECT_EQ(body.value("message", ""), kStorageUnavailable);
+        EXPECT_EQ(body.value("code", ""), "STORAGE_UNAVAILABLE");
+        EXPECT_EQ(r->get_header_value("Retry-After"), std::to_string(kStorageRetrySeconds));
     }
-    const auto submitted = after.Post("/api/quiz/" + id + "/submit", signed_in,
-                                      json{{"answers", answers}}.dump(), type);
-    ASSERT_EQ(submitted->status, 200) << submitted->body;
-    EXPECT_EQ(json::parse(submitted->body).at("result").at("totalQuestions"), 3);
-    kill(second.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(second.pid), 0);
-    second.pid = -1;
-    close(second.out);
+    EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the server is running";
+
+    // The limit lifted, writes are answered again, and every quiz answered for outlives a restart.
+    limit = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(first.pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    r = start();
+    ASSERT_EQ(r->status, 201) << r->body;
+    answered.push_back(json::parse(r->body).at("quiz"));
+    stop(first);
+    auto [second, again] = serve(dir, db, "second.log");
+    const KillOnExit second_guard{second.pid};
+    httplib::Client after("127.0.0.1", again);
+    for (const json& quiz : answered) {
+        EXPECT_EQ(submit_all(after, ada, quiz), 200) << quiz.at("_id");
+    }
+    stop(second);
+    fs::remove_all(dir);
+}
+
+TEST(Executable, ADuelWhoseServerStoppedForAWhileGoesOnForBothPlayers) {
+    const fs::path dir = fresh_folder();
+    auto [server, port] = serve(dir, dir / "x.db", "err.log");
+    const KillOnExit guard{server.pid};
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers ada = signed_up(client, dir, "Ada", "ada@example.com");
+    const httplib::Headers bola = signed_up(client, dir, "Bola", "bola@example.com");
+    const json subject = json::parse(client.Get("/api/subjects")->body).at(0).at("id");
+    const std::string asked = json{{"subjectId", subject}}.dump();
+    ASSERT_EQ(client.Post("/api/duels", ada, asked, kJson)->status, 201);
+    const auto joined = client.Post("/api/duels", bola, asked, kJson);
+    ASSERT_EQ(joined->status, 200) << joined->body;
+    const std::string path = "/api/duels/" + json::parse(joined->body).at("id").dump();
+
+    // Each player's duel screen polls the duel every second, a poll that gets no answer in two
+    // seconds given up, and keeps what it last read.
+    struct Screen {
+        httplib::Headers who;
+        std::mutex mutex;
+        json last;
+        int replies = 0;
+    };
+    Screen screens[2];
+    screens[0].who = ada;
+    screens[1].who = bola;
+    std::atomic<bool> closed{false};
+    std::vector<std::thread> polls;
+    struct CloseOnExit {
+        std::atomic<bool>& closed;
+        std::vector<std::thread>& polls;
+        ~CloseOnExit() {
+            closed = true;
+            for (auto& t : polls) {
+                t.join();
+            }
+        }
+    } close_screens{closed, polls};
+    for (Screen& s : screens) {
+        polls.emplace_back([&, port = port] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_connection_timeout(2, 0);
+            c.set_read_timeout(2, 0);
+            while (!closed) {
+                if (const auto r = c.Get(path, s.who); r && r->status == 200) {
+                    std::lock_guard lock(s.mutex);
+                    s.last = json::parse(r->body);
+                    ++s.replies;
+                }
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        });
+    }
+    const auto read = [&](Screen& s) {
+        std::lock_guard lock(s.mutex);
+        return std::pair{s.last, s.replies};
+    };
+    const auto wait_for = [&](const std::function<bool()>& ready) {
+        for (int i = 0; i < 1200 && !ready(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ready();
+    };
+    // Mid-round: the first question is up on Ada's screen.
+    ASSERT_TRUE(wait_for([&] {
+        const json last = read(screens[0]).first;
+        return last.is_object() && last.value("round", json::object()).contains("question");
+    }));
+    const json before = read(screens[0]).first.at("round");
+
+    kill(server.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const int replies[2] = {read(screens[0]).second, read(screens[1]).second};
+    kill(server.pid, SIGCONT);
+    // Both screens have read the duel twice since, so each was heard after the other.
+    const bool heard = wait_for([&] {
+        return read(screens[0]).second >= replies[0] + 2 &&
+               read(screens[1]).second >= replies[1] + 2;
+    });
+    ASSERT_TRUE(heard);
+    for (Screen& s : screens) {
+        const json state = read(s).first;
+        EXPECT_EQ(state.at("status"), "live") << state;
+        EXPECT_FALSE(state.contains("result")) << state;
+        // The round goes on with the time it had left when the server stopped.
+        EXPECT_EQ(state.at("round").at("index"), before.at("index")) << state;
+        EXPECT_GE(*parse_iso_time(state.at("round").at("endsAt").get<std::string>()) -
+                      *parse_iso_time(before.at("endsAt").get<std::string>()),
+                  19000)
+            << state;
+    }
+    const auto answered = client.Post(
+        path + "/answer", ada, json{{"round", before.at("index")}, {"answer", "a"}}.dump(), kJson);
+    EXPECT_EQ(answered->status, 200) << answered->body;
+    stop(server);
     fs::remove_all(dir);
 }
 
 TEST(Executable, RunsItsClockAtTheGivenOffset) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const std::int64_t offset_ms = -30600 * 1000;
     Child c = spawn({"--port", "0", "--db", (dir / "x.db").string(), "--mailbox",
                      (dir / "mail").string(), "--threads", "1", "--clock-offset-seconds", "-30600"},
@@ -280,8 +452,7 @@ TEST(Executable, RefusesUnknownFlags) {
 }
 
 TEST(Executable, StaffApproveAReferralApplicationFromTheCommandLine) {
-    const fs::path dir = fs::temp_directory_path() / ("mv-main-" + crypto::random_id());
-    fs::create_directories(dir);
+    const fs::path dir = fresh_folder();
     const fs::path db = dir / "x.db";
     const fs::path mail = dir / "mail";
     {

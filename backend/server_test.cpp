@@ -632,12 +632,11 @@ TEST_F(ServerTest, APlainFormCannotPost) {
 }
 
 TEST_F(ServerTest, OtherStudentsCodesCannotBeFoundByTrying) {
-    // A code that names something of another student, its route, and the budgets of wrong tries:
-    // per account, and the ceiling for the one loopback address that every test account shares.
+    // A code that names something of another student, its route, and the account's budget of
+    // wrong tries. Every test account shares the one loopback address, as a school's students do.
     struct Guessing {
         std::string route;
         int per_account;
-        int per_address;
         std::int64_t window_ms;
         std::string error_code;
         std::string refusal;
@@ -646,7 +645,7 @@ TEST_F(ServerTest, OtherStudentsCodesCannotBeFoundByTrying) {
     };
     const json subject_id = call("GET", "/api/subjects").body[0]["id"];
     const std::vector<Guessing> cases = {
-        {"/api/duels/join", 10, 200, 15 * 60 * 1000, "DUEL_CODE_TOO_MANY_ATTEMPTS",
+        {"/api/duels/join", 10, 15 * 60 * 1000, "DUEL_CODE_TOO_MANY_ATTEMPTS",
          "Too many wrong duel codes. Please try again in 15 minutes.",
          [&](const Account& owner) {
              const Res r =
@@ -654,7 +653,7 @@ TEST_F(ServerTest, OtherStudentsCodesCannotBeFoundByTrying) {
              EXPECT_EQ(r.status, 201) << r.raw;
              return r.body["invite"].value("code", "");
          }},
-        {"/api/referral/use-code", 5, 100, 60 * 60 * 1000, "REFERRAL_CODE_TOO_MANY_ATTEMPTS",
+        {"/api/referral/use-code", 5, 60 * 60 * 1000, "REFERRAL_CODE_TOO_MANY_ATTEMPTS",
          "Too many wrong referral codes. Please try again in 60 minutes.",
          [&](const Account& owner) {
              EXPECT_EQ(call("POST", "/api/referral/apply",
@@ -700,22 +699,24 @@ TEST_F(ServerTest, OtherStudentsCodesCannotBeFoundByTrying) {
         const Account other = account();
         EXPECT_EQ(enter(other, wrong).status, 404);
 
-        // Many accounts on one address share its ceiling: once it is spent, a fresh account is
-        // refused too.
-        int spent = g.per_account + 1;
-        while (spent < g.per_address) {
-            const Account helper = account();
-            for (int i = 0; i < g.per_account && spent < g.per_address; ++i, ++spent) {
-                ASSERT_EQ(enter(helper, wrong).status, 404) << spent;
+        // Twenty-five more accounts on the address spend all their tries: 250 wrong duel codes or
+        // 125 wrong referral codes, past any ceiling the address could have had. A student with the
+        // right code is let in all the same, and another's wrong code is answered as wrong.
+        for (int helper = 0; helper < 25; ++helper) {
+            const Account a = account();
+            for (int i = 0; i < g.per_account; ++i) {
+                ASSERT_EQ(enter(a, wrong).status, 404) << helper << " " << i;
             }
+            expect_refused(enter(a, wrong));
         }
-        const Account fresh = account();
-        expect_refused(enter(fresh, wrong));
-        expect_refused(enter(other, wrong));
+        const std::string another = g.right_code(account());
+        const Account honest = account();
+        const Res joined = enter(honest, another);
+        EXPECT_EQ(joined.status, 200) << joined.raw;
+        EXPECT_EQ(enter(other, wrong).status, 404);
 
-        // The window over, both budgets are whole again.
+        // The window over, the account's budget is whole again.
         offset += g.window_ms;
-        EXPECT_EQ(enter(fresh, wrong).status, 404);
         EXPECT_EQ(enter(guesser, wrong).status, 404);
     }
 }

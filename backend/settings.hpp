@@ -80,6 +80,9 @@ struct Settings {
     // How long one forwarded chat message may take in all (connecting, sending, the whole
     // reply) before the search answer is given instead. Not a flag: tests shorten it.
     std::chrono::milliseconds chat_deadline{20000};
+    // Past its budget of wrong passwords, a network address's sign-ins are answered one per this
+    // (routes/auth_limits AddressPace). Not a flag: tests shorten it.
+    std::chrono::milliseconds sign_in_spacing{50};
     NoteReading notes;
     // Set by --approve-referral or --reject-referral: the program runs it and exits.
     std::optional<StaffAction> staff;

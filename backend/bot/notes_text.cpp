@@ -357,8 +357,16 @@ const char* ended(int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return kPdfFailed;
     }
-    // Out of memory (Poppler aborts, or the reader's own allocation fails), or a crash.
-    return kPdfTooComplex;
+    // Only the reader's own limits say the file was too much: its memory ran out (it exits 3 on
+    // a failed allocation; Poppler aborts, or crashes on a failed one it does not check). Any
+    // other end came from outside (killed by someone, or by the system short of memory) or from
+    // a failure of its pipes, and says nothing of the file.
+    if ((WIFEXITED(status) && WEXITSTATUS(status) == 3) ||
+        (WIFSIGNALED(status) && (WTERMSIG(status) == SIGABRT || WTERMSIG(status) == SIGSEGV ||
+                                 WTERMSIG(status) == SIGBUS))) {
+        return kPdfTooComplex;
+    }
+    return kPdfTryAgain;
 }
 
 // The reader's records: a line "<kind> <number>", then for a title or a page that many bytes.

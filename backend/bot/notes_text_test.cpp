@@ -3,10 +3,13 @@
 #include "bot/notes_text.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "bot/test_documents.hpp"
 #include "settings.hpp"
@@ -168,6 +171,10 @@ TEST(NotesText, TheServerHoldsAReaderToItsLimits) {
                   "took too long"},
              Case{"ulimit -c 0\nprintf 'pages 2\\ntitle 0\\n'\nkill -s ABRT $$\n", minute,
                   "too large or complex"},
+             Case{"printf 'pages 2\\ntitle 0\\n'\nexit 3\n", minute, "too large or complex"},
+             // Ended by someone else: nothing is known of the file, so it may be sent again.
+             Case{"printf 'pages 2\\ntitle 0\\n'\nkill -s TERM $$\n", minute,
+                  "could not read that PDF just now"},
              Case{"printf 'fail 3\\n'\n", minute, "locked with a password"},
              Case{"printf 'pages 0\\ntitle 0\\n'\n", minute, "has no pages"},
              // Output that is not the reader's, or stops short.
@@ -192,6 +199,37 @@ TEST(NotesText, TheServerHoldsAReaderToItsLimits) {
     const notes::PdfText text = read_with(good, pdf);
     EXPECT_EQ(text.title, "Notes");
     EXPECT_EQ(text.text, "A good page.\n\n");
+}
+
+TEST(NotesText, AReaderKilledFromOutsideAsksForTheFileAgain) {
+    StandIns s;
+    // The reader says where it is and waits; this test kills it as the system or a person might.
+    const fs::path pid_file = s.dir / "reader.pid";
+    const std::string reader =
+        s.script("reader-killed", "printf 'pages 3\\ntitle 0\\n'\necho $$ > '" + pid_file.string() +
+                                      ".part'\nmv '" + pid_file.string() + ".part' '" +
+                                      pid_file.string() + "'\nexec sleep 600\n");
+    std::atomic<bool> done{false};
+    std::thread killer([&] {
+        while (!fs::exists(pid_file)) {
+            if (done) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(pid_file);
+        pid_t pid = 0;
+        in >> pid;
+        kill(pid, SIGKILL);
+    });
+    try {
+        read_with(reader, test_documents::pdf({"A page of notes."}), std::chrono::minutes(10));
+        ADD_FAILURE() << "read";
+    } catch (const notes::NotesError& e) {
+        EXPECT_STREQ(e.what(), "Vale could not read that PDF just now. Please try again.");
+    }
+    done = true;
+    killer.join();
 }
 
 TEST(NotesText, AReaderNeverGetsTheChatServicesKey) {

@@ -188,6 +188,16 @@ Reply register_account(App& app, const Request& r) {
     if (find_account(*c, email)) {
         throw ApiError(409, "An account already exists for this email.", "EMAIL_TAKEN");
     }
+    // Every account brings budgets of its own for entering other students' codes, so the
+    // accounts an address may make bound how fast codes can be tried from it.
+    if (const Use made = take_use(*c, kSignUps, network_subject(app, r), now(app)); !made.taken) {
+        const auto minutes = rounded_up(made.ends_in_ms, 60 * 1000);
+        throw ApiError(429,
+                       "Many new accounts have been made from this network in the last hour. "
+                       "Please try again in " +
+                           std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."),
+                       "TOO_MANY_SIGN_UPS");
+    }
     take_code_request(app, *c, email);
     const std::string hash = crypto::hash_password(password, app.hash_cost);
     db::Transaction t(*c);
@@ -203,9 +213,13 @@ Reply register_account(App& app, const Request& r) {
          now(app)});
     const auto id = c->last_insert_id();
     notify(*c, id, welcome_notice(), now(app));
-    // A partner's code counts the sign-up for them; an unknown one is kept on the account only.
-    if (referral) {
-        record_sign_up_code(*c, id, *referral, now(app));
+    // A partner's code counts the sign-up for them; an unknown one is kept on the account only,
+    // and is one of the account's wrong referral codes, as at /referral/use-code.
+    if (referral && !trim(*referral).empty()) {
+        take_guess(app, *c, kReferralCodeGuessing, id);
+        if (record_sign_up_code(*c, id, *referral, now(app))) {
+            right_guess(*c, kReferralCodeGuessing, id);
+        }
     }
     const bool sent = issue_code(app, *c, id, email, "verify");
     t.commit();
@@ -271,6 +285,10 @@ Reply login(App& app, const Request& r) {
         throw sign_in_locked();
     }
     if (!crypto::verify_password(account->password_hash, password)) {
+        // Counted for the address too: past its budget its sign-ins are paced (AddressPace).
+        if (app.sign_in_pace) {
+            app.sign_in_pace->wrong(r.peer);
+        }
         if (use.left <= 0) {
             throw sign_in_locked();
         }
@@ -392,12 +410,11 @@ void try_code(App& app, db::Connection& c, const std::string& subject, const Wai
     restore_uses(c, kCodeTries, subject);
 }
 
-namespace {
-
-// Addresses are named by their keyed hash, as e-mail addresses are.
 std::string network_subject(App& app, const Request& r) {
     return "network:" + crypto::keyed_digest(app.code_key, r.peer);
 }
+
+namespace {
 
 ApiError too_many_guesses(const CodeGuessing& g, std::int64_t ends_in_ms) {
     const auto minutes = rounded_up(ends_in_ms, 60 * 1000);
@@ -409,24 +426,18 @@ ApiError too_many_guesses(const CodeGuessing& g, std::int64_t ends_in_ms) {
 
 }  // namespace
 
-void take_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
-                const Request& r) {
-    const std::string own = account_subject(caller.account_id);
-    const Use mine = take_use(c, g.account, own, now(app));
+const CodeGuessing kReferralCodeGuessing{kReferralCodeTries, "REFERRAL_CODE_TOO_MANY_ATTEMPTS",
+                                         "referral codes"};
+
+void take_guess(App& app, db::Connection& c, const CodeGuessing& g, std::int64_t account_id) {
+    const Use mine = take_use(c, g.account, account_subject(account_id), now(app));
     if (!mine.taken) {
         throw too_many_guesses(g, mine.ends_in_ms);
     }
-    const Use shared = take_use(c, g.address, network_subject(app, r), now(app));
-    if (!shared.taken) {
-        return_use(c, g.account, own);  // refused before the code was looked at
-        throw too_many_guesses(g, shared.ends_in_ms);
-    }
 }
 
-void right_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
-                 const Request& r) {
-    return_use(c, g.account, account_subject(caller.account_id));
-    return_use(c, g.address, network_subject(app, r));
+void right_guess(db::Connection& c, const CodeGuessing& g, std::int64_t account_id) {
+    return_use(c, g.account, account_subject(account_id));
 }
 
 std::optional<Caller> optional_caller(App& app, db::Connection& c, const Request& request) {

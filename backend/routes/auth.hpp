@@ -29,18 +29,22 @@ void try_code(App& app, db::Connection& c, const std::string& subject, const Wai
               const std::string& given);
 
 // Entering a code that names something of another student (a duel invite, a referral code): the
-// budgets each try is taken from, and what a spent one answers.
+// account's budget of wrong codes each try is taken from, and what a spent one answers. No budget
+// of the network address refuses a code: its students share it.
 struct CodeGuessing {
     const Budget& account;
-    const Budget& address;   // the ceiling for the network address the request comes from
     const char* error_code;  // of the 429
     const char* codes;       // for its message: "duel codes"
 };
-// Takes one try from the caller's budget and from their address's ceiling before the code is
-// looked up, or throws 429 saying when to try again. Called outside any transaction, so that a
-// refusal rolled back keeps its try.
-void take_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
-                const Request& r);
-// The code was right: its try is given back to both, so only wrong codes count.
-void right_guess(App& app, db::Connection& c, const CodeGuessing& g, const Caller& caller,
-                 const Request& r);
+// Takes one try from the caller's budget before the code is looked up, or throws 429 saying when
+// to try again. Called outside any transaction, so that a refusal rolled back keeps its try.
+void take_guess(App& app, db::Connection& c, const CodeGuessing& g, std::int64_t account_id);
+// The code was right: its try is given back, so only wrong codes count.
+void right_guess(db::Connection& c, const CodeGuessing& g, std::int64_t account_id);
+
+// The referral codes' guessing, shared by /referral/use-code and sign-up with a code.
+extern const CodeGuessing kReferralCodeGuessing;
+
+// The network address a request comes from, as budgets name it: by its hash keyed with the
+// server key.
+std::string network_subject(App& app, const Request& r);

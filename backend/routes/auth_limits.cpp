@@ -72,3 +72,45 @@ void forget_account(db::Connection& c, std::int64_t account_id) {
                 "?1 || ':'",
                 {account_subject(account_id)});
 }
+
+AddressPace::AddressPace(int free_wrong, std::chrono::milliseconds window,
+                         std::chrono::milliseconds spacing, Clock now)
+    : free_wrong_(free_wrong), window_(window), spacing_(spacing), now_(std::move(now)) {}
+
+void AddressPace::wrong(const std::string& address) {
+    const auto now = now_();
+    std::lock_guard lock(mutex_);
+    prune(now);
+    auto [it, added] = addresses_.try_emplace(address, Address{now, 0, now});
+    Address& a = it->second;
+    if (now - a.window_start >= window_) {
+        a.window_start = now;
+        a.wrong = 0;
+    }
+    ++a.wrong;
+}
+
+std::chrono::milliseconds AddressPace::hold(const std::string& address) {
+    const auto now = now_();
+    std::lock_guard lock(mutex_);
+    const auto it = addresses_.find(address);
+    if (it == addresses_.end()) {
+        return std::chrono::milliseconds(0);
+    }
+    Address& a = it->second;
+    if (now - a.window_start >= window_ || a.wrong < free_wrong_) {
+        return std::chrono::milliseconds(0);
+    }
+    const auto turn = std::max(now, a.next_turn);
+    a.next_turn = turn + spacing_;
+    return std::chrono::ceil<std::chrono::milliseconds>(turn - now);
+}
+
+void AddressPace::prune(std::chrono::steady_clock::time_point now) {
+    if (addresses_.size() < 4096) {
+        return;
+    }
+    std::erase_if(addresses_, [&](const auto& entry) {
+        return now - entry.second.window_start >= window_ && entry.second.next_turn <= now;
+    });
+}

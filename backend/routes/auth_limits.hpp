@@ -6,8 +6,12 @@
 // so that concurrent requests cannot take more than the budget between them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "store/database.hpp"
 
@@ -25,16 +29,21 @@ inline constexpr Budget kCodeTries{"code-tries", 5, 60LL * 60 * 1000};
 inline constexpr Budget kSignIns{"sign-ins", 5, 15LL * 60 * 1000};
 
 // Codes that name something of another student are guessed by trying them. A right one gives its
-// try back, so these count wrong codes only. Each has a budget for the account and a ceiling for
-// the network address it comes from, twenty accounts' worth: the server binds loopback, so every
-// student of this machine shares that ceiling, and it bounds someone who opens many accounts.
-// Ten wrong duel invite codes in 15 minutes for one account; 200 for one address.
+// try back, so these count wrong codes only, each account's own: students of one school share a
+// network address, so no budget of the address ever refuses a code, right or wrong. What bounds
+// someone who opens many accounts is the budget of new accounts an address may make (below).
+// Ten wrong duel invite codes in 15 minutes for one account.
 inline constexpr Budget kDuelCodeTries{"duel-code-tries", 10, 15LL * 60 * 1000};
-inline constexpr Budget kDuelCodeAddressTries{"duel-code-address-tries", 200, 15LL * 60 * 1000};
-// Five wrong referral codes an hour for one account; 100 for one address.
+// Five wrong referral codes an hour for one account, the one given at sign-up included.
 inline constexpr Budget kReferralCodeTries{"referral-code-tries", 5, 60LL * 60 * 1000};
-inline constexpr Budget kReferralCodeAddressTries{"referral-code-address-tries", 100,
-                                                  60LL * 60 * 1000};
+// New accounts made from one network address in an hour: a class of 200 signing up at once has
+// room, and with the per-account budgets above this bounds how fast codes can be tried from it.
+inline constexpr Budget kSignUps{"sign-ups", 500, 60LL * 60 * 1000};
+
+// Wrong passwords from one network address in 15 minutes before its sign-ins are paced (below):
+// a school's students signing in at once make a few typos, not hundreds.
+inline constexpr int kSignInAddressWrong = 300;
+inline constexpr std::int64_t kSignInAddressWindowMs = 15LL * 60 * 1000;
 
 struct Use {
     bool taken = false;
@@ -57,3 +66,39 @@ void restore_uses(db::Connection& c, const Budget& budget, const std::string& su
 void return_use(db::Connection& c, const Budget& budget, const std::string& subject);
 // Forgets every budget of the account.
 void forget_account(db::Connection& c, std::int64_t account_id);
+
+// Sign-ins from a network address that has tried many wrong passwords are slowed, never refused:
+// the address shares its wrong tries with every student behind it, so past its budget each
+// sign-in from it waits for a turn, `spacing` after the last one's, instead of being answered
+// at once. A right password is so never refused for what others typed, and a spray of wrong
+// ones across many accounts is held to one try per `spacing`. Kept in memory (a restart forgets
+// it), read by the connection loop before a sign-in's request is served, so that one waiting
+// holds no worker.
+class AddressPace {
+  public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    AddressPace(int free_wrong, std::chrono::milliseconds window, std::chrono::milliseconds spacing,
+                Clock now = std::chrono::steady_clock::now);
+
+    // One more wrong password from the address.
+    void wrong(const std::string& address);
+    // How long a sign-in from the address that arrives now waits: nothing within the budget;
+    // past it, until its turn, which it takes.
+    std::chrono::milliseconds hold(const std::string& address);
+
+  private:
+    struct Address {
+        std::chrono::steady_clock::time_point window_start;
+        int wrong = 0;
+        std::chrono::steady_clock::time_point next_turn;
+    };
+    // Forgets addresses whose window is over (and who wait for no turn), once many are kept.
+    void prune(std::chrono::steady_clock::time_point now);
+
+    int free_wrong_;
+    std::chrono::milliseconds window_;
+    std::chrono::milliseconds spacing_;
+    Clock now_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Address> addresses_;
+};

@@ -112,3 +112,30 @@ TEST_F(AuthLimits, ReturningAUseGivesOneBackAndNeverMoreThanWasTaken) {
     EXPECT_FALSE(take_use(*c, kThree, "a", 40).taken);
     EXPECT_EQ(take_use(*c, kThree, "never-used", 40).left, 2);
 }
+
+TEST(AddressPace, AnAddressPastItsWrongPasswordsWaitsForSpacedTurnsAndNoOneElseDoes) {
+    using std::chrono::milliseconds;
+    std::chrono::steady_clock::time_point now{};
+    AddressPace pace(3, milliseconds(60000), milliseconds(100), [&] { return now; });
+    const auto wrong = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            pace.wrong("school");
+        }
+    };
+    wrong(2);
+    EXPECT_EQ(pace.hold("school"), milliseconds(0)) << "within its budget";
+    wrong(1);
+    // Past it: turns follow one another `spacing` apart, each taken by the sign-in that waits.
+    EXPECT_EQ(pace.hold("school"), milliseconds(0));
+    EXPECT_EQ(pace.hold("school"), milliseconds(100));
+    EXPECT_EQ(pace.hold("school"), milliseconds(200));
+    now += milliseconds(250);
+    EXPECT_EQ(pace.hold("school"), milliseconds(50));
+    now += milliseconds(1000);
+    EXPECT_EQ(pace.hold("school"), milliseconds(0)) << "turns not taken are not saved up";
+    EXPECT_EQ(pace.hold("home"), milliseconds(0)) << "another address";
+    now += milliseconds(60000);
+    EXPECT_EQ(pace.hold("school"), milliseconds(0)) << "the window is over";
+    wrong(1);
+    EXPECT_EQ(pace.hold("school"), milliseconds(0)) << "a new window counts from nothing";
+}

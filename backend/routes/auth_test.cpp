@@ -333,3 +333,70 @@ TEST_F(ServerTest, SignInLocksAfterFiveWrongPasswords) {
     offset = 15LL * 60 * 1000;
     EXPECT_EQ(sign_in(a.email, "password-7").status, 200);
 }
+
+namespace {
+
+// Sign-ins past an address's budget of wrong passwords, answered one per 10 ms here (50 ms in
+// production), so that pacing is seen without a long test.
+class SignInPaceTest : public ServerTest {
+  protected:
+    static constexpr auto kSpacing = std::chrono::milliseconds(10);
+    SignInPaceTest() {
+        adjust_settings = [](Settings& s) { s.sign_in_spacing = kSpacing; };
+    }
+
+    // A sign-in on a connection of its own that waits as long as the server holds it.
+    int sign_in(const std::string& email, const std::string& password) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(std::chrono::minutes(5));
+        const auto r =
+            client.Post("/api/auth/login", json{{"email", email}, {"password", password}}.dump(),
+                        "application/json");
+        return r ? r->status : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(SignInPaceTest, ASprayOfWrongPasswordsIsSlowedWhileASchoolSigningInIsLetIn) {
+    // Every account here signs in from the one loopback address, as a school's students do.
+    std::vector<Account> sprayed;
+    std::vector<Account> students;
+    for (int i = 0; i < 75; ++i) {
+        sprayed.push_back(sign_up("sprayed" + std::to_string(i) + "@example.com"));
+    }
+    for (int i = 0; i < 200; ++i) {
+        students.push_back(sign_up("student" + std::to_string(i) + "@example.com"));
+    }
+    // Four wrong passwords on each of 75 accounts, just short of locking any: the address's 300.
+    for (const Account& a : sprayed) {
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(sign_in(a.email, "wrong-password"), 401);
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    // The spray goes on: each try now waits for its turn, one per spacing.
+    const auto spray_from = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(sign_in(sprayed[static_cast<std::size_t>(i)].email, "another-wrong-password"),
+                  429);
+    }
+    EXPECT_GE(Clock::now() - spray_from, 9 * kSpacing);
+
+    // 200 students signing in at once all get in, in their turns.
+    std::atomic<int> in{0};
+    std::vector<std::thread> crowd;
+    const auto crowd_from = Clock::now();
+    for (const Account& a : students) {
+        crowd.emplace_back([&, a] {
+            if (sign_in(a.email, a.password) == 200) {
+                ++in;
+            }
+        });
+    }
+    for (auto& t : crowd) {
+        t.join();
+    }
+    EXPECT_EQ(in.load(), 200);
+    EXPECT_GE(Clock::now() - crowd_from, 199 * kSpacing);
+}

@@ -44,6 +44,13 @@ constexpr std::int64_t kConnectedMs = 5000;
 // search or invite of theirs closes, a duel waiting for them is called off, and a duel under way
 // is lost by them. Presence beats do not count: they tell of the app, not of this duel.
 constexpr std::int64_t kGoneMs = 12000;
+// Silence of both players is not leaving: when neither was heard from while this much of a duel
+// ran, the server or the network between them was out of reach (a closed window would have left
+// the other polling). The duel is put back where it stood when it went quiet and goes on from
+// there, a round under way with the time it had left; quiet for both this long in all, it is
+// over for both, abandoned, won and lost by nobody.
+constexpr std::int64_t kOutageMs = kGoneMs;
+constexpr std::int64_t kAbandonedMs = 60000;
 constexpr std::int64_t kBasePoints = 10;
 constexpr std::int64_t kSpeedPoints = 10;
 constexpr const char* kLinkBase = "https://mentorvale.app/duel/";
@@ -70,6 +77,7 @@ struct Duel {
     std::optional<std::int64_t> winner_id;
     std::optional<std::string> ended_reason;
     std::optional<std::int64_t> ended_at;
+    std::optional<std::int64_t> resumed_at;
 };
 
 db::Value or_null(const std::optional<std::int64_t>& v) {
@@ -90,7 +98,7 @@ std::vector<std::int64_t> ids_of(const std::string& text) {
 constexpr const char* kColumns =
     "id, subject_id, friend, code, status, host_id, guest_id, questions, created_at, expires_at, "
     "joined_at, starts_at, host_seen_at, guest_seen_at, asking_id, asking_since, asked, left_by, "
-    "winner_id, ended_reason, ended_at";
+    "winner_id, ended_reason, ended_at, resumed_at";
 
 Duel read_duel(const db::Statement& st) {
     Duel d;
@@ -115,6 +123,7 @@ Duel read_duel(const db::Statement& st) {
     d.winner_id = st.optional_integer(18);
     d.ended_reason = st.optional_text(19);
     d.ended_at = st.optional_integer(20);
+    d.resumed_at = st.optional_integer(21);
     return d;
 }
 
@@ -127,14 +136,16 @@ std::vector<Duel> duels_where(db::Connection& c, const std::string& where,
 }
 
 void save(db::Connection& c, const Duel& d) {
-    db::execute(c,
-                "UPDATE duels SET status = ?, guest_id = ?, joined_at = ?, starts_at = ?, "
-                "host_seen_at = ?, guest_seen_at = ?, asking_id = ?, asking_since = ?, asked = ?, "
-                "left_by = ?, winner_id = ?, ended_reason = ?, ended_at = ? WHERE id = ?",
-                {d.status, or_null(d.guest_id), or_null(d.joined_at), or_null(d.starts_at),
-                 d.host_seen_at, or_null(d.guest_seen_at), or_null(d.asking_id),
-                 or_null(d.asking_since), json(d.asked).dump(), or_null(d.left_by),
-                 or_null(d.winner_id), or_null(d.ended_reason), or_null(d.ended_at), d.id});
+    db::execute(
+        c,
+        "UPDATE duels SET status = ?, guest_id = ?, joined_at = ?, starts_at = ?, "
+        "host_seen_at = ?, guest_seen_at = ?, asking_id = ?, asking_since = ?, asked = ?, "
+        "left_by = ?, winner_id = ?, ended_reason = ?, ended_at = ?, resumed_at = ? "
+        "WHERE id = ?",
+        {d.status, or_null(d.guest_id), or_null(d.joined_at), or_null(d.starts_at), d.host_seen_at,
+         or_null(d.guest_seen_at), or_null(d.asking_id), or_null(d.asking_since),
+         json(d.asked).dump(), or_null(d.left_by), or_null(d.winner_id), or_null(d.ended_reason),
+         or_null(d.ended_at), or_null(d.resumed_at), d.id});
 }
 
 std::int64_t insert(db::Connection& c, const Duel& d) {
@@ -263,14 +274,21 @@ struct Gone {
     std::int64_t at = 0;
 };
 
+// When a player was last heard from, as judging who has gone counts it: a silence both players
+// shared is neither's, so it counts from the moment the duel came back from it.
+std::int64_t heard(const Duel& d, std::int64_t seen) {
+    return std::max(seen, d.resumed_at.value_or(seen));
+}
+
 // The player of a duel under way who went quiet while the other stayed: gone kGoneMs after they
 // were last heard from, once the other has been heard from since, and only before the last round
-// is over. Only the one heard from earlier can be. When both went quiet neither is gone, and the
-// rounds run out to be scored on points.
+// is over. Only the one heard from earlier can be. When both went quiet neither is gone.
 std::optional<Gone> gone_player(const Duel& d, std::int64_t now) {
-    const bool host_first = d.host_seen_at <= *d.guest_seen_at;
-    const auto seen = host_first ? d.host_seen_at : *d.guest_seen_at;
-    const auto other_seen = host_first ? *d.guest_seen_at : d.host_seen_at;
+    const auto host = heard(d, d.host_seen_at);
+    const auto guest = heard(d, *d.guest_seen_at);
+    const bool host_first = host <= guest;
+    const auto seen = host_first ? host : guest;
+    const auto other_seen = host_first ? guest : host;
     const auto at = seen + kGoneMs;
     if (at <= now && at < duel_end(d) && other_seen >= at) {
         return Gone{host_first ? d.host_id : *d.guest_id, at};
@@ -278,9 +296,40 @@ std::optional<Gone> gone_player(const Duel& d, std::int64_t now) {
     return std::nullopt;
 }
 
+// A live duel (under way, or a friend waiting for the host) that neither player was heard from
+// in while kOutageMs of it ran. Quiet for both kAbandonedMs in all, it is abandoned; else it is
+// put back where it stood when it went quiet (its rounds, or the wait for the host, move on by
+// the silence) and each player's silence counts from now. A silence that took less of it (both
+// went quiet just before its end) changes nothing.
+void after_silence(Duel& d, std::int64_t now) {
+    const auto last = std::max({d.host_seen_at, *d.guest_seen_at, d.resumed_at.value_or(0)});
+    const auto ran = (d.starts_at ? std::min(now, duel_end(d)) : now) - last;
+    if (ran < kOutageMs) {
+        return;
+    }
+    const auto heard_from = std::max(d.host_seen_at, *d.guest_seen_at);
+    if (now - heard_from >= kAbandonedMs) {
+        end(d, "cancelled", heard_from + kAbandonedMs);
+        d.ended_reason = "abandoned";
+        return;
+    }
+    if (d.starts_at) {
+        *d.starts_at += now - last;
+    } else {
+        *d.joined_at += now - last;
+    }
+    d.resumed_at = now;
+}
+
 // Moves a duel on to where the clock has taken it: the next student asked, a search or invite
 // run out or gone quiet, a host who stayed away, a player gone, a duel whose rounds are over.
 void advance(db::Connection& c, Duel& d, std::int64_t now) {
+    if (d.status == "live") {
+        after_silence(d, now);
+        if (d.status != "live") {
+            return;
+        }
+    }
     const auto host_gone = d.host_seen_at + kGoneMs;
     if (d.status == "searching" && host_gone <= now) {
         // Nobody is to join a host who has gone: the search or invite closes, as run out when
@@ -311,13 +360,14 @@ void advance(db::Connection& c, Duel& d, std::int64_t now) {
             d.asked.push_back(*next);
         }
     } else if (d.status == "live" && !d.starts_at) {
-        const auto guest_gone = *d.guest_seen_at + kGoneMs;
+        const auto host_left = heard(d, d.host_seen_at) + kGoneMs;
+        const auto guest_left = heard(d, *d.guest_seen_at) + kGoneMs;
         const auto beat = beat_of(c, d.host_id);
-        if (std::min(host_gone, guest_gone) <= now) {
+        if (std::min(host_left, guest_left) <= now) {
             // A host whose duel screen went quiet is not coming back to it; a friend who went
             // quiet has left, as with a leave.
-            end(d, "cancelled", std::min(host_gone, guest_gone));
-            if (host_gone <= guest_gone) {
+            end(d, "cancelled", std::min(host_left, guest_left));
+            if (host_left <= guest_left) {
                 d.ended_reason = "host_away";
             }
         } else if (beat && *beat >= now - kInAppMs) {
@@ -481,6 +531,11 @@ Duel duel_for(db::Connection& c, const Request& r, std::int64_t caller, std::int
     if (!plays_in(d, caller) && !(asked_too && asked)) {
         throw ApiError(404, kNoSuchDuel, "NOT_FOUND");
     }
+    // The host of a search or an invite who asks after it has not gone, however long the server
+    // or their network kept them from it; whoever else touches it first judges them by then.
+    if (d.status == "searching") {
+        mark_seen(d, caller, now);
+    }
     advance(c, d, now);
     mark_seen(d, caller, now);
     return d;
@@ -594,8 +649,7 @@ Reply invite(App& app, const Request& r) {
     return state_reply(app, *c, d, caller.account_id, now, 201);
 }
 
-constexpr CodeGuessing kInviteGuessing{kDuelCodeTries, kDuelCodeAddressTries,
-                                       "DUEL_CODE_TOO_MANY_ATTEMPTS", "duel codes"};
+constexpr CodeGuessing kInviteGuessing{kDuelCodeTries, "DUEL_CODE_TOO_MANY_ATTEMPTS", "duel codes"};
 
 // The friend duel of the code, joined by `guest`, in one transaction; throws the refusal.
 Duel join_by_code(db::Connection& c, const std::string& code, std::int64_t guest,
@@ -636,9 +690,9 @@ Reply join(App& app, const Request& r) {
     const std::string code = upper_ascii(trim(require_string(parse_object(r.body), "code")));
     const auto now = app.clock.now_ms();
     // Six characters of 32 are found by trying: every try is taken before the look-up.
-    take_guess(app, *c, kInviteGuessing, caller, r);
+    take_guess(app, *c, kInviteGuessing, caller.account_id);
     const Duel d = join_by_code(*c, code, caller.account_id, now);
-    right_guess(app, *c, kInviteGuessing, caller, r);
+    right_guess(*c, kInviteGuessing, caller.account_id);
     return state_reply(app, *c, d, caller.account_id, now);
 }
 

@@ -62,6 +62,16 @@ class DuelTest : public ServerTest {
         offset += ms(iso) + delta - (system_now_ms() + offset.load());
     }
 
+    // A duel the guest finds by opening one on the subject of the host's search, its first round
+    // a second under way.
+    json matched(const Account& host, const Account& guest) {
+        call("POST", "/api/duels", {{"subjectId", subject_id}}, host.token);
+        const Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, guest.token);
+        EXPECT_EQ(r.status, 200) << r.raw;
+        go_to(r.body["round"]["startsAt"], 1000);
+        return r.body["id"];
+    }
+
     json games_duel(const Account& a) {
         return call("GET", "/api/games/stats", nullptr, a.token).body["games"]["duel"];
     }
@@ -186,7 +196,10 @@ TEST_F(DuelTest, ADuelPlayedOutIsWonOnPointsAndCountedWithoutAnyoneAskingForIt) 
         r = answer(bola, id, 0, right);
     }
     ASSERT_EQ(r.status, 200) << r.raw;
-    go_to(round["startsAt"], 7 * 18000);
+    // Both screens stay open until just before the last round ends; the duel is over before
+    // either asks again.
+    pass(7 * 18000 - 8000, {{&ada, id}, {&bola, id}});
+    offset += 10000;
     const Account& winner = right == "a" ? ada : bola;
     const Account& loser = right == "a" ? bola : ada;
     EXPECT_EQ(games_duel(winner), json({{"played", 1}, {"wins", 1}}));
@@ -334,11 +347,7 @@ TEST_F(DuelTest, AStudentIsAskedByOneSearchAtATime) {
 TEST_F(DuelTest, APlayerWhoGoesQuietLosesTheDuelUnderWay) {
     const Account ada = player("ada@example.com", "Ada");
     const Account bola = player("bola@example.com", "Bola");
-    call("POST", "/api/duels", {{"subjectId", subject_id}}, ada.token);
-    Res r = call("POST", "/api/duels", {{"subjectId", subject_id}}, bola.token);
-    ASSERT_EQ(r.status, 200) << r.raw;
-    const json id = r.body["id"];
-    go_to(r.body["round"]["startsAt"], 1000);
+    const json id = matched(ada, bola);
     ASSERT_EQ(answer(ada, id, 0, "a").status, 200);
     ASSERT_EQ(answer(bola, id, 0, "b").status, 200);
 
@@ -442,4 +451,48 @@ TEST_F(DuelTest, AFriendDuelWaitingForSomeoneWhoHasGoneIsCalledOff) {
     EXPECT_EQ(state["status"], "cancelled");
     EXPECT_FALSE(state.contains("endedReason"));
     EXPECT_FALSE(state.contains("round"));
+}
+
+TEST_F(DuelTest, ADuelBothPlayersLostTouchWithGoesOnFromWhereItStoodOrEndsForNobody) {
+    struct Case {
+        std::int64_t quiet_ms;  // neither player heard from, as while the server was stopped
+        bool goes_on;
+    };
+    for (const Case& c : {Case{20000, true}, Case{70000, false}}) {
+        SCOPED_TRACE(c.quiet_ms);
+        const std::string tag = std::to_string(c.quiet_ms);
+        const Account ada = player("ada" + tag + "@example.com", "Ada");
+        const Account bola = player("bola" + tag + "@example.com", "Bola");
+        const json id = matched(ada, bola);
+        ASSERT_EQ(answer(ada, id, 0, "a").status, 200);
+        pass(4000, {{&ada, id}, {&bola, id}}, 1000);
+        const json before = duel(ada, id);
+        const std::int64_t left = ms(before["round"]["endsAt"]) - ms(before["serverNow"]);
+
+        offset += c.quiet_ms;
+        json state = duel(ada, id);
+        if (!c.goes_on) {
+            EXPECT_EQ(state["status"], "cancelled");
+            EXPECT_EQ(state["endedReason"], "abandoned");
+            EXPECT_FALSE(state.contains("result"));
+            EXPECT_EQ(duel(bola, id)["endedReason"], "abandoned");
+            EXPECT_EQ(answer(bola, id, 0, "b").status, 409);
+            EXPECT_EQ(games_duel(ada), json({{"played", 0}, {"wins", 0}}));
+            EXPECT_EQ(games_duel(bola), json({{"played", 0}, {"wins", 0}}));
+            continue;
+        }
+        // The round under way has the time it had left, Ada's answer in it and Bola's to come.
+        EXPECT_EQ(state["status"], "live");
+        EXPECT_EQ(state["round"]["index"], 0);
+        EXPECT_NEAR(ms(state["round"]["endsAt"]) - ms(state["serverNow"]), left, 100);
+        EXPECT_EQ(state["round"]["myAnswer"]["key"], "a");
+        // Bola's screen asks a few seconds after Ada's: nobody has left.
+        pass(5000, {{&ada, id}}, 1000);
+        EXPECT_EQ(answer(bola, id, 0, "b").status, 200);
+        pass(30000, {{&ada, id}, {&bola, id}}, 1000);
+        state = duel(bola, id);
+        EXPECT_EQ(state["status"], "live");
+        EXPECT_GE(state["round"]["index"], 2);
+        EXPECT_FALSE(state.contains("result"));
+    }
 }

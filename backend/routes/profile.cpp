@@ -91,8 +91,8 @@ Reply delete_profile(App& app, const Request& r) {
     const Caller caller = require_caller(app, *c, r);
     // Quizzes it started a moment ago are stored first, so that they go with it, not later to an
     // account given the same id.
-    if (app.quiz_starts) {
-        app.quiz_starts->settle();
+    if (app.quiz_starts && !app.quiz_starts->settle()) {
+        throw db::StorageError("the quiz start log could not be written to the database");
     }
     // Every table that holds the account's records cascades from accounts.
     db::execute(*c, "DELETE FROM accounts WHERE id = ?", {caller.account_id});

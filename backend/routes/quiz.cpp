@@ -101,7 +101,12 @@ std::optional<StoredQuiz> find_quiz(App& app, db::Connection& c, const std::stri
         return out;
     };
     auto found = read();
-    if (!found && app.quiz_starts && app.quiz_starts->settle()) {
+    if (!found && app.quiz_starts) {
+        // A start answered a moment ago may still be in the log only. A log that cannot be
+        // written out (the disk is full) holds it still: not found would be untrue.
+        if (!app.quiz_starts->settle()) {
+            throw db::StorageError("the quiz start log could not be written to the database");
+        }
         found = read();
     }
     return found;
@@ -414,8 +419,8 @@ Reply sync_quizzes(App& app, const Request& r) {
     const json& sessions = require_array(b, "sessions");
     // A session may name a quiz started a moment ago, whose row the start log still holds; the
     // transactions below hold the writer the log needs.
-    if (app.quiz_starts) {
-        app.quiz_starts->settle();
+    if (app.quiz_starts && !app.quiz_starts->settle()) {
+        throw db::StorageError("the quiz start log could not be written to the database");
     }
     json results = json::array();
     json rejected = json::array();

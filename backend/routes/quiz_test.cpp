@@ -1,4 +1,11 @@
 // Quiz start, submission and offline sync, over HTTP.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "server_fixture.hpp"
@@ -275,4 +282,96 @@ TEST_F(ServerTest, AStartedQuizMarkedOnTheDeviceSyncsAsItself) {
     EXPECT_EQ(r["rejected"][0]["message"],
               "We couldn't read the quiz. Please update Mentorvale and try again.");
     EXPECT_EQ(taken(a), 3);
+}
+
+namespace {
+
+// The server's folder on a small disk of its own (a memory file system, in a mount namespace of
+// this process's), which the test fills. Skipped where this process may not mount one.
+class FullDiskTest : public ServerTest {
+  protected:
+    bool mounted = false;
+
+    void SetUp() override {
+        fs::create_directories(dir);
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=48m") != 0) {
+            GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
+        }
+        mounted = true;
+        start(dir / "test.db");
+    }
+    void TearDown() override {
+        if (mounted) {
+            stop();
+            umount2(dir.c_str(), MNT_DETACH);
+        }
+        fs::remove_all(dir);
+    }
+
+    // Writes a file until the disk has no room left.
+    void fill(const fs::path& file) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(64 * 1024, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        const std::string byte = "x";
+        while (::write(fd, byte.data(), 1) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fd);
+    }
+};
+
+}  // namespace
+
+TEST_F(FullDiskTest, AFullDiskRefusesAQuizStartInWordsAndLosesNoneItAnswered) {
+    const Account a = sign_up("full@example.com");
+    const json subjects = {{{"subjectId", 2}, {"numberOfQuestions", 4}}};
+    const auto start_quiz = [&] {
+        return call("POST", "/api/quiz/start",
+                    {{"mode", "practice"}, {"subjects", subjects}, {"durationInMinutes", 120}},
+                    a.token);
+    };
+    std::vector<std::string> answered{start(a.token, "practice", subjects)["id"]};
+
+    fill(dir / "filler");
+    // The start log's last page may have room for a few more: those starts are answered, and
+    // kept like any other.
+    Res r;
+    for (int i = 0; i < 200; ++i) {
+        r = start_quiz();
+        if (r.status != 201) {
+            break;
+        }
+        answered.push_back(r.body["quiz"]["id"]);
+    }
+    EXPECT_EQ(r.status, 503) << r.raw;
+    EXPECT_EQ(r.body["message"], kStorageUnavailable);
+    EXPECT_EQ(r.body["code"], "STORAGE_UNAVAILABLE");
+    const auto retry = r.headers.find("Retry-After");
+    ASSERT_NE(retry, r.headers.end());
+    EXPECT_EQ(retry->second, std::to_string(kStorageRetrySeconds));
+    EXPECT_EQ(call("GET", "/api/subjects").status, 200) << "what is stored can still be read";
+    {
+        std::lock_guard lock(log_mutex);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.find("storage failed while answering POST /api/quiz/start") !=
+                   std::string::npos;
+        }));
+    }
+
+    // Room again: starts are answered, and every quiz answered for is there, across a restart.
+    fs::remove(dir / "filler");
+    r = start_quiz();
+    ASSERT_EQ(r.status, 201) << r.raw;
+    answered.push_back(r.body["quiz"]["id"]);
+    stop();
+    start(dir / "test.db");
+    for (const auto& id : answered) {
+        r = call("POST", "/api/quiz/" + id + "/submit", {{"answers", json::object()}}, a.token);
+        EXPECT_EQ(r.status, 200) << id << " " << r.raw;
+    }
 }

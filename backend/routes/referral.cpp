@@ -264,15 +264,12 @@ bool record_use(db::Connection& c, std::int64_t account_id, const Partner& partn
                        {account_id, partner.id, *partner.referral_code, via, now_ms}) == 1;
 }
 
-constexpr CodeGuessing kFriendCodeGuessing{kReferralCodeTries, kReferralCodeAddressTries,
-                                           "REFERRAL_CODE_TOO_MANY_ATTEMPTS", "referral codes"};
-
 Reply use_code(App& app, const Request& r) {
     auto c = app.pool.acquire();
     const Caller caller = require_caller(app, *c, r);
     const std::string code = normalise_code(require_text(parse_object(r.body), "code"));
     // Partners' codes never run out, so every try is taken before the look-up.
-    take_guess(app, *c, kFriendCodeGuessing, caller, r);
+    take_guess(app, *c, kReferralCodeGuessing, caller.account_id);
     const auto partner = active_partner_by_code(*c, code);
     if (!partner) {
         throw ApiError(404, "No referral code like that is in use. Check it with your friend.",
@@ -286,7 +283,7 @@ Reply use_code(App& app, const Request& r) {
         throw ApiError(409, "You have already joined with a referral code.",
                        "REFERRAL_CODE_ALREADY_USED");
     }
-    right_guess(app, *c, kFriendCodeGuessing, caller, r);
+    right_guess(*c, kReferralCodeGuessing, caller.account_id);
     return ordered_reply(ordered{{"referredBy", {{"code", code}}}});
 }
 
@@ -363,11 +360,13 @@ StaffOutcome reject_referral(App& app, const std::string& email, const std::stri
     return StaffOutcome{0, "Turned down the referral application of " + email + "."};
 }
 
-void record_sign_up_code(db::Connection& c, std::int64_t account_id, const std::string& code,
+bool record_sign_up_code(db::Connection& c, std::int64_t account_id, const std::string& code,
                          std::int64_t now_ms) {
     if (const auto partner = active_partner_by_code(c, normalise_code(code))) {
         record_use(c, account_id, *partner, "sign-up", now_ms);
+        return true;
     }
+    return false;
 }
 
 std::string normalise_code(std::string_view code) {

@@ -22,9 +22,9 @@ StaffOutcome approve_referral(App& app, const std::string& email);
 // Turns down the application that uses this address; the reason, when given, is shown to it.
 StaffOutcome reject_referral(App& app, const std::string& email, const std::string& reason);
 
-// Records that a new account signed up with a partner's code; a code that no active partner
-// holds is ignored. The caller holds the sign-up's transaction.
-void record_sign_up_code(db::Connection& c, std::int64_t account_id, const std::string& code,
+// Records that a new account signed up with a partner's code and answers true; a code that no
+// active partner holds is ignored (false). The caller holds the sign-up's transaction.
+bool record_sign_up_code(db::Connection& c, std::int64_t account_id, const std::string& code,
                          std::int64_t now_ms);
 
 // A code as typed: without blanks, in upper case.

@@ -327,3 +327,41 @@ TEST_F(ReferralTest, AFriendsCodeStaysUsedWhenThePartnerLeaves) {
     const Account late = sign_up("after@example.com");
     EXPECT_EQ(call("POST", "/api/referral/use-code", {{"code", code}}, late.token).status, 404);
 }
+
+TEST_F(ReferralTest, ACodeGivenAtSignUpIsTriedWithinTheBudgetsOfTheCodeRoute) {
+    // A code given at sign-up is the new account's first try at a referral code: a wrong one
+    // leaves it four more before /referral/use-code refuses it, as that route's own tries would.
+    const Account stranger = sign_up_with("stranger@example.com", "ZZZZZZ");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(
+            call("POST", "/api/referral/use-code", {{"code", "ZZZZZ8"}}, stranger.token).status,
+            404)
+            << i;
+    }
+    const Res refused =
+        call("POST", "/api/referral/use-code", {{"code", "ZZZZZ7"}}, stranger.token);
+    EXPECT_EQ(refused.status, 429) << refused.raw;
+    EXPECT_EQ(refused.body["code"], "REFERRAL_CODE_TOO_MANY_ATTEMPTS");
+
+    // So codes can be tried only as fast as accounts can be made, and one network address makes
+    // at most 500 an hour, a class signing up together among them.
+    const auto register_as = [&](const std::string& email) {
+        return call("POST", "/api/auth/register",
+                    {{"name", "Guess"},
+                     {"email", email},
+                     {"password", "password-1"},
+                     {"referralCode", "Q" + email.substr(0, 5)}});
+    };
+    for (int i = 1; i < 500; ++i) {
+        ASSERT_EQ(register_as("g" + std::to_string(i) + "@example.com").status, 201) << i;
+    }
+    const Res full = register_as("g500@example.com");
+    EXPECT_EQ(full.status, 429) << full.raw;
+    EXPECT_EQ(full.body["code"], "TOO_MANY_SIGN_UPS");
+    EXPECT_EQ(full.body["message"],
+              "Many new accounts have been made from this network in the last hour. Please try "
+              "again in 60 minutes.");
+    EXPECT_EQ(developer_words(full.body.value("message", "")), std::vector<std::string>{});
+    offset += 60 * 60 * 1000;
+    EXPECT_EQ(register_as("g500@example.com").status, 201);
+}

@@ -523,8 +523,10 @@ TEST(SeedUpgrade, AnEarlierSeedTakesTheSeedsLayoutAndKeepsEveryStoredId) {
         // As an earlier version left it: two of the subjects in another order, two papers a year,
         // a question in another option order, one the seed no longer asks, and a student's result
         // that names them.
-        c.exec_script("ALTER TABLE questions DROP COLUMN retired; PRAGMA user_version = " +
-                      std::to_string(steps - 1) + ";");
+        c.exec_script(
+            "ALTER TABLE questions DROP COLUMN retired; ALTER TABLE duels DROP COLUMN resumed_at; "
+            "PRAGMA user_version = " +
+            std::to_string(steps - 2) + ";");
         db::execute(c,
                     "INSERT INTO subjects (id, name, position) VALUES (7, 'Mathematics', 1), "
                     "(8, 'Use of English', 2)");

@@ -7,7 +7,15 @@ namespace db {
 namespace {
 
 [[noreturn]] void fail(sqlite3* handle, std::string_view what) {
-    throw Error(std::string(what) + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory"));
+    std::string message =
+        std::string(what) + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
+    // A full disk, a file-size limit (a write past it fails with EFBIG, or is cut short, which
+    // SQLite reports as full) or an input/output error.
+    const int code = (handle ? sqlite3_errcode(handle) : SQLITE_NOMEM) & 0xff;
+    if (code == SQLITE_FULL || code == SQLITE_IOERR) {
+        throw StorageError(message);
+    }
+    throw Error(message);
 }
 
 }  // namespace
@@ -40,10 +48,14 @@ Connection::~Connection() {
 
 void Connection::exec_script(const std::string& sql) {
     char* message = nullptr;
-    if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "unknown error";
+    if (const int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message);
+        rc != SQLITE_OK) {
+        std::string text = "SQL script failed: " + std::string(message ? message : "unknown error");
         sqlite3_free(message);
-        throw Error("SQL script failed: " + text);
+        if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+            throw StorageError(text);
+        }
+        throw Error(text);
     }
 }
 

@@ -25,6 +25,12 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The storage under the database or a file beside it failed: the disk is full, a file passed the
+// process's size limit, or an input/output error. Nothing of the failed write was kept.
+struct StorageError : Error {
+    using Error::Error;
+};
+
 // A value bound to a statement parameter.
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 

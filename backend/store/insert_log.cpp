@@ -19,8 +19,10 @@ constexpr auto kRetryPause = std::chrono::milliseconds(200);
 // Rows left by an earlier run go in transactions of this many, so none holds the writer long.
 constexpr std::size_t kReplayChunk = 500;
 
+// A log that cannot be written is storage that failed (a full disk, the file-size limit).
 [[noreturn]] void fail_io(const std::filesystem::path& path, std::string_view what) {
-    throw Error("cannot " + std::string(what) + " " + path.string() + ": " + std::strerror(errno));
+    throw StorageError("cannot " + std::string(what) + " " + path.string() + ": " +
+                       std::strerror(errno));
 }
 
 // A row as one line of JSON: an array of its values.

@@ -31,8 +31,8 @@ class InsertLog {
 
     // Appends the row to the log and hands it on. When this returns the row is in the operating
     // system's hands, so it outlives this process however it ends (it is as safe as a database
-    // commit, which does not wait for the disk either). Throws Error when the log cannot be
-    // written; the row is then not kept.
+    // commit, which does not wait for the disk either). Throws StorageError when the log cannot
+    // be written; the row is then not kept.
     void add(const std::vector<Value>& row);
 
     // Waits until every row added before the call has been written to the database, or the

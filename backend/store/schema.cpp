@@ -389,6 +389,11 @@ ALTER TABLE ai_quizzes ADD COLUMN requested_count INTEGER;
     R"sql(
 ALTER TABLE questions ADD COLUMN retired INTEGER NOT NULL DEFAULT 0;
 )sql",
+    // When a duel came back from a silence both its players shared (the server or the network
+    // out of reach): a player's silence counts from then, not from before.
+    R"sql(
+ALTER TABLE duels ADD COLUMN resumed_at INTEGER;
+)sql",
 };
 
 }  // namespace

@@ -103,12 +103,13 @@ TEST(Schema, GameResultsStoredBeforeTheirIdsKeepCounting) {
             "ALTER TABLE game_results DROP COLUMN client_result_id;"
             "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
             "ALTER TABLE questions DROP COLUMN retired;"
+            "ALTER TABLE duels DROP COLUMN resumed_at;"
             "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
             "('old@example.com', 'Old', 'x', 0);"
             "INSERT INTO game_results (account_id, game_type, score, total_questions, won, at_ms) "
             "VALUES (1, 'survival', 4, 5, 1, 0), (1, 'survival', 4, 5, 1, 0);"
             "PRAGMA user_version = " +
-            std::to_string(steps - 3) + ";");
+            std::to_string(steps - 4) + ";");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM game_results WHERE client_result_id IS NULL"), 2);
@@ -136,12 +137,13 @@ TEST(Schema, QuizzesFromNotesKeptBeforeTheirAskedCountStayWithoutOne) {
         c.exec_script(
             "ALTER TABLE ai_quizzes DROP COLUMN requested_count;"
             "ALTER TABLE questions DROP COLUMN retired;"
+            "ALTER TABLE duels DROP COLUMN resumed_at;"
             "INSERT INTO accounts (email, name, password_hash, created_at) VALUES "
             "('old@example.com', 'Old', 'x', 0);"
             "INSERT INTO ai_quizzes (account_id, title, source, questions, question_count, "
             "created_at) VALUES (1, 'Cells', 'text', '[]', 2, 0);"
             "PRAGMA user_version = " +
-            std::to_string(steps - 2) + ";");
+            std::to_string(steps - 3) + ";");
         migrate(c);
         EXPECT_EQ(count(c, "PRAGMA user_version"), steps);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM ai_quizzes WHERE requested_count IS NULL"), 1);

@@ -40,8 +40,10 @@ setTimeout(() => {
   process.exit(3);
 }, WATCHDOG_MS).unref();
 
-if (!Number.isInteger(DUELS) || DUELS < 1 || DUELS > 500) {
-  console.error('MV_DUELS must be a whole number from 1 to 500');
+// Two students a duel, all from 127.0.0.1: the stand-in makes 500 new accounts an hour for one
+// network address.
+if (!Number.isInteger(DUELS) || DUELS < 1 || DUELS > 250) {
+  console.error('MV_DUELS must be a whole number from 1 to 250');
   process.exit(2);
 }
 

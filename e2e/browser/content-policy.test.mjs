@@ -1,5 +1,5 @@
 // The application page's content policy in Chromium, on the shared build: markup that a fault in
-// text rendering let into the page runs nothing. (Every browser test file also fails when the
+// text rendering let into the page runs nothing and restyles nothing. (Every browser test file also fails when the
 // policy refuses anything on the screens it walks through: see startStack's stop.)
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -46,6 +46,28 @@ test('markup set into the page as QuestionText sets its HTML runs no script', as
     assert.deepEqual(refused.sort(), HOSTILE.map(([, , directive]) => directive).sort());
   } finally {
     // Refused on purpose here: the stack's own check is for the screens.
+    policyViolations(page).length = 0;
+  }
+  await page.context().close();
+});
+
+test('markup set into the page cannot restyle it: no inline style attribute or element applies', async () => {
+  const page = await stack.page();
+  await page.goto(stack.site.url);
+  await page.locator('#root > *').first().waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const box = globalThis.document.createElement('div');
+    globalThis.document.body.append(box);
+    box.innerHTML = '<p id="by-attribute" style="color: rgb(1, 2, 3)">a</p><style>#by-element { color: rgb(4, 5, 6) }</style><p id="by-element">b</p>';
+  });
+  try {
+    await waitUntil(async () => policyViolations(page).length >= 2, 'both inline styles refused');
+    const colours = await page.evaluate(() => ['by-attribute', 'by-element'].map((id) => globalThis.getComputedStyle(globalThis.document.getElementById(id)).color));
+    assert.ok(!colours.includes('rgb(1, 2, 3)') && !colours.includes('rgb(4, 5, 6)'), colours.join(', '));
+    // Chromium may report one refused attribute twice.
+    const refused = new Set(policyViolations(page).map((text) => text.split(' ')[0]));
+    assert.deepEqual([...refused].sort(), ['style-src-attr', 'style-src-elem']);
+  } finally {
     policyViolations(page).length = 0;
   }
   await page.context().close();

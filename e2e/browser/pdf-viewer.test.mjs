@@ -31,6 +31,7 @@ const hostPage = (policy) => `<!doctype html><html><head><meta charset="utf-8">
     const frame = document.createElement('iframe');
     frame.setAttribute('sandbox', sandbox);
     frame.style.cssText = 'display:block;border:0;width:800px;height:600px';
+    document.body.style.margin = '0';
     frame.srcdoc = html;
     document.body.appendChild(frame);
   };
@@ -39,7 +40,7 @@ const hostPage = (policy) => `<!doctype html><html><head><meta charset="utf-8">
   };
 </script>
 <meta http-equiv="Content-Security-Policy" content="${policy.replace(/"/g, '&quot;')}">
-</head><body style="margin:0"></body></html>`;
+</head><body></body></html>`;
 
 let folder;
 let site;
@@ -62,7 +63,7 @@ before(async () => {
   viewer = await load('frontend/library/reader/viewerPage.ts');
   bridge = await load('frontend/shell/widgets/frameBridge.ts');
   const { pagePolicy } = await load('frontend/app/pagePolicy.ts');
-  await writeFile(path.join(folder, 'index.html'), hostPage(pagePolicy({})));
+  await writeFile(path.join(folder, 'index.html'), hostPage(pagePolicy({}, [])));
   site = await serveStatic(folder);
   browser = await launchBrowser();
   page = await openPage(browser, { viewport: { width: 800, height: 600 } });

@@ -24,6 +24,11 @@ describe('classifyAuthError', () => {
     ['"Account locked" with 401', api(401, { message: 'Account locked' }), 'locked'],
     ['"too many" in the error message itself', api(400, null, 'Too many attempts'), 'locked'],
     ['429 on its own', api(429), 'locked'],
+    [
+      "the stand-in's TOO_MANY_SIGN_UPS, a 429 that locks nothing",
+      api(429, { message: 'Many new accounts have been made from this network in the last hour.', code: 'TOO_MANY_SIGN_UPS' }),
+      'unknown',
+    ],
     ['"invalid email or password" with 404', api(404, { message: 'Invalid email or password' }), 'badCredentials'],
     ['404 "user not found"', api(404, { message: 'User not found' }), 'noAccount'],
     ['404 on its own', api(404), 'noAccount'],

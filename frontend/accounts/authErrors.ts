@@ -80,6 +80,8 @@ export function classifyAuthError(error: unknown): AuthErrorKind {
   if (status === 0) return 'network';
   if (has(text, ['already exist', 'already registered']) || status === 409) return 'emailTaken';
   if (codeOf(error) === 'EMAIL_NOT_VERIFIED' || has(text, ['not verified', 'unverified', 'verify your email'])) return 'unverified';
+  // The stand-in's refusal of more new accounts from one network locks no account: its own words.
+  if (codeOf(error) === 'TOO_MANY_SIGN_UPS') return 'unknown';
   if (has(text, ['locked', 'too many']) || status === 429) return 'locked';
   if (has(text, ['invalid credential', 'incorrect password', 'wrong password', 'invalid email or password'])) return 'badCredentials';
   if (has(text, ['no account', 'user not found']) || status === 404) return 'noAccount';

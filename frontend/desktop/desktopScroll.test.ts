@@ -1,5 +1,6 @@
+import { createHash } from 'node:crypto';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { GROUP_ID, STYLE_ID, installDesktopScroll } from './desktopScroll';
+import { GROUP_ID, SCROLL_STYLE, SCROLL_STYLE_HASH, STYLE_ID, installDesktopScroll } from './desktopScroll';
 
 // jsdom does no layout: each test gives its elements the geometry it needs.
 interface Geometry {
@@ -68,6 +69,9 @@ describe('installDesktopScroll', () => {
   it('installs once: one style element and one hidden, labelled button group', () => {
     expect(window.__mvDesktopScroll).toBe(true);
     expect(document.querySelectorAll(`#${STYLE_ID}`)).toHaveLength(1);
+    // The page's content policy allows the element by the hash of its text.
+    expect(document.getElementById(STYLE_ID)?.textContent).toBe(SCROLL_STYLE);
+    expect(SCROLL_STYLE_HASH).toBe(`'sha256-${createHash('sha256').update(SCROLL_STYLE).digest('base64')}'`);
     expect(document.querySelectorAll(`#${GROUP_ID}`)).toHaveLength(1);
     expect(group().getAttribute('role')).toBe('group');
     expect(group().getAttribute('aria-label')).toBe('Scroll');

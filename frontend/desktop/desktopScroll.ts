@@ -54,7 +54,8 @@ const AFTER_PRESS_MS = 350;
 const SLICE_MS = 2;
 const SLICE_WAIT_MS = 1000;
 
-const STYLE = `
+/** The page's style element for the aids, which the content policy allows by its hash. */
+export const SCROLL_STYLE = `
 @media (pointer: fine) {
   *::-webkit-scrollbar { width: 11px; height: 11px; }
   *::-webkit-scrollbar-track, *::-webkit-scrollbar-corner { background: transparent; }
@@ -97,6 +98,9 @@ const STYLE = `
 #${GROUP_ID} button:disabled { visibility: hidden; pointer-events: none; }
 `;
 
+/** The style's SHA-256 as a content-policy source; a test holds it to the text. */
+export const SCROLL_STYLE_HASH = "'sha256-cJIpFeb/DAkYTK8+nZqXc1IiVxsJvw6Lc2k9hWj86is='";
+
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const MATH_NS = 'http://www.w3.org/1998/Math/MathML';
 
@@ -118,7 +122,7 @@ export function installDesktopScroll(): void {
 function start(): void {
   const style = document.createElement('style');
   style.id = STYLE_ID;
-  style.textContent = STYLE;
+  style.textContent = SCROLL_STYLE;
   document.head.append(style);
 
   const finePointer = window.matchMedia('(pointer: fine)');

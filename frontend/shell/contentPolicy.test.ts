@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { appPolicy, policySource, policyText } from './contentPolicy';
+import { appPolicy, playerScriptSources, policySource, policyText } from './contentPolicy';
 
 /** The policy text as directives and their sources. */
 function directives(policy: string): Record<string, string[]> {
@@ -13,13 +13,15 @@ function directives(policy: string): Record<string, string[]> {
 }
 
 const HASHES = ["'sha256-AAAA'", "'sha256-BBBB'"];
+const STYLES = ["'sha256-CCCC'"];
 
 describe('the application page’s policy', () => {
-  it('with the default settings allows the local backend and the video site, and runs no inline script and no eval', () => {
-    expect(directives(appPolicy({ env: {}, frameScriptHashes: HASHES }))).toEqual({
+  it('with the default settings allows the local backend and the video player, and runs no inline script or style and no eval', () => {
+    expect(directives(appPolicy({ env: {}, frameScriptHashes: HASHES, styleHashes: STYLES }))).toEqual({
       'default-src': ["'self'"],
-      'script-src': ["'self'", 'mentorvale://localhost', 'https://www.youtube.com', ...HASHES],
-      'style-src': ["'self'", "'unsafe-inline'"],
+      // The player's interface script and the folder of the one script it loads; nothing else of the video site.
+      'script-src': ["'self'", 'mentorvale://localhost', 'https://www.youtube.com/iframe_api', 'https://www.youtube.com/s/player/', ...HASHES],
+      'style-src': ["'self'", ...STYLES],
       'img-src': ["'self'", 'data:', 'blob:', 'http://127.0.0.1:4780', 'https://i.ytimg.com'],
       'font-src': ["'self'"],
       'connect-src': ["'self'", 'http://127.0.0.1:4780'],
@@ -44,23 +46,42 @@ describe('the application page’s policy', () => {
           MV_YOUTUBE_EMBED_BASE_URL: 'https://embed.example',
         },
         frameScriptHashes: [],
+        styleHashes: [],
       }),
     );
-    expect(policy['script-src']).toEqual(["'self'", 'mentorvale://localhost', 'https://cdn.example', 'http://127.0.0.1:9000']);
+    expect(policy['script-src']).toEqual(["'self'", 'mentorvale://localhost', 'https://cdn.example', 'http://127.0.0.1:9000/iframe_api', 'http://127.0.0.1:9000/s/player/']);
+    expect(policy['style-src']).toEqual(["'self'"]);
     expect(policy['img-src']).toEqual(["'self'", 'data:', 'blob:', 'https://api.example.ng', 'https://thumbs.example']);
     expect(policy['connect-src']).toEqual(["'self'", 'https://api.example.ng']);
     expect(policy['frame-src']).toEqual(['https://docs.example', 'https://embed.example']);
   });
 
   it('takes a relative pdf.js folder as the application’s own files', () => {
-    expect(directives(appPolicy({ env: { MV_PDFJS_BASE_URL: '/vendor/pdfjs/' }, frameScriptHashes: [] }))['script-src']).toEqual(["'self'", 'mentorvale://localhost', 'https://www.youtube.com']);
+    expect(directives(appPolicy({ env: { MV_PDFJS_BASE_URL: '/vendor/pdfjs/' }, frameScriptHashes: [], styleHashes: [] }))['script-src']).toEqual([
+      "'self'",
+      'mentorvale://localhost',
+      'https://www.youtube.com/iframe_api',
+      'https://www.youtube.com/s/player/',
+    ]);
   });
 
   it('never gives a setting a way to add a directive or a keyword', () => {
-    const policy = appPolicy({ env: { MV_BASE_URL: "https://api.example/x;script-src 'unsafe-eval'/api", MV_YOUTUBE_IFRAME_API_URL: "'unsafe-inline'" }, frameScriptHashes: [] });
+    const policy = appPolicy({ env: { MV_BASE_URL: "https://api.example/x;script-src 'unsafe-eval'/api", MV_YOUTUBE_IFRAME_API_URL: "'unsafe-inline'" }, frameScriptHashes: [], styleHashes: [] });
     expect(policy).not.toContain('unsafe-eval');
     expect(directives(policy)['script-src']).toEqual(["'self'", 'mentorvale://localhost']);
     expect(directives(policy)['connect-src']).toEqual(["'self'", 'https://api.example']);
+  });
+});
+
+describe('the video player’s scripts', () => {
+  it.each<[string, string[]]>([
+    ['https://www.youtube.com/iframe_api', ['https://www.youtube.com/iframe_api', 'https://www.youtube.com/s/player/']],
+    // A query names nothing a source can; a sign that would end a source stays inside it.
+    ['https://video.example:8443/api/iframe_api?x=1', ['https://video.example:8443/api/iframe_api', 'https://video.example:8443/s/player/']],
+    ["https://video.example/a;b'c", ['https://video.example/a%3Bb%27c', 'https://video.example/s/player/']],
+    ['not an address', []],
+  ])('%s → %j', (address, expected) => {
+    expect(playerScriptSources(address)).toEqual(expected);
   });
 });
 

@@ -31,11 +31,25 @@ export function policySource(address: string, part: 'origin' | 'folder'): string
 
 const sources = (...addresses: string[]) => addresses.map((address) => policySource(address, 'origin')).filter((source) => source !== null);
 
+// The video site's player interface script loads the player's own script, from the same site
+// under this folder.
+const PLAYER_SCRIPT_FOLDER = '/s/player/';
+
+/** The video player's scripts: the interface script's one address, and the folder of the script it loads. */
+export function playerScriptSources(interfaceUrl: string): string[] {
+  const own = policySource(interfaceUrl, 'folder');
+  if (own === null) return [];
+  const player = policySource(new URL(PLAYER_SCRIPT_FOLDER, interfaceUrl).href, 'folder');
+  return player === null ? [own] : [own, player];
+}
+
 export interface AppPolicySettings {
   /** The build's MV_* settings. */
   env: AddressSettings;
   /** The hashes ('sha256-…') of the inline scripts of the pages the application puts in frames. */
   frameScriptHashes: readonly string[];
+  /** The hashes of the style elements of the page itself and of the pages it puts in frames. */
+  styleHashes: readonly string[];
 }
 
 /**
@@ -43,7 +57,7 @@ export interface AppPolicySettings {
  * player) take it too, so it allows what they load as well. frame-ancestors has no effect in a
  * policy given by a meta element and is left out.
  */
-export function appPolicy({ env, frameScriptHashes }: AppPolicySettings): string {
+export function appPolicy({ env, frameScriptHashes, styleHashes }: AppPolicySettings): string {
   const addresses = addressesFrom(env);
   // pdf.js comes from the application's own copy unless the build names an absolute address.
   const pdfjs = setting(env.MV_PDFJS_BASE_URL);
@@ -52,9 +66,11 @@ export function appPolicy({ env, frameScriptHashes }: AppPolicySettings): string
     // The frames take this policy with an opaque origin, and the desktop web view then matches
     // 'self' against that origin rather than the page's: the desktop page's origin is named too,
     // or the PDF viewer could not load the application's own pdf.js there.
-    'script-src': ["'self'", DESKTOP_PAGE_ORIGIN, ...sources(pdfjs, addresses.youtubeIframeApiUrl), ...frameScriptHashes],
-    // The page's own style element, React's style attributes and the toasts' injected styles.
-    'style-src': ["'self'", "'unsafe-inline'"],
+    'script-src': ["'self'", DESKTOP_PAGE_ORIGIN, ...sources(pdfjs), ...playerScriptSources(addresses.youtubeIframeApiUrl), ...frameScriptHashes],
+    // The stylesheets of the build and the style elements named by their hashes; no other inline
+    // style. React sets style props through the CSS object model, which the policy does not
+    // govern, and the toasts' styles are part of the build's stylesheet.
+    'style-src': ["'self'", ...styleHashes],
     // Bank pictures from the backend's media, video thumbnails, pictures kept offline as data:
     // addresses and photos picked on the device (blob:).
     'img-src': ["'self'", 'data:', 'blob:', ...sources(addresses.rootUrl, addresses.youtubeThumbnailBaseUrl)],

@@ -22,7 +22,7 @@ import {
   duelStatsOf,
   duelSubjectId,
   duelView,
-  hostAwayNotice,
+  endedNotice,
   isOpen,
   onlineText,
   pickSubject,
@@ -268,7 +268,7 @@ export function DuelScreen({ navigation, route, services = DUEL_SERVICES, now }:
             selectedId={selectedId}
             onSelect={setSelectedId}
             statsLine={statsLine(stats)}
-            notice={hostAwayNotice(state)}
+            notice={endedNotice(state)}
             error={error}
             starting={starting}
             busy={operation !== null || starting}

@@ -18,7 +18,7 @@ import {
   pickLine,
   searchTexts,
   spokenCode,
-  hostAwayNotice,
+  endedNotice,
   isStale,
   opponentLine,
   pickSubject,
@@ -77,11 +77,18 @@ describe('duelView', () => {
   });
 
   it('explains a duel the host stayed away from, by name or as the friend', () => {
-    expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_away' }))).toMatch(/^Ada didn't come back to the app in time/);
-    expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_away', opponent: undefined }))).toMatch(/^Your friend didn't/);
-    expect(hostAwayNotice(duel({ status: 'cancelled' }))).toBeNull();
+    expect(endedNotice(duel({ status: 'cancelled', endedReason: 'host_away' }))).toMatch(/^Ada didn't come back to the app in time/);
+    expect(endedNotice(duel({ status: 'cancelled', endedReason: 'host_away', opponent: undefined }))).toMatch(/^Your friend didn't/);
+    expect(endedNotice(duel({ status: 'cancelled' }))).toBeNull();
     // A search called off because its own host's screen went quiet blames nobody.
-    expect(hostAwayNotice(duel({ status: 'cancelled', endedReason: 'host_gone' }))).toBeNull();
+    expect(endedNotice(duel({ status: 'cancelled', endedReason: 'host_gone' }))).toBeNull();
+  });
+
+  it('says a duel cut off for both players ended with no winner, blaming neither', () => {
+    const notice = endedNotice(duel({ status: 'cancelled', endedReason: 'abandoned' }));
+    expect(notice).toMatch(/^Your duel with Ada was cut off: neither of you could reach Mentorvale/);
+    expect(notice).toContain('no winner');
+    expect(endedNotice(duel({ status: 'cancelled', endedReason: 'abandoned', opponent: undefined }))).toMatch(/^Your duel was cut off/);
   });
 });
 

@@ -176,10 +176,18 @@ export function statsLine(stats: { played: number; wins: number } | null): strin
   return stats && stats.played > 0 ? `Your duels: ${String(stats.played)} played, ${String(stats.wins)} won` : null;
 }
 
-export function hostAwayNotice(state: DuelState | null): string | null {
-  if (state?.status !== 'cancelled' || state.endedReason !== 'host_away') return null;
-  const who = state.opponent?.name || 'Your friend';
-  return `${who} didn't come back to the app in time, so that duel was called off. Start one of your own, or invite them back.`;
+/** The lobby's notice about a duel the backend called off, when it says why. */
+export function endedNotice(state: DuelState | null): string | null {
+  if (state?.status !== 'cancelled') return null;
+  const name = state.opponent?.name;
+  if (state.endedReason === 'host_away') {
+    return `${name || 'Your friend'} didn't come back to the app in time, so that duel was called off. Start one of your own, or invite them back.`;
+  }
+  // Neither player reached the backend for a minute: nobody left, so nobody lost.
+  if (state.endedReason === 'abandoned') {
+    return `${name ? `Your duel with ${name}` : 'Your duel'} was cut off: neither of you could reach Mentorvale for a minute, so it ended with no winner and counts for nobody. Start a new one when you're ready.`;
+  }
+  return null;
 }
 
 export function resultTitle(state: DuelState): string {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pdfjsBaseUrlFrom } from '../../shell/session/config';
 import { BRIDGE_SCRIPT_HASH } from '../../shell/widgets/frameBridge';
 import { buildPdfViewerHtml, scriptLiteral, viewerPolicy } from './viewerPage';
-import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH } from './viewerScript';
+import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH, VIEWER_STYLE, VIEWER_STYLE_HASH } from './viewerScript';
 import { waitUntil } from '../../shell/testing/wait';
 
 const BASE = 'https://app.example/pdfjs/3.11.174/';
@@ -411,6 +411,8 @@ describe('the viewer page’s content policy', () => {
     expect(policy['script-src']).toEqual([BRIDGE_SCRIPT_HASH, VIEWER_SCRIPT_HASH, BASE]);
     expect(policy).toMatchObject({
       'default-src': ["'none'"],
+      // Its own style element only: no inline style attribute or other element.
+      'style-src': [VIEWER_STYLE_HASH],
       'worker-src': ['blob:'],
       'connect-src': ['https://files.example'],
       'object-src': ["'none'"],
@@ -419,10 +421,12 @@ describe('the viewer page’s content policy', () => {
     });
   });
 
-  it('allows the page’s script by the hash of its exact text', () => {
-    const script = parsed(buildPdfViewerHtml({ filesFrom: FILE, pdfjsBase: BASE })).querySelector('script:not([type])');
-    expect(script?.textContent).toBe(VIEWER_SCRIPT);
+  it('allows the page’s script and style element by the hashes of their exact text', () => {
+    const page = parsed(buildPdfViewerHtml({ filesFrom: FILE, pdfjsBase: BASE }));
+    expect(page.querySelector('script:not([type])')?.textContent).toBe(VIEWER_SCRIPT);
     expect(VIEWER_SCRIPT_HASH).toBe(`'sha256-${createHash('sha256').update(VIEWER_SCRIPT).digest('base64')}'`);
+    expect([...page.querySelectorAll('style')].map((style) => style.textContent)).toEqual([VIEWER_STYLE]);
+    expect(VIEWER_STYLE_HASH).toBe(`'sha256-${createHash('sha256').update(VIEWER_STYLE).digest('base64')}'`);
   });
 
   it.each([

@@ -5,7 +5,7 @@
 import { BRIDGE_SCRIPT_HASH } from '../../shell/widgets/frameBridge';
 import { policySource, policyText } from '../../shell/contentPolicy';
 import { PDFJS_BASE_URL } from '../../shell/session/config';
-import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH } from './viewerScript';
+import { VIEWER_SCRIPT, VIEWER_SCRIPT_HASH, VIEWER_STYLE, VIEWER_STYLE_HASH } from './viewerScript';
 
 export interface PdfViewerOptions {
   /** An address on the one origin the page may fetch documents from; anything else fetches nothing. */
@@ -35,9 +35,10 @@ function folderOf(base: string): string {
 
 /**
  * The viewer page's own content policy, on top of the one it takes from the application's page:
- * its two scripts by their hashes and pdf.js from its folder, pdf.js's worker (a blob: wrapper,
- * since the frame's origin is opaque), the document's own origin to fetch from, the pictures and
- * fonts pdf.js makes itself; no eval, no frames, no plugins, no base address, no forms.
+ * its two scripts and its style element by their hashes and pdf.js from its folder, pdf.js's
+ * worker (a blob: wrapper, since the frame's origin is opaque), the document's own origin to fetch
+ * from, the pictures and fonts pdf.js makes itself; no eval, no inline style attribute, no frames,
+ * no plugins, no base address, no forms.
  */
 export function viewerPolicy(filesFrom: string, pdfjsFolder: string): string {
   const pdfjs = policySource(pdfjsFolder, 'folder');
@@ -49,7 +50,7 @@ export function viewerPolicy(filesFrom: string, pdfjsFolder: string): string {
     'connect-src': file ? [file] : ["'none'"],
     'img-src': ['data:', 'blob:'],
     'font-src': ['data:'],
-    'style-src': ["'unsafe-inline'"],
+    'style-src': [VIEWER_STYLE_HASH],
     'frame-src': ["'none'"],
     'object-src': ["'none'"],
     'base-uri': ["'none'"],
@@ -77,13 +78,7 @@ export function buildPdfViewerHtml({ filesFrom, pdfjsBase = PDFJS_BASE_URL }: Pd
 <meta http-equiv="Content-Security-Policy" content="${policy}">
 <meta charset="UTF-8">
 <meta name="viewport" content="width=device-width, initial-scale=1, maximum-scale=5, user-scalable=yes">
-<style>
-html, body { margin: 0; padding: 0; }
-#pages { display: flex; flex-direction: column; align-items: center; gap: 10px; padding: 10px 0 40px; }
-.slot { position: relative; flex: none; background: #FFFFFF; box-shadow: 0 1px 4px rgba(15, 23, 42, 0.18); }
-.slot canvas { display: block; width: 100%; height: 100%; }
-.label { position: absolute; right: 6px; bottom: 6px; font: 11px sans-serif; color: #94A3B8; }
-</style>
+<style>${VIEWER_STYLE}</style>
 <script type="application/json" id="mv-viewer-settings">${scriptLiteral(settings)}</script>
 <script>${VIEWER_SCRIPT}</script>
 </head>

@@ -363,3 +363,15 @@ export const VIEWER_SCRIPT = `(function () {
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
 export const VIEWER_SCRIPT_HASH = "'sha256-Kora628CFOIuGJ2zzEbF55BRjaWGxMR9A3vTuSFFMLs='";
+
+/** The page's style element, which its content policy allows by its hash. */
+export const VIEWER_STYLE = `
+html, body { margin: 0; padding: 0; }
+#pages { display: flex; flex-direction: column; align-items: center; gap: 10px; padding: 10px 0 40px; }
+.slot { position: relative; flex: none; background: #FFFFFF; box-shadow: 0 1px 4px rgba(15, 23, 42, 0.18); }
+.slot canvas { display: block; width: 100%; height: 100%; }
+.label { position: absolute; right: 6px; bottom: 6px; font: 11px sans-serif; color: #94A3B8; }
+`;
+
+/** The style's SHA-256 as a content-policy source; a test holds it to the text. */
+export const VIEWER_STYLE_HASH = "'sha256-S6k2oAryU09F3gaq9yctbxNNM5cKaUHCOHmDLXs7kL0='";

@@ -199,7 +199,8 @@ describe('toSafeHtml never typesets a formula that defines a macro', () => {
 // What the page may ever receive: the bare allowed tags, KaTeX's wrapper spans and its MathML.
 const ALLOWED_BARE = new Set(['b', 'i', 'u', 'em', 'strong', 'sub', 'sup', 'br', 'p', 'span', 'small']);
 const KATEX_SPAN_CLASSES = new Set(['katex', 'katex-display', 'katex-error']);
-const KATEX_SPAN_ATTRIBUTES = new Set(['class', 'title', 'style']);
+// No style attribute: the page's content policy would refuse it.
+const KATEX_SPAN_ATTRIBUTES = new Set(['class', 'title']);
 const MATHML_ELEMENTS = new Set(
   (
     'math semantics annotation mrow mi mn mo ms mtext mspace msub msup msubsup mfrac msqrt mroot ' +

@@ -73,10 +73,14 @@ function sourceText(body: string, displayMode: boolean): string {
   return escapeSigns(`${fence}${body}${fence}`);
 }
 
+// KaTeX colours a TeX error with a style attribute, which the page's content policy refuses: the
+// page's stylesheet gives .katex-error its colour instead.
+const ERROR_STYLE = /^(<span class="katex-error" title="[^"]*") style="[^"]*"/;
+
 function typeset(body: string, displayMode: boolean): string {
   if (body.length > MAX_FORMULA_SOURCE || definesMacro(body)) return sourceText(body, displayMode);
   try {
-    const html = katex.renderToString(body, { displayMode, ...KATEX_OPTIONS });
+    const html = katex.renderToString(body, { displayMode, ...KATEX_OPTIONS }).replace(ERROR_STYLE, '$1');
     return html.length > MAX_FORMULA_MARKUP ? sourceText(body, displayMode) : html;
   } catch {
     // TeX errors, an expansion over the cap among them, are drawn by KaTeX itself; this is

@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createHash } from 'node:crypto';
 import { buildPlayerPage, parsePlayerMessage, playerCall, playerVars } from './playerPage';
-import { PLAYER_SCRIPT, PLAYER_SCRIPT_HASH } from './playerScript';
+import { PLAYER_SCRIPT, PLAYER_SCRIPT_HASH, PLAYER_STYLE, PLAYER_STYLE_HASH } from './playerScript';
 
 const ID = 'dQw4w9WgXcQ';
 
@@ -120,6 +120,12 @@ describe('player page', () => {
   it('runs the one script its hash names', () => {
     expect(scriptOf(buildPlayerPage({ videoId: ID }))).toBe(PLAYER_SCRIPT);
     expect(PLAYER_SCRIPT_HASH).toBe(`'sha256-${createHash('sha256').update(PLAYER_SCRIPT).digest('base64')}'`);
+  });
+
+  it('holds the one style element its hash names', () => {
+    const styles = [...buildPlayerPage({ videoId: ID }).matchAll(/<style>([\s\S]*?)<\/style>/g)].map((match) => match[1]);
+    expect(styles).toEqual([PLAYER_STYLE]);
+    expect(PLAYER_STYLE_HASH).toBe(`'sha256-${createHash('sha256').update(PLAYER_STYLE).digest('base64')}'`);
   });
 });
 

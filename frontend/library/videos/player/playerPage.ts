@@ -4,7 +4,7 @@
 import { scriptLiteral } from '../../reader/viewerPage';
 import type { PageCall } from '../../../shell/widgets/frameBridge';
 import { YOUTUBE_IFRAME_API_URL } from '../../../shell/session/config';
-import { PLAYER_SCRIPT } from './playerScript';
+import { PLAYER_SCRIPT, PLAYER_STYLE } from './playerScript';
 
 export interface PlayerPageOptions {
   videoId: string;
@@ -78,7 +78,7 @@ export function buildPlayerPage({ videoId, start = 0, apiUrl = YOUTUBE_IFRAME_AP
 <html>
 <head>
 <meta charset="UTF-8">
-<style>html, body, #box { margin: 0; padding: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }</style>
+<style>${PLAYER_STYLE}</style>
 <script type="application/json" id="mv-player-settings">${scriptLiteral(settings)}</script>
 <script>${PLAYER_SCRIPT}</script>
 </head>

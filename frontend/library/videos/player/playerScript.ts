@@ -60,3 +60,9 @@ export const PLAYER_SCRIPT = `(function () {
 
 /** The script's SHA-256 as a content-policy source; a test holds it to the text. */
 export const PLAYER_SCRIPT_HASH = "'sha256-ouS9UirBxCsmEiRzMHaSvCSJSiFQLv/pRJwnRo+SeL0='";
+
+/** The page's style element, which the content policy allows by its hash. */
+export const PLAYER_STYLE = 'html, body, #box { margin: 0; padding: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }';
+
+/** The style's SHA-256 as a content-policy source; a test holds it to the text. */
+export const PLAYER_STYLE_HASH = "'sha256-PmPUYguLCHOpAMv6ge1GnltWrxpf8ZGYkI9TWrpGlRo='";
